@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+// The text forms of sizes and times used by the file list and the logs.
+namespace loftwing::textforms {
+
+// "." before each group of three digits counted from the right: 999, 1.000, 4.294.967.295.
+QString sizeText(quint64 size);
+
+// Below 1024 the number + "  b"; then kb, mb or gb with two decimals and the locale's decimal
+// separator: "1023  b", "12,50 kb".
+QString sizeWithUnit(qint64 size, const QLocale &locale = QLocale());
+
+// "dd.mm.yyyy-hh:mm:ss" of a file time, in local time with the UTC offset in force at that
+// time, reduced to the 2-second resolution of DOS times (seconds rounded down to even).
+// Empty for an invalid time or one that DOS times cannot hold (before 1980 or after 2107).
+QString fileTimestamp(const QDateTime &fileTime);
+
+// Compares two timestamps: first the date parts by year, month and day, then the time parts
+// (from the 12th character on), each as text ignoring case. Negative, zero or positive.
+int compareTimestamps(const QString &left, const QString &right);
+
+// The month of an English or German month name as two digits and ".": "Mar" and "Mär" give
+// "03."; an unknown name gives "13.".
+QString monthNumber(const QString &monthName);
+
+} // namespace loftwing::textforms

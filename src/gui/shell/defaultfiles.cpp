@@ -1,0 +1,38 @@
+#include "gui/shell/defaultfiles.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+// The resources live in a static library, so they are registered by hand; the macro must stand
+// outside any namespace.
+static void registerDefaultResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace loftwing {
+
+void installDefaultFiles(const QString &programFolder)
+{
+    registerDefaultResources();
+    const QString root = QStringLiteral(":/defaults");
+    const QDir target(programFolder);
+    const QStringList folders = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &folder : folders) {
+        if (target.exists(folder))
+            continue;
+        target.mkpath(folder);
+        QDirIterator files(root + QLatin1Char('/') + folder, QDir::Files);
+        while (files.hasNext()) {
+            const QString source = files.next();
+            const QString destination = target.filePath(folder + QLatin1Char('/') + QFileInfo(source).fileName());
+            if (QFile::copy(source, destination))
+                QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                                       | QFile::ReadOther);
+        }
+    }
+}
+
+} // namespace loftwing

@@ -1,0 +1,89 @@
+#include "gui/shell/mainstatusbar.h"
+
+#include <QLabel>
+#include <QProgressBar>
+
+namespace loftwing {
+
+MainStatusBar::MainStatusBar(QWidget *parent) : QStatusBar(parent)
+{
+    setObjectName(QStringLiteral("sb"));
+    setSizeGripEnabled(true);
+    setToolTip(QStringLiteral(
+        "Status - Aufgaben - erwartete Restzeit - Datendurchsatz - Zeit mit Server verbunden - Fortschritt"));
+    m_panels[Status] = addPanel(QStringLiteral("sbStatus"), QStringLiteral("Hinweis"), 360,
+                                QStringLiteral("Statusmeldungen und Hinweise"), true);
+    m_panels[Tasks] = addPanel(QStringLiteral("sbTasks"), QStringLiteral("0"), 50, QStringLiteral("Anzahl Aufgaben"));
+    m_panels[RemainingTime] = addPanel(QStringLiteral("sbRemaining"), QStringLiteral("00:00:00"), 50,
+                                       QStringLiteral("Erwartete Restzeit"));
+    m_panels[Throughput] = addPanel(QStringLiteral("sbThroughput"), QStringLiteral("0"), 50,
+                                    QStringLiteral("Datendurchsatz"));
+    m_panels[BandwidthLimit] = addPanel(QStringLiteral("sbBandwidth"), {}, 22, QStringLiteral("Band Limit "));
+    m_panels[Ssl] = addPanel(QStringLiteral("sbSsl"), {}, 22, QStringLiteral("SSL aktiv"));
+    m_panels[ConnectedTime] = addPanel(QStringLiteral("sbConnected"), QStringLiteral("00:00:00"), 50,
+                                       QStringLiteral("Zeit mit Server verbunden oder offline"));
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("sbProgress"));
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    m_progress->setTextVisible(true);
+    m_progress->setFixedWidth(140);
+    m_progress->setToolTip(QStringLiteral("Fortschritt"));
+    addPermanentWidget(m_progress);
+}
+
+QLabel *MainStatusBar::addPanel(const QString &objectName, const QString &text, int width, const QString &hint,
+                                bool stretch)
+{
+    auto *label = new QLabel(text, this);
+    label->setObjectName(objectName);
+    label->setToolTip(hint);
+    label->setFrameShape(QFrame::StyledPanel);
+    label->setFrameShadow(QFrame::Sunken);
+    if (stretch) {
+        // The status text takes its designed width and more when the window grows; a long
+        // text is cut rather than widening the window.
+        label->setMinimumWidth(width);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        addWidget(label, 1);
+    } else {
+        label->setAlignment(Qt::AlignCenter);
+        label->setMinimumWidth(width);
+        addPermanentWidget(label);
+    }
+    return label;
+}
+
+void MainStatusBar::setPanelText(Panel panel, const QString &text)
+{
+    if (panel == Progress)
+        return;
+    QLabel *label = m_panels[panel];
+    if (panel == Status) {
+        // Cut with an ellipsis; the full text stays available as tooltip.
+        label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, std::max(label->width(), 360)));
+        label->setToolTip(text.isEmpty() ? QStringLiteral("Statusmeldungen und Hinweise") : text);
+        label->setProperty("fullText", text);
+        return;
+    }
+    label->setText(text);
+}
+
+QString MainStatusBar::panelText(Panel panel) const
+{
+    if (panel == Progress)
+        return QString::number(m_progress->value());
+    if (panel == Status)
+        return m_panels[Status]->property("fullText").toString();
+    return m_panels[panel]->text();
+}
+
+void MainStatusBar::clearProgress()
+{
+    m_panels[Tasks]->setText(QStringLiteral("0"));
+    m_panels[RemainingTime]->setText(QStringLiteral("00:00:00"));
+    m_panels[Throughput]->setText(QStringLiteral("0"));
+    m_progress->setValue(0);
+}
+
+} // namespace loftwing

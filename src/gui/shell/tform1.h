@@ -1,0 +1,111 @@
+#pragma once
+
+#include "core/shell/mainwindowsettings.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QComboBox;
+class QSplitter;
+class QStackedWidget;
+class QSystemTrayIcon;
+class QTimer;
+class QToolBar;
+class QTreeView;
+
+namespace loftwing {
+
+class DialogMessagePresenter;
+class HeaderPanel;
+class LogPanel;
+class MainActions;
+class MainStatusBar;
+class Messages;
+class SkinEngine;
+class Workspace;
+
+// The main window: the file-list panel with its header, tool bar and list, the client panel,
+// the log panel and the status bar; the menus; start-up, idle updates and shutdown. The program
+// state it shows lives in the Workspace.
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TForm1(Workspace &workspace, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // The designed size of the window when no placement is stored.
+    static constexpr QSize kDesignedSize{960, 680};
+
+    Workspace &workspace() { return m_workspace; }
+    MainActions &actions() { return *m_actions; }
+    Messages &messages() { return *m_messages; }
+    MainStatusBar *statusPanels() const { return m_statusBar; }
+    HeaderPanel *fileListHeader() const { return m_hdDateien; }
+    QComboBox *projectList() const { return m_CBaccount; }
+    LogPanel *logPanel() const { return m_logPanel; }
+
+    // Runs once when the event loop first becomes idle: restores the window settings, shows the
+    // window and fills the project list.
+    void InitIdle();
+    // The updates of menu checks and action states, run at every idle moment after start-up.
+    void ApplicationEvents1Idle();
+
+    void DateiModus();
+    void ClientModus();
+    bool isFileListMode() const;
+
+    // Shows the window again after it was minimised or hidden in the notification area, and
+    // brings it to the front; a second start of the program asks for this.
+    void restoreFromBackground();
+    // The system is about to suspend: the current operation is stopped and the window closes.
+    void onSuspendRequested();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    void buildFileListPanel();
+    void buildMenus();
+    void connectHandlers();
+    void applySettings(const MainWindowSettings &settings);
+    MainWindowSettings collectSettings() const;
+    void restorePlacement();
+    void FormClose();
+    void fillProjectList();
+    void toggleLogPanel();
+    void chooseSkin();
+    void toggleSkin();
+    void openHelp();
+    void onF5();
+    bool minimizeToTrayWanted() const;
+
+    Workspace &m_workspace;
+    std::unique_ptr<DialogMessagePresenter> m_presenter;
+    std::unique_ptr<Messages> m_messages;
+    std::unique_ptr<SkinEngine> m_skin;
+    MainActions *m_actions = nullptr;
+    MainStatusBar *m_statusBar = nullptr;
+    QSplitter *m_splitter = nullptr;
+    QStackedWidget *m_modes = nullptr;
+    QWidget *m_fileListPanel = nullptr;
+    HeaderPanel *m_hdDateien = nullptr;
+    QToolBar *m_toolBar = nullptr;
+    QComboBox *m_CBaccount = nullptr;
+    QTreeView *m_dateien = nullptr;
+    QWidget *m_hdClient = nullptr;
+    LogPanel *m_logPanel = nullptr;
+    QSystemTrayIcon *m_trayIcon = nullptr;
+    QTimer *m_idleTimer = nullptr;
+    QString m_logPanelAlign = QStringLiteral("alBottom");
+    double m_clientWindowRatio = 0.45;
+    bool m_started = false;
+    bool m_closed = false;
+};
+
+} // namespace loftwing

@@ -1,0 +1,71 @@
+#include "platform/singleinstance.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include <unistd.h>
+
+namespace loftwing {
+
+namespace {
+// The request a second start sends: bring the window forward.
+constexpr QByteArrayView kRestoreRequest = "111\n";
+constexpr int kConnectTimeoutMs = 1000;
+} // namespace
+
+SingleInstance::SingleInstance(const QString &instanceName, QObject *parent)
+    : QObject(parent), m_socketName(instanceName + QLatin1Char('-') + QString::number(getuid()))
+{
+    m_socketName.replace(QLatin1Char(' '), QLatin1Char('_'));
+}
+
+SingleInstance::~SingleInstance()
+{
+    if (m_server)
+        m_server->close();
+}
+
+bool SingleInstance::claim()
+{
+    if (askRunningInstanceToRestore())
+        return false;
+
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(m_socketName)) {
+        // Nobody answered, so a socket file left by a crashed instance blocks the name.
+        QLocalServer::removeServer(m_socketName);
+        if (!m_server->listen(m_socketName)) {
+            // Another instance started at this very moment and won.
+            if (askRunningInstanceToRestore())
+                return false;
+        }
+    }
+    connect(m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+                if (!socket->canReadLine())
+                    return;
+                if (socket->readLine() == kRestoreRequest.toByteArray())
+                    emit restoreRequested();
+                socket->disconnectFromServer();
+            });
+        }
+    });
+    return true;
+}
+
+bool SingleInstance::askRunningInstanceToRestore()
+{
+    QLocalSocket socket;
+    socket.connectToServer(m_socketName);
+    if (!socket.waitForConnected(kConnectTimeoutMs))
+        return false;
+    socket.write(kRestoreRequest.data(), kRestoreRequest.size());
+    socket.waitForBytesWritten(kConnectTimeoutMs);
+    socket.waitForDisconnected(kConnectTimeoutMs);
+    return true;
+}
+
+} // namespace loftwing

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+namespace loftwing {
+
+// Keeps the program to one instance per user. The first instance listens on a local socket
+// named after the instance name and the user id; a later start connects to it, asks it to bring
+// its window forward, and exits.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SingleInstance(const QString &instanceName, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // True when this process is the first instance and now listens; false when another
+    // instance runs (it has been asked to restore its window).
+    bool claim();
+
+    QString socketName() const { return m_socketName; }
+
+signals:
+    // Another start asked this instance to bring its window forward.
+    void restoreRequested();
+
+private:
+    bool askRunningInstanceToRestore();
+
+    QString m_socketName;
+    QLocalServer *m_server = nullptr;
+};
+
+} // namespace loftwing
