@@ -1,9 +1,33 @@
 #include "gui/shell/mainstatusbar.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
+#include <QStyle>
 
 namespace loftwing {
+
+namespace {
+
+// A label that cuts a text too long for it with an ellipsis instead of widening the window.
+class ElidingLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        drawFrame(&painter);
+        const QRect area = contentsRect().adjusted(margin() + 2, 0, -margin() - 2, 0);
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+        style()->drawItemText(&painter, area, int(Qt::AlignLeft | Qt::AlignVCenter), palette(), isEnabled(),
+                              shown, foregroundRole());
+    }
+};
+
+} // namespace
 
 MainStatusBar::MainStatusBar(QWidget *parent) : QStatusBar(parent)
 {
@@ -35,14 +59,13 @@ MainStatusBar::MainStatusBar(QWidget *parent) : QStatusBar(parent)
 QLabel *MainStatusBar::addPanel(const QString &objectName, const QString &text, int width, const QString &hint,
                                 bool stretch)
 {
-    auto *label = new QLabel(text, this);
+    QLabel *label = stretch ? new ElidingLabel(text, this) : new QLabel(text, this);
     label->setObjectName(objectName);
     label->setToolTip(hint);
     label->setFrameShape(QFrame::StyledPanel);
     label->setFrameShadow(QFrame::Sunken);
     if (stretch) {
-        // The status text takes its designed width and more when the window grows; a long
-        // text is cut rather than widening the window.
+        // The status text takes its designed width and more when the window grows.
         label->setMinimumWidth(width);
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         addWidget(label, 1);
@@ -58,23 +81,13 @@ void MainStatusBar::setPanelText(Panel panel, const QString &text)
 {
     if (panel == Progress)
         return;
-    QLabel *label = m_panels[panel];
-    if (panel == Status) {
-        // Cut with an ellipsis; the full text stays available as tooltip.
-        label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, std::max(label->width(), 360)));
-        label->setToolTip(text.isEmpty() ? QStringLiteral("Statusmeldungen und Hinweise") : text);
-        label->setProperty("fullText", text);
-        return;
-    }
-    label->setText(text);
+    m_panels[panel]->setText(text);
 }
 
 QString MainStatusBar::panelText(Panel panel) const
 {
     if (panel == Progress)
         return QString::number(m_progress->value());
-    if (panel == Status)
-        return m_panels[Status]->property("fullText").toString();
     return m_panels[panel]->text();
 }
 

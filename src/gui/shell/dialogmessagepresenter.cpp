@@ -1,0 +1,20 @@
+#include "gui/shell/dialogmessagepresenter.h"
+
+#include <utility>
+
+namespace loftwing {
+
+DialogMessagePresenter::DialogMessagePresenter(QWidget *owner, QString applicationTitle)
+    : m_owner(owner)
+    , m_applicationTitle(std::move(applicationTitle))
+{
+}
+
+int DialogMessagePresenter::ShowMessageBox(const QString &text, MessageKind kind,
+                                           MessageButtons buttons, int seconds)
+{
+    MessageBoxDialog dialog(m_owner, m_applicationTitle, text, kind, buttons, seconds);
+    return dialog.exec();
+}
+
+} // namespace loftwing
