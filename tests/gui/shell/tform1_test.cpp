@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QStatusTipEvent>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,19 @@ TEST_F(MainWindowTest, ClosingAndReopeningKeepsPlacementAndMenuTicks)
     EXPECT_FALSE(checked(*window, "itb13"));
     EXPECT_FALSE(checked(*window, "ALogBuffer"));
     EXPECT_FALSE(window->actions().action(QStringLiteral("iTooltip"))->isEnabled()) << "needs tooltips on";
+}
+
+TEST_F(MainWindowTest, HintsGoToTheStatusLineOnlyWhileSwitchedOn)
+{
+    auto window = startWindow();
+    QStatusTipEvent hint(QStringLiteral("Neue Dateien im Stammordner suchen"));
+    QApplication::sendEvent(window.get(), &hint);
+    EXPECT_EQ(window->statusPanels()->panelText(MainStatusBar::Status), hint.tip());
+
+    window->actions().action(QStringLiteral("isbHint"))->trigger();
+    QStatusTipEvent other(QStringLiteral("Das Programm beenden"));
+    QApplication::sendEvent(window.get(), &other);
+    EXPECT_EQ(window->statusPanels()->panelText(MainStatusBar::Status), hint.tip());
 }
 
 TEST_F(MainWindowTest, RefusesSizesBelowSixHundredByFourHundred)
