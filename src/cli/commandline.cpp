@@ -1,6 +1,6 @@
 #include "cli/commandline.h"
 
-#include "core/projects/projectindex.h"
+#include "core/projects/projectstore.h"
 #include "core/shell/programfolders.h"
 #include "core/shell/settingsnotice.h"
 #include "core/shell/settingsstore.h"
@@ -58,7 +58,7 @@ int listProjects(Context &context, const QStringList &arguments)
         err() << "projects: keine weiteren Angaben erwartet" << Qt::endl;
         return exitcode::Usage;
     }
-    for (const QString &name : ProjectIndex(context.settings()).names())
+    for (const QString &name : ProjectStore(context.settings()).names())
         out() << name << '\n';
     out().flush();
     return exitcode::Success;

@@ -33,6 +33,19 @@ bool Workspace::actionMayRun(ActionTag tag) const
     return loftwing::actionMayRun(tag, m_mode, isBusy());
 }
 
+void Workspace::setListCaption(const QString &caption, bool warning)
+{
+    m_listHeader.caption = caption;
+    m_listHeader.warning = warning;
+    emit listHeaderChanged();
+}
+
+void Workspace::setListRightCaption(const QString &text)
+{
+    m_listHeader.rightCaption = text;
+    emit listHeaderChanged();
+}
+
 void Workspace::ToLog(const QString &message)
 {
     m_logBuffer.append(message);

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "core/filelist/filelist.h"
+#include "core/filelist/liststream.h"
+#include "core/filelist/transferlist.h"
+#include "core/projects/projectconfig.h"
+#include "core/projects/projectsettings.h"
 #include "core/shell/abortflag.h"
 #include "core/shell/actiongate.h"
 #include "core/shell/logbuffer.h"
@@ -11,6 +16,25 @@
 namespace loftwing {
 
 class SettingsStore;
+
+// The project loaded in the main window.
+struct LoadedProject
+{
+    QString name; // CurrentProject: empty while none is loaded
+    ProjectSettings settings;
+    ProjectConfig config;
+    // RootFolder: the local root folder with a trailing "/"; empty when not set or missing.
+    QString rootFolder;
+    bool rootFolderExists = false;
+};
+
+// The header over the file list: its caption (shown as a warning in red) and the entry count.
+struct ListHeader
+{
+    QString caption = QStringLiteral("Loftwing ");
+    bool warning = false;
+    QString rightCaption;
+};
 
 // The state the program holds for the life of the process: the window mode, the busy state,
 // the abort flag, the log buffer and the settings. Windows show it and call into it; they keep
@@ -37,7 +61,21 @@ public:
     bool actionMayRun(ActionTag tag) const;
 
     // The name of the project loaded in the main window; empty while none is loaded.
-    QString currentProject() const { return m_currentProject; }
+    QString currentProject() const { return m_project.name; }
+    LoadedProject &project() { return m_project; }
+    const LoadedProject &project() const { return m_project; }
+
+    FileList &fileList() { return m_fileList; }
+    const FileList &fileList() const { return m_fileList; }
+    TransferList &transferList() { return m_transferList; }
+    // The widths of the "Status" and " Größe " columns, kept with the stored list.
+    liststream::ColumnWidths columnWidths;
+    // A stored list that could not be read is kept beside the new one at the next save.
+    bool keepUnreadableListAtSave = false;
+
+    const ListHeader &listHeader() const { return m_listHeader; }
+    void setListCaption(const QString &caption, bool warning = false);
+    void setListRightCaption(const QString &text);
 
     LogBuffer &logBuffer() { return m_logBuffer; }
     // Writes a message to the session log. The first character tells the kind of the line.
@@ -52,13 +90,23 @@ signals:
     void modeChanged(WindowMode mode);
     void busyChanged(bool busy);
     void statusShown(const QString &text);
+    void listHeaderChanged();
+    // A project was loaded (or none, after a failure); the project list shows the name.
+    void projectLoaded(const QString &name);
+    // The file list of a project was loaded; with check set, the list update should follow.
+    void fileListLoaded(bool check);
+    // The project is about to be replaced or the program ends: logs are written now.
+    void projectClosing(const QString &name);
 
 private:
     SettingsStore &m_settings;
     AbortFlag m_abortFlag;
     WindowMode m_mode = WindowMode::FileList;
     int m_busyDepth = 0;
-    QString m_currentProject;
+    LoadedProject m_project;
+    FileList m_fileList;
+    TransferList m_transferList;
+    ListHeader m_listHeader;
     LogBuffer m_logBuffer;
     WaitHook m_waitHook;
 };

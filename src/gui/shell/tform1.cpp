@@ -1,6 +1,6 @@
 #include "gui/shell/tform1.h"
 
-#include "core/projects/projectindex.h"
+#include "core/projects/projectstore.h"
 #include "core/shell/fileops.h"
 #include "core/shell/messages.h"
 #include "core/shell/programfolders.h"
@@ -378,7 +378,7 @@ void TForm1::fillProjectList()
 {
     const QSignalBlocker blocker(m_CBaccount);
     m_CBaccount->clear();
-    m_CBaccount->addItems(ProjectIndex(m_workspace.settings()).names());
+    m_CBaccount->addItems(ProjectStore(m_workspace.settings()).names());
     const QString last = m_workspace.settings().readString(settingskeys::Default, QStringLiteral("LastAccount"));
     const int index = m_CBaccount->findText(last, Qt::MatchFixedString);
     m_CBaccount->setCurrentIndex(index >= 0 ? index : (m_CBaccount->count() > 0 ? 0 : -1));

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+namespace loftwing {
+
+// What the next upload has to do with an entry. The number is stored with the list.
+enum class EntryState : int {
+    StateNone = 0,          // nothing to do
+    StateIgnore = 1,        // the user excluded it from sending
+    StateLocalDeleted = 2,  // the local file is gone; the server copy stays
+    StateChanged = 3,       // new or changed: will be sent
+    StateAlwaysSend = 4,    // sent on every run
+    StateTransferError = 5, // the last send failed: will be sent again
+    StateServerDelete = 6,  // the local file is gone: will be deleted on the server
+};
+
+inline constexpr int kEntryStateCount = 7;
+
+// The status text of a state ("Ignorieren", "Wurde lokal gelöscht", ...); empty for StateNone.
+QString statusTextOf(EntryState state);
+// States 3, 4 and 5 are sent by the next upload.
+constexpr bool isToSend(EntryState state)
+{
+    return state == EntryState::StateChanged || state == EntryState::StateAlwaysSend
+        || state == EntryState::StateTransferError;
+}
+// An entry state from a stored number; out-of-range numbers read as StateNone.
+EntryState entryStateFromNumber(qint64 number);
+
+// The transient status texts of the new-file search.
+QString newFileStatusText();          // "Neue Datei"
+QString letterCaseChangedStatusText(); // "Schreibweise geändert"
+
+// One file of the list. The name is ".." followed by the path below the root folder with
+// backslashes: "..\bilder\logo.gif".
+struct FileEntry
+{
+    QString EntryName;
+    QString StatusText;
+    QString MarkerText;
+    QString SizeText;
+    QString ModifiedText;
+    QString SentText;
+    QString TransferText;
+    EntryState State = EntryState::StateNone;
+
+    friend bool operator==(const FileEntry &, const FileEntry &) = default;
+};
+
+} // namespace loftwing

@@ -1,0 +1,171 @@
+#include "core/filelist/filelist.h"
+
+#include <algorithm>
+
+namespace loftwing {
+
+FileList::FileList(QObject *parent) : QObject(parent)
+{
+}
+
+QString FileList::foldedName(const QString &name)
+{
+    return name.toCaseFolded();
+}
+
+void FileList::rebuildIndex() const
+{
+    m_index.clear();
+    m_index.reserve(qsizetype(m_entries.size()));
+    for (size_t row = 0; row < m_entries.size(); ++row)
+        m_index.insert(foldedName(m_entries[row].EntryName), qsizetype(row));
+    m_indexValid = true;
+}
+
+qsizetype FileList::find(const QString &name) const
+{
+    if (!m_indexValid)
+        rebuildIndex();
+    return m_index.value(foldedName(name), -1);
+}
+
+void FileList::setUnsaved(bool unsaved)
+{
+    if (m_unsavedChanges == unsaved)
+        return;
+    m_unsavedChanges = unsaved;
+    emit unsavedChangesChanged(unsaved);
+}
+
+void FileList::markSaved()
+{
+    setUnsaved(false);
+}
+
+void FileList::markChanged()
+{
+    setUnsaved(true);
+}
+
+void FileList::reset(std::vector<FileEntry> entries)
+{
+    m_entries = std::move(entries);
+    // A stored list with names that differ only in letter case keeps the first of them.
+    rebuildIndex();
+    if (m_index.size() != qsizetype(m_entries.size())) {
+        std::vector<FileEntry> unique;
+        unique.reserve(m_entries.size());
+        QHash<QString, qsizetype> seen;
+        for (FileEntry &entry : m_entries) {
+            const QString folded = foldedName(entry.EntryName);
+            if (seen.contains(folded))
+                continue;
+            seen.insert(folded, qsizetype(unique.size()));
+            unique.push_back(std::move(entry));
+        }
+        m_entries = std::move(unique);
+        m_index = std::move(seen);
+    }
+    emit listReset();
+    setUnsaved(false);
+}
+
+void FileList::clear()
+{
+    const bool hadEntries = !m_entries.empty();
+    m_entries.clear();
+    m_index.clear();
+    m_indexValid = true;
+    totals = {};
+    emit listReset();
+    if (hadEntries)
+        setUnsaved(true);
+}
+
+bool FileList::append(FileEntry entry)
+{
+    if (find(entry.EntryName) >= 0)
+        return false;
+    const qsizetype row = size();
+    m_index.insert(foldedName(entry.EntryName), row);
+    m_entries.push_back(std::move(entry));
+    emit entryAppended(row);
+    setUnsaved(true);
+    return true;
+}
+
+bool FileList::update(qsizetype row, const FileEntry &entry)
+{
+    if (row < 0 || row >= size())
+        return false;
+    FileEntry &current = m_entries[size_t(row)];
+    if (current == entry)
+        return true;
+    if (current.EntryName != entry.EntryName) {
+        const QString oldFolded = foldedName(current.EntryName);
+        const QString newFolded = foldedName(entry.EntryName);
+        if (oldFolded != newFolded) {
+            if (find(entry.EntryName) >= 0)
+                return false;
+            m_index.remove(oldFolded);
+            m_index.insert(newFolded, row);
+        }
+    }
+    current = entry;
+    emit entriesChanged(row, row);
+    setUnsaved(true);
+    return true;
+}
+
+void FileList::updateAll(const std::function<bool(FileEntry &)> &change)
+{
+    qsizetype first = -1;
+    qsizetype last = -1;
+    for (size_t row = 0; row < m_entries.size(); ++row) {
+        FileEntry &entry = m_entries[row];
+        const QString name = entry.EntryName;
+        if (!change(entry))
+            continue;
+        // Names are not changed in bulk; a change of letter case goes through update().
+        entry.EntryName = name;
+        if (first < 0)
+            first = qsizetype(row);
+        last = qsizetype(row);
+    }
+    if (first < 0)
+        return;
+    emit entriesChanged(first, last);
+    setUnsaved(true);
+}
+
+void FileList::remove(qsizetype row)
+{
+    if (row < 0 || row >= size())
+        return;
+    m_entries.erase(m_entries.begin() + row);
+    m_indexValid = false;
+    emit entryRemoved(row);
+    setUnsaved(true);
+}
+
+qsizetype FileList::removeIf(const std::function<bool(const FileEntry &)> &predicate)
+{
+    const auto newEnd = std::remove_if(m_entries.begin(), m_entries.end(), predicate);
+    const qsizetype removed = qsizetype(m_entries.end() - newEnd);
+    if (removed == 0)
+        return 0;
+    m_entries.erase(newEnd, m_entries.end());
+    m_indexValid = false;
+    emit listReset();
+    setUnsaved(true);
+    return removed;
+}
+
+void FileList::sort(const std::function<bool(const FileEntry &, const FileEntry &)> &less)
+{
+    std::stable_sort(m_entries.begin(), m_entries.end(), less);
+    m_indexValid = false;
+    emit listReset();
+}
+
+} // namespace loftwing

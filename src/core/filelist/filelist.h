@@ -1,0 +1,84 @@
+#pragma once
+
+#include "core/filelist/fileentry.h"
+
+#include <QHash>
+#include <QObject>
+
+#include <functional>
+#include <vector>
+
+namespace loftwing {
+
+// The totals of a list: what the next upload sends and deletes.
+struct ListTotals
+{
+    qint64 SendBytes = 0;
+    qint64 SendCount = 0;
+    qint32 DeleteCount = 0;
+    qint64 ListBytes = 0;
+};
+
+// The file list of the loaded project: entries in the order shown and stored. Names are unique
+// ignoring letter case, and finding an entry by name takes constant time.
+//
+// Any change to an entry's name, texts or state, any insertion, removal and any reordering
+// marks the list as having unsaved changes; loading and saving clear the mark.
+class FileList : public QObject
+{
+    Q_OBJECT
+public:
+    explicit FileList(QObject *parent = nullptr);
+
+    qsizetype size() const { return qsizetype(m_entries.size()); }
+    bool isEmpty() const { return m_entries.empty(); }
+    const FileEntry &at(qsizetype row) const { return m_entries[size_t(row)]; }
+    const std::vector<FileEntry> &entries() const { return m_entries; }
+
+    // The row of the entry with that name ignoring case; -1 when there is none.
+    qsizetype find(const QString &name) const;
+
+    // Replaces the whole list (after loading); clears the unsaved mark.
+    void reset(std::vector<FileEntry> entries);
+    void clear();
+    // Appends an entry; false (and nothing changes) when the name exists ignoring case.
+    bool append(FileEntry entry);
+    // Changes one entry. The name may change only to one no other entry has ignoring case.
+    bool update(qsizetype row, const FileEntry &entry);
+    // Changes many entries in one step; the function returns true for entries it changed.
+    void updateAll(const std::function<bool(FileEntry &)> &change);
+    void remove(qsizetype row);
+    // Removes every entry for which the predicate holds; returns how many.
+    qsizetype removeIf(const std::function<bool(const FileEntry &)> &predicate);
+    // Reorders the entries by a strict weak ordering (stable).
+    void sort(const std::function<bool(const FileEntry &, const FileEntry &)> &less);
+
+    bool hasUnsavedChanges() const { return m_unsavedChanges; }
+    void markSaved();
+    // Marks the list as changed without changing it (a sort the user asked for counts).
+    void markChanged();
+
+    ListTotals totals;
+
+signals:
+    void unsavedChangesChanged(bool unsaved);
+    // Rows first..last changed their content.
+    void entriesChanged(qsizetype first, qsizetype last);
+    void entryAppended(qsizetype row);
+    void entryRemoved(qsizetype row);
+    // Everything may have changed (load, sort, bulk removal).
+    void listReset();
+
+private:
+    static QString foldedName(const QString &name);
+    void rebuildIndex() const;
+    void setUnsaved(bool unsaved);
+
+    std::vector<FileEntry> m_entries;
+    // Folded name -> row; rebuilt lazily after rows moved.
+    mutable QHash<QString, qsizetype> m_index;
+    mutable bool m_indexValid = true;
+    bool m_unsavedChanges = false;
+};
+
+} // namespace loftwing

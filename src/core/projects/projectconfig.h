@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace loftwing {
+
+class PasswordProtection;
+class ProjectSettings;
+
+// How the project connects.
+enum class ConnectionKind : int {
+    Direct = 0,
+    DirectPassive = 1,
+    Proxy = 2,
+    ProxyOld = 3, // not written any more; shown and used as Proxy
+    Socks4 = 4,
+    Socks4A = 5,
+    Socks5 = 6,
+    Socks5NoAuth = 7,
+};
+
+// The settings of the loaded project as the upload, the connection and the file list use them,
+// read with the defaults that apply when a key is missing.
+struct ProjectConfig
+{
+    QString host;            // "url"
+    QString user;            // "user"
+    QString password;        // "pw", revealed
+    int port = 21;           // "port"
+    int timeout = 60;        // "timeout", seconds
+    QString serverFolder;    // "dir"
+    QString root;            // "root", as stored
+    int connectionType = 1;  // "usever"
+    bool passive = false;    // "passiv"
+    int sslType = 0;         // "SSLType": 0 none, 1 AUTH TLS, 2 AUTH SSL, 3 implicit
+    QString proxy;           // "proxy": proxy or SOCKS server
+    QString proxyPort;       // "proxyPO"; empty means the type's default (21 or 1080)
+    QString proxyUser;       // "proxyUN"
+    QString proxyPassword;   // "proxyPw", revealed
+    int portStart = 0;       // "PortStart"
+    int portEnd = 0;         // "PortEnd"
+    int bandLimit = 0;       // "BandLimit", KB/s
+    bool keepAlive = false;  // "noop"
+    bool listAll = false;    // "lista": "LIST -a"
+    bool hostFileSize = false; // "HostFileSize"
+    bool deleteBefore = false; // "DeleteBefore"
+    bool noTempFiles = false;  // "cbNoTemp"
+    bool checkAfterLoading = true; // "cbPruefen"
+    bool autoDeleteLost = false;   // "AutodelLost"
+    QString asciiExtensions;  // "transAscii", lower case, ";" as ",", with a trailing ","
+    QString folderAttribute;  // "FAttr" when exactly three characters, else empty
+    QStringList attributeRules; // "EAttr", checked and cleaned
+    bool dialUp = false;      // "usedun"
+    QString dialUpEntry = QStringLiteral("asfasf"); // "dun"
+    QString dialUpUser;       // "connUser"
+    QString dialUpPassword;   // "connPW", revealed
+    bool hangUpAtEnd = false; // "adis"
+    int dialPause = 3;        // "dpause"
+    QStringList excludedFolders;   // "exclude"
+    QStringList excludedNames;     // "ExcludeN", else "ExcludeName"
+    bool noRootFiles = false;      // "NoRootFile"
+
+    // Reads the settings. "ExcludeN" is taken over into the name patterns and then removed from
+    // the settings, so that the next save keeps only "ExcludeName".
+    static ProjectConfig read(ProjectSettings &settings, const PasswordProtection &protection);
+
+    // The proxy port to connect to: "proxyPO", or 21 for a proxy and 1080 for SOCKS when empty.
+    QString effectiveProxyPort() const;
+    // Bandwidth limits of 1 and 2 KB/s are not shown or applied.
+    bool hasBandLimit() const { return bandLimit > 2; }
+};
+
+// The ASCII extension list as the upload compares it: lower case, ";" turned into ",", and a
+// "," appended ("pl;CGI" gives "pl,cgi,").
+QString normalisedAsciiExtensions(const QString &setting);
+
+} // namespace loftwing

@@ -1,0 +1,28 @@
+#include "core/projects/projectlock.h"
+
+#include "core/shell/programfolders.h"
+
+#include <QDir>
+
+namespace loftwing {
+
+ProjectLock::ProjectLock(const QString &projectName, int waitMilliseconds)
+    : m_projectName(projectName), m_lock(ProgramFolders::ProjectFolder(projectName) + QStringLiteral("Projekt.lock"))
+{
+    QDir().mkpath(ProgramFolders::ProjectFolder(projectName));
+    m_lock.setStaleLockTime(0);
+    m_locked = m_lock.tryLock(waitMilliseconds);
+}
+
+QString ProjectLock::busyMessage() const
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    QString text = QStringLiteral("Das Projekt %1 wird gerade von einem anderen Programm bearbeitet").arg(m_projectName);
+    if (m_lock.getLockInfo(&pid, &host, &application) && pid > 0)
+        text += QStringLiteral(" (%1, Prozess %2)").arg(application).arg(pid);
+    return text + QLatin1Char('.');
+}
+
+} // namespace loftwing

@@ -1,0 +1,95 @@
+#include "core/projects/projectstore.h"
+
+#include "core/shell/programfolders.h"
+#include "core/shell/settingskeys.h"
+#include "core/shell/settingsstore.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+namespace loftwing {
+
+ProjectStore::ProjectStore(SettingsStore &settings) : m_settings(settings)
+{
+}
+
+QStringList ProjectStore::names() const
+{
+    QStringList names = m_settings.valueNames(settingskeys::Projects);
+    names.removeAll(QString());
+    std::sort(names.begin(), names.end(),
+              [](const QString &left, const QString &right) { return left.compare(right, Qt::CaseInsensitive) < 0; });
+    return names;
+}
+
+QStringList ProjectStore::autorunNames() const
+{
+    QStringList ticked;
+    for (const QString &name : names()) {
+        if (m_settings.readString(settingskeys::Projects, name).compare(QLatin1String("true"), Qt::CaseInsensitive)
+            == 0)
+            ticked.append(name);
+    }
+    return ticked;
+}
+
+std::optional<QString> ProjectStore::indexName(const QString &name) const
+{
+    for (const QString &candidate : m_settings.valueNames(settingskeys::Projects)) {
+        if (candidate.compare(name, Qt::CaseInsensitive) == 0)
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+QString ProjectStore::settingsFile(const QString &name)
+{
+    return ProgramFolders::ProjectFolder(name) + QStringLiteral("Projekt.zip");
+}
+
+QString ProjectStore::listFile(const QString &name)
+{
+    return ProgramFolders::ProjectFolder(name) + QStringLiteral("Dateien.zip");
+}
+
+ProjectContainer::ReadResult ProjectStore::readSettingsContainer(const QString &name) const
+{
+    return ProjectContainer::read(settingsFile(name), name);
+}
+
+bool ProjectStore::writeSettings(const QString &name, const ProjectSettings &settings, QString *error)
+{
+    return ProjectContainer::write(settingsFile(name), name, settings.toBytes(), error);
+}
+
+ProjectContainer::ReadResult ProjectStore::readListContainer(const QString &name) const
+{
+    return ProjectContainer::read(listFile(name), name);
+}
+
+bool ProjectStore::writeList(const QString &name, const QByteArray &stream, QString *error)
+{
+    return ProjectContainer::write(listFile(name), name, stream, error);
+}
+
+bool ProjectStore::create(const QString &name, const ProjectSettings &settings, QString *error)
+{
+    if (!QDir().mkpath(ProgramFolders::ProjectFolder(name))) {
+        if (error)
+            *error = QStringLiteral("Der Projektordner %1 konnte nicht angelegt werden")
+                         .arg(QDir::toNativeSeparators(ProgramFolders::ProjectFolder(name)));
+        return false;
+    }
+    if (!writeSettings(name, settings, error))
+        return false;
+    setAutorun(name, false);
+    return true;
+}
+
+void ProjectStore::setAutorun(const QString &name, bool autorun)
+{
+    m_settings.writeString(settingskeys::Projects, name, autorun ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+} // namespace loftwing
