@@ -1,75 +1,51 @@
 #include "cli/commandline.h"
 
+#include "cli/context.h"
+#include "cli/output.h"
 #include "core/projects/projectstore.h"
 #include "core/shell/programfolders.h"
 #include "core/shell/settingsnotice.h"
-#include "core/shell/settingsstore.h"
 #include "loftwing_version.h"
 
-#include <QTextStream>
+#include <QFile>
 
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 namespace loftwing::cli {
 
+Context::Context() : m_settings(ProgramFolders::settingsFile()), m_messages(m_presenter), m_workspace(m_settings)
+{
+    const QString notice = brokenSettingsNotice(m_settings);
+    if (!notice.isEmpty())
+        err() << notice << Qt::endl;
+}
+
+QString Context::existingProject(const QString &name)
+{
+    const std::optional<QString> indexName = ProjectStore(m_settings).indexName(name);
+    if (!indexName) {
+        err() << "Das Projekt " << name << " gibt es nicht." << Qt::endl;
+        return {};
+    }
+    return *indexName;
+}
+
+QString readSecretLine()
+{
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly))
+        return {};
+    QByteArray line = input.readLine();
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    return QString::fromUtf8(line);
+}
+
 namespace {
 
-QTextStream &out()
+QList<Command> allCommands()
 {
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-QTextStream &err()
-{
-    static QTextStream stream(stderr);
-    return stream;
-}
-
-// What every command works on: the settings of the program folder.
-class Context
-{
-public:
-    Context() : m_settings(ProgramFolders::settingsFile())
-    {
-        const QString notice = brokenSettingsNotice(m_settings);
-        if (!notice.isEmpty())
-            err() << notice << Qt::endl;
-    }
-    SettingsStore &settings() { return m_settings; }
-
-private:
-    SettingsStore m_settings;
-};
-
-struct Command
-{
-    const char *name;
-    const char *usage;
-    const char *description;
-    std::function<int(Context &, const QStringList &)> run;
-};
-
-int listProjects(Context &context, const QStringList &arguments)
-{
-    if (!arguments.isEmpty()) {
-        err() << "projects: keine weiteren Angaben erwartet" << Qt::endl;
-        return exitcode::Usage;
-    }
-    for (const QString &name : ProjectStore(context.settings()).names())
-        out() << name << '\n';
-    out().flush();
-    return exitcode::Success;
-}
-
-const std::vector<Command> &commands()
-{
-    static const std::vector<Command> table = {
-        {"projects", "projects", "die Namen aller Projekte, einer je Zeile", listProjects},
-    };
-    return table;
+    return projectCommands();
 }
 
 void printHelp()
@@ -77,12 +53,13 @@ void printHelp()
     out() << "Aufruf: loftwing-cli BEFEHL [ANGABEN]\n\n"
              "Loftwing ohne Fenster: Projekte prüfen und ihre Dateien auf den Server laden.\n\n"
              "Befehle:\n";
-    for (const Command &command : commands())
-        out() << "  " << QString::fromUtf8(command.usage).leftJustified(30) << ' '
-              << QString::fromUtf8(command.description) << '\n';
+    for (const Command &command : allCommands()) {
+        out() << "  " << QString::fromUtf8(command.usage) << "\n      " << QString::fromUtf8(command.description)
+              << '\n';
+    }
     out() << "\nOptionen:\n"
-             "  --help                          diese Hilfe\n"
-             "  --version                       die Version\n\n"
+             "  --help       diese Hilfe\n"
+             "  --version    die Version\n\n"
              "Daten: "
           << ProgramFolders::ProgramFolder()
           << " (mit LOFTWING_HOME änderbar)\n"
@@ -105,10 +82,13 @@ int run(const QStringList &arguments)
         out() << "loftwing-cli " << kFileVersion << Qt::endl;
         return exitcode::Success;
     }
-    for (const Command &command : commands()) {
+    for (const Command &command : allCommands()) {
         if (arguments.first() == QLatin1String(command.name)) {
             Context context;
-            return command.run(context, arguments.mid(1));
+            const int code = command.run(context, arguments.mid(1));
+            out().flush();
+            err().flush();
+            return code;
         }
     }
     err() << "Unbekannter Befehl: " << arguments.first() << "\nloftwing-cli --help zeigt die Befehle."

@@ -49,6 +49,7 @@ void FileList::markChanged()
 
 void FileList::reset(std::vector<FileEntry> entries)
 {
+    emit listAboutToBeReset();
     m_entries = std::move(entries);
     // A stored list with names that differ only in letter case keeps the first of them.
     rebuildIndex();
@@ -73,6 +74,7 @@ void FileList::reset(std::vector<FileEntry> entries)
 void FileList::clear()
 {
     const bool hadEntries = !m_entries.empty();
+    emit listAboutToBeReset();
     m_entries.clear();
     m_index.clear();
     m_indexValid = true;
@@ -87,11 +89,37 @@ bool FileList::append(FileEntry entry)
     if (find(entry.EntryName) >= 0)
         return false;
     const qsizetype row = size();
+    emit entriesAboutToBeAppended(row, row);
     m_index.insert(foldedName(entry.EntryName), row);
     m_entries.push_back(std::move(entry));
-    emit entryAppended(row);
+    emit entriesAppended();
     setUnsaved(true);
     return true;
+}
+
+qsizetype FileList::appendAll(std::vector<FileEntry> entries)
+{
+    if (!m_indexValid)
+        rebuildIndex();
+    std::vector<FileEntry> fresh;
+    fresh.reserve(entries.size());
+    QHash<QString, qsizetype> added;
+    for (FileEntry &entry : entries) {
+        const QString folded = foldedName(entry.EntryName);
+        if (m_index.contains(folded) || added.contains(folded))
+            continue;
+        added.insert(folded, size() + qsizetype(fresh.size()));
+        fresh.push_back(std::move(entry));
+    }
+    if (fresh.empty())
+        return 0;
+    const qsizetype first = size();
+    emit entriesAboutToBeAppended(first, first + qsizetype(fresh.size()) - 1);
+    m_index.insert(added);
+    m_entries.insert(m_entries.end(), std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+    emit entriesAppended();
+    setUnsaved(true);
+    return qsizetype(fresh.size());
 }
 
 bool FileList::update(qsizetype row, const FileEntry &entry)
@@ -142,6 +170,7 @@ void FileList::remove(qsizetype row)
 {
     if (row < 0 || row >= size())
         return;
+    emit entryAboutToBeRemoved(row);
     m_entries.erase(m_entries.begin() + row);
     m_indexValid = false;
     emit entryRemoved(row);
@@ -150,10 +179,11 @@ void FileList::remove(qsizetype row)
 
 qsizetype FileList::removeIf(const std::function<bool(const FileEntry &)> &predicate)
 {
+    if (std::none_of(m_entries.begin(), m_entries.end(), predicate))
+        return 0;
+    emit listAboutToBeReset();
     const auto newEnd = std::remove_if(m_entries.begin(), m_entries.end(), predicate);
     const qsizetype removed = qsizetype(m_entries.end() - newEnd);
-    if (removed == 0)
-        return 0;
     m_entries.erase(newEnd, m_entries.end());
     m_indexValid = false;
     emit listReset();
@@ -163,6 +193,7 @@ qsizetype FileList::removeIf(const std::function<bool(const FileEntry &)> &predi
 
 void FileList::sort(const std::function<bool(const FileEntry &, const FileEntry &)> &less)
 {
+    emit listAboutToBeReset();
     std::stable_sort(m_entries.begin(), m_entries.end(), less);
     m_indexValid = false;
     emit listReset();

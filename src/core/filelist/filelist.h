@@ -43,6 +43,8 @@ public:
     void clear();
     // Appends an entry; false (and nothing changes) when the name exists ignoring case.
     bool append(FileEntry entry);
+    // Appends many entries in one step, leaving out names that exist; returns how many.
+    qsizetype appendAll(std::vector<FileEntry> entries);
     // Changes one entry. The name may change only to one no other entry has ignoring case.
     bool update(qsizetype row, const FileEntry &entry);
     // Changes many entries in one step; the function returns true for entries it changed.
@@ -64,9 +66,13 @@ signals:
     void unsavedChangesChanged(bool unsaved);
     // Rows first..last changed their content.
     void entriesChanged(qsizetype first, qsizetype last);
-    void entryAppended(qsizetype row);
+    // Rows first..last are about to be appended, and have been.
+    void entriesAboutToBeAppended(qsizetype first, qsizetype last);
+    void entriesAppended();
+    void entryAboutToBeRemoved(qsizetype row);
     void entryRemoved(qsizetype row);
-    // Everything may have changed (load, sort, bulk removal).
+    // Everything may change (load, sort, bulk removal), and has.
+    void listAboutToBeReset();
     void listReset();
 
 private:

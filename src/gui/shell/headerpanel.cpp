@@ -39,6 +39,14 @@ void HeaderPanel::setCaption(const QString &text)
     m_caption->setText(text);
 }
 
+void HeaderPanel::setCaptionWarning(bool warning)
+{
+    m_warning = warning;
+    QPalette palette = m_caption->palette();
+    palette.setColor(QPalette::WindowText, warning ? QColor(Qt::red) : this->palette().color(QPalette::WindowText));
+    m_caption->setPalette(palette);
+}
+
 QString HeaderPanel::caption() const
 {
     return m_caption->text();

@@ -17,6 +17,9 @@ public:
 
     void setCaption(const QString &text);
     QString caption() const;
+    // Shows the caption in red, as a warning.
+    void setCaptionWarning(bool warning);
+    bool captionWarning() const { return m_warning; }
     void setRightCaption(const QString &text);
     QString rightCaption() const;
     QToolButton *rightButton() const { return m_button; }
@@ -28,6 +31,7 @@ private:
     QLabel *m_caption = nullptr;
     QLabel *m_rightCaption = nullptr;
     QToolButton *m_button = nullptr;
+    bool m_warning = false;
 };
 
 } // namespace loftwing

@@ -1,6 +1,5 @@
 #include "gui/shell/tform1.h"
 
-#include "core/projects/projectstore.h"
 #include "core/shell/fileops.h"
 #include "core/shell/messages.h"
 #include "core/shell/programfolders.h"
@@ -8,6 +7,8 @@
 #include "core/shell/settingsstore.h"
 #include "core/shell/windowplacement.h"
 #include "core/shell/workspace.h"
+#include "gui/filelist/filelistview.h"
+#include "gui/projects/projectcontroller.h"
 #include "gui/shell/applicationicon.h"
 #include "gui/shell/defaultfiles.h"
 #include "gui/shell/dialogmessagepresenter.h"
@@ -34,7 +35,6 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QStandardItemModel>
 #include <QStatusTipEvent>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -101,6 +101,8 @@ void TForm1::FormCreate()
 
     buildMenus();
     connectHandlers();
+    m_projects = new ProjectController(m_workspace, *m_messages, *m_actions, *m_CBaccount, *m_hdDateien, *m_dateien,
+                                       this);
     DateiModus();
 
     // Temporary downloads of the last session are not kept.
@@ -187,21 +189,9 @@ void TForm1::buildFileListPanel()
     // Shown only when dial-up connections are available.
     modemOff->setVisible(false);
 
-    m_dateien = new QTreeView(m_fileListPanel);
-    m_dateien->setObjectName(QStringLiteral("dateien"));
-    m_dateien->setRootIsDecorated(false);
-    m_dateien->setUniformRowHeights(true);
-    m_dateien->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_dateien->setSelectionBehavior(QAbstractItemView::SelectRows);
-    auto *placeholder = new QStandardItemModel(0, 7, m_dateien);
-    placeholder->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Status"), QString(),
-                                            QStringLiteral(" Größe "), QStringLiteral("Geändert am"),
-                                            QString(), QStringLiteral("Transfer")});
-    m_dateien->setModel(placeholder);
-    m_dateien->header()->setStretchLastSection(false);
-    m_dateien->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_dateien->setColumnHidden(2, true);
-    m_dateien->setColumnHidden(5, true);
+    m_dateien = new FileListView(m_workspace.fileList(), m_fileListPanel);
+    m_dateien->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_dateien->addAction(m_actions->action(QStringLiteral("ASave1")));
 
     auto *layout = new QVBoxLayout(m_fileListPanel);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -313,7 +303,9 @@ void TForm1::InitIdle()
             ->setChecked(!folder.isEmpty() && QFileInfo::exists(QDir(folder).filePath(linkName)));
     }
 
-    fillProjectList();
+    m_projects->fillProjectList();
+    if (!settings.loadNoProjectAtStart)
+        m_projects->loadSelectedProject();
 
     m_started = true;
     m_idleTimer->start();
@@ -374,16 +366,6 @@ void TForm1::restorePlacement()
     setGeometry(placement.bounds);
 }
 
-void TForm1::fillProjectList()
-{
-    const QSignalBlocker blocker(m_CBaccount);
-    m_CBaccount->clear();
-    m_CBaccount->addItems(ProjectStore(m_workspace.settings()).names());
-    const QString last = m_workspace.settings().readString(settingskeys::Default, QStringLiteral("LastAccount"));
-    const int index = m_CBaccount->findText(last, Qt::MatchFixedString);
-    m_CBaccount->setCurrentIndex(index >= 0 ? index : (m_CBaccount->count() > 0 ? 0 : -1));
-}
-
 void TForm1::ApplicationEvents1Idle()
 {
     MainActions &a = *m_actions;
@@ -398,7 +380,7 @@ void TForm1::ApplicationEvents1Idle()
     for (const char *name : {"AClearLog", "AViewLog", "ACopyLog"})
         a.setEnabledWhen(QLatin1String(name), hasLog);
 
-    const bool hasEntries = m_dateien->model()->rowCount() > 0;
+    const bool hasEntries = !m_workspace.fileList().isEmpty();
     for (const char *name : {"Backup1", "DateiListeTesten", "ADateinamePruefen", "AAusschlPruefen"})
         a.setEnabledWhen(QLatin1String(name), hasEntries);
 
@@ -475,6 +457,9 @@ void TForm1::FormClose()
     }
     m_workspace.abortFlag().set();
     m_idleTimer->stop();
+    m_projects->saveIfChanged();
+    if (!m_workspace.currentProject().isEmpty())
+        emit m_workspace.projectClosing(m_workspace.currentProject());
     m_trayIcon->hide();
 }
 

@@ -12,11 +12,12 @@ class QStackedWidget;
 class QSystemTrayIcon;
 class QTimer;
 class QToolBar;
-class QTreeView;
 
 namespace loftwing {
 
 class DialogMessagePresenter;
+class FileListView;
+class ProjectController;
 class HeaderPanel;
 class LogPanel;
 class MainActions;
@@ -45,6 +46,8 @@ public:
     HeaderPanel *fileListHeader() const { return m_hdDateien; }
     QComboBox *projectList() const { return m_CBaccount; }
     LogPanel *logPanel() const { return m_logPanel; }
+    FileListView *fileListView() const { return m_dateien; }
+    ProjectController &projects() { return *m_projects; }
 
     // Runs once when the event loop first becomes idle: restores the window settings, shows the
     // window and fills the project list.
@@ -77,7 +80,6 @@ private:
     MainWindowSettings collectSettings() const;
     void restorePlacement();
     void FormClose();
-    void fillProjectList();
     void toggleLogPanel();
     void chooseSkin();
     void toggleSkin();
@@ -97,7 +99,8 @@ private:
     HeaderPanel *m_hdDateien = nullptr;
     QToolBar *m_toolBar = nullptr;
     QComboBox *m_CBaccount = nullptr;
-    QTreeView *m_dateien = nullptr;
+    FileListView *m_dateien = nullptr;
+    ProjectController *m_projects = nullptr;
     QWidget *m_hdClient = nullptr;
     LogPanel *m_logPanel = nullptr;
     QSystemTrayIcon *m_trayIcon = nullptr;

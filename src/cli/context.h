@@ -1,0 +1,50 @@
+#pragma once
+
+#include "cli/climessagepresenter.h"
+#include "core/shell/messages.h"
+#include "core/shell/settingsstore.h"
+#include "core/shell/workspace.h"
+
+#include <QStringList>
+
+#include <functional>
+
+namespace loftwing::cli {
+
+// What every command works on: the program's settings, a workspace and message boxes that write
+// to standard error.
+class Context
+{
+public:
+    Context();
+
+    SettingsStore &settings() { return m_settings; }
+    Workspace &workspace() { return m_workspace; }
+    Messages &messages() { return m_messages; }
+
+    // The project's name as the index spells it; prints a message and gives an empty text when
+    // there is no such project.
+    QString existingProject(const QString &name);
+
+private:
+    SettingsStore m_settings;
+    CliMessagePresenter m_presenter;
+    Messages m_messages;
+    Workspace m_workspace;
+};
+
+struct Command
+{
+    const char *name;
+    const char *usage;
+    const char *description;
+    std::function<int(Context &, const QStringList &)> run;
+};
+
+// The commands about projects: projects, new, set, show, list.
+QList<Command> projectCommands();
+
+// Reads one line from standard input (a password), without its line end.
+QString readSecretLine();
+
+} // namespace loftwing::cli

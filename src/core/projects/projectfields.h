@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace loftwing {
+
+class ProjectSettings;
+
+// The keys the project dialogs write, with the value a new project gets and the rule its
+// values follow.
+namespace projectfields {
+
+struct Field
+{
+    const char *key;
+    const char *newProjectValue; // what a new project stores
+    bool secret;                 // a password: stored protected, entered only on standard input
+};
+
+// Every key the project manager writes, in the order it writes them.
+const QList<Field> &fields();
+// The field of that key ignoring case; nullptr for keys the dialogs do not write.
+const Field *field(const QString &key);
+
+// Why a value cannot be stored under the key, in German; empty when it can.
+QString problem(const QString &key, const QString &value);
+// The value as it is stored: "BandLimit" 1 and 2 become 3.
+QString normalised(const QString &key, const QString &value);
+
+// The settings of a new project: every field with its new-project value.
+ProjectSettings newProjectSettings();
+
+} // namespace projectfields
+} // namespace loftwing

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/shell/messages.h"
+
+#include <QList>
+#include <QString>
+
+namespace loftwing::test {
+
+// Answers message boxes without a window and remembers what was shown. Questions get the next
+// scripted answer, or the box's default button when none is left.
+class RecordingPresenter : public MessagePresenter
+{
+public:
+    struct Shown
+    {
+        QString text;
+        MessageKind kind;
+        MessageButtons buttons;
+        int seconds;
+    };
+
+    int ShowMessageBox(const QString &text, MessageKind kind, MessageButtons buttons, int seconds) override
+    {
+        m_shown.append({text, kind, buttons, seconds});
+        if (!m_answers.isEmpty())
+            return m_answers.takeFirst();
+        return buttons ? messagebox::buttonResult(messagebox::defaultButton(buttons)) : MessageResult::Ok;
+    }
+
+    void answerNext(int result) { m_answers.append(result); }
+    const QList<Shown> &shown() const { return m_shown; }
+    QStringList texts() const
+    {
+        QStringList result;
+        for (const Shown &box : m_shown)
+            result.append(box.text);
+        return result;
+    }
+    void clear() { m_shown.clear(); }
+
+private:
+    QList<Shown> m_shown;
+    QList<int> m_answers;
+};
+
+} // namespace loftwing::test

@@ -1,0 +1,76 @@
+#include "core/filelist/filelist.h"
+
+#include <gtest/gtest.h>
+
+using namespace loftwing;
+
+namespace {
+
+FileEntry entry(const char *name, EntryState state = EntryState::StateNone)
+{
+    FileEntry result;
+    result.EntryName = QString::fromUtf8(name);
+    result.State = state;
+    return result;
+}
+
+TEST(FileList, FindsNamesIgnoringCaseAndKeepsThemUnique)
+{
+    FileList list;
+    ASSERT_TRUE(list.append(entry("..\\index.html")));
+    ASSERT_TRUE(list.append(entry("..\\Bilder\\Logo.GIF")));
+    EXPECT_FALSE(list.append(entry("..\\bilder\\logo.gif")));
+    EXPECT_EQ(list.find(QStringLiteral("..\\BILDER\\logo.gif")), 1);
+    EXPECT_EQ(list.find(QStringLiteral("..\\Übersicht.html")), -1);
+
+    FileEntry renamed = list.at(1);
+    renamed.EntryName = QStringLiteral("..\\INDEX.HTML");
+    EXPECT_FALSE(list.update(1, renamed)) << "would collide with another entry";
+    renamed.EntryName = QStringLiteral("..\\bilder\\logo.gif");
+    EXPECT_TRUE(list.update(1, renamed)) << "a change of letter case of the entry itself";
+    EXPECT_EQ(list.find(QStringLiteral("..\\BILDER\\LOGO.GIF")), 1);
+
+    list.remove(0);
+    EXPECT_EQ(list.find(QStringLiteral("..\\bilder\\logo.gif")), 0) << "rows after a removal move up";
+    EXPECT_EQ(list.appendAll({entry("..\\a"), entry("..\\A"), entry("..\\BILDER\\logo.gif"), entry("..\\b")}), 2);
+    EXPECT_EQ(list.size(), 3);
+
+    list.reset({entry("..\\x"), entry("..\\X"), entry("..\\y")});
+    EXPECT_EQ(list.size(), 2) << "a stored list with names differing only in case keeps the first";
+}
+
+TEST(FileList, UnsavedChangesFollowEveryChangeButNotLoadingOrSaving)
+{
+    FileList list;
+    QList<bool> marks;
+    QObject::connect(&list, &FileList::unsavedChangesChanged, [&](bool unsaved) { marks << unsaved; });
+
+    list.reset({entry("..\\a"), entry("..\\b", EntryState::StateChanged)});
+    EXPECT_FALSE(list.hasUnsavedChanges());
+
+    struct Step
+    {
+        const char *what;
+        std::function<void()> change;
+        bool changes;
+    };
+    const Step steps[] = {
+        {"same entry written back", [&] { list.update(0, list.at(0)); }, false},
+        {"status text", [&] { FileEntry e = list.at(0); e.StatusText = QStringLiteral("x"); list.update(0, e); }, true},
+        {"state through bulk change", [&] { list.updateAll([](FileEntry &e) { e.State = EntryState::StateIgnore; return true; }); }, true},
+        {"bulk change that changes nothing", [&] { list.updateAll([](FileEntry &) { return false; }); }, false},
+        {"append", [&] { list.append(entry("..\\c")); }, true},
+        {"remove", [&] { list.remove(0); }, true},
+        {"remove if nothing matches", [&] { list.removeIf([](const FileEntry &) { return false; }); }, false},
+        {"automatic sort", [&] { list.sort([](const FileEntry &l, const FileEntry &r) { return l.EntryName > r.EntryName; }); }, false},
+        {"sort the user asked for", [&] { list.markChanged(); }, true},
+    };
+    for (const Step &step : steps) {
+        list.markSaved();
+        step.change();
+        EXPECT_EQ(list.hasUnsavedChanges(), step.changes) << step.what;
+    }
+    EXPECT_FALSE(marks.isEmpty());
+}
+
+} // namespace
