@@ -19,13 +19,15 @@ struct CliResult
     QString err;
 };
 
-CliResult runCli(const QString &home, const QStringList &arguments)
+CliResult runCli(const QString &home, const QStringList &arguments, const QByteArray &input = {})
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LOFTWING_HOME"), home);
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(LOFTWING_CLI_PATH), arguments);
+    process.write(input);
+    process.closeWriteChannel();
     process.waitForFinished(30000);
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
@@ -83,6 +85,57 @@ TEST(Cli, BrokenSettingsAreKeptAsideAndReportedOnce)
 
     const CliResult second = runCli(home.path(), {QStringLiteral("projects")});
     EXPECT_TRUE(second.err.isEmpty()) << second.err.toStdString();
+}
+
+TEST(Cli, CreatesChangesAndShowsAProjectWithoutRevealingItsPassword)
+{
+    QTemporaryDir home;
+    QTemporaryDir site;
+    const QString root = site.path();
+    const CliResult created =
+        runCli(home.path(),
+               {"new", "Homepage", "--root", root, "--host", "ftp.example.org", "--user", "web", "--port", "2121",
+                "--password-stdin"},
+               "streng geheim\n");
+    ASSERT_EQ(created.exitCode, 0) << created.err.toStdString();
+    EXPECT_EQ(runCli(home.path(), {"projects"}).out, QStringLiteral("Homepage\n"));
+
+    struct Case
+    {
+        QStringList arguments;
+        int exitCode;
+        const char *inError;
+    };
+    const Case cases[] = {
+        {{"new", "homepage", "--root", root, "--host", "h", "--user", "u"}, 64, "existiert bereits"},
+        {{"new", "a|b", "--root", root, "--host", "h", "--user", "u"}, 64, "ungültige Zeichen \"|\""},
+        {{"new", "Zweite", "--host", "h", "--user", "u"}, 64, "root fehlt"},
+        {{"new", "Zweite", "--root", "/gibt/es/nicht", "--host", "h", "--user", "u"}, 64, "existiert nicht"},
+        {{"set", "Homepage", "port=70000"}, 64, "0 bis 65535"},
+        {{"set", "Homepage", "timeout=5"}, 64, "10 bis 120"},
+        {{"set", "Homepage", "url=ftp_server"}, 64, "url: erlaubt"},
+        {{"set", "Homepage", "pw=klartext"}, 64, "--password-stdin"},
+        {{"set", "Homepage", "farbe=blau"}, 64, "Unbekannte Einstellung"},
+        {{"set", "Nirgendwo", "port=21"}, 3, "gibt es nicht"},
+        {{"set", "Homepage", "BandLimit=2", "transAscii=php;pl"}, 0, ""},
+    };
+    for (const Case &c : cases) {
+        const CliResult result = runCli(home.path(), c.arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(result.err.contains(QString::fromUtf8(c.inError))) << result.err.toStdString();
+    }
+
+    const CliResult shown = runCli(home.path(), {"show", "homepage"});
+    EXPECT_EQ(shown.exitCode, 0);
+    EXPECT_TRUE(shown.out.contains(QStringLiteral("\npw=********\n")));
+    EXPECT_FALSE(shown.out.contains(QStringLiteral("geheim")));
+    EXPECT_TRUE(shown.out.contains(QStringLiteral("\nport=2121\n")));
+    EXPECT_TRUE(shown.out.contains(QStringLiteral("\nBandLimit=3\n"))) << "1 and 2 are stored as 3";
+    EXPECT_TRUE(shown.out.contains(QStringLiteral("\nroot=") + QDir::cleanPath(root) + QStringLiteral("/\n")));
+
+    const CliResult listed = runCli(home.path(), {"list", "Homepage"});
+    EXPECT_EQ(listed.exitCode, 0) << "a project without a list yet has an empty one";
+    EXPECT_TRUE(listed.out.isEmpty());
 }
 
 } // namespace
