@@ -79,9 +79,10 @@ bool LaunchedServer::isRunning() const
 
 QString LaunchedServer::output() const
 {
-    if (m_process)
-        m_output += m_process->readAll();
-    return QString::fromLocal8Bit(m_output);
+    QFile file(m_outputPath);
+    if (m_outputPath.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLocal8Bit(file.readAll());
 }
 
 void LaunchedServer::stop()
@@ -95,7 +96,6 @@ void LaunchedServer::stop()
             m_process->waitForFinished(kStopGraceMs);
         }
     }
-    output();
     m_process.reset();
 }
 
@@ -123,7 +123,6 @@ QString LaunchedServer::launchOnce(const QString &program, const QStringList &ar
                                    const std::function<QString(quint16)> &configure, bool &portTaken)
 {
     stop();
-    m_output.clear();
     m_port = freeTcpPort();
     if (m_port == 0)
         return QStringLiteral("cannot start: no free port on 127.0.0.1");
@@ -138,7 +137,10 @@ QString LaunchedServer::launchOnce(const QString &program, const QStringList &ar
         expanded << QString(argument).replace(QLatin1String("{port}"), QString::number(m_port));
 
     m_process = std::make_unique<QProcess>();
+    m_outputPath = workFolder() + QStringLiteral("/output-%1.txt").arg(m_port);
     m_process->setProcessChannelMode(QProcess::MergedChannels);
+    m_process->setStandardOutputFile(m_outputPath);
+    m_process->setStandardInputFile(QProcess::nullDevice());
     m_process->setWorkingDirectory(workFolder());
     m_process->start(program, expanded);
     if (!m_process->waitForStarted(kStartTimeoutMs)) {

@@ -36,7 +36,8 @@ public:
     QString host() const { return QStringLiteral("127.0.0.1"); }
     quint16 port() const { return m_port; }
     bool isRunning() const;
-    // What the server wrote to its standard output and error so far.
+    // What the server wrote to its standard output and error so far (kept in a file, so that a
+    // talkative server never blocks on a full pipe).
     QString output() const;
     // Ends the server (SIGTERM, then SIGKILL after a grace period). Safe to call twice.
     void stop();
@@ -59,7 +60,7 @@ private:
 
     QTemporaryDir m_folder;
     std::unique_ptr<QProcess> m_process;
-    mutable QByteArray m_output;
+    QString m_outputPath;
     quint16 m_port = 0;
 };
 
