@@ -1,0 +1,326 @@
+#include "core/ftp/ftpdatachannel.h"
+
+#include "core/ftp/ftpconnector.h"
+#include "core/ftp/ftpcontrolchannel.h"
+#include "core/ftp/ftptls.h"
+
+#include <QIODevice>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QThread>
+
+#include <algorithm>
+
+#include <unistd.h>
+
+namespace loftwing::ftp {
+
+// A listening socket that hands over the descriptors of accepted connections, so that they can
+// become TLS sockets.
+class DataListener : public QTcpServer
+{
+public:
+    bool takePending(qintptr &descriptor)
+    {
+        if (m_pending.isEmpty())
+            return false;
+        descriptor = m_pending.takeFirst();
+        return true;
+    }
+    ~DataListener() override
+    {
+        for (const qintptr descriptor : std::as_const(m_pending))
+            ::close(static_cast<int>(descriptor));
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override { m_pending.append(descriptor); }
+
+private:
+    QList<qintptr> m_pending;
+};
+
+namespace {
+
+// How often, during a transfer, the control connection is looked at.
+constexpr qint64 kControlCheckMs = 10;
+// The most a download holds in memory beyond the chunk being written.
+constexpr qint64 kReadBufferSize = 1024 * 1024;
+
+FtpResult negativeReply(const FtpReply &reply)
+{
+    return {reply.code, reply.text()};
+}
+
+FtpResult dataClosedEarly()
+{
+    return {kCodeFailure, QStringLiteral("426 Datenverbindung vorzeitig geschlossen")};
+}
+
+} // namespace
+
+FtpDataChannel::FtpDataChannel(FtpControlChannel &control, FtpWait &wait, bool useTls)
+    : m_control(control)
+    , m_wait(wait)
+    , m_useTls(useTls)
+{
+}
+
+FtpDataChannel::~FtpDataChannel()
+{
+    abort();
+}
+
+void FtpDataChannel::abort()
+{
+    if (m_socket)
+        m_socket->abort();
+    if (m_listener)
+        m_listener->close();
+}
+
+bool FtpDataChannel::createSocket(qintptr descriptor)
+{
+    if (m_useTls)
+        m_socket = std::make_unique<QSslSocket>();
+    else
+        m_socket = std::make_unique<QTcpSocket>();
+    return descriptor < 0 || m_socket->setSocketDescriptor(descriptor);
+}
+
+FtpResult FtpDataChannel::connectPassive(const DataRoute &route, quint16 port)
+{
+    createSocket(-1);
+    if (!route.throughSocks)
+        return connectTcp(*m_socket, route.addresses, port, m_wait);
+    const FtpResult connected = connectTcp(*m_socket, route.addresses, route.socksPort, m_wait);
+    if (!connected.ok())
+        return connected;
+    const SocksResult socks = socksConnect(*m_socket, route.socks, route.targetHost, port, m_wait.context());
+    if (!socks.ok)
+        return {socks.errorCode, socks.errorText};
+    return FtpResult::success();
+}
+
+FtpResult FtpDataChannel::listen(const QHostAddress &localAddress, quint16 firstPort, quint16 lastPort)
+{
+    m_listener = std::make_unique<DataListener>();
+    if (firstPort == 0 || lastPort < firstPort) {
+        if (m_listener->listen(localAddress, 0))
+            return FtpResult::success();
+    } else {
+        for (quint32 port = firstPort; port <= lastPort; ++port) {
+            if (m_listener->listen(localAddress, static_cast<quint16>(port)))
+                return FtpResult::success();
+        }
+    }
+    return {10048, QStringLiteral("Kein freier Port für die Datenverbindung: %1").arg(m_listener->errorString())};
+}
+
+quint16 FtpDataChannel::listeningPort() const
+{
+    return m_listener ? m_listener->serverPort() : 0;
+}
+
+FtpResult FtpDataChannel::awaitStart(FtpReply &reply, const QHostAddress &serverAddress)
+{
+    bool replied = false;
+    m_wait.noteActivity();
+    while (true) {
+        if (!replied && m_control.pollReply(reply)) {
+            replied = true;
+            m_wait.noteActivity();
+            if (reply.isPositive())
+                m_earlyReply = reply; // done without a preliminary reply: the data may follow
+            else if (!reply.isPreliminary())
+                return negativeReply(reply);
+        }
+        if (!m_socket && m_listener) {
+            qintptr descriptor = -1;
+            while (m_listener->takePending(descriptor)) {
+                if (!createSocket(descriptor)) {
+                    ::close(static_cast<int>(descriptor));
+                    continue;
+                }
+                if (m_socket->peerAddress().isEqual(serverAddress, QHostAddress::TolerantConversion))
+                    break;
+                m_socket.reset(); // a connection from anyone but the server is refused
+            }
+        }
+        if (replied && m_socket)
+            return FtpResult::success();
+        if (!m_control.isOpen() && !replied)
+            return {421, QStringLiteral("421 Verbindung vom Server beendet")};
+        if (m_wait.aborted() || m_wait.timedOut())
+            return m_wait.stopResult();
+        if (!m_socket && m_listener) {
+            bool timedOut = false;
+            if (m_listener->waitForNewConnection(replied ? FtpWait::sliceMs() : 2, &timedOut))
+                m_wait.noteActivity();
+        }
+        if (!replied)
+            m_control.socket().waitForReadyRead(m_socket ? FtpWait::sliceMs() : 3);
+        m_wait.runHook();
+    }
+}
+
+FtpResult FtpDataChannel::startTls(const QSslConfiguration &configuration, const QString &peerName,
+                                   const QString &expectedFingerprint)
+{
+    auto *socket = qobject_cast<QSslSocket *>(m_socket.get());
+    if (!socket)
+        return {kCodeFailure, QStringLiteral("426 Datenverbindung ohne TLS")};
+    socket->setSslConfiguration(configuration);
+    const FtpResult shaken = tlsHandshake(*socket, peerName, m_wait);
+    if (!shaken.ok())
+        return shaken;
+    if (certificateFingerprint(socket->peerCertificate()) != expectedFingerprint) {
+        socket->abort();
+        return {kCodeFailure, QStringLiteral("426 Die Datenverbindung zeigt ein anderes Zertifikat als die Steuerverbindung")};
+    }
+    return FtpResult::success();
+}
+
+FtpResult FtpDataChannel::watchControl()
+{
+    const qint64 now = m_wait.elapsedMs();
+    if (m_earlyReply || now - m_lastControlCheck < kControlCheckMs)
+        return FtpResult::success();
+    m_lastControlCheck = now;
+    FtpReply reply;
+    if (!m_control.pollReply(reply))
+        return FtpResult::success();
+    if (reply.isPreliminary())
+        return FtpResult::success(); // a late or second 1xx carries nothing new
+    m_earlyReply = reply;
+    if (!reply.isPositive())
+        return negativeReply(reply);
+    return FtpResult::success();
+}
+
+FtpResult FtpDataChannel::pauseForBandwidth(qint64 pauseMs)
+{
+    // A pause is not inactivity: the timeout keeps running from here.
+    m_wait.noteActivity();
+    if (m_wait.aborted())
+        return m_wait.stopResult();
+    QThread::msleep(static_cast<unsigned long>(std::clamp<qint64>(pauseMs, 1, FtpWait::sliceMs())));
+    m_wait.runHook();
+    m_wait.noteActivity();
+    return FtpResult::success();
+}
+
+std::optional<FtpReply> FtpDataChannel::takeEarlyReply()
+{
+    std::optional<FtpReply> reply;
+    reply.swap(m_earlyReply);
+    return reply;
+}
+
+FtpResult FtpDataChannel::upload(QIODevice &source, BandwidthLimiter &limiter, const Progress &progress)
+{
+    if (m_buffer.size() != kChunkSize)
+        m_buffer.resize(kChunkSize);
+    bool endOfFile = false;
+    m_wait.noteActivity();
+    while (true) {
+        const FtpResult control = watchControl();
+        if (!control.ok())
+            return control;
+        if (m_socket->state() != QAbstractSocket::ConnectedState)
+            return dataClosedEarly();
+        if (!endOfFile && m_socket->bytesToWrite() < kChunkSize) {
+            const qint64 allowed = limiter.allowance(m_wait.elapsedMs(), kChunkSize);
+            if (allowed == 0) {
+                const FtpResult paused = pauseForBandwidth(limiter.pauseMs(m_wait.elapsedMs()));
+                if (!paused.ok())
+                    return paused;
+                continue;
+            }
+            const qint64 read = source.read(m_buffer.data(), allowed);
+            if (read < 0)
+                return {kCodeFailure, QStringLiteral("426 Lokale Datei nicht lesbar: %1").arg(source.errorString())};
+            if (read == 0) {
+                endOfFile = true;
+            } else {
+                if (m_socket->write(m_buffer.constData(), read) != read)
+                    return socketFailure(*m_socket);
+                m_socket->flush();
+                limiter.consumed(read);
+                progress(read);
+            }
+            if (m_wait.aborted())
+                return m_wait.stopResult();
+            m_wait.runHookIfDue();
+            continue;
+        }
+        if (endOfFile && m_socket->bytesToWrite() == 0)
+            break;
+        if (m_wait.aborted() || m_wait.timedOut())
+            return m_wait.stopResult();
+        if (m_socket->waitForBytesWritten(FtpWait::sliceMs()))
+            m_wait.noteActivity();
+        m_wait.runHookIfDue();
+    }
+    // A TLS stream ends with close_notify, sent by disconnectFromHost.
+    m_socket->disconnectFromHost();
+    while (m_socket->state() != QAbstractSocket::UnconnectedState) {
+        if (m_wait.aborted() || m_wait.timedOut())
+            return m_wait.stopResult();
+        m_socket->waitForDisconnected(FtpWait::sliceMs());
+        m_wait.runHookIfDue();
+    }
+    m_endedCleanly = true;
+    return FtpResult::success();
+}
+
+FtpResult FtpDataChannel::download(const Sink &sink, BandwidthLimiter &limiter, const Progress &progress)
+{
+    if (m_buffer.size() != kChunkSize)
+        m_buffer.resize(kChunkSize);
+    m_socket->setReadBufferSize(limiter.enabled() ? std::min(limiter.budgetPerWindow(), kChunkSize)
+                                                  : kReadBufferSize);
+    m_wait.noteActivity();
+    while (true) {
+        const FtpResult control = watchControl();
+        if (!control.ok())
+            return control;
+        const qint64 available = m_socket->bytesAvailable();
+        if (available > 0) {
+            const qint64 allowed = limiter.allowance(m_wait.elapsedMs(), std::min(available, kChunkSize));
+            if (allowed == 0) {
+                const FtpResult paused = pauseForBandwidth(limiter.pauseMs(m_wait.elapsedMs()));
+                if (!paused.ok())
+                    return paused;
+                continue;
+            }
+            const qint64 read = m_socket->read(m_buffer.data(), allowed);
+            if (read < 0)
+                return socketFailure(*m_socket);
+            if (read > 0) {
+                if (!sink(m_buffer.constData(), read))
+                    return {kCodeFailure, QStringLiteral("426 Lokale Datei nicht schreibbar")};
+                limiter.consumed(read);
+                progress(read);
+                m_wait.noteActivity();
+            }
+            if (m_wait.aborted())
+                return m_wait.stopResult();
+            m_wait.runHookIfDue();
+            continue;
+        }
+        if (m_socket->state() != QAbstractSocket::ConnectedState)
+            break;
+        if (m_wait.aborted() || m_wait.timedOut())
+            return m_wait.stopResult();
+        if (m_socket->waitForReadyRead(FtpWait::sliceMs()))
+            m_wait.noteActivity();
+        m_wait.runHookIfDue();
+    }
+    // A plain stream cannot show how it ended; TLS ends properly only with the peer's
+    // close_notify, after which the socket reports a remote close, not a TLS error.
+    m_endedCleanly = !m_useTls || m_socket->error() == QAbstractSocket::RemoteHostClosedError;
+    return FtpResult::success();
+}
+
+} // namespace loftwing::ftp

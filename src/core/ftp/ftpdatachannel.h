@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/ftp/bandwidthlimiter.h"
+#include "core/ftp/ftpreplyparser.h"
+#include "core/ftp/ftptypes.h"
+#include "core/ftp/ftpwait.h"
+#include "core/ftp/socksconnector.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QSslConfiguration>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QTcpSocket;
+class QIODevice;
+
+namespace loftwing::ftp {
+
+class FtpControlChannel;
+class DataListener;
+
+// Where passive data connections go: the control connection's peer, directly or through the
+// same SOCKS server (which then connects on to the server's host name).
+struct DataRoute
+{
+    QList<QHostAddress> addresses; // the control peer, or the SOCKS server
+    bool throughSocks = false;
+    SocksSettings socks;
+    quint16 socksPort = 0;
+    QString targetHost; // the server's name, for the SOCKS server
+};
+
+// One data connection of one transfer: set up passively (we connect) or actively (the server
+// connects to our listening port), TLS on it after the transfer command, and the streaming of a
+// file or listing in chunks with bandwidth control and progress. While data moves it watches the
+// control connection: a negative reply ends the transfer at once.
+class FtpDataChannel
+{
+public:
+    static constexpr qint64 kChunkSize = 256 * 1024;
+    using Progress = std::function<void(qint64 bytes)>;
+    using Sink = std::function<bool(const char *data, qint64 size)>;
+
+    FtpDataChannel(FtpControlChannel &control, FtpWait &wait, bool useTls);
+    ~FtpDataChannel();
+    FtpDataChannel(const FtpDataChannel &) = delete;
+    FtpDataChannel &operator=(const FtpDataChannel &) = delete;
+
+    FtpResult connectPassive(const DataRoute &route, quint16 port);
+    // Listens on the control connection's local address, on the first free port of the range
+    // (0 and 0: any port).
+    FtpResult listen(const QHostAddress &localAddress, quint16 firstPort, quint16 lastPort);
+    quint16 listeningPort() const;
+
+    // After the transfer command: waits for its preliminary reply (and, listening, for the
+    // server's connection from `serverAddress`). A negative reply is the result.
+    FtpResult awaitStart(FtpReply &reply, const QHostAddress &serverAddress);
+    // The TLS handshake; the server must show the control connection's certificate.
+    FtpResult startTls(const QSslConfiguration &configuration, const QString &peerName,
+                       const QString &expectedFingerprint);
+
+    FtpResult upload(QIODevice &source, BandwidthLimiter &limiter, const Progress &progress);
+    FtpResult download(const Sink &sink, BandwidthLimiter &limiter, const Progress &progress);
+
+    // True when the stream ended with a proper close (for TLS: the peer's close_notify).
+    bool endedCleanly() const { return m_endedCleanly; }
+    // A reply that came on the control connection while data moved (the final one, usually).
+    std::optional<FtpReply> takeEarlyReply();
+    void abort();
+
+private:
+    bool createSocket(qintptr descriptor);
+    FtpResult watchControl();
+    FtpResult pauseForBandwidth(qint64 pauseMs);
+
+    FtpControlChannel &m_control;
+    FtpWait &m_wait;
+    bool m_useTls = false;
+    std::unique_ptr<QTcpSocket> m_socket;
+    std::unique_ptr<DataListener> m_listener;
+    std::optional<FtpReply> m_earlyReply;
+    QByteArray m_buffer;
+    qint64 m_lastControlCheck = 0;
+    bool m_endedCleanly = false;
+};
+
+} // namespace loftwing::ftp

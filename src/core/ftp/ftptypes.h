@@ -1,0 +1,154 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace loftwing::ftp {
+
+// How the control and data connections reach the server.
+enum class ConnectionType {
+    ftpDirect,   // straight to the server; passive or active data connections
+    ftpProxy,    // through an FTP proxy: "USER user@host[:port]" to ProxyServer:ProxyPort
+    ftpSocks4,
+    ftpSocks4A,
+    ftpSocks5,
+    ftpSocks5na, // SOCKS 5 without user name and password
+};
+
+enum class SslType {
+    sslTypeNone,
+    sslTypeAuthTls,  // explicit: "AUTH TLS" on the plain control connection
+    sslTypeAuthSsl,  // explicit: "AUTH SSL"
+    sslTypeImplizit, // implicit: TLS from the first byte
+};
+
+// Every blocking request of the client; requestDone() names the one that ended.
+enum class FtpRequest {
+    Open,
+    User,
+    Pass,
+    Acct,
+    Auth,
+    Type,
+    Cwd,
+    Pwd,
+    Size,
+    Mkd,
+    Rmd,
+    Dele,
+    Rename,
+    Put,
+    RestPut,
+    Append,
+    Get,
+    RestGet,
+    Dir,
+    DirAll,
+    Feat,
+    Syst,
+    Quote,
+    ConnectionTest,
+    Abort,
+    Quit,
+};
+
+// The client's connection state. Every change goes through FtpClient::setState, which can log it.
+enum class FtpState {
+    Closed,           // no control connection
+    Lookup,           // resolving the server's (or proxy's) name
+    Connecting,       // TCP (and SOCKS) connection being made
+    Connected,        // the TCP connection is up
+    AwaitingGreeting, // waiting for the server's 220
+    Ready,            // connected, no request running
+    WaitingReply,     // a command was sent, its reply is awaited
+    Transferring,     // a data connection moves a file or a listing
+};
+
+// The connection settings and the name fields the requests use, named after the component's
+// properties. Ports are texts because the proxy login treats "21" and "ftp" alike.
+struct FtpSettings
+{
+    QString hostName;
+    QString port = QStringLiteral("21");
+    QString userName;
+    QString passWord;
+    QString account;
+    QString hostDirName;   // CWD
+    QString hostFileName;  // SIZE, MKD, RMD, DELE, RNFR, STOR, RETR, LIST argument
+    QString localFileName; // local file of put/get; RNTO name; the command of quote
+    bool binary = true;    // TYPE I, else TYPE A
+    bool passive = true;
+    int timeout = 30;              // seconds; 0 means 30
+    int timeoutMilliseconds = 0;   // when above 0, replaces timeout (short waits in tests)
+    quint16 dataPortRangeStart = 0; // active mode listening ports; 0 and 0: any
+    quint16 dataPortRangeEnd = 0;
+    ConnectionType connectionType = ConnectionType::ftpDirect;
+    QString proxyServer;
+    QString proxyPort = QStringLiteral("21");
+    QString socksServer;
+    QString socksPort = QStringLiteral("1080");
+    QString socksUserCode;
+    QString socksPassword;
+    bool bandwidthControl = false;
+    qint64 bandwidthLimit = 0;   // bytes per second
+    int bandwidthSampling = 1000; // milliseconds
+    SslType sslType = SslType::sslTypeNone;
+    // SHA-256 fingerprints ("AB:CD:...", any letter case, colons optional) of certificates the
+    // user trusted for this project although they could not be verified.
+    QStringList trustedFingerprints;
+    // Where resumed transfers start. Negative: resume get continues after the local file's
+    // size, resume put after the size the server reports for the file.
+    qint64 resumeAt = -1;
+    // While set, each line of a listing is also shown as a display line.
+    bool displayFileFlag = false;
+
+    int effectiveTimeoutMs() const
+    {
+        if (timeoutMilliseconds > 0)
+            return timeoutMilliseconds;
+        return (timeout > 0 ? timeout : 30) * 1000;
+    }
+};
+
+// The server certificate as shown to the user when it could not be verified.
+struct CertificateInfo
+{
+    QString subject;
+    QString issuer;
+    QString sha256Fingerprint; // upper-case hex pairs joined by ":"
+    QDateTime validFrom;
+    QDateTime validTo;
+    QStringList problems;      // why verification failed, one text per error
+};
+
+// Asked when the server's certificate fails verification and its fingerprint is not among the
+// trusted ones. The window program asks the user; loftwing-cli answers no.
+class CertificateTrust
+{
+public:
+    virtual ~CertificateTrust() = default;
+    virtual bool trustCertificate(const CertificateInfo &certificate) = 0;
+};
+
+// The outcome of one step: code 0 is success, otherwise an FTP reply code, 427 (user abort),
+// 428 (timeout) or a Winsock number, with the text that goes with it.
+struct FtpResult
+{
+    int code = 0;
+    QString text;
+
+    bool ok() const { return code == 0; }
+    static FtpResult success() { return {}; }
+};
+
+// Codes of the client's own failures.
+inline constexpr int kCodeFailure = 426;    // broken data stream, protocol violation, TLS
+inline constexpr int kCodeAborted = 427;    // the abort flag was set
+inline constexpr int kCodeTimedOut = 428;   // no reply or data within the timeout
+inline constexpr int kCodeBadArgument = 501; // a name or argument holding CR, LF or NUL
+
+QString requestName(FtpRequest request);
+QString stateName(FtpState state);
+
+} // namespace loftwing::ftp

@@ -1,0 +1,53 @@
+#include "core/ftp/bandwidthlimiter.h"
+
+#include <gtest/gtest.h>
+
+using namespace loftwing::ftp;
+
+namespace {
+
+TEST(BandwidthLimiter, OffMovesEverything)
+{
+    BandwidthLimiter limiter(0, 1000);
+    EXPECT_FALSE(limiter.enabled());
+    EXPECT_EQ(limiter.allowance(0, 1 << 20), 1 << 20);
+    EXPECT_EQ(limiter.pauseMs(0), 0);
+}
+
+TEST(BandwidthLimiter, PausesForTheRestOfTheWindowOnceTheBudgetIsUsed)
+{
+    BandwidthLimiter limiter(3072, 1000); // 3 KB/s
+    EXPECT_EQ(limiter.budgetPerWindow(), 3072);
+    EXPECT_EQ(limiter.allowance(0, 2000), 2000);
+    limiter.consumed(2000);
+    EXPECT_EQ(limiter.allowance(100, 2000), 1072);
+    limiter.consumed(1072);
+    EXPECT_EQ(limiter.allowance(400, 2000), 0);
+    EXPECT_EQ(limiter.pauseMs(400), 600);
+    EXPECT_EQ(limiter.allowance(999, 10), 0);
+    // The next window starts with a full budget.
+    EXPECT_EQ(limiter.allowance(1000, 5000), 3072);
+}
+
+TEST(BandwidthLimiter, SamplingScalesTheBudget)
+{
+    BandwidthLimiter limiter(10000, 250);
+    EXPECT_EQ(limiter.budgetPerWindow(), 2500);
+    limiter.allowance(0, 2500);
+    limiter.consumed(2500);
+    EXPECT_EQ(limiter.pauseMs(50), 200);
+}
+
+TEST(BandwidthLimiter, MovesAboutTheLimitOverSeveralWindows)
+{
+    BandwidthLimiter limiter(3072, 1000);
+    qint64 moved = 0;
+    for (qint64 now = 0; now < 5000; now += 10) {
+        const qint64 allowed = limiter.allowance(now, 512);
+        limiter.consumed(allowed);
+        moved += allowed;
+    }
+    EXPECT_EQ(moved, 5 * 3072);
+}
+
+} // namespace

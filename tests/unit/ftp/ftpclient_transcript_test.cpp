@@ -1,0 +1,558 @@
+// Exact command sequences of the FTP client against a server that replays a transcript.
+#include "core/ftp/ftpclient.h"
+#include "support/launchedserver.h"
+#include "support/scriptedftpserver.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace loftwing;
+using namespace loftwing::ftp;
+using namespace loftwing::test;
+
+namespace {
+
+const char *const kLogin = "S: 220 Willkommen\n"
+                           "C: USER anna\n"
+                           "S: 331 Passwort bitte\n"
+                           "C: PASS geheim\n"
+                           "S: 230 Angemeldet\n";
+
+// A client wired to a scripted server, with everything it shows collected.
+class Session
+{
+public:
+    explicit Session(const QString &transcript, int timeoutMs = 3000)
+        : server(transcript)
+    {
+        client.settings().hostName = QStringLiteral("127.0.0.1");
+        client.settings().port = QString::number(server.port());
+        client.settings().userName = QStringLiteral("anna");
+        client.settings().passWord = QStringLiteral("geheim");
+        client.settings().timeoutMilliseconds = timeoutMs;
+        client.setWaitContext(&abortFlag, [this] { onHook(); });
+        QObject::connect(&client, &FtpClient::display, [this](const QString &line) { lines.append(line); });
+        QObject::connect(&client, &FtpClient::debugLine, [this](const QString &line) { debugLines.append(line); });
+        QObject::connect(&client, &FtpClient::requestDone,
+                         [this](FtpRequest request, int error) { done.append({request, error}); });
+        QObject::connect(&client, &FtpClient::sessionClosed, [this](int error) { closed.append(error); });
+        QObject::connect(&client, &FtpClient::sessionConnected, [this](int error) { connected.append(error); });
+        QObject::connect(&client, &FtpClient::stateChanged, [this](FtpState state) { states.append(state); });
+        client.setDebugEnabled(true);
+    }
+
+    bool login() { return client.open() && client.user() && client.pass(); }
+
+    void onHook()
+    {
+        ++hookCalls;
+        if (hookClock.isValid())
+            longestHookGap = std::max(longestHookGap, hookClock.restart());
+        else
+            hookClock.start();
+        if (onWait)
+            onWait();
+    }
+
+    // Everything the client showed or logged, for the password check.
+    QString allOutput() const { return lines.join(QLatin1Char('\n')) + debugLines.join(QLatin1Char('\n')); }
+
+    ScriptedFtpServer server;
+    FtpClient client;
+    AbortFlag abortFlag;
+    std::function<void()> onWait;
+    QStringList lines;
+    QStringList debugLines;
+    QList<QPair<FtpRequest, int>> done;
+    QList<int> closed;
+    QList<int> connected;
+    QList<FtpState> states;
+    int hookCalls = 0;
+    QElapsedTimer hookClock;
+    qint64 longestHookGap = 0;
+};
+
+struct LoginCase
+{
+    const char *name;
+    const char *transcript;
+    bool succeeds;
+    QString account;
+};
+
+class LoginVariants : public testing::TestWithParam<LoginCase>
+{
+};
+
+TEST_P(LoginVariants, ConnectionTestFollowsTheLoginChain)
+{
+    const LoginCase &c = GetParam();
+    Session session(QString::fromUtf8(c.transcript));
+    session.client.settings().account = c.account;
+    EXPECT_EQ(session.client.connectionTest(), c.succeeds) << c.name << ": " << session.client.errorText().toStdString();
+    EXPECT_TRUE(session.server.waitForEnd()) << session.server.failures().join('\n').toStdString();
+    EXPECT_TRUE(session.server.failures().isEmpty()) << session.server.failures().join('\n').toStdString();
+    EXPECT_FALSE(session.allOutput().contains(QLatin1String("geheim"))) << c.name;
+    ASSERT_FALSE(session.done.isEmpty());
+    EXPECT_EQ(session.done.last().first, FtpRequest::ConnectionTest);
+    EXPECT_EQ(session.done.size(), 1) << "the steps of the test report no requests of their own";
+}
+
+const LoginCase kLoginCases[] = {
+    {"password asked",
+     "S: 220 Willkommen\nC: USER anna\nS: 331 Passwort bitte\nC: PASS geheim\nS: 230 Ok\n"
+     "C: SYST\nS: 215 UNIX Type: L8\nC: QUIT\nS: 221 Tschüss\n",
+     true, {}},
+    {"USER answered 230 still gets PASS",
+     "S: 220 Willkommen\nC: USER anna\nS: 230 Schon drin\nC: PASS geheim\nS: 503 Bereits angemeldet\n"
+     "C: SYST\nS: 215 UNIX\nC: QUIT\nS: 221 Tschüss\n",
+     true, {}},
+    {"332 after PASS asks ACCT",
+     "S: 220 Willkommen\nC: USER anna\nS: 331 Passwort\nC: PASS geheim\nS: 332 Konto?\n"
+     "C: ACCT konto7\nS: 230 Ok\nC: SYST\nS: 215 UNIX\nC: QUIT\nS: 221 Tschüss\n",
+     true, QStringLiteral("konto7")},
+    {"332 after USER asks ACCT, then 331 asks PASS",
+     "S: 220 Willkommen\nC: USER anna\nS: 332 Konto?\nC: ACCT konto7\nS: 331 Passwort\n"
+     "C: PASS geheim\nS: 230 Ok\nC: SYST\nS: 215 UNIX\nC: QUIT\nS: 221 Tschüss\n",
+     true, QStringLiteral("konto7")},
+    {"password refused",
+     "S: 220 Willkommen\nC: USER anna\nS: 331 Passwort\nC: PASS geheim\nS: 530 Falsch\n", false, {}},
+    {"greeting 421",
+     "S: 421 Zu viele Verbindungen\n", false, {}},
+    {"greeting after 120",
+     "S: 120 Gleich\nS: 220 Jetzt\nC: USER anna\nS: 331 Passwort\nC: PASS geheim\nS: 230 Ok\n"
+     "C: SYST\nS: 215 UNIX\nC: QUIT\nS: 221 Tschüss\n",
+     true, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Chains, LoginVariants, testing::ValuesIn(kLoginCases),
+                         [](const testing::TestParamInfo<LoginCase> &info) {
+                             std::string name;
+                             for (const char *p = info.param.name; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
+
+TEST(FtpTranscript, ShowsCommandsRepliesAndHidesThePassword)
+{
+    Session session(QString::fromUtf8(kLogin) + "C: PWD\nS: 257 \"/home/anna\" ist aktuell\n");
+    ASSERT_TRUE(session.login()) << session.client.errorText().toStdString();
+    ASSERT_TRUE(session.client.pwd());
+    EXPECT_EQ(session.client.dirResult(), QStringLiteral("/home/anna"));
+    EXPECT_EQ(session.client.statusCode(), 257);
+    EXPECT_EQ(session.lines, (QStringList{"< 220 Willkommen", "> USER anna", "< 331 Passwort bitte",
+                                          "> Sende Passwort", "< 230 Angemeldet", "> PWD",
+                                          "< 257 \"/home/anna\" ist aktuell"}));
+    EXPECT_FALSE(session.allOutput().contains(QLatin1String("geheim")));
+    EXPECT_EQ(session.connected, QList<int>{0});
+    // The state changes of open, each reported once, in order.
+    ASSERT_GE(session.states.size(), 4);
+    EXPECT_EQ(session.states.mid(0, 4), (QList<FtpState>{FtpState::Lookup, FtpState::Connecting, FtpState::Connected,
+                                                         FtpState::AwaitingGreeting}));
+    EXPECT_TRUE(session.server.waitForEnd());
+}
+
+TEST(FtpTranscript, MultiLineRepliesBareLineFeedsAndUtf8Option)
+{
+    Session session("SLF: 220-Willkommen\n"
+                    "SLF: 220-zweite Zeile\n"
+                    "SLF: 220 Ende\n"
+                    "C: USER anna\nSLF: 331 Passwort\nC: PASS geheim\nS: 230 Ok\n"
+                    "C: FEAT\n"
+                    "SLF: 211-Features:\n"
+                    "SLF:  MDTM\n"
+                    "S:  UTF8\n"
+                    "SLF: 211 End\n"
+                    "C: OPTS UTF8 ON\n"
+                    "S: 200 Immer schon\n"
+                    "C: FEAT\n"
+                    "S: 211-Features:\n"
+                    "S:  UTF8\n"
+                    "S: 211 End\n");
+    ASSERT_TRUE(session.login()) << session.client.errorText().toStdString();
+    EXPECT_TRUE(session.lines.contains(QStringLiteral("< 220-zweite Zeile")));
+    ASSERT_TRUE(session.client.feat()) << session.client.errorText().toStdString();
+    EXPECT_EQ(session.client.features(), (QStringList{"MDTM", "UTF8"}));
+    // The option is asked for once per session.
+    ASSERT_TRUE(session.client.feat());
+    EXPECT_TRUE(session.server.waitForEnd()) << session.server.failures().join('\n').toStdString();
+}
+
+TEST(FtpTranscript, TypeIsNotSentAgainWhileInForce)
+{
+    Session session(QString::fromUtf8(kLogin)
+                    + "C: TYPE I\nS: 200 Binär\nC: TYPE A\nS: 200 ASCII\nC: TYPE I\nS: 200 Binär\n");
+    ASSERT_TRUE(session.login());
+    session.client.settings().binary = true;
+    EXPECT_TRUE(session.client.type());
+    EXPECT_TRUE(session.client.type());
+    session.client.settings().binary = false;
+    EXPECT_TRUE(session.client.type());
+    EXPECT_TRUE(session.client.type());
+    session.client.settings().binary = true;
+    EXPECT_TRUE(session.client.type());
+    EXPECT_TRUE(session.server.waitForEnd()) << session.server.failures().join('\n').toStdString();
+}
+
+TEST(FtpTranscript, SimpleRequestsAndTheirResults)
+{
+    Session session(QString::fromUtf8(kLogin)
+                    + "C: CWD /www\nS: 250 Ok\n"
+                      "C: SIZE index.html\nS: 213 4711\n"
+                      "C: MKD neu\nS: 257 \"/www/neu\" angelegt\n"
+                      "C: RMD alt\nS: 250 Weg\n"
+                      "C: DELE index.html\nS: 550 Gibt es nicht\n"
+                      "C: RNFR a.txt\nS: 350 Weiter\nC: RNTO b.txt\nS: 250 Umbenannt\n"
+                      "C: SITE CHMOD 755 neu\nS: 200 Ok\n"
+                      "C: SYST\nS: 215 UNIX Type: L8\n"
+                      "C: QUIT\nS: 221 Tschüss\n");
+    ASSERT_TRUE(session.login());
+    FtpSettings &settings = session.client.settings();
+    settings.hostDirName = QStringLiteral("/www");
+    EXPECT_TRUE(session.client.cwd());
+    settings.hostFileName = QStringLiteral("index.html");
+    EXPECT_TRUE(session.client.size());
+    EXPECT_EQ(session.client.sizeResult(), 4711);
+    settings.hostFileName = QStringLiteral("neu");
+    EXPECT_TRUE(session.client.mkd());
+    settings.hostFileName = QStringLiteral("alt");
+    EXPECT_TRUE(session.client.rmd());
+    settings.hostFileName = QStringLiteral("index.html");
+    EXPECT_FALSE(session.client.dele());
+    EXPECT_EQ(session.client.errorCode(), 550);
+    EXPECT_EQ(session.client.errorText(), QStringLiteral("550 Gibt es nicht"));
+    EXPECT_EQ(session.done.last(), qMakePair(FtpRequest::Dele, 550));
+    EXPECT_TRUE(session.client.connected()) << "a refused request keeps the session";
+    settings.hostFileName = QStringLiteral("a.txt");
+    settings.localFileName = QStringLiteral("b.txt");
+    EXPECT_TRUE(session.client.rename());
+    settings.localFileName = QStringLiteral("SITE CHMOD 755 neu");
+    EXPECT_TRUE(session.client.quote());
+    EXPECT_TRUE(session.client.syst());
+    EXPECT_TRUE(session.client.quit());
+    EXPECT_FALSE(session.client.connected());
+    EXPECT_EQ(session.closed, QList<int>{0});
+    EXPECT_TRUE(session.server.waitForEnd()) << session.server.failures().join('\n').toStdString();
+}
+
+TEST(FtpTranscript, LineBreaksInNamesAreRefusedBeforeSending)
+{
+    Session session(QString::fromUtf8(kLogin) + "C: NOOP\nS: 200 Ok\n");
+    ASSERT_TRUE(session.login());
+    FtpSettings &settings = session.client.settings();
+    const QString hostile[] = {QStringLiteral("a\r\nDELE b"), QStringLiteral("a\nb"), QStringLiteral("a\rb"),
+                               QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b")};
+    for (const QString &name : hostile) {
+        settings.hostFileName = name;
+        settings.hostDirName = name;
+        EXPECT_FALSE(session.client.dele());
+        EXPECT_EQ(session.client.errorCode(), 501);
+        EXPECT_FALSE(session.client.cwd());
+        EXPECT_FALSE(session.client.mkd());
+        EXPECT_FALSE(session.client.put());
+        EXPECT_FALSE(session.client.get());
+        EXPECT_FALSE(session.client.dir());
+        settings.localFileName = name;
+        EXPECT_FALSE(session.client.quote());
+        EXPECT_EQ(session.client.errorCode(), 501);
+        settings.localFileName.clear();
+    }
+    EXPECT_TRUE(session.client.connected());
+    settings.localFileName = QStringLiteral("NOOP");
+    EXPECT_TRUE(session.client.quote()) << "the session goes on";
+    EXPECT_TRUE(session.server.waitForEnd()) << session.server.failures().join('\n').toStdString();
+}
+
+TEST(FtpTranscript, NoReplyWithinTheTimeoutFailsWith428AndTheHookKeepsRunning)
+{
+    Session session(QString::fromUtf8(kLogin) + "C: PWD\nIDLE\n", 400);
+    ASSERT_TRUE(session.login());
+    session.hookCalls = 0;
+    session.longestHookGap = 0;
+    session.hookClock.invalidate();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(session.client.pwd());
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_EQ(session.client.errorCode(), 428);
+    EXPECT_EQ(session.client.errorText(), QStringLiteral("426 Zeitüberschreitung"));
+    EXPECT_EQ(session.done.last(), qMakePair(FtpRequest::Pwd, 428));
+    EXPECT_GE(elapsed, 380);
+    EXPECT_LT(elapsed, 1500);
+    EXPECT_GE(session.hookCalls, 20) << "the hook runs between slices of at most 10 ms";
+    EXPECT_LT(session.longestHookGap, 60);
+    EXPECT_FALSE(session.client.connected()) << "a late reply must not answer the next command";
+    EXPECT_EQ(session.closed, QList<int>{0});
+}
+
+TEST(FtpTranscript, AReplyTricklingInRestartsTheTimeoutButMustEndWithinTwiceIt)
+{
+    // Each byte comes 150 ms after the last: within the 400 ms timeout each time.
+    Session slow(QString::fromUtf8(kLogin) + "C: NOOP\nSRAW: 2\nWAIT: 150\nSRAW: 0\nWAIT: 150\nSRAW: 0\nWAIT: 150\n"
+                                             "SRAW:  \nWAIT: 150\nSRAW: ok\\r\\n\n",
+                 400);
+    ASSERT_TRUE(slow.login());
+    slow.client.settings().localFileName = QStringLiteral("NOOP");
+    EXPECT_TRUE(slow.client.quote()) << slow.client.errorText().toStdString();
+    EXPECT_EQ(slow.client.statusCode(), 200);
+
+    // Eight bytes 150 ms apart exceed twice the timeout.
+    QString trickle = QString::fromUtf8(kLogin) + "C: NOOP\n";
+    for (const char c : QByteArray("200 abcdefgh"))
+        trickle += QStringLiteral("SRAW: %1\nWAIT: 150\n").arg(QLatin1Char(c));
+    trickle += QStringLiteral("SRAW: \\r\\n\n");
+    Session endless(trickle, 400);
+    ASSERT_TRUE(endless.login());
+    endless.client.settings().localFileName = QStringLiteral("NOOP");
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(endless.client.quote());
+    EXPECT_EQ(endless.client.errorCode(), 428);
+    EXPECT_LT(clock.elapsed(), 1200);
+}
+
+TEST(FtpTranscript, TheAbortFlagEndsAWaitWith427)
+{
+    Session session(QString::fromUtf8(kLogin) + "C: PWD\nIDLE\n", 5000);
+    ASSERT_TRUE(session.login());
+    QElapsedTimer clock;
+    clock.start();
+    session.onWait = [&] {
+        if (clock.elapsed() > 100)
+            session.abortFlag.set();
+    };
+    EXPECT_FALSE(session.client.pwd());
+    EXPECT_EQ(session.client.errorCode(), 427);
+    EXPECT_EQ(session.client.errorText(), QStringLiteral("426 Abbruch durch Anwender"));
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_FALSE(session.client.connected());
+}
+
+TEST(FtpTranscript, AbortFromTheHookDropsBothConnectionsWithoutQuit)
+{
+    Session session(QString::fromUtf8(kLogin) + "C: PASV\nPASV\nS: 227 Passiv (127,0,0,1,%P1,%P2)\n"
+                                                 "C: RETR gross.bin\nS: 150 Los\nIDLE\n",
+                    5000);
+    ASSERT_TRUE(session.login());
+    QTemporaryDir folder;
+    session.client.settings().hostFileName = QStringLiteral("gross.bin");
+    session.client.settings().localFileName = folder.filePath(QStringLiteral("gross.bin"));
+    QElapsedTimer clock;
+    clock.start();
+    bool aborted = false;
+    session.onWait = [&] {
+        if (!aborted && clock.elapsed() > 150) {
+            aborted = true;
+            session.client.abort();
+        }
+    };
+    EXPECT_FALSE(session.client.get());
+    EXPECT_EQ(session.client.errorCode(), 427);
+    EXPECT_LT(clock.elapsed(), 1500);
+    EXPECT_FALSE(session.client.connected());
+    EXPECT_EQ(session.closed, QList<int>{0}) << "closed once";
+    EXPECT_FALSE(session.server.received().contains(QStringLiteral("QUIT")));
+}
+
+TEST(FtpTranscript, PassiveReplyNamingAnotherAddressIsNotFollowed)
+{
+    Session session(QString::fromUtf8(kLogin)
+                    + "C: PASV\nPASV\nS: 227 Entering Passive Mode (10,9,8,7,%P1,%P2)\n"
+                      "C: LIST\nS: 150 Liste kommt\nDATA-SEND: -rw-r--r-- 1 a a 5 Jan 1 2024 x.txt\\r\\n\nS: 226 Fertig\n");
+    ASSERT_TRUE(session.login());
+    session.client.settings().displayFileFlag = true;
+    ASSERT_TRUE(session.client.dir()) << session.client.errorText().toStdString();
+    EXPECT_EQ(session.client.listing(), QByteArray("-rw-r--r-- 1 a a 5 Jan 1 2024 x.txt\r\n"));
+    EXPECT_TRUE(session.lines.contains(QStringLiteral("-rw-r--r-- 1 a a 5 Jan 1 2024 x.txt")));
+    EXPECT_TRUE(session.lines.last().startsWith(QLatin1String("+ 37 Bytes empfangen  (")));
+    EXPECT_TRUE(session.lines.last().endsWith(QLatin1String("/Sekunde)")));
+    EXPECT_TRUE(session.server.waitForEnd()) << session.server.failures().join('\n').toStdString();
+}
+
+TEST(FtpTranscript, UploadAndResumedDownloadThroughPassive)
+{
+    QTemporaryDir folder;
+    const QString local = folder.filePath(QStringLiteral("seite.html"));
+    const QByteArray content = ScriptedFtpServer::patternBytes(300000);
+    {
+        QFile file(local);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    Session session(QString::fromUtf8(kLogin)
+                    + "C: PASV\nPASV\nS: 227 Passiv (127,0,0,1,%P1,%P2)\n"
+                      "C: STOR seite.html\nS: 150 Her damit\nDATA-RECV\nS: 226 Gespeichert\n"
+                      "C: PASV\nPASV\nS: 227 Passiv (127,0,0,1,%P1,%P2)\n"
+                      "C: REST 100000\nS: 350 Ab 100000\n"
+                      "C: RETR seite.html\nS: 150 Kommt (200000 bytes)\nDATA-SEND-SIZE: 200000\nS: 226 Fertig\n");
+    ASSERT_TRUE(session.login());
+    qint64 progressSum = 0;
+    qint64 lastCount = 0;
+    QObject::connect(&session.client, &FtpClient::progress, [&](qint64 count, qint64 current) {
+        progressSum += current;
+        lastCount = count;
+    });
+    session.client.settings().hostFileName = QStringLiteral("seite.html");
+    session.client.settings().localFileName = local;
+    ASSERT_TRUE(session.client.put()) << session.client.errorText().toStdString();
+    EXPECT_EQ(session.client.transferBytes(), content.size());
+    EXPECT_EQ(progressSum, content.size());
+    EXPECT_EQ(lastCount, content.size());
+    EXPECT_EQ(session.client.totalSent(), content.size());
+    EXPECT_TRUE(session.lines.last().startsWith(QLatin1String("+ 300.000 Bytes gesendet  (")));
+
+    // Resume: the local file is cut to the first 100000 bytes and continued.
+    const QString target = folder.filePath(QStringLiteral("zurueck.html"));
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content.left(100000));
+    }
+    session.client.settings().localFileName = target;
+    ASSERT_TRUE(session.client.restGet()) << session.client.errorText().toStdString();
+    QFile result(target);
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    EXPECT_EQ(result.readAll(), content.left(100000) + ScriptedFtpServer::patternBytes(200000));
+    EXPECT_TRUE(session.server.waitForEnd()) << session.server.failures().join('\n').toStdString();
+    EXPECT_EQ(session.server.dataReceived(), content);
+}
+
+TEST(FtpTranscript, ActiveModeListensInThePortRange)
+{
+    const quint16 port = freeTcpPort();
+    ASSERT_NE(port, 0);
+    QTemporaryDir folder;
+    Session session(QString::fromUtf8(kLogin)
+                    + QStringLiteral("C: PORT 127,0,0,1,%1,%2\nS: 200 Ok\nC: RETR a.bin\nDATA-CONNECT\n"
+                                     "S: 150 Kommt\nDATA-SEND-SIZE: 5000\nS: 226 Fertig\n"
+                                     "C~: ^PORT 127,0,0,1,\\d+,\\d+$\nS: 200 Ok\nC: STOR b.bin\nS: 150 Her damit\n"
+                                     "DATA-CONNECT\nDATA-RECV\nS: 226 Fertig\n")
+                          .arg(port >> 8)
+                          .arg(port & 0xFF));
+    ASSERT_TRUE(session.login());
+    FtpSettings &settings = session.client.settings();
+    settings.passive = false;
+    settings.dataPortRangeStart = port;
+    settings.dataPortRangeEnd = port;
+    settings.hostFileName = QStringLiteral("a.bin");
+    settings.localFileName = folder.filePath(QStringLiteral("a.bin"));
+    ASSERT_TRUE(session.client.get()) << session.client.errorText().toStdString();
+    QFile file(settings.localFileName);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), ScriptedFtpServer::patternBytes(5000));
+
+    // Any port when the range is 0 to 0; the server connects after its 150 this time.
+    settings.dataPortRangeStart = 0;
+    settings.dataPortRangeEnd = 0;
+    settings.hostFileName = QStringLiteral("b.bin");
+    ASSERT_TRUE(session.client.put()) << session.client.errorText().toStdString();
+    EXPECT_TRUE(session.server.waitForEnd()) << session.server.failures().join('\n').toStdString();
+    EXPECT_EQ(session.server.dataReceived(), ScriptedFtpServer::patternBytes(5000));
+}
+
+TEST(FtpTranscript, RefusedRetrieveLeavesTheLocalFileAlone)
+{
+    QTemporaryDir folder;
+    const QString local = folder.filePath(QStringLiteral("bleibt.txt"));
+    {
+        QFile file(local);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("alter Inhalt");
+    }
+    Session session(QString::fromUtf8(kLogin) + "C: PASV\nPASV\nS: 227 Passiv (127,0,0,1,%P1,%P2)\n"
+                                                 "C: RETR fehlt.txt\nS: 550 Gibt es nicht\n");
+    ASSERT_TRUE(session.login());
+    session.client.settings().hostFileName = QStringLiteral("fehlt.txt");
+    session.client.settings().localFileName = local;
+    EXPECT_FALSE(session.client.get());
+    EXPECT_EQ(session.client.errorCode(), 550);
+    QFile file(local);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("alter Inhalt"));
+    EXPECT_TRUE(session.client.connected());
+}
+
+TEST(FtpTranscript, ATransferShortOfItsAnnouncedSizeFails)
+{
+    QTemporaryDir folder;
+    Session session(QString::fromUtf8(kLogin) + "C: PASV\nPASV\nS: 227 Passiv (127,0,0,1,%P1,%P2)\n"
+                                                 "C: RETR halb.bin\nS: 150 Kommt (1000 bytes)\nDATA-SEND-SIZE: 500\n"
+                                                 "S: 226 Fertig\n");
+    ASSERT_TRUE(session.login());
+    session.client.settings().hostFileName = QStringLiteral("halb.bin");
+    session.client.settings().localFileName = folder.filePath(QStringLiteral("halb.bin"));
+    EXPECT_FALSE(session.client.get());
+    EXPECT_EQ(session.client.errorCode(), 426);
+    EXPECT_TRUE(session.client.errorText().contains(QLatin1String("500 von 1000"))) << session.client.errorText().toStdString();
+}
+
+TEST(FtpTranscript, AnOversizedReplyEndsTheSession)
+{
+    QString transcript = QString::fromUtf8(kLogin) + "C: HELP\nS: 214-Hilfe\n";
+    const QString line = QStringLiteral("S: ") + QString(1000, QLatin1Char('x')) + QLatin1Char('\n');
+    for (int i = 0; i < 1100; ++i)
+        transcript += line;
+    Session session(transcript);
+    ASSERT_TRUE(session.login());
+    session.client.settings().localFileName = QStringLiteral("HELP");
+    EXPECT_FALSE(session.client.quote());
+    EXPECT_EQ(session.client.errorCode(), 426);
+    EXPECT_FALSE(session.client.connected());
+    EXPECT_EQ(session.closed, QList<int>{0});
+}
+
+TEST(FtpTranscript, AServerThatClosesGives421AndClosesTheSession)
+{
+    Session session(QString::fromUtf8(kLogin) + "C: PWD\nCLOSE\n");
+    ASSERT_TRUE(session.login());
+    EXPECT_FALSE(session.client.pwd());
+    EXPECT_EQ(session.client.errorCode(), 421);
+    EXPECT_FALSE(session.client.connected());
+    EXPECT_EQ(session.closed.size(), 1);
+    EXPECT_FALSE(session.client.pwd());
+    EXPECT_EQ(session.client.errorCode(), 600) << "no connection";
+}
+
+TEST(FtpTranscript, ExplicitTlsRefusedNeverSendsTheLogin)
+{
+    Session session("S: 220 Willkommen\nC: AUTH TLS\nS: 500 Kenne ich nicht\n");
+    session.client.settings().sslType = SslType::sslTypeAuthTls;
+    ASSERT_TRUE(session.client.open());
+    EXPECT_FALSE(session.client.auth());
+    EXPECT_EQ(session.client.errorCode(), 500);
+    EXPECT_FALSE(session.client.user());
+    EXPECT_FALSE(session.client.pass());
+    EXPECT_TRUE(session.server.waitForEnd()) << session.server.failures().join('\n').toStdString();
+    EXPECT_FALSE(session.server.received().contains(QStringLiteral("USER anna")));
+}
+
+TEST(FtpTranscript, ProxyLoginNamesTheServerAndItsPort)
+{
+    struct Case
+    {
+        const char *port;
+        const char *user;
+    } const cases[] = {{"2121", "USER anna@ftp.example.org:2121"}, {"21", "USER anna@ftp.example.org"},
+                       {"ftp", "USER anna@ftp.example.org"}};
+    for (const Case &c : cases) {
+        Session session(QStringLiteral("S: 220 Proxy bereit\nC: %1\nS: 331 Passwort\nC: PASS geheim\nS: 230 Ok\n"
+                                       "C: PASV\nPASV\nS: 227 Passiv (192,168,0,9,%P1,%P2)\nC: LIST\nS: 150 Los\n"
+                                       "DATA-SEND: x\nS: 226 Ok\n")
+                            .arg(QString::fromLatin1(c.user)));
+        FtpSettings &settings = session.client.settings();
+        settings.connectionType = ConnectionType::ftpProxy;
+        settings.proxyServer = QStringLiteral("127.0.0.1");
+        settings.proxyPort = QString::number(session.server.port());
+        settings.hostName = QStringLiteral("ftp.example.org");
+        settings.port = QString::fromLatin1(c.port);
+        settings.passive = false; // the proxy forces passive
+        ASSERT_TRUE(session.login()) << c.user << ": " << session.client.errorText().toStdString();
+        EXPECT_TRUE(session.client.dir()) << session.client.errorText().toStdString();
+        EXPECT_TRUE(session.server.waitForEnd()) << session.server.failures().join('\n').toStdString();
+    }
+}
+
+} // namespace
