@@ -51,7 +51,8 @@ void FtpReplyParser::feed(const QByteArray &bytes)
     while (start < bytes.size()) {
         const qsizetype end = bytes.indexOf('\n', start);
         const qsizetype stop = end < 0 ? bytes.size() : end;
-        if (m_line.size() + (stop - start) > kMaxLineLength) {
+        // The bound is on the text; the CR before the LF comes on top.
+        if (m_line.size() + (stop - start) > kMaxLineLength + 1) {
             fail(QStringLiteral("Antwortzeile länger als %1 Bytes").arg(kMaxLineLength));
             return;
         }
@@ -62,6 +63,10 @@ void FtpReplyParser::feed(const QByteArray &bytes)
         line.swap(m_line);
         if (line.endsWith('\r'))
             line.chop(1);
+        if (line.size() > kMaxLineLength) {
+            fail(QStringLiteral("Antwortzeile länger als %1 Bytes").arg(kMaxLineLength));
+            return;
+        }
         takeLine(line);
         if (failed())
             return;
