@@ -166,6 +166,29 @@ void FileList::updateAll(const std::function<bool(FileEntry &)> &change)
     setUnsaved(true);
 }
 
+FileList::BulkEdit::~BulkEdit()
+{
+    if (m_first < 0)
+        return;
+    emit m_list.entriesChanged(m_first, m_last);
+    m_list.setUnsaved(true);
+}
+
+bool FileList::BulkEdit::set(qsizetype row, FileEntry entry)
+{
+    FileEntry &current = m_list.m_entries[size_t(row)];
+    if (current == entry)
+        return false;
+    Q_ASSERT(foldedName(current.EntryName) == foldedName(entry.EntryName));
+    if (current.EntryName != entry.EntryName && foldedName(current.EntryName) != foldedName(entry.EntryName))
+        entry.EntryName = current.EntryName;
+    current = std::move(entry);
+    if (m_first < 0 || row < m_first)
+        m_first = row;
+    m_last = std::max(m_last, row);
+    return true;
+}
+
 void FileList::remove(qsizetype row)
 {
     if (row < 0 || row >= size())
@@ -195,6 +218,23 @@ void FileList::sort(const std::function<bool(const FileEntry &, const FileEntry 
 {
     emit listAboutToBeReset();
     std::stable_sort(m_entries.begin(), m_entries.end(), less);
+    m_indexValid = false;
+    emit listReset();
+}
+
+} // namespace loftwing
+
+namespace loftwing {
+
+void FileList::reorder(const std::vector<qsizetype> &order)
+{
+    Q_ASSERT(order.size() == m_entries.size());
+    emit listAboutToBeReset();
+    std::vector<FileEntry> sorted;
+    sorted.reserve(m_entries.size());
+    for (const qsizetype row : order)
+        sorted.push_back(std::move(m_entries[size_t(row)]));
+    m_entries = std::move(sorted);
     m_indexValid = false;
     emit listReset();
 }

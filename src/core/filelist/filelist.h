@@ -54,6 +54,30 @@ public:
     qsizetype removeIf(const std::function<bool(const FileEntry &)> &predicate);
     // Reorders the entries by a strict weak ordering (stable).
     void sort(const std::function<bool(const FileEntry &, const FileEntry &)> &less);
+    // Reorders the entries: the new row i holds the entry of the old row order[i].
+    void reorder(const std::vector<qsizetype> &order);
+
+    // Direct access to the entries for a loop over the whole list (search, check, hand edits).
+    // The list announces the changes once, when the edit ends. A name may change only in its
+    // letter case.
+    class BulkEdit
+    {
+    public:
+        explicit BulkEdit(FileList &list) : m_list(list) {}
+        ~BulkEdit();
+        BulkEdit(const BulkEdit &) = delete;
+        BulkEdit &operator=(const BulkEdit &) = delete;
+
+        qsizetype size() const { return m_list.size(); }
+        const FileEntry &at(qsizetype row) const { return m_list.at(row); }
+        // Replaces the entry; returns true when it differed.
+        bool set(qsizetype row, FileEntry entry);
+
+    private:
+        FileList &m_list;
+        qsizetype m_first = -1;
+        qsizetype m_last = -1;
+    };
 
     bool hasUnsavedChanges() const { return m_unsavedChanges; }
     void markSaved();

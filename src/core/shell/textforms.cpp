@@ -2,7 +2,9 @@
 
 #include <QStringView>
 
+#include <algorithm>
 #include <array>
+#include <ctime>
 
 namespace loftwing::textforms {
 
@@ -88,18 +90,12 @@ QString sizeWithUnit(qint64 size, const QLocale &locale)
     return number + unit;
 }
 
-QString fileTimestamp(const QDateTime &fileTime)
+namespace {
+
+QString formatTimestamp(const QDate &date, const QTime &time)
 {
-    if (!fileTime.isValid())
-        return {};
-    // toLocalTime applies the offset that was in force at the file's own time, so a summer file
-    // shows summer time even when viewed in winter.
-    const QDateTime local = fileTime.toLocalTime();
-    const QDate date = local.date();
-    const QTime time = local.time();
     if (!date.isValid() || !time.isValid() || date.year() < 1980 || date.year() > 2107)
         return {};
-
     std::array<char16_t, 19> buffer;
     char16_t *out = buffer.data();
     appendTwoDigits(out, date.day());
@@ -115,6 +111,30 @@ QString fileTimestamp(const QDateTime &fileTime)
     *out++ = u':';
     appendTwoDigits(out, time.second() & ~1);
     return QString(reinterpret_cast<const QChar *>(buffer.data()), qsizetype(buffer.size()));
+}
+
+} // namespace
+
+QString fileTimestamp(const QDateTime &fileTime)
+{
+    if (!fileTime.isValid())
+        return {};
+    // toLocalTime applies the offset that was in force at the file's own time, so a summer file
+    // shows summer time even when viewed in winter.
+    const QDateTime local = fileTime.toLocalTime();
+    return formatTimestamp(local.date(), local.time());
+}
+
+QString fileTimestamp(qint64 secondsSinceEpoch)
+{
+    // The C library's conversion is many times faster than QDateTime's for the many files of a
+    // search, and like it applies the offset in force at that time.
+    const std::time_t seconds = static_cast<std::time_t>(secondsSinceEpoch);
+    std::tm local{};
+    if (!localtime_r(&seconds, &local))
+        return {};
+    return formatTimestamp(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
+                           QTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59)));
 }
 
 int compareTimestamps(const QString &left, const QString &right)

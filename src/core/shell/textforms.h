@@ -18,6 +18,8 @@ QString sizeWithUnit(qint64 size, const QLocale &locale = QLocale());
 // time, reduced to the 2-second resolution of DOS times (seconds rounded down to even).
 // Empty for an invalid time or one that DOS times cannot hold (before 1980 or after 2107).
 QString fileTimestamp(const QDateTime &fileTime);
+// The same for a time in seconds since the epoch (UTC), as the file system gives it.
+QString fileTimestamp(qint64 secondsSinceEpoch);
 
 // Compares two timestamps: first the date parts by year, month and day, then the time parts
 // (from the 12th character on), each as text ignoring case. Negative, zero or positive.

@@ -46,6 +46,11 @@ void Workspace::setListRightCaption(const QString &text)
     emit listHeaderChanged();
 }
 
+void Workspace::setProgress(int percent, bool percentVisible)
+{
+    emit progressChanged(percent, percentVisible);
+}
+
 void Workspace::ToLog(const QString &message)
 {
     m_logBuffer.append(message);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/filelist/filelist.h"
+#include "core/filelist/listselection.h"
+#include "core/filelist/listsorting.h"
 #include "core/filelist/liststream.h"
 #include "core/filelist/transferlist.h"
 #include "core/projects/projectconfig.h"
@@ -68,6 +70,10 @@ public:
     FileList &fileList() { return m_fileList; }
     const FileList &fileList() const { return m_fileList; }
     TransferList &transferList() { return m_transferList; }
+    // The rows the user selected; the window puts its own selection here.
+    ListSelection &selection() { return *m_selection; }
+    void setSelection(ListSelection *selection) { m_selection = selection ? selection : &m_plainSelection; }
+    ListSortState sortState;
     // The widths of the "Status" and " Größe " columns, kept with the stored list.
     liststream::ColumnWidths columnWidths;
     // A stored list that could not be read is kept beside the new one at the next save.
@@ -83,6 +89,11 @@ public:
     // Shows a text in the status line and, when toLog is set, writes it to the log as a hint.
     void ShowStatus(const QString &text, bool toLog = false);
 
+    // The progress of the running batch or check, 0 to 100; percentVisible shows the number.
+    void setProgress(int percent, bool percentVisible = true);
+    // The list totals changed; the status bar and header show them again.
+    void announceTotals() { emit totalsChanged(); }
+
     void setWaitHook(WaitHook hook) { m_waitHook = std::move(hook); }
     const WaitHook &waitHook() const { return m_waitHook; }
 
@@ -91,6 +102,12 @@ signals:
     void busyChanged(bool busy);
     void statusShown(const QString &text);
     void listHeaderChanged();
+    void progressChanged(int percent, bool percentVisible);
+    void totalsChanged();
+    // The first entry should be scrolled into view (after the list was sorted).
+    void scrollToTopRequested();
+    // The sort column or direction changed; the column headers show it again.
+    void sortStateChanged();
     // A project was loaded (or none, after a failure); the project list shows the name.
     void projectLoaded(const QString &name);
     // The file list of a project was loaded; with check set, the list update should follow.
@@ -106,6 +123,8 @@ private:
     LoadedProject m_project;
     FileList m_fileList;
     TransferList m_transferList;
+    PlainSelection m_plainSelection;
+    ListSelection *m_selection = &m_plainSelection;
     ListHeader m_listHeader;
     LogBuffer m_logBuffer;
     WaitHook m_waitHook;

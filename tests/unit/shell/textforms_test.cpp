@@ -144,6 +144,10 @@ TEST(TextForms, FileTimestampUsesOffsetOfTheFileTime)
         {"last DOS year", [] { return fileTimestamp(utc(2107, 12, 31, 22, 59, 59)); }, "31.12.2107-23:59:58"},
         {"after 2107", [] { return fileTimestamp(utc(2107, 12, 31, 23, 0, 0)); }, ""},
         {"invalid", [] { return fileTimestamp(QDateTime()); }, ""},
+        // The file system's seconds give the same texts.
+        {"seconds, winter", [] { return fileTimestamp(utc(2023, 1, 15, 9, 15, 31).toSecsSinceEpoch()); }, "15.01.2023-10:15:30"},
+        {"seconds, summer", [] { return fileTimestamp(utc(2023, 7, 15, 9, 15, 30).toSecsSinceEpoch()); }, "15.07.2023-11:15:30"},
+        {"seconds, before 1980", [] { return fileTimestamp(qint64(0)); }, ""},
     });
 }
 

@@ -1,0 +1,274 @@
+#include "core/filelist/changecheck.h"
+
+#include "core/filelist/listsorting.h"
+#include "core/filelist/newfilesearch.h"
+#include "core/filelist/tmyff.h"
+#include "core/shell/messages.h"
+#include "core/shell/pathtext.h"
+#include "core/shell/responsiveloop.h"
+#include "core/shell/textforms.h"
+#include "core/shell/workspace.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+
+#include <cmath>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace loftwing {
+
+namespace {
+
+// The size in a size text: all its digits, other characters ignored.
+qint64 sizeOfText(const QString &sizeText)
+{
+    qint64 size = 0;
+    for (const QChar c : sizeText) {
+        if (c >= u'0' && c <= u'9')
+            size = size * 10 + (c.unicode() - u'0');
+    }
+    return size;
+}
+
+struct LocalFile
+{
+    bool exists = false;
+    qint64 size = 0;
+    qint64 modifiedSeconds = 0;
+};
+
+LocalFile statFile(const QString &path)
+{
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return {};
+    return {true, qint64(status.st_size), qint64(status.st_mtim.tv_sec)};
+}
+
+// Finds files whose name differs from their entry only in letter case. The folders below the
+// root are collected once; a folder's files are listed only when an entry in it is not found
+// as spelled.
+class LetterCaseResolver
+{
+public:
+    explicit LetterCaseResolver(const QString &rootFolder) : m_root(rootFolder)
+    {
+        // Every folder below the root, hidden ones too: entry form ("..\bilder\") by its folded
+        // form.
+        TMyFF walker;
+        walker.RecurseDirs = true;
+        walker.OnAddPath = [this](const QString &folder) {
+            if (folder.size() <= m_root.size())
+                return;
+            const QString entryForm = QStringLiteral("..\\") + pathtext::slashesToBackslashes(folder.mid(m_root.size()));
+            m_folders.insert(entryForm.toCaseFolded(), entryForm);
+        };
+        walker.OnAddFile = [](const QString &, const DirectoryEntry &) {};
+        walker.includeHiddenFolders = true;
+        walker.FindIncluding(m_root);
+    }
+
+    // The entry name as the file system spells it, when the entry is not found as spelled but
+    // a file differing only in letter case is; empty otherwise. Files directly in the root
+    // folder are not looked for.
+    QString respelled(const QString &entryName)
+    {
+        const qsizetype lastBackslash = entryName.lastIndexOf(QLatin1Char('\\'));
+        const QString folderPart = entryName.left(lastBackslash + 1);
+        const auto folder = m_folders.constFind(folderPart.toCaseFolded());
+        if (folder == m_folders.cend())
+            return {};
+        const QHash<QString, QString> &files = filesOf(*folder);
+        const auto file = files.constFind(entryName.mid(lastBackslash + 1).toCaseFolded());
+        return file == files.cend() ? QString() : *folder + *file;
+    }
+
+private:
+    const QHash<QString, QString> &filesOf(const QString &folderEntryForm)
+    {
+        auto cached = m_files.find(folderEntryForm);
+        if (cached != m_files.end())
+            return *cached;
+        QHash<QString, QString> files;
+        const QString path = m_root + pathtext::UnixFullName(folderEntryForm);
+        if (DIR *directory = ::opendir(QFile::encodeName(path).constData())) {
+            while (const dirent *item = ::readdir(directory)) {
+                const QString name = QFile::decodeName(item->d_name);
+                files.insert(name.toCaseFolded(), name);
+            }
+            ::closedir(directory);
+        }
+        return *m_files.insert(folderEntryForm, files);
+    }
+
+    QString m_root;
+    QHash<QString, QString> m_folders;
+    QHash<QString, QHash<QString, QString>> m_files;
+};
+
+} // namespace
+
+ChangeCheck::ChangeCheck(Workspace &workspace, Messages &messages) : m_workspace(workspace), m_messages(messages)
+{
+}
+
+void ChangeCheck::CheckSendDelete()
+{
+    FileList &list = m_workspace.fileList();
+    ListTotals &totals = list.totals;
+    totals = {};
+    m_workspace.announceTotals();
+    {
+        FileList::BulkEdit edit(list);
+        for (qsizetype row = 0; row < edit.size(); ++row) {
+            FileEntry entry = edit.at(row);
+            const qint64 size = sizeOfText(entry.SizeText);
+            totals.ListBytes += size;
+            if (entry.State == EntryState::StateNone && entry.ModifiedText != entry.SentText)
+                entry.State = EntryState::StateChanged;
+            if (isToSend(entry.State)) {
+                ++totals.SendCount;
+                totals.SendBytes += size;
+            } else if (entry.State == EntryState::StateServerDelete) {
+                ++totals.DeleteCount;
+            }
+            entry.StatusText = statusTextOf(entry.State);
+            edit.set(row, std::move(entry));
+        }
+    }
+    m_workspace.announceTotals();
+    if (totals.SendCount > 0 || totals.DeleteCount > 0)
+        ListeSendSort();
+}
+
+void ChangeCheck::ListeSendSort()
+{
+    FileList &list = m_workspace.fileList();
+    if (list.size() < 2)
+        return;
+    ListSelection &selection = m_workspace.selection();
+    m_workspace.sortState.descending = true;
+    m_workspace.sortState.arrowShown = false;
+    selection.select(listsorting::sort(list, listsorting::ByState, true, selection.flags(list.size())));
+    emit m_workspace.sortStateChanged();
+    emit m_workspace.scrollToTopRequested();
+}
+
+bool ChangeCheck::DateiListeTestenExecute()
+{
+    FileList &list = m_workspace.fileList();
+    if (list.isEmpty())
+        return true;
+    m_workspace.selection().clear();
+    AbortFlag &abort = m_workspace.abortFlag();
+    abort.clear();
+    BusyGuard busy(m_workspace);
+    ListTotals &totals = list.totals;
+    totals = {};
+    m_workspace.setProgress(0, true);
+    QElapsedTimer timer;
+    timer.start();
+
+    const LoadedProject &project = m_workspace.project();
+    const QString root = project.rootFolder;
+    const bool autoDelete = project.config.autoDeleteLost;
+    LetterCaseResolver resolver(root);
+    ResponsiveLoop responsive(m_workspace.waitHook());
+    const qsizetype count = list.size();
+    int shownProgress = 0;
+    bool stopped = false;
+    {
+        FileList::BulkEdit edit(list);
+        for (qsizetype row = 0; row < count; ++row) {
+            const int progress = count > 1 ? int(std::lround(100.0 * double(row) / double(count - 1))) : 0;
+            if (progress != shownProgress) {
+                shownProgress = progress;
+                m_workspace.setProgress(progress, true);
+            }
+            FileEntry entry = edit.at(row);
+            LocalFile file = root.isEmpty() ? LocalFile{} : statFile(root + pathtext::UnixFullName(entry.EntryName));
+            QString respelled;
+            if (!file.exists && !root.isEmpty()) {
+                respelled = resolver.respelled(entry.EntryName);
+                if (!respelled.isEmpty())
+                    file = statFile(root + pathtext::UnixFullName(respelled));
+            }
+            if (file.exists) {
+                const QString modified = textforms::fileTimestamp(file.modifiedSeconds);
+                if (!respelled.isEmpty() && respelled != entry.EntryName) {
+                    entry.EntryName = respelled;
+                    entry.SizeText = textforms::sizeText(quint64(file.size));
+                    entry.ModifiedText = modified;
+                    entry.SentText.clear();
+                    entry.State = EntryState::StateChanged;
+                } else if (modified != entry.SentText) {
+                    entry.SizeText = textforms::sizeText(quint64(file.size));
+                    entry.ModifiedText = modified;
+                    if (entry.State == EntryState::StateNone)
+                        entry.State = EntryState::StateChanged;
+                }
+                totals.ListBytes += file.size;
+                if (entry.State == EntryState::StateLocalDeleted)
+                    entry.State = EntryState::StateNone;
+                if (isToSend(entry.State)) {
+                    ++totals.SendCount;
+                    totals.SendBytes += file.size;
+                } else if (entry.State == EntryState::StateServerDelete) {
+                    ++totals.DeleteCount;
+                }
+            } else {
+                entry.State = autoDelete ? EntryState::StateServerDelete : EntryState::StateLocalDeleted;
+                if (autoDelete)
+                    ++totals.DeleteCount;
+            }
+            entry.StatusText = statusTextOf(entry.State);
+            edit.set(row, std::move(entry));
+            responsive.step();
+            if (abort.isSet()) {
+                stopped = true;
+                break;
+            }
+        }
+    }
+    if (!stopped) {
+        if (totals.SendCount > 0 || totals.DeleteCount > 0)
+            ListeSendSort();
+        m_workspace.ShowStatus(QString::asprintf("%d Dateien auf Veränderung geprüft in %g Sekunden", int(count),
+                                                 double(timer.elapsed()) / 1000.0),
+                               true);
+    }
+    m_workspace.announceTotals();
+    abort.clear();
+    m_workspace.setProgress(0, false);
+    return !stopped;
+}
+
+bool ChangeCheck::AAktualisierenExecute(NewFileSearch &search, bool ask)
+{
+    const LoadedProject &project = m_workspace.project();
+    if (project.name.isEmpty() || !project.rootFolderExists)
+        return false;
+    search.ListeGetNewfilesExecute(false);
+    DateiListeTestenExecute();
+    m_workspace.setListCaption(QStringLiteral("Automatischer Upload von neuen und geänderten Dateien"), false);
+    if (!ask)
+        return false;
+    const ListTotals &totals = m_workspace.fileList().totals;
+    if (totals.SendCount == 0 && totals.DeleteCount == 0) {
+        m_messages.MsgOk(QStringLiteral("Es sind weder Dateien zu senden noch zu löschen"), 10);
+        return false;
+    }
+    QString question;
+    if (totals.SendCount > 0)
+        question += QStringLiteral("Es sind %1 Dateien zu senden").arg(totals.SendCount);
+    if (totals.DeleteCount > 0)
+        question += QStringLiteral("\nEs sind %1 Dateien zu löschen").arg(totals.DeleteCount);
+    question += QStringLiteral("\nSollen die Dateien jetzt gesendet bzw. gelöscht werden?");
+    return m_messages.MsgDialog(question, MessageKind::Confirmation, MessageButton::Yes | MessageButton::No)
+        == MessageResult::Yes;
+}
+
+} // namespace loftwing

@@ -1,0 +1,33 @@
+#pragma once
+
+namespace loftwing {
+
+class Messages;
+class NewFileSearch;
+class Workspace;
+
+// Decides for every entry what the next upload has to do: the status refresh recomputes states
+// and totals from the stored texts; the change check compares every entry with its local file;
+// the list update runs the new-file search and the change check and offers the upload.
+class ChangeCheck
+{
+public:
+    ChangeCheck(Workspace &workspace, Messages &messages);
+
+    // The status refresh: states 0 whose modification text differs from the sent text become 3;
+    // status texts and totals are recomputed; entries with work are sorted first.
+    void CheckSendDelete();
+    // Compares every entry with its local file. Returns false when it was stopped.
+    bool DateiListeTestenExecute();
+    // Sorts the entries with work first (by state, highest first).
+    void ListeSendSort();
+    // Search, then check. With ask set, the user is asked whether to upload now; the answer is
+    // true when the upload should start.
+    bool AAktualisierenExecute(NewFileSearch &search, bool ask);
+
+private:
+    Workspace &m_workspace;
+    Messages &m_messages;
+};
+
+} // namespace loftwing

@@ -1,0 +1,238 @@
+#include "core/filelist/changecheck.h"
+#include "core/filelist/newfilesearch.h"
+#include "core/filelist/tmyff.h"
+#include "core/shell/settingsstore.h"
+#include "core/shell/textforms.h"
+#include "core/shell/workspace.h"
+#include "support/recordingpresenter.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace loftwing;
+
+namespace {
+
+// A small site on disk and a workspace with a loaded project whose root it is.
+class SiteTest : public testing::Test
+{
+protected:
+    QTemporaryDir m_dir;
+    QString m_root = QDir::cleanPath(m_dir.path()) + QStringLiteral("/");
+    SettingsStore m_store{m_dir.filePath(QStringLiteral("s.reg"))};
+    Workspace m_workspace{m_store};
+    test::RecordingPresenter m_presenter;
+    Messages m_messages{m_presenter};
+    ChangeCheck m_check{m_workspace, m_messages};
+    NewFileSearch m_search{m_workspace, m_messages, m_check};
+    QDateTime m_past = QDateTime::currentDateTime().addDays(-3);
+
+    void SetUp() override
+    {
+        LoadedProject &project = m_workspace.project();
+        project.name = QStringLiteral("Test");
+        project.rootFolder = m_root + QStringLiteral("site/");
+        project.rootFolderExists = true;
+        QDir().mkpath(project.rootFolder);
+    }
+
+    QString path(const QString &relative) const { return m_workspace.project().rootFolder + relative; }
+
+    void write(const QString &relative, const QByteArray &content = "x", const QDateTime &time = {})
+    {
+        QDir().mkpath(QFileInfo(path(relative)).absolutePath());
+        QFile file(path(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(time.isValid() ? time : m_past, QFileDevice::FileModificationTime));
+    }
+
+    QStringList names() const
+    {
+        QStringList result;
+        for (const FileEntry &entry : m_workspace.fileList().entries())
+            result << entry.EntryName;
+        return result;
+    }
+
+    const FileEntry &entry(const char *name) const
+    {
+        const qsizetype row = m_workspace.fileList().find(QString::fromUtf8(name));
+        EXPECT_GE(row, 0) << name;
+        return m_workspace.fileList().at(std::max<qsizetype>(row, 0));
+    }
+};
+
+TEST_F(SiteTest, SearchListsWhatTheRulesLetThroughFolderByFolder)
+{
+    write(QStringLiteral("index.html"));
+    write(QStringLiteral(".htaccess"));
+    write(QStringLiteral("alt.bak"));
+    write(QStringLiteral("bilder/logo.gif"));
+    write(QStringLiteral("bilder/groß/Ölbild.jpg"));
+    write(QStringLiteral("intern/geheim.html"));
+    write(QStringLiteral(".git/config"));
+    write(QStringLiteral(".well-known/security.txt"));
+    write(QStringLiteral("zeta/z.html"));
+    ASSERT_EQ(::mkfifo(path(QStringLiteral("pipe")).toUtf8().constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("bilder")), path(QStringLiteral("bilder/zurueck"))));
+
+    ProjectConfig &config = m_workspace.project().config;
+    config.excludedFolders = {path(QStringLiteral("INTERN/"))};
+    config.excludedNames = {QStringLiteral("*.bak")};
+    m_search.ListeGetNewfilesExecute(true);
+
+    QStringList found = names();
+    found.sort();
+    EXPECT_EQ(found, (QStringList{"..\\.htaccess", "..\\.well-known\\security.txt", "..\\bilder\\groß\\Ölbild.jpg",
+                                  "..\\bilder\\logo.gif", "..\\index.html", "..\\zeta\\z.html"}));
+    // A folder's files come before the files of its subfolders.
+    EXPECT_LT(names().indexOf("..\\bilder\\logo.gif"), names().indexOf("..\\bilder\\groß\\Ölbild.jpg"));
+    EXPECT_EQ(entry("..\\index.html").State, EntryState::StateChanged) << "the refresh marks new files to send";
+    EXPECT_EQ(entry("..\\index.html").ModifiedText, textforms::fileTimestamp(m_past));
+    EXPECT_TRUE(m_workspace.logBuffer().lines().join('\n').contains(QStringLiteral("verweist auf sich selbst")));
+    const QString end = m_workspace.logBuffer().lines().constLast();
+    EXPECT_TRUE(end.startsWith(QStringLiteral("&")) && end.contains(QStringLiteral(" Dateien überprüft in ")))
+        << end.toStdString();
+    EXPECT_EQ(m_search.filesSeen(), 7) << "excluded names count as seen, excluded folders are not entered";
+
+    m_workspace.project().config.noRootFiles = true;
+    m_workspace.fileList().reset({});
+    m_search.ListeGetNewfilesExecute(false);
+    EXPECT_EQ(m_workspace.fileList().find(QStringLiteral("..\\index.html")), -1);
+    EXPECT_GE(m_workspace.fileList().find(QStringLiteral("..\\zeta\\z.html")), 0);
+}
+
+TEST_F(SiteTest, SearchCorrectsLetterCaseInsteadOfAddingAgain)
+{
+    write(QStringLiteral("index.htm"));
+    write(QStringLiteral("Bilder/a.gif"));
+    m_workspace.fileList().reset({
+        FileEntry{QStringLiteral("..\\Index.htm"), {}, {}, QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("x"), {}, EntryState::StateNone},
+        FileEntry{QStringLiteral("..\\bilder\\A.GIF"), {}, {}, QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("x"), {}, EntryState::StateIgnore},
+    });
+    m_search.ListeGetNewfilesExecute(false);
+    EXPECT_EQ(names(), (QStringList{"..\\index.htm", "..\\Bilder\\a.gif"}));
+    EXPECT_EQ(entry("..\\index.htm").StatusText, QStringLiteral("Schreibweise geändert"));
+    EXPECT_EQ(entry("..\\index.htm").State, EntryState::StateChanged);
+    EXPECT_TRUE(entry("..\\index.htm").SentText.isEmpty());
+    EXPECT_EQ(entry("..\\Bilder\\a.gif").State, EntryState::StateIgnore) << "ignored entries stay ignored";
+}
+
+TEST_F(SiteTest, StopDuringTheSearchKeepsWhatWasAdded)
+{
+    for (int i = 0; i < 30; ++i)
+        write(QStringLiteral("ordner%1/datei.html").arg(i));
+    // A slow window: every event round takes longer than the interval between rounds, so each
+    // step of the walk gets one. "Stop" arrives in the fourth.
+    int rounds = 0;
+    m_workspace.setWaitHook([&] {
+        QThread::msleep(20);
+        if (++rounds == 4)
+            m_workspace.abortFlag().set();
+    });
+    m_search.ListeGetNewfilesExecute(false);
+    EXPECT_GT(m_workspace.fileList().size(), 0);
+    EXPECT_LT(m_workspace.fileList().size(), 30);
+}
+
+TEST_F(SiteTest, ChangeCheckFollowsTheDecisionTable)
+{
+    // One entry per state before; each row is checked against a missing file, a file whose
+    // folder changed letter case, an unchanged file and a touched file.
+    const QString sent = textforms::fileTimestamp(m_past);
+    std::vector<FileEntry> entries;
+    for (int state = 0; state < kEntryStateCount; ++state) {
+        for (const char *finding : {"missing", "recased", "same", "touched"}) {
+            const QString base = QStringLiteral("s%1-%2.html").arg(state).arg(QLatin1String(finding));
+            const bool recased = QLatin1String(finding) == QLatin1String("recased");
+            const QString name = recased ? QStringLiteral("..\\Ordner\\") + base : QStringLiteral("..\\") + base;
+            if (QLatin1String(finding) == QLatin1String("same"))
+                write(base, "x", m_past);
+            else if (QLatin1String(finding) == QLatin1String("touched"))
+                write(base, "neu", m_past.addSecs(3600));
+            else if (recased)
+                write(QStringLiteral("ordner/") + base, "x", m_past);
+            entries.push_back(FileEntry{name, {}, {}, QStringLiteral("1"), sent, sent, {}, EntryState(state)});
+        }
+    }
+    struct Row
+    {
+        int missingWithoutAutoDelete, recased, same, touched;
+    };
+    const Row table[kEntryStateCount] = {
+        {2, 3, 0, 3}, {2, 3, 1, 1}, {2, 3, 0, 0}, {2, 3, 3, 3}, {2, 3, 4, 4}, {2, 3, 5, 5}, {2, 3, 6, 6},
+    };
+    for (const bool autoDelete : {false, true}) {
+        m_workspace.project().config.autoDeleteLost = autoDelete;
+        m_workspace.fileList().reset(entries);
+        ASSERT_TRUE(m_check.DateiListeTestenExecute());
+        for (int state = 0; state < kEntryStateCount; ++state) {
+            const QString prefix = QStringLiteral("s%1-").arg(state);
+            const auto stateOf = [&](const char *finding, bool recased = false) {
+                const QString name = (recased ? QStringLiteral("..\\ordner\\") : QStringLiteral("..\\")) + prefix
+                                   + QLatin1String(finding) + QStringLiteral(".html");
+                const qsizetype row = m_workspace.fileList().find(name);
+                EXPECT_GE(row, 0) << name.toStdString();
+                return row < 0 ? -1 : int(m_workspace.fileList().at(row).State);
+            };
+            const Row &expected = table[state];
+            EXPECT_EQ(stateOf("missing"), autoDelete ? 6 : expected.missingWithoutAutoDelete) << "state " << state;
+            EXPECT_EQ(stateOf("recased", true), expected.recased) << "state " << state;
+            EXPECT_EQ(stateOf("same"), expected.same) << "state " << state;
+            EXPECT_EQ(stateOf("touched"), expected.touched) << "state " << state;
+        }
+        const FileEntry &recased = entry("..\\ordner\\s0-recased.html");
+        EXPECT_EQ(recased.EntryName, QStringLiteral("..\\ordner\\s0-recased.html"));
+        EXPECT_TRUE(recased.SentText.isEmpty());
+    }
+    // The last run had automatic deletion on: every missing entry is to delete, whatever it was.
+    EXPECT_EQ(m_workspace.fileList().totals.DeleteCount, kEntryStateCount + 2) << "the missing ones and the two kept in 6";
+    EXPECT_EQ(m_workspace.fileList().at(0).State, EntryState::StateServerDelete) << "work first, highest state first";
+}
+
+TEST_F(SiteTest, UnchangedTimeKeepsTheOldSizeAndStopEndsWithoutSorting)
+{
+    write(QStringLiteral("a.html"), "viel länger als vorher", m_past);
+    const QString sent = textforms::fileTimestamp(m_past);
+    m_workspace.fileList().reset({FileEntry{QStringLiteral("..\\a.html"), {}, {}, QStringLiteral("1"), sent, sent, {},
+                                            EntryState::StateNone}});
+    EXPECT_TRUE(m_check.DateiListeTestenExecute());
+    EXPECT_EQ(m_workspace.fileList().at(0).SizeText, QStringLiteral("1"));
+
+    QStringList progress;
+    QObject::connect(&m_workspace, &Workspace::progressChanged,
+                     [&](int percent, bool visible) { progress << QStringLiteral("%1%2").arg(percent).arg(visible ? "%" : ""); });
+    m_check.DateiListeTestenExecute();
+    EXPECT_EQ(progress, (QStringList{"0%", "0"})) << "with one entry the progress stays at 0";
+}
+
+TEST_F(SiteTest, StatusRefreshMarksChangedEntriesAndCountsTotals)
+{
+    m_workspace.fileList().reset({
+        FileEntry{"..\\neu.html", "Neue Datei", {}, "1.000", "01.01.2026-10:00:00", {}, {}, EntryState::StateNone},
+        FileEntry{"..\\alt.html", {}, {}, "2.000", "01.01.2026-10:00:00", "01.01.2026-10:00:00", {}, EntryState::StateNone},
+        FileEntry{"..\\weg.html", {}, {}, "5", {}, {}, {}, EntryState::StateServerDelete},
+        FileEntry{"..\\egal.html", {}, {}, "7", {}, {}, {}, EntryState::StateIgnore},
+    });
+    m_check.CheckSendDelete();
+    const ListTotals &totals = m_workspace.fileList().totals;
+    EXPECT_EQ(totals.SendCount, 1);
+    EXPECT_EQ(totals.SendBytes, 1000);
+    EXPECT_EQ(totals.DeleteCount, 1);
+    EXPECT_EQ(totals.ListBytes, 3012);
+    EXPECT_EQ(names(), (QStringList{"..\\weg.html", "..\\neu.html", "..\\egal.html", "..\\alt.html"}));
+    EXPECT_EQ(entry("..\\neu.html").StatusText, QStringLiteral("Prüfungsergebnis positiv, wird gesendet"));
+}
+
+} // namespace
