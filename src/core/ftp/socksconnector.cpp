@@ -217,7 +217,7 @@ private:
     bool authenticate()
     {
         const QByteArray user = m_settings.user.toUtf8();
-        const QByteArray password = m_settings.password.toUtf8();
+        QByteArray password = m_settings.password.toUtf8();
         if (user.size() > 255 || password.size() > 255)
             return fail(kInvalidArgument, QStringLiteral("SOCKS-Benutzername oder Passwort ist zu lang"));
 
@@ -229,6 +229,7 @@ private:
         request.append(password);
         const bool sent = send(request);
         request.fill('\0');
+        password.fill('\0');
         if (!sent)
             return false;
 
@@ -393,19 +394,21 @@ private:
     // the socket for the caller. closedCode is the error when the server closes the connection.
     bool receive(qsizetype count, QByteArray &out, int closedCode = kReset)
     {
+        qint64 seen = m_socket.bytesAvailable();
         while (m_socket.bytesAvailable() < count) {
             if (m_socket.state() != QAbstractSocket::ConnectedState)
                 return fail(closedCode, QStringLiteral("Der SOCKS-Server hat die Verbindung beendet"));
             if (!mayGoOn())
                 return false;
-            if (pollSocket(POLLIN)) {
-                const qint64 before = m_socket.bytesAvailable();
+            // Bytes may also arrive through the socket's own notifier while the hook runs.
+            if (pollSocket(POLLIN))
                 m_socket.waitForReadyRead(0);
-                if (m_socket.bytesAvailable() > before)
-                    m_idle.restart();
-            }
             if (m_socket.bytesAvailable() < count)
                 callHook();
+            if (m_socket.bytesAvailable() > seen) {
+                seen = m_socket.bytesAvailable();
+                m_idle.restart();
+            }
         }
         out = m_socket.read(count);
         m_idle.restart();

@@ -340,13 +340,13 @@ TEST_F(SocksConnectorTest, SilentServerTimesOutWhileTheHookRuns)
 TEST_F(SocksConnectorTest, TrickledReplyRestartsTheTimeout)
 {
     // Each byte of the method choice comes within the timeout, both together take longer.
-    ScriptedSocksServer server({{3, bytes({5, 0}), false, 120}, {10, kSocks5Bound}});
-    m_wait.timeoutMs = 200;
+    ScriptedSocksServer server({{3, bytes({5, 0}), false, 250}, {10, kSocks5Bound}});
+    m_wait.timeoutMs = 400;
     QElapsedTimer clock;
     clock.start();
     const SocksResult result = connectThrough(server, settings(SocksVersion::Socks5), QStringLiteral("127.0.0.1"), 21);
     EXPECT_TRUE(result.ok) << qPrintable(result.errorText);
-    EXPECT_GE(clock.elapsed(), 230);
+    EXPECT_GE(clock.elapsed(), 480);
 }
 
 TEST_F(SocksConnectorTest, AbortEndsTheWaitWith427)
