@@ -214,6 +214,25 @@ qsizetype FileList::removeIf(const std::function<bool(const FileEntry &)> &predi
     return removed;
 }
 
+qsizetype FileList::removeRows(const std::vector<bool> &flags)
+{
+    if (std::find(flags.begin(), flags.end(), true) == flags.end())
+        return 0;
+    emit listAboutToBeReset();
+    std::vector<FileEntry> kept;
+    kept.reserve(m_entries.size());
+    for (size_t row = 0; row < m_entries.size(); ++row) {
+        if (row >= flags.size() || !flags[row])
+            kept.push_back(std::move(m_entries[row]));
+    }
+    const qsizetype removed = qsizetype(m_entries.size() - kept.size());
+    m_entries = std::move(kept);
+    m_indexValid = false;
+    emit listReset();
+    setUnsaved(true);
+    return removed;
+}
+
 void FileList::sort(const std::function<bool(const FileEntry &, const FileEntry &)> &less)
 {
     emit listAboutToBeReset();

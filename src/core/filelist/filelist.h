@@ -52,6 +52,8 @@ public:
     void remove(qsizetype row);
     // Removes every entry for which the predicate holds; returns how many.
     qsizetype removeIf(const std::function<bool(const FileEntry &)> &predicate);
+    // Removes the rows whose flag is set (one flag per row); returns how many.
+    qsizetype removeRows(const std::vector<bool> &flags);
     // Reorders the entries by a strict weak ordering (stable).
     void sort(const std::function<bool(const FileEntry &, const FileEntry &)> &less);
     // Reorders the entries: the new row i holds the entry of the old row order[i].

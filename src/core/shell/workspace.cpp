@@ -1,5 +1,7 @@
 #include "core/shell/workspace.h"
 
+#include "core/filelist/totalstexts.h"
+
 namespace loftwing {
 
 Workspace::Workspace(SettingsStore &settings, QObject *parent) : QObject(parent), m_settings(settings)
@@ -49,6 +51,12 @@ void Workspace::setListRightCaption(const QString &text)
 void Workspace::setProgress(int percent, bool percentVisible)
 {
     emit progressChanged(percent, percentVisible);
+}
+
+void Workspace::announceTotals()
+{
+    setListRightCaption(totalstexts::headerCaption(m_fileList.size(), m_fileList.totals.ListBytes));
+    emit totalsChanged();
 }
 
 void Workspace::ToLog(const QString &message)

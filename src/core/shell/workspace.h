@@ -91,8 +91,8 @@ public:
 
     // The progress of the running batch or check, 0 to 100; percentVisible shows the number.
     void setProgress(int percent, bool percentVisible = true);
-    // The list totals changed; the status bar and header show them again.
-    void announceTotals() { emit totalsChanged(); }
+    // The list totals changed: the header caption is rebuilt, the status bar shows them again.
+    void announceTotals();
 
     void setWaitHook(WaitHook hook) { m_waitHook = std::move(hook); }
     const WaitHook &waitHook() const { return m_waitHook; }

@@ -37,6 +37,8 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
     const FileEntry &entry = m_list.at(index.row());
     if (role == Qt::DecorationRole && index.column() == Name)
         return stateIcon(entry.State);
+    if (role == Qt::TextAlignmentRole && index.column() == Size)
+        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {

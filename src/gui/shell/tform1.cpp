@@ -7,6 +7,7 @@
 #include "core/shell/settingsstore.h"
 #include "core/shell/windowplacement.h"
 #include "core/shell/workspace.h"
+#include "gui/filelist/filelistcontroller.h"
 #include "gui/filelist/filelistview.h"
 #include "gui/projects/projectcontroller.h"
 #include "gui/shell/applicationicon.h"
@@ -28,7 +29,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -40,7 +40,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -103,6 +102,7 @@ void TForm1::FormCreate()
     connectHandlers();
     m_projects = new ProjectController(m_workspace, *m_messages, *m_actions, *m_CBaccount, *m_hdDateien, *m_dateien,
                                        this);
+    m_fileLists = new FileListController(m_workspace, *m_messages, *m_actions, *m_dateien, *m_statusBar, this);
     DateiModus();
 
     // Temporary downloads of the last session are not kept.

@@ -16,6 +16,7 @@ class QToolBar;
 namespace loftwing {
 
 class DialogMessagePresenter;
+class FileListController;
 class FileListView;
 class ProjectController;
 class HeaderPanel;
@@ -48,6 +49,7 @@ public:
     LogPanel *logPanel() const { return m_logPanel; }
     FileListView *fileListView() const { return m_dateien; }
     ProjectController &projects() { return *m_projects; }
+    FileListController &fileLists() { return *m_fileLists; }
 
     // Runs once when the event loop first becomes idle: restores the window settings, shows the
     // window and fills the project list.
@@ -101,6 +103,7 @@ private:
     QComboBox *m_CBaccount = nullptr;
     FileListView *m_dateien = nullptr;
     ProjectController *m_projects = nullptr;
+    FileListController *m_fileLists = nullptr;
     QWidget *m_hdClient = nullptr;
     LogPanel *m_logPanel = nullptr;
     QSystemTrayIcon *m_trayIcon = nullptr;
