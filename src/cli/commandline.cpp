@@ -9,15 +9,48 @@
 
 #include <QFile>
 
+#include <csignal>
 #include <cstdio>
 
 namespace loftwing::cli {
+
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void onInterrupt(int)
+{
+    g_interrupted = 1;
+}
+
+} // namespace
 
 Context::Context() : m_settings(ProgramFolders::settingsFile()), m_messages(m_presenter), m_workspace(m_settings)
 {
     const QString notice = brokenSettingsNotice(m_settings);
     if (!notice.isEmpty())
         err() << notice << Qt::endl;
+    // Ctrl+C sets the abort flag at the next wait, so the work ends after the current step and
+    // the list is still saved.
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+    m_workspace.setWaitHook([this] {
+        if (g_interrupted)
+            m_workspace.abortFlag().set();
+    });
+}
+
+bool Context::interrupted() const
+{
+    return g_interrupted != 0;
+}
+
+void Context::echoLog()
+{
+    QObject::connect(&m_workspace.logBuffer(), &LogBuffer::linesAppended, [this](qsizetype first, qsizetype last) {
+        for (qsizetype line = first; line <= last; ++line)
+            out() << m_workspace.logBuffer().line(line) << Qt::endl;
+    });
 }
 
 QString Context::existingProject(const QString &name)
@@ -45,7 +78,7 @@ namespace {
 
 QList<Command> allCommands()
 {
-    return projectCommands();
+    return projectCommands() + listCommands();
 }
 
 void printHelp()

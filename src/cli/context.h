@@ -25,6 +25,10 @@ public:
     // The project's name as the index spells it; prints a message and gives an empty text when
     // there is no such project.
     QString existingProject(const QString &name);
+    // Prints every log line to standard output from now on.
+    void echoLog();
+    // Ctrl+C was pressed: the running work stops like "Stop" does.
+    bool interrupted() const;
 
 private:
     SettingsStore m_settings;
@@ -43,6 +47,8 @@ struct Command
 
 // The commands about projects: projects, new, set, show, list.
 QList<Command> projectCommands();
+// The commands about file lists: search, check, status.
+QList<Command> listCommands();
 
 // Reads one line from standard input (a password), without its line end.
 QString readSecretLine();

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -136,6 +137,38 @@ TEST(Cli, CreatesChangesAndShowsAProjectWithoutRevealingItsPassword)
     const CliResult listed = runCli(home.path(), {"list", "Homepage"});
     EXPECT_EQ(listed.exitCode, 0) << "a project without a list yet has an empty one";
     EXPECT_TRUE(listed.out.isEmpty());
+}
+
+TEST(Cli, CheckFindsChangesAndStatusShowsTheNextUploadWithoutChangingIt)
+{
+    QTemporaryDir home;
+    QTemporaryDir site;
+    const auto write = [&](const QString &name) {
+        QDir().mkpath(QFileInfo(site.filePath(name)).absolutePath());
+        QFile file(site.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("inhalt");
+    };
+    write(QStringLiteral("index.html"));
+    write(QStringLiteral("bilder/logo.gif"));
+    write(QStringLiteral(".git/HEAD"));
+    ASSERT_EQ(runCli(home.path(), {"new", "Seite", "--root", site.path(), "--host", "h", "--user", "u"}).exitCode, 0);
+
+    const CliResult checked = runCli(home.path(), {"check", "Seite"});
+    EXPECT_EQ(checked.exitCode, 0) << checked.err.toStdString();
+    EXPECT_TRUE(checked.out.contains(QStringLiteral("2 Dateien auf Veränderung geprüft"))) << checked.out.toStdString();
+    const CliResult listed = runCli(home.path(), {"list", "Seite"});
+    EXPECT_EQ(listed.out.count(QStringLiteral("3\tPrüfungsergebnis positiv, wird gesendet\t")), 2) << listed.out.toStdString();
+
+    QFile::remove(site.filePath(QStringLiteral("index.html")));
+    ASSERT_EQ(runCli(home.path(), {"check", "Seite"}).exitCode, 0);
+    const CliResult status = runCli(home.path(), {"status", "Seite"});
+    EXPECT_EQ(status.exitCode, 0);
+    EXPECT_TRUE(status.out.contains(QStringLiteral("senden\t..\\bilder\\logo.gif\t6\n")));
+    EXPECT_TRUE(status.out.contains(QStringLiteral("löschen\t..\\index.html\n")));
+    EXPECT_TRUE(status.out.contains(QStringLiteral("1 Dateien senden (6  b), 1 Dateien löschen, 2 Dateien in der Liste")))
+        << status.out.toStdString();
+    EXPECT_EQ(runCli(home.path(), {"list", "Seite"}).out, runCli(home.path(), {"list", "Seite"}).out);
 }
 
 } // namespace

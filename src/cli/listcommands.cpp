@@ -1,0 +1,113 @@
+// The commands that bring a project's file list up to date and show what an upload would do.
+
+#include "cli/commandline.h"
+#include "cli/context.h"
+#include "cli/output.h"
+#include "core/filelist/changecheck.h"
+#include "core/filelist/newfilesearch.h"
+#include "core/projects/projectloader.h"
+#include "core/projects/projectlock.h"
+#include "core/shell/textforms.h"
+
+namespace loftwing::cli {
+
+namespace {
+
+int usage(const QString &text)
+{
+    err() << text << Qt::endl;
+    return exitcode::Usage;
+}
+
+// Loads the project with its list, holding its lock; reports and gives a non-zero code when
+// that is not possible.
+int loadProject(Context &context, const QStringList &arguments, const char *command, ProjectLoader &loader)
+{
+    if (arguments.size() != 1)
+        return usage(QStringLiteral("%1: genau ein Projektname erwartet").arg(QLatin1String(command)));
+    const QString name = context.existingProject(arguments.first());
+    if (name.isEmpty())
+        return exitcode::ProjectUnavailable;
+    loader.ReadListView(name, false);
+    if (context.workspace().currentProject().isEmpty())
+        return exitcode::Failed;
+    if (!context.workspace().project().rootFolderExists)
+        return exitcode::Failed;
+    return exitcode::Success;
+}
+
+// Search alone, or search and check; saves the list when it changed.
+int updateList(Context &context, const QStringList &arguments, const char *command, bool check)
+{
+    ProjectLoader loader(context.workspace(), context.messages());
+    if (arguments.size() == 1) {
+        const ProjectLock lock(arguments.first());
+        if (!lock.isLocked()) {
+            err() << lock.busyMessage() << Qt::endl;
+            return exitcode::ProjectUnavailable;
+        }
+    }
+    context.echoLog();
+    const int loaded = loadProject(context, arguments, command, loader);
+    if (loaded != exitcode::Success)
+        return loaded;
+    ChangeCheck changeCheck(context.workspace(), context.messages());
+    NewFileSearch search(context.workspace(), context.messages(), changeCheck);
+    if (check)
+        changeCheck.AAktualisierenExecute(search, false);
+    else
+        search.ListeGetNewfilesExecute(true);
+    const bool stopped = context.workspace().abortFlag().isSet() || context.interrupted();
+    if (context.workspace().fileList().hasUnsavedChanges() && !loader.ASaveExecute())
+        return exitcode::Failed;
+    return stopped ? exitcode::Failed : exitcode::Success;
+}
+
+int searchCommand(Context &context, const QStringList &arguments)
+{
+    return updateList(context, arguments, "search", false);
+}
+
+int checkCommand(Context &context, const QStringList &arguments)
+{
+    return updateList(context, arguments, "check", true);
+}
+
+int statusCommand(Context &context, const QStringList &arguments)
+{
+    ProjectLoader loader(context.workspace(), context.messages());
+    const int loaded = loadProject(context, arguments, "status", loader);
+    if (loaded != exitcode::Success && loaded != exitcode::Failed)
+        return loaded;
+    if (context.workspace().currentProject().isEmpty())
+        return exitcode::Failed;
+    ChangeCheck(context.workspace(), context.messages()).CheckSendDelete();
+    const FileList &list = context.workspace().fileList();
+    for (const FileEntry &entry : list.entries()) {
+        if (isToSend(entry.State))
+            out() << "senden\t" << entry.EntryName << '\t' << entry.SizeText << '\n';
+    }
+    for (auto entry = list.entries().crbegin(); entry != list.entries().crend(); ++entry) {
+        if (entry->State == EntryState::StateServerDelete)
+            out() << "löschen\t" << entry->EntryName << '\n';
+    }
+    const ListTotals &totals = list.totals;
+    out() << totals.SendCount << " Dateien senden (" << textforms::sizeWithUnit(totals.SendBytes) << "), "
+          << totals.DeleteCount << " Dateien löschen, " << list.size() << " Dateien in der Liste\n";
+    return exitcode::Success;
+}
+
+} // namespace
+
+QList<Command> listCommands()
+{
+    return {
+        {"search", "search NAME", "sucht neue Dateien im Stammordner und speichert die Dateiliste", searchCommand},
+        {"check", "check NAME",
+         "sucht neue Dateien, prüft die Dateiliste auf Änderungen und speichert sie", checkCommand},
+        {"status", "status NAME", "zeigt, was der nächste Upload senden und löschen würde; ändert nichts",
+         statusCommand},
+    };
+}
+
+} // namespace loftwing::cli
