@@ -31,7 +31,7 @@ struct ReadResult
     bool ok = false;                // the whole stream was understood
     std::vector<FileEntry> entries; // on failure: the entries read before the fault
     ColumnWidths widths;            // from the stream where present, else the defaults
-    bool widthsFound = false;
+    bool widthsFound = false;       // at least one of the two widths came from the stream
     QString column1Caption;         // "Status" in the current layout
     QString error;                  // on failure: what was wrong, for the log (not shown to users)
 };
