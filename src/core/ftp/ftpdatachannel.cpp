@@ -11,6 +11,10 @@
 
 #include <algorithm>
 
+#include <cerrno>
+
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace loftwing::ftp {
@@ -52,6 +56,13 @@ FtpResult negativeReply(const FtpReply &reply)
     return {reply.code, reply.text()};
 }
 
+// What the socket still has to send: for TLS also the encrypted bytes not yet on the wire.
+qint64 unsentBytes(const QTcpSocket &socket)
+{
+    const auto *tls = qobject_cast<const QSslSocket *>(&socket);
+    return socket.bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0);
+}
+
 FtpResult dataClosedEarly()
 {
     return {kCodeFailure, QStringLiteral("426 Datenverbindung vorzeitig geschlossen")};
@@ -85,6 +96,13 @@ bool FtpDataChannel::createSocket(qintptr descriptor)
         m_socket = std::make_unique<QSslSocket>();
     else
         m_socket = std::make_unique<QTcpSocket>();
+    // A TLS peer's close_notify shows as this error while the connection is still up; later
+    // errors (the timeouts of the wait slices) would hide it.
+    m_peerClosed = false;
+    QObject::connect(m_socket.get(), &QAbstractSocket::errorOccurred, [this](QAbstractSocket::SocketError error) {
+        if (error == QAbstractSocket::RemoteHostClosedError)
+            m_peerClosed = true;
+    });
     return descriptor < 0 || m_socket->setSocketDescriptor(descriptor);
 }
 
@@ -229,7 +247,7 @@ FtpResult FtpDataChannel::upload(QIODevice &source, BandwidthLimiter &limiter, c
             return control;
         if (m_socket->state() != QAbstractSocket::ConnectedState)
             return dataClosedEarly();
-        if (!endOfFile && m_socket->bytesToWrite() < kChunkSize) {
+        if (!endOfFile && unsentBytes(*m_socket) < kChunkSize) {
             const qint64 allowed = limiter.allowance(m_wait.elapsedMs(), kChunkSize);
             if (allowed == 0) {
                 const FtpResult paused = pauseForBandwidth(limiter.pauseMs(m_wait.elapsedMs()));
@@ -254,7 +272,7 @@ FtpResult FtpDataChannel::upload(QIODevice &source, BandwidthLimiter &limiter, c
             m_wait.runHookIfDue();
             continue;
         }
-        if (endOfFile && m_socket->bytesToWrite() == 0)
+        if (endOfFile && unsentBytes(*m_socket) == 0)
             break;
         if (m_wait.aborted() || m_wait.timedOut())
             return m_wait.stopResult();
@@ -262,16 +280,54 @@ FtpResult FtpDataChannel::upload(QIODevice &source, BandwidthLimiter &limiter, c
             m_wait.noteActivity();
         m_wait.runHookIfDue();
     }
-    // A TLS stream ends with close_notify, sent by disconnectFromHost.
+    return finishUpload();
+}
+
+FtpResult FtpDataChannel::finishUpload()
+{
+    // The end of an upload is a half close: close_notify (TLS) and FIN go out, and the connection
+    // is read until the server closes it. Closing at once would reset the connection if anything
+    // from the server (a TLS session ticket, sent when it finished its handshake) arrived late,
+    // and a reset makes the server drop data it has not read yet: a silently truncated file.
+    // Qt closes its descriptor in disconnectFromHost, so a duplicate keeps the connection open.
+    const int descriptor = m_socket->socketDescriptor() >= 0 ? ::dup(static_cast<int>(m_socket->socketDescriptor())) : -1;
+    m_socket->waitForReadyRead(0);
+    m_socket->skip(m_socket->bytesAvailable());
     m_socket->disconnectFromHost();
     while (m_socket->state() != QAbstractSocket::UnconnectedState) {
-        if (m_wait.aborted() || m_wait.timedOut())
+        if (m_wait.aborted() || m_wait.timedOut()) {
+            if (descriptor >= 0)
+                ::close(descriptor);
             return m_wait.stopResult();
+        }
         m_socket->waitForDisconnected(FtpWait::sliceMs());
         m_wait.runHookIfDue();
     }
     m_endedCleanly = true;
-    return FtpResult::success();
+    if (descriptor < 0)
+        return FtpResult::success();
+    ::shutdown(descriptor, SHUT_WR);
+    FtpResult result = FtpResult::success();
+    char discard[4096];
+    while (true) {
+        const ssize_t received = ::recv(descriptor, discard, sizeof discard, MSG_DONTWAIT);
+        if (received == 0 || (received < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            break; // closed by the server
+        if (received > 0)
+            continue;
+        result = watchControl();
+        if (!result.ok() || m_earlyReply)
+            break; // the server has answered: the data connection does not matter any more
+        if (m_wait.aborted() || m_wait.timedOut()) {
+            result = m_wait.stopResult();
+            break;
+        }
+        pollfd entry = {descriptor, POLLIN, 0};
+        ::poll(&entry, 1, FtpWait::sliceMs());
+        m_wait.runHookIfDue();
+    }
+    ::close(descriptor);
+    return result;
 }
 
 FtpResult FtpDataChannel::download(const Sink &sink, BandwidthLimiter &limiter, const Progress &progress)
@@ -309,7 +365,9 @@ FtpResult FtpDataChannel::download(const Sink &sink, BandwidthLimiter &limiter, 
             m_wait.runHookIfDue();
             continue;
         }
-        if (m_socket->state() != QAbstractSocket::ConnectedState)
+        // The end: the connection closed, or a TLS peer said so with close_notify (servers such
+        // as vsftpd then wait for us to close).
+        if (m_socket->state() != QAbstractSocket::ConnectedState || m_peerClosed)
             break;
         if (m_wait.aborted() || m_wait.timedOut())
             return m_wait.stopResult();
@@ -318,8 +376,9 @@ FtpResult FtpDataChannel::download(const Sink &sink, BandwidthLimiter &limiter, 
         m_wait.runHookIfDue();
     }
     // A plain stream cannot show how it ended; TLS ends properly only with the peer's
-    // close_notify, after which the socket reports a remote close, not a TLS error.
-    m_endedCleanly = !m_useTls || m_socket->error() == QAbstractSocket::RemoteHostClosedError;
+    // close_notify.
+    m_endedCleanly = !m_useTls || m_peerClosed;
+    m_socket->abort();
     return FtpResult::success();
 }
 

@@ -75,6 +75,7 @@ private:
     bool createSocket(qintptr descriptor);
     FtpResult watchControl();
     FtpResult pauseForBandwidth(qint64 pauseMs);
+    FtpResult finishUpload();
 
     FtpControlChannel &m_control;
     FtpWait &m_wait;
@@ -85,6 +86,7 @@ private:
     QByteArray m_buffer;
     qint64 m_lastControlCheck = 0;
     bool m_endedCleanly = false;
+    bool m_peerClosed = false;
 };
 
 } // namespace loftwing::ftp
