@@ -7,8 +7,9 @@
 
 namespace loftwing::test {
 
-// Answers message boxes without a window and remembers what was shown. Questions get the next
-// scripted answer, or the box's default button when none is left.
+// Answers message boxes without a window and remembers what was shown. Questions (boxes with
+// more than one button) get the next scripted answer, or the box's default button when none is
+// left; other boxes are closed with OK.
 class RecordingPresenter : public MessagePresenter
 {
 public:
@@ -23,9 +24,11 @@ public:
     int ShowMessageBox(const QString &text, MessageKind kind, MessageButtons buttons, int seconds) override
     {
         m_shown.append({text, kind, buttons, seconds});
+        if (messagebox::orderedButtons(buttons).size() < 2)
+            return MessageResult::Ok;
         if (!m_answers.isEmpty())
             return m_answers.takeFirst();
-        return buttons ? messagebox::buttonResult(messagebox::defaultButton(buttons)) : MessageResult::Ok;
+        return messagebox::buttonResult(messagebox::defaultButton(buttons));
     }
 
     void answerNext(int result) { m_answers.append(result); }

@@ -61,9 +61,11 @@ QString versionCaption()
 
 } // namespace
 
-TForm1::TForm1(Workspace &workspace, QWidget *parent)
+TForm1::TForm1(Workspace &workspace, MessagePresenter *presenter, QWidget *parent)
     : QMainWindow(parent), m_workspace(workspace), m_skin(std::make_unique<SkinEngine>())
 {
+    m_presenter = std::make_unique<DialogMessagePresenter>(this);
+    m_messages = std::make_unique<Messages>(presenter ? *presenter : *m_presenter);
     FormCreate();
 }
 
@@ -77,8 +79,6 @@ void TForm1::FormCreate()
     setMinimumSize(600, 400);
     resize(kDesignedSize);
 
-    m_presenter = std::make_unique<DialogMessagePresenter>(this);
-    m_messages = std::make_unique<Messages>(*m_presenter);
     m_actions = new MainActions(m_workspace, this);
     m_statusBar = new MainStatusBar(this);
     setStatusBar(m_statusBar);

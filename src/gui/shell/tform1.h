@@ -23,6 +23,7 @@ class HeaderPanel;
 class LogPanel;
 class MainActions;
 class MainStatusBar;
+class MessagePresenter;
 class Messages;
 class SkinEngine;
 class Workspace;
@@ -34,7 +35,8 @@ class TForm1 : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit TForm1(Workspace &workspace, QWidget *parent = nullptr);
+    // Message boxes are shown as dialogs, unless another presenter is given (tests answer them).
+    explicit TForm1(Workspace &workspace, MessagePresenter *presenter = nullptr, QWidget *parent = nullptr);
     ~TForm1() override;
 
     // The designed size of the window when no placement is stored.

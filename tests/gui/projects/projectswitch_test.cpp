@@ -9,6 +9,7 @@
 #include "gui/shell/headerpanel.h"
 #include "gui/shell/mainactions.h"
 #include "gui/shell/tform1.h"
+#include "support/recordingpresenter.h"
 #include "support/temporaryhome.h"
 
 #include <QAction>
@@ -28,6 +29,7 @@ protected:
     QTemporaryDir m_site;
     SettingsStore m_store{ProgramFolders::settingsFile()};
     Workspace m_workspace{m_store};
+    test::RecordingPresenter m_presenter;
 
     void createProject(const QString &name, const QStringList &entryNames)
     {
@@ -50,14 +52,14 @@ TEST_F(ProjectSwitchTest, PickingAProjectShowsItsListAndSavesTheOldOne)
     createProject(QStringLiteral("Beta"), {QStringLiteral("..\\x.php")});
     m_store.writeString(settingskeys::Default, QStringLiteral("LastAccount"), QStringLiteral("Beta"));
 
-    TForm1 window(m_workspace);
+    TForm1 window(m_workspace, &m_presenter);
     window.InitIdle();
     QComboBox *projects = window.projectList();
     EXPECT_EQ(projects->currentText(), QStringLiteral("Beta"));
     EXPECT_EQ(window.fileListView()->model()->rowCount(), 1);
     EXPECT_EQ(window.fileListHeader()->caption(), QStringLiteral("Dateiliste wurde nicht aktualisiert"));
     EXPECT_TRUE(window.fileListHeader()->captionWarning());
-    EXPECT_EQ(window.fileListHeader()->rightCaption(), QStringLiteral("1 Dateien"));
+    EXPECT_EQ(window.fileListHeader()->rightCaption(), QStringLiteral("1 Dateien mit 10  b  ->"));
     EXPECT_FALSE(window.actions().action(QStringLiteral("ASave"))->isEnabled());
 
     FileEntry changed = m_workspace.fileList().at(0);

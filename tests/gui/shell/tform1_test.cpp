@@ -5,6 +5,7 @@
 #include "gui/shell/mainactions.h"
 #include "gui/shell/mainstatusbar.h"
 #include "gui/shell/tform1.h"
+#include "support/recordingpresenter.h"
 #include "support/temporaryhome.h"
 
 #include <QAction>
@@ -27,10 +28,11 @@ protected:
     test::TemporaryHome m_home;
     SettingsStore m_store{ProgramFolders::settingsFile()};
     Workspace m_workspace{m_store};
+    test::RecordingPresenter m_presenter;
 
     std::unique_ptr<TForm1> startWindow()
     {
-        auto window = std::make_unique<TForm1>(m_workspace);
+        auto window = std::make_unique<TForm1>(m_workspace, &m_presenter);
         window->InitIdle();
         return window;
     }

@@ -1,0 +1,95 @@
+#include "core/projects/projectfields.h"
+#include "core/projects/projectstore.h"
+#include "core/shell/programfolders.h"
+#include "core/shell/settingskeys.h"
+#include "core/shell/settingsstore.h"
+#include "core/shell/workspace.h"
+#include "gui/filelist/filelistmodel.h"
+#include "gui/filelist/filelistview.h"
+#include "gui/shell/mainactions.h"
+#include "gui/shell/tform1.h"
+#include "support/recordingpresenter.h"
+#include "support/temporaryhome.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace loftwing;
+
+namespace {
+
+TEST(ListUpdate, MarksExactlyTheNewChangedAndDeletedFilesInTheView)
+{
+    test::TemporaryHome home;
+    QTemporaryDir site;
+    const auto write = [&](const QString &name, const QByteArray &content) {
+        QDir().mkpath(QFileInfo(site.filePath(name)).absolutePath());
+        QFile file(site.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime);
+    };
+    write(QStringLiteral("index.html"), "a");
+    write(QStringLiteral("bleibt.html"), "b");
+    write(QStringLiteral("weg.html"), "c");
+    SettingsStore store(ProgramFolders::settingsFile());
+    ProjectSettings settings = projectfields::newProjectSettings();
+    settings.setString(QStringLiteral("root"), site.path());
+    settings.setBool(QStringLiteral("cbPruefen"), false);
+    ASSERT_TRUE(ProjectStore(store).create(QStringLiteral("Seite"), settings));
+    store.writeString(settingskeys::Default, QStringLiteral("LastAccount"), QStringLiteral("Seite"));
+
+    Workspace workspace(store);
+    test::RecordingPresenter presenter;
+    presenter.answerNext(MessageResult::No); // the first update: upload now? no
+    presenter.answerNext(MessageResult::No); // the second one
+    TForm1 window(workspace, &presenter);
+    window.InitIdle();
+    window.actions().action(QStringLiteral("AAktualisieren"))->trigger();
+    const QAbstractItemModel *model = window.fileListView()->model();
+    ASSERT_EQ(model->rowCount(), 3);
+
+    // Everything found is "sent" by hand: mark all entries as sent.
+    {
+        FileList::BulkEdit edit(workspace.fileList());
+        for (qsizetype row = 0; row < edit.size(); ++row) {
+            FileEntry entry = edit.at(row);
+            entry.SentText = entry.ModifiedText;
+            entry.State = EntryState::StateNone;
+            edit.set(row, entry);
+        }
+    }
+    write(QStringLiteral("index.html"), "geändert");
+    QFile touched(site.filePath(QStringLiteral("index.html")));
+    ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+    touched.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
+    touched.close();
+    QFile::remove(site.filePath(QStringLiteral("weg.html")));
+    write(QStringLiteral("neu/neu.html"), "d");
+
+    window.actions().action(QStringLiteral("AAktualisieren"))->trigger();
+    QMap<QString, QString> statusByName;
+    for (int row = 0; row < model->rowCount(); ++row)
+        statusByName.insert(model->index(row, FileListModel::Name).data().toString(),
+                            model->index(row, FileListModel::Status).data().toString());
+    const QMap<QString, QString> expected = {
+        {QStringLiteral("..\\index.html"), QStringLiteral("Prüfungsergebnis positiv, wird gesendet")},
+        {QStringLiteral("..\\bleibt.html"), QString()},
+        {QStringLiteral("..\\weg.html"), QStringLiteral("Wird vom Server gelöscht")},
+        {QStringLiteral("..\\neu\\neu.html"), QStringLiteral("Prüfungsergebnis positiv, wird gesendet")},
+    };
+    EXPECT_EQ(statusByName, expected);
+    EXPECT_EQ(presenter.shown().size(), 3) << "the missing list at load, then two questions";
+    EXPECT_EQ(presenter.shown().last().text, QStringLiteral("Es sind 2 Dateien zu senden\nEs sind 1 Dateien zu löschen\n"
+                                                            "Sollen die Dateien jetzt gesendet bzw. gelöscht werden?"));
+    EXPECT_EQ(model->index(0, FileListModel::Name).data().toString(), QStringLiteral("..\\weg.html"))
+        << "work first: deletions, then sends";
+}
+
+} // namespace
