@@ -1,0 +1,74 @@
+#include "core/filelist/exclusioncheck.h"
+#include "core/shell/settingsstore.h"
+#include "core/shell/workspace.h"
+#include "support/recordingpresenter.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace loftwing;
+
+namespace {
+
+class ExclusionCheckTest : public testing::Test
+{
+protected:
+    QTemporaryDir m_dir;
+    SettingsStore m_store{m_dir.filePath(QStringLiteral("s.reg"))};
+    Workspace m_workspace{m_store};
+    test::RecordingPresenter m_presenter;
+    Messages m_messages{m_presenter};
+    ExclusionCheck m_check{m_workspace, m_messages};
+
+    void SetUp() override
+    {
+        m_workspace.project().rootFolder = QStringLiteral("/site/");
+        std::vector<FileEntry> entries;
+        for (const char *name : {"..\\index.html", "..\\alt.htm", "..\\intern\\a.html", "..\\Intern\\b.html",
+                                 "..\\sicherung.bak", "..\\thumbs.db", "..\\bilder\\logo.gif"})
+            entries.push_back(FileEntry{QString::fromUtf8(name), {}, {}, {}, {}, {}, {}, EntryState::StateNone});
+        m_workspace.fileList().reset(entries);
+    }
+
+    QStringList names() const
+    {
+        QStringList result;
+        for (const FileEntry &entry : m_workspace.fileList().entries())
+            result << entry.EntryName;
+        return result;
+    }
+};
+
+TEST_F(ExclusionCheckTest, FindsWhatTheRulesExcludeAndRemovesItWhenConfirmed)
+{
+    ProjectConfig &config = m_workspace.project().config;
+    // The folder matches by exact letter case here; "*.html" also catches ".htm".
+    config.excludedFolders = {QStringLiteral("/site/intern/")};
+    config.excludedNames = {QStringLiteral("*.html"), QStringLiteral("thumbs.db")};
+
+    m_presenter.answerNext(MessageResult::No);
+    EXPECT_EQ(m_check.AAusschlPruefenExecute(false), 0);
+    ASSERT_EQ(m_presenter.shown().size(), 1);
+    EXPECT_EQ(m_presenter.shown().first().text,
+              QStringLiteral("Sollen die 5 markierten Dateien aus der Dateiliste entfernt werden."));
+    EXPECT_EQ(m_workspace.selection().selectedRows(), (std::vector<qsizetype>{0, 1, 2, 3, 4}))
+        << "the found entries come first, selected";
+
+    m_presenter.answerNext(MessageResult::Yes);
+    EXPECT_EQ(m_check.AAusschlPruefenExecute(false), 5);
+    EXPECT_EQ(names(), (QStringList{"..\\sicherung.bak", "..\\bilder\\logo.gif"}));
+}
+
+TEST_F(ExclusionCheckTest, NothingFoundIsToldUnlessTheEditorAsked)
+{
+    EXPECT_EQ(m_check.AAusschlPruefenExecute(true), 0);
+    EXPECT_TRUE(m_presenter.shown().isEmpty());
+    EXPECT_EQ(m_check.AAusschlPruefenExecute(false), 0);
+    ASSERT_EQ(m_presenter.shown().size(), 1);
+    EXPECT_EQ(m_presenter.shown().first().text,
+              QStringLiteral("Es wurden keine ausgeschlossenen Dateien oder Ordner in der Dateiliste gefunden"));
+    EXPECT_EQ(m_presenter.shown().first().seconds, 10);
+}
+
+} // namespace
