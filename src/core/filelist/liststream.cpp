@@ -1,5 +1,7 @@
 #include "core/filelist/liststream.h"
 
+#include "core/shell/legacytext.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -260,14 +262,6 @@ const QString &subText(const FileEntry &entry, int index)
 
 // --- reading ------------------------------------------------------------------------------
 
-// Windows-1252 differs from Latin-1 only in 0x80 to 0x9F; the five unassigned bytes keep the
-// control code points of the same number.
-constexpr char16_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
 bool isAscii(const uchar *data, qsizetype size)
 {
     uchar any = 0;
@@ -276,61 +270,8 @@ bool isAscii(const uchar *data, qsizetype size)
     return any < 0x80;
 }
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isValidUtf8(const uchar *data, qsizetype size)
-{
-    qsizetype i = 0;
-    while (i < size) {
-        const uchar lead = data[i];
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        int follow;
-        char32_t point;
-        char32_t minimum;
-        if ((lead & 0xE0) == 0xC0) {
-            follow = 1;
-            point = lead & 0x1F;
-            minimum = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            follow = 2;
-            point = lead & 0x0F;
-            minimum = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            follow = 3;
-            point = lead & 0x07;
-            minimum = 0x10000;
-        } else {
-            return false;
-        }
-        if (size - i <= follow)
-            return false;
-        for (int k = 1; k <= follow; ++k) {
-            const uchar next = data[i + k];
-            if ((next & 0xC0) != 0x80)
-                return false;
-            point = (point << 6) | (next & 0x3F);
-        }
-        if (point < minimum || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
-            return false;
-        i += follow + 1;
-    }
-    return true;
-}
-
-QString fromWindows1252(const uchar *data, qsizetype size)
-{
-    QString text(size, Qt::Uninitialized);
-    QChar *out = text.data();
-    for (qsizetype i = 0; i < size; ++i) {
-        const uchar byte = data[i];
-        out[i] = (byte >= 0x80 && byte < 0xA0) ? QChar(kWindows1252High[byte - 0x80]) : QChar(byte);
-    }
-    return text;
-}
-
-// UTF-8 where the bytes are valid UTF-8, Windows-1252 otherwise.
+// UTF-8 where the bytes are valid UTF-8, Windows-1252 otherwise; plain ASCII, by far the most
+// common, is taken without the check.
 QString decodeText(const uchar *data, qsizetype size)
 {
     if (size == 0)
@@ -338,9 +279,9 @@ QString decodeText(const uchar *data, qsizetype size)
     const char *chars = reinterpret_cast<const char *>(data);
     if (isAscii(data, size))
         return QString::fromLatin1(chars, size);
-    if (isValidUtf8(data, size))
+    if (legacytext::isValidUtf8(chars, size))
         return QString::fromUtf8(chars, size);
-    return fromWindows1252(data, size);
+    return legacytext::fromWindows1252(chars, size);
 }
 
 // Sub-texts repeat a lot: a handful of status texts, the same sizes and dates. A text whose
