@@ -161,8 +161,7 @@ void ProjectLoader::CBaccountChange(const QString &name, bool clientMode)
         BusyGuard busy(m_workspace);
         if (m_workspace.fileList().hasUnsavedChanges())
             ASaveExecute();
-        if (!m_workspace.currentProject().isEmpty())
-            emit m_workspace.projectClosing(m_workspace.currentProject());
+        m_workspace.SaveProtokolls();
         ReadListView(name, !clientMode);
     }
     m_changing = false;

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+
 namespace loftwing {
 
 // The lines of the session log shown in the log panel. The view asks for lines by index, so a
@@ -20,7 +22,11 @@ public:
     const QStringList &lines() const { return m_lines; }
 
     void append(const QString &line);
+    // Appends several lines with one announcement.
+    void append(const QStringList &lines);
     void clear();
+    // Removes every line for which the predicate holds.
+    void removeIf(const std::function<bool(const QString &)> &predicate);
 
 signals:
     void linesAppended(qsizetype first, qsizetype last);

@@ -1,6 +1,10 @@
 #include "core/shell/workspace.h"
 
 #include "core/filelist/totalstexts.h"
+#include "core/shell/programfolders.h"
+#include "core/transfer/sessionlog.h"
+
+#include <QDir>
 
 namespace loftwing {
 
@@ -61,7 +65,35 @@ void Workspace::announceTotals()
 
 void Workspace::ToLog(const QString &message)
 {
-    m_logBuffer.append(message);
+    if (message.isEmpty() || LogMuted)
+        return;
+    m_logBuffer.append(sessionlog::format(message, clock().time(), isFileListMode()));
+    if (message.startsWith(QLatin1Char('!')))
+        emit logPanelRequested();
+}
+
+void Workspace::CleanLog()
+{
+    m_logBuffer.removeIf([](const QString &line) { return !sessionlog::isStamped(line); });
+}
+
+bool Workspace::SaveProtokolls()
+{
+    if (m_project.name.isEmpty())
+        return true;
+    bool ok = true;
+    const QString folder = ProgramFolders::ProjectFolder(m_project.name);
+    QDir().mkpath(folder);
+    if (m_logBuffer.count() > 18)
+        ok = sessionlog::writeLines(folder + sessionlog::fileBaseName(clock()) + QStringLiteral(".ftplog"),
+                                    m_logBuffer.lines());
+    m_logBuffer.clear();
+    if (!SendList.isEmpty()) {
+        ok = sessionlog::writeLines(folder + sessionlog::fileBaseName(clock()) + QStringLiteral(".ftpsnd"), SendList)
+          && ok;
+        SendList.clear();
+    }
+    return ok;
 }
 
 void Workspace::ShowStatus(const QString &text, bool toLog)

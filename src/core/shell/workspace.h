@@ -12,8 +12,11 @@
 #include "core/shell/logbuffer.h"
 #include "core/shell/waithook.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
+
+#include <functional>
 
 namespace loftwing {
 
@@ -86,6 +89,20 @@ public:
     LogBuffer &logBuffer() { return m_logBuffer; }
     // Writes a message to the session log. The first character tells the kind of the line.
     void ToLog(const QString &message);
+    // While set, nothing is written to the log.
+    bool LogMuted = false;
+    // While set, the FTP engine's socket-level events are written to the log too.
+    bool DebugMode = false;
+    // Removes the lines without time stamp (before a new connection).
+    void CleanLog();
+    // One line per file sent successfully; saved beside the log.
+    QStringList SendList;
+    // Writes the log (when it has more than 18 lines) and the send list of the current project
+    // into its folder and empties both. False when a file could not be written.
+    bool SaveProtokolls();
+
+    // The time used for log stamps and file names; tests set their own.
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
     // Shows a text in the status line and, when toLog is set, writes it to the log as a hint.
     void ShowStatus(const QString &text, bool toLog = false);
 
@@ -101,6 +118,8 @@ signals:
     void modeChanged(WindowMode mode);
     void busyChanged(bool busy);
     void statusShown(const QString &text);
+    // An error line was logged: the log panel is shown if hidden.
+    void logPanelRequested();
     void listHeaderChanged();
     void progressChanged(int percent, bool percentVisible);
     void totalsChanged();
@@ -112,8 +131,6 @@ signals:
     void projectLoaded(const QString &name);
     // The file list of a project was loaded; with check set, the list update should follow.
     void fileListLoaded(bool check);
-    // The project is about to be replaced or the program ends: logs are written now.
-    void projectClosing(const QString &name);
 
 private:
     SettingsStore &m_settings;

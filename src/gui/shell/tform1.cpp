@@ -18,6 +18,7 @@
 #include "gui/shell/mainactions.h"
 #include "gui/shell/mainstatusbar.h"
 #include "gui/shell/skinengine.h"
+#include "gui/transfer/logcontroller.h"
 #include "loftwing_version.h"
 
 #include <QAction>
@@ -103,6 +104,7 @@ void TForm1::FormCreate()
     m_projects = new ProjectController(m_workspace, *m_messages, *m_actions, *m_CBaccount, *m_hdDateien, *m_dateien,
                                        this);
     m_fileLists = new FileListController(m_workspace, *m_messages, *m_actions, *m_dateien, *m_statusBar, this);
+    m_log = new LogController(m_workspace, *m_messages, *m_actions, *m_logPanel, *m_splitter, this);
     DateiModus();
 
     // Temporary downloads of the last session are not kept.
@@ -239,7 +241,6 @@ void TForm1::connectHandlers()
     MainActions &a = *m_actions;
     a.setHandler(QStringLiteral("AAbbruch"), [this] { m_workspace.abortFlag().set(); });
     a.setHandler(QStringLiteral("ABeenden"), [this] { close(); });
-    a.setHandler(QStringLiteral("ALogBuffer"), [this] { toggleLogPanel(); });
     a.setHandler(QStringLiteral("AHilfe"), [this] { openHelp(); });
     a.setHandler(QStringLiteral("iSkinSelect"), [this] { chooseSkin(); });
     a.setHandler(QStringLiteral("ShowSkin1"), [this] { toggleSkin(); });
@@ -458,8 +459,7 @@ void TForm1::FormClose()
     m_workspace.abortFlag().set();
     m_idleTimer->stop();
     m_projects->saveIfChanged();
-    if (!m_workspace.currentProject().isEmpty())
-        emit m_workspace.projectClosing(m_workspace.currentProject());
+    m_workspace.SaveProtokolls();
     m_trayIcon->hide();
 }
 
@@ -508,12 +508,6 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
             return true;
     }
     return QMainWindow::eventFilter(watched, event);
-}
-
-void TForm1::toggleLogPanel()
-{
-    m_logPanel->setVisible(!m_logPanel->isVisibleTo(this));
-    m_actions->action(QStringLiteral("ALogBuffer"))->setChecked(m_logPanel->isVisibleTo(this));
 }
 
 void TForm1::chooseSkin()

@@ -20,6 +20,7 @@ class FileListController;
 class FileListView;
 class ProjectController;
 class HeaderPanel;
+class LogController;
 class LogPanel;
 class MainActions;
 class MainStatusBar;
@@ -84,7 +85,6 @@ private:
     MainWindowSettings collectSettings() const;
     void restorePlacement();
     void FormClose();
-    void toggleLogPanel();
     void chooseSkin();
     void toggleSkin();
     void openHelp();
@@ -106,6 +106,7 @@ private:
     FileListView *m_dateien = nullptr;
     ProjectController *m_projects = nullptr;
     FileListController *m_fileLists = nullptr;
+    LogController *m_log = nullptr;
     QWidget *m_hdClient = nullptr;
     LogPanel *m_logPanel = nullptr;
     QSystemTrayIcon *m_trayIcon = nullptr;

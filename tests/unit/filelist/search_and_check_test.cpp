@@ -4,6 +4,7 @@
 #include "core/shell/settingsstore.h"
 #include "core/shell/textforms.h"
 #include "core/shell/workspace.h"
+#include "core/transfer/sessionlog.h"
 #include "support/recordingpresenter.h"
 
 #include <QDateTime>
@@ -102,7 +103,7 @@ TEST_F(SiteTest, SearchListsWhatTheRulesLetThroughFolderByFolder)
     EXPECT_EQ(entry("..\\index.html").ModifiedText, textforms::fileTimestamp(m_past));
     EXPECT_TRUE(m_workspace.logBuffer().lines().join('\n').contains(QStringLiteral("verweist auf sich selbst")));
     const QString end = m_workspace.logBuffer().lines().constLast();
-    EXPECT_TRUE(end.startsWith(QStringLiteral("&")) && end.contains(QStringLiteral(" Dateien überprüft in ")))
+    EXPECT_TRUE(!sessionlog::isStamped(end) && end.contains(QStringLiteral(" Dateien überprüft in ")))
         << end.toStdString();
     EXPECT_EQ(m_search.filesSeen(), 7) << "excluded names count as seen, excluded folders are not entered";
 

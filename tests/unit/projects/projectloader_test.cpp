@@ -59,7 +59,7 @@ TEST_F(ProjectLoaderTest, LoadsSettingsAndRemembersTheProject)
     EXPECT_EQ(m_workspace.project().rootFolder, QDir::cleanPath(m_site.path()) + QLatin1Char('/'));
     EXPECT_EQ(m_store.readString(settingskeys::Default, QStringLiteral("LastAccount")), QStringLiteral("Homepage"));
     EXPECT_EQ(m_presenter.texts(), QStringList{QStringLiteral("Die Dateiliste zum Projekt Homepage ist nicht vorhanden")});
-    EXPECT_TRUE(m_workspace.logBuffer().lines().contains(QStringLiteral("&Projekt Homepage geladen")));
+    EXPECT_TRUE(m_workspace.logBuffer().lines().contains(QStringLiteral("Projekt Homepage geladen")));
     EXPECT_EQ(m_workspace.listHeader().caption, QStringLiteral("Dateiliste wurde nicht aktualisiert"));
     EXPECT_TRUE(m_workspace.listHeader().warning);
 }

@@ -65,7 +65,7 @@ TEST(Workspace, ShowStatusLogsAsHintOnlyWhenAsked)
     workspace.ShowStatus(QStringLiteral("eins"));
     workspace.ShowStatus(QStringLiteral("zwei"), true);
     EXPECT_EQ(shown, (QStringList{QStringLiteral("eins"), QStringLiteral("zwei")}));
-    EXPECT_EQ(workspace.logBuffer().lines(), QStringList{QStringLiteral("&zwei")});
+    EXPECT_EQ(workspace.logBuffer().lines(), QStringList{QStringLiteral("zwei")}) << "a hint goes to the log without time stamp";
 }
 
 TEST(Pause, EndsEarlyOnAbortAndCallsTheHookMeanwhile)

@@ -1,0 +1,90 @@
+#include "core/transfer/sessionlog.h"
+
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace loftwing::sessionlog {
+
+namespace {
+
+const QString kBlankLabel = QStringLiteral("        ");
+
+QString stamped(const QTime &now, const QString &label, const QString &text)
+{
+    return timeStamp(now) + label + text;
+}
+
+} // namespace
+
+QString timeStamp(const QTime &time)
+{
+    return time.toString(QStringLiteral("hh:mm:ss zzz "));
+}
+
+bool isStamped(const QString &line)
+{
+    return line.size() > 2 && line.at(2) == u':';
+}
+
+QStringList format(const QString &message, const QTime &now, bool clientLabelUpper)
+{
+    if (message.isEmpty())
+        return {};
+    const QStringView rest = QStringView(message).mid(1);
+    switch (message.at(0).unicode()) {
+    case u'!': {
+        static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+        const QStringList parts = message.split(lineBreak);
+        QStringList lines;
+        lines.append(stamped(now, QStringLiteral("Fehler  "), parts.first()));
+        for (qsizetype i = 1; i < parts.size(); ++i)
+            lines.append(stamped(now, kBlankLabel, parts.at(i)));
+        return lines;
+    }
+    case u'#': return {stamped(now, QStringLiteral("DFÜ     "), message)};
+    case u'&': return {rest.toString()};
+    case u'*': return {stamped(now, QStringLiteral("Debug   "), rest.toString())};
+    case u'+': return {stamped(now, QStringLiteral("Status  "), message)};
+    case u'-': return {stamped(now, QStringLiteral("Test    "), rest.toString())};
+    case u'<': return {stamped(now, QStringLiteral("Server  "), message)};
+    case u'>':
+        return {stamped(now, clientLabelUpper ? QStringLiteral("Client  ") : QStringLiteral("client  "), message)};
+    case u'_': return {timeStamp(now) + QLatin1Char('-') + rest.toString()};
+    case u'|': return {timeStamp(now) + rest.toString()};
+    default: return {stamped(now, kBlankLabel, message)};
+    }
+}
+
+QString sendListLine(bool fileListMode, const QDateTime &time, bool binary, const QString &localPath)
+{
+    return (fileListMode ? QStringLiteral("Loftwing ") : QStringLiteral("Client   "))
+         + time.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss  "))
+         + (binary ? QStringLiteral("Mode : Binary ") : QStringLiteral("Mode :  Ascii ")) + localPath;
+}
+
+QString fileBaseName(const QDateTime &time)
+{
+    return time.toString(QStringLiteral("dd-MM-yyyy-hh-mm-ss-zzz"));
+}
+
+bool writeLines(const QString &filePath, const QStringList &lines, QString *error)
+{
+    QSaveFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    for (const QString &line : lines) {
+        file.write(line.toUtf8());
+        file.write("\r\n");
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace loftwing::sessionlog

@@ -1,0 +1,89 @@
+#include "gui/transfer/logcontroller.h"
+
+#include "core/shell/messages.h"
+#include "core/shell/workspace.h"
+#include "gui/shell/logpanel.h"
+#include "gui/shell/mainactions.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QEvent>
+#include <QListView>
+#include <QMenu>
+#include <QSplitter>
+
+#include <cmath>
+
+namespace loftwing {
+
+LogController::LogController(Workspace &workspace, Messages &messages, MainActions &actions, LogPanel &panel,
+                             QSplitter &splitter, QObject *parent)
+    : QObject(parent), m_workspace(workspace), m_messages(messages), m_actions(actions), m_panel(panel),
+      m_splitter(splitter)
+{
+    actions.setHandler(QStringLiteral("ALogBuffer"), [this] { toggle(); });
+    actions.setHandler(QStringLiteral("AClearLog"), [this] { m_workspace.logBuffer().clear(); });
+    actions.setHandler(QStringLiteral("ACopyLog"), [this] { copy(); });
+    actions.setHandler(QStringLiteral("iLogDebugger"), [this] { switchDebugMode(); });
+    connect(&workspace, &Workspace::logPanelRequested, this, [this] {
+        if (!m_panel.isVisibleTo(m_panel.parentWidget())) {
+            m_panel.show();
+            layoutPanel();
+        }
+    });
+
+    // The log's own menu.
+    QListView *view = panel.view();
+    view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    QAction *clear = actions.action(QStringLiteral("AClearLog"));
+    clear->setShortcut(QKeySequence::Delete);
+    clear->setShortcutContext(Qt::WidgetShortcut);
+    view->addAction(actions.action(QStringLiteral("ACopyLog")));
+    view->addAction(clear);
+    view->installEventFilter(this);
+}
+
+void LogController::layoutPanel()
+{
+    const int total = m_splitter.height();
+    const int logHeight = int(std::lround(total * 0.1));
+    m_splitter.setSizes({total - logHeight, logHeight});
+}
+
+bool LogController::eventFilter(QObject *watched, QEvent *event)
+{
+    // Leaving the log clears its selection.
+    if (watched == m_panel.view() && event->type() == QEvent::FocusOut)
+        m_panel.view()->clearSelection();
+    return QObject::eventFilter(watched, event);
+}
+
+void LogController::toggle()
+{
+    m_panel.setVisible(!m_panel.isVisibleTo(m_panel.parentWidget()));
+    if (m_panel.isVisibleTo(m_panel.parentWidget()))
+        layoutPanel();
+    m_actions.action(QStringLiteral("ALogBuffer"))->setChecked(m_panel.isVisibleTo(m_panel.parentWidget()));
+}
+
+void LogController::copy()
+{
+    if (m_workspace.logBuffer().isEmpty())
+        return;
+    QApplication::clipboard()->setText(m_workspace.logBuffer().lines().join(QStringLiteral("\r\n")));
+}
+
+void LogController::switchDebugMode()
+{
+    m_workspace.DebugMode = false;
+    const int answer = m_messages.MsgDialog(
+        QStringLiteral("Debug-Modus ist abgeschaltet\r\rIm Debug-Modus wird das Protokoll zur Fehlersuche stark "
+                       "erweitert!\r\rDieses Protokoll senden Sie bitte an den Programmierer\r\rSoll das erweiterte "
+                       "Protokoll jetzt aktiviert werden ?\r"),
+        MessageKind::Confirmation, MessageButton::Yes | MessageButton::No);
+    m_workspace.DebugMode = answer == MessageResult::Yes;
+    m_actions.action(QStringLiteral("iLogDebugger"))->setChecked(m_workspace.DebugMode);
+}
+
+} // namespace loftwing

@@ -1,0 +1,98 @@
+#include "core/shell/programfolders.h"
+#include "core/shell/settingsstore.h"
+#include "core/shell/workspace.h"
+#include "core/transfer/sessionlog.h"
+#include "support/temporaryhome.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace loftwing;
+
+namespace {
+
+TEST(SessionLog, TheFirstCharacterRoutesTheMessage)
+{
+    const QTime now(14, 3, 22, 517);
+    struct Case
+    {
+        const char *message;
+        bool fileListMode;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"< 220 Willkommen", true, {"14:03:22 517 Server  < 220 Willkommen"}},
+        {"> USER web", true, {"14:03:22 517 Client  > USER web"}},
+        {"> USER web", false, {"14:03:22 517 client  > USER web"}},
+        {"+ 1.024 gesendet", true, {"14:03:22 517 Status  + 1.024 gesendet"}},
+        {"# DFÜ-Status : verbunden", true, {"14:03:22 517 DFÜ     # DFÜ-Status : verbunden"}},
+        {"&Projekt Seite geladen", true, {"Projekt Seite geladen"}},
+        {"*socket offen", true, {"14:03:22 517 Debug   socket offen"}},
+        {"-Anmeldung", true, {"14:03:22 517 Test    Anmeldung"}},
+        {"_! ACHTUNG", true, {"14:03:22 517 -! ACHTUNG"}},
+        {"|Betriebssystem: Linux", true, {"14:03:22 517 Betriebssystem: Linux"}},
+        {"irgendwas", true, {"14:03:22 517         irgendwas"}},
+        {"! 530 Nicht angemeldet.\r\nTip: Prüfen Sie\ndie Angaben", true,
+         {"14:03:22 517 Fehler  ! 530 Nicht angemeldet.", "14:03:22 517         Tip: Prüfen Sie",
+          "14:03:22 517         die Angaben"}},
+        {"", true, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(sessionlog::format(QString::fromUtf8(c.message), now, c.fileListMode), c.lines) << c.message;
+}
+
+TEST(SessionLog, MutedLogWritesNothingAndErrorsAskForThePanel)
+{
+    SettingsStore store(QStringLiteral("/nonexistent/s.reg"));
+    Workspace workspace(store);
+    int panelRequests = 0;
+    QObject::connect(&workspace, &Workspace::logPanelRequested, [&] { ++panelRequests; });
+    workspace.LogMuted = true;
+    workspace.ToLog(QStringLiteral("! Fehler"));
+    EXPECT_TRUE(workspace.logBuffer().isEmpty());
+    EXPECT_EQ(panelRequests, 0);
+    workspace.LogMuted = false;
+    workspace.ToLog(QStringLiteral("! Fehler"));
+    workspace.ToLog(QStringLiteral("&Hinweis ohne Zeit"));
+    workspace.ToLog(QStringLiteral("+ Status"));
+    EXPECT_EQ(panelRequests, 1);
+    workspace.CleanLog();
+    ASSERT_EQ(workspace.logBuffer().count(), 2);
+    EXPECT_TRUE(workspace.logBuffer().line(1).endsWith(QStringLiteral("Status  + Status")));
+    EXPECT_TRUE(workspace.logBuffer().line(5).isEmpty()) << "beyond the end is empty, no error";
+}
+
+TEST(SessionLog, SavesLogsOfMoreThanEighteenLinesAndNonEmptySendLists)
+{
+    test::TemporaryHome home;
+    SettingsStore store(ProgramFolders::settingsFile());
+    Workspace workspace(store);
+    QDateTime now(QDate(2026, 12, 13), QTime(9, 5, 7, 42));
+    workspace.clock = [&] { return now; };
+    const QString folder = ProgramFolders::ProjectFolder(QStringLiteral("Seite"));
+    const auto files = [&] { return QDir(folder).entryList(QDir::Files, QDir::Name); };
+
+    EXPECT_TRUE(workspace.SaveProtokolls()) << "no project: nothing to do";
+    workspace.project().name = QStringLiteral("Seite");
+    for (int i = 0; i < 18; ++i)
+        workspace.ToLog(QStringLiteral("+ Zeile"));
+    EXPECT_TRUE(workspace.SaveProtokolls());
+    EXPECT_TRUE(files().isEmpty()) << "18 lines are not written";
+    EXPECT_TRUE(workspace.logBuffer().isEmpty()) << "but cleared";
+
+    for (int i = 0; i < 19; ++i)
+        workspace.ToLog(QStringLiteral("+ Zeile"));
+    workspace.SendList << sessionlog::sendListLine(true, now, true, QStringLiteral("/site/index.html"));
+    EXPECT_TRUE(workspace.SaveProtokolls());
+    EXPECT_EQ(files(), (QStringList{"13-12-2026-09-05-07-042.ftplog", "13-12-2026-09-05-07-042.ftpsnd"}));
+    QFile sent(folder + QStringLiteral("13-12-2026-09-05-07-042.ftpsnd"));
+    ASSERT_TRUE(sent.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sent.readAll(), QByteArray("Loftwing 13.12.2026 09:05:07  Mode : Binary /site/index.html\r\n"));
+    EXPECT_TRUE(workspace.SendList.isEmpty());
+    EXPECT_EQ(sessionlog::sendListLine(false, now, false, QStringLiteral("x")),
+              QStringLiteral("Client   13.12.2026 09:05:07  Mode :  Ascii x"));
+}
+
+} // namespace
