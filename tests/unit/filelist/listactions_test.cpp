@@ -1,0 +1,478 @@
+#include "core/filelist/changecheck.h"
+#include "core/filelist/listactions.h"
+#include "core/shell/settingsstore.h"
+#include "core/shell/workspace.h"
+#include "support/recordingpresenter.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+using namespace loftwing;
+
+namespace {
+
+const QString kTime = QStringLiteral("01.02.2020-10:00:00");
+const QString kLaterTime = QStringLiteral("03.02.2020-11:30:00");
+
+FileEntry entry(const char *name, EntryState state = EntryState::StateNone, const QString &modified = kTime,
+                const QString &sent = kTime, const char *size = "10")
+{
+    FileEntry result;
+    result.EntryName = QString::fromUtf8(name);
+    result.SizeText = QString::fromUtf8(size);
+    result.ModifiedText = modified;
+    result.SentText = sent;
+    result.State = state;
+    result.StatusText = statusTextOf(state);
+    return result;
+}
+
+class ListActionsTest : public testing::Test
+{
+protected:
+    QTemporaryDir m_dir;
+    SettingsStore m_store{m_dir.filePath(QStringLiteral("s.reg"))};
+    Workspace m_workspace{m_store};
+    test::RecordingPresenter m_presenter;
+    Messages m_messages{m_presenter};
+    ChangeCheck m_check{m_workspace, m_messages};
+    ListActions m_actions{m_workspace, m_messages, m_check};
+
+    FileList &list() { return m_workspace.fileList(); }
+
+    void load(std::vector<FileEntry> entries) { list().reset(std::move(entries)); }
+
+    const FileEntry &byName(const char *name)
+    {
+        const qsizetype row = list().find(QString::fromUtf8(name));
+        EXPECT_GE(row, 0) << name;
+        return list().at(std::max<qsizetype>(row, 0));
+    }
+
+    void select(std::initializer_list<const char *> names)
+    {
+        std::vector<qsizetype> rows;
+        for (const char *name : names)
+            rows.push_back(list().find(QString::fromUtf8(name)));
+        std::sort(rows.begin(), rows.end());
+        m_workspace.selection().select(rows);
+    }
+
+    QStringList selectedNames()
+    {
+        QStringList names;
+        for (const qsizetype row : m_workspace.selection().selectedRows())
+            names << list().at(row).EntryName;
+        return names;
+    }
+
+    QStringList names()
+    {
+        QStringList result;
+        for (const FileEntry &e : list().entries())
+            result << e.EntryName;
+        return result;
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// State changes: every action on an unchanged entry in every state; the state after the refresh.
+
+struct StateChangeCase
+{
+    const char *action;
+    void (ListActions::*run)();
+    std::array<EntryState, kEntryStateCount> after; // by the state before
+};
+
+using enum EntryState;
+
+const StateChangeCase kStateChanges[] = {
+    {"ListeSetSenden", &ListActions::ListeSetSenden,
+     {StateAlwaysSend, StateAlwaysSend, StateLocalDeleted, StateAlwaysSend, StateAlwaysSend, StateAlwaysSend,
+      StateAlwaysSend}},
+    {"AIgnore", &ListActions::AIgnore,
+     {StateIgnore, StateIgnore, StateLocalDeleted, StateIgnore, StateIgnore, StateIgnore, StateIgnore}},
+    {"ListeSetzeDatum", &ListActions::ListeSetzeDatum,
+     {StateNone, StateNone, StateNone, StateNone, StateNone, StateNone, StateNone}},
+    {"ListeLoescheDatum", &ListActions::ListeLoescheDatum,
+     {StateChanged, StateChanged, StateChanged, StateChanged, StateChanged, StateChanged, StateChanged}},
+};
+
+TEST_F(ListActionsTest, StateChangesOfTheSelectedEntriesInEveryState)
+{
+    for (const StateChangeCase &change : kStateChanges) {
+        for (int before = 0; before < kEntryStateCount; ++before) {
+            SCOPED_TRACE(testing::Message() << change.action << " on state " << before);
+            load({entry("..\\ziel.htm", EntryState(before)), entry("..\\daneben.htm", StateIgnore)});
+            select({"..\\ziel.htm"});
+            (m_actions.*change.run)();
+
+            const EntryState expected = change.after[size_t(before)];
+            const FileEntry &target = byName("..\\ziel.htm");
+            EXPECT_EQ(target.State, expected);
+            EXPECT_EQ(target.StatusText, statusTextOf(expected)) << "the refresh wrote the status text";
+            EXPECT_TRUE(m_workspace.selection().selectedRows().empty()) << "the entries are deselected";
+            EXPECT_EQ(byName("..\\daneben.htm").State, StateIgnore) << "an unselected entry is left alone";
+            const bool sent = isToSend(expected);
+            EXPECT_EQ(list().totals.SendCount, sent ? 1 : 0);
+            EXPECT_EQ(list().totals.DeleteCount, expected == StateServerDelete ? 1 : 0);
+        }
+    }
+}
+
+TEST_F(ListActionsTest, TreatAsSentTakesTheModificationTimeAndNotSentEmptiesIt)
+{
+    load({entry("..\\geaendert.htm", StateChanged, kLaterTime, kTime)});
+    select({"..\\geaendert.htm"});
+    m_actions.ListeSetzeDatum();
+    EXPECT_EQ(byName("..\\geaendert.htm").SentText, kLaterTime);
+    EXPECT_EQ(byName("..\\geaendert.htm").State, StateNone);
+
+    select({"..\\geaendert.htm"});
+    m_actions.ListeLoescheDatum();
+    EXPECT_TRUE(byName("..\\geaendert.htm").SentText.isEmpty());
+    EXPECT_EQ(byName("..\\geaendert.htm").StatusText, QStringLiteral("Prüfungsergebnis positiv, wird gesendet"));
+}
+
+TEST_F(ListActionsTest, AllEntriesAsSentOrNotSent)
+{
+    load({entry("..\\a.htm", StateChanged, kLaterTime, {}), entry("..\\b.htm", StateAlwaysSend),
+          entry("..\\c.htm", StateLocalDeleted)});
+    m_actions.iStatAllSend();
+    for (const FileEntry &e : list().entries()) {
+        EXPECT_EQ(e.State, StateNone) << qPrintable(e.EntryName);
+        EXPECT_EQ(e.SentText, e.ModifiedText) << qPrintable(e.EntryName);
+    }
+    EXPECT_EQ(list().totals.SendCount, 0);
+
+    m_actions.iStatAllNotSend();
+    for (const FileEntry &e : list().entries())
+        EXPECT_EQ(e.State, StateChanged) << qPrintable(e.EntryName);
+    EXPECT_EQ(list().totals.SendCount, 3);
+    EXPECT_TRUE(m_workspace.selection().selectedRows().empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Removals
+
+TEST_F(ListActionsTest, RemovingTheSelectedEntriesRefreshesTheStates)
+{
+    load({entry("..\\a.htm"), entry("..\\b.htm", StateServerDelete), entry("..\\c.htm", StateNone, kLaterTime, kTime)});
+    EXPECT_EQ(m_actions.ListeDelete(), 0) << "nothing selected, nothing removed";
+    EXPECT_EQ(byName("..\\c.htm").State, StateNone) << "and no refresh either";
+
+    select({"..\\a.htm", "..\\b.htm"});
+    EXPECT_EQ(m_actions.ListeDelete(), 2);
+    EXPECT_EQ(names(), QStringList{QStringLiteral("..\\c.htm")});
+    EXPECT_EQ(byName("..\\c.htm").State, StateChanged) << "the refresh ran";
+    EXPECT_EQ(list().totals.SendCount, 1);
+    EXPECT_EQ(list().totals.DeleteCount, 0);
+    EXPECT_TRUE(m_workspace.selection().selectedRows().empty());
+    EXPECT_TRUE(list().hasUnsavedChanges());
+}
+
+TEST_F(ListActionsTest, RemovingLostFilesTakesOnlyThoseAndDoesNotRefresh)
+{
+    load({entry("..\\weg.htm", StateLocalDeleted), entry("..\\da.htm", StateNone, kLaterTime, kTime),
+          entry("..\\server.htm", StateServerDelete), entry("..\\auch-weg.htm", StateLocalDeleted)});
+    select({"..\\da.htm"});
+    EXPECT_EQ(m_actions.ADeleteLostFiles(), 2);
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("..\\da.htm"), QStringLiteral("..\\server.htm")}));
+    EXPECT_EQ(byName("..\\da.htm").State, StateNone) << "no status refresh after this removal";
+    EXPECT_TRUE(m_workspace.selection().selectedRows().empty());
+}
+
+TEST_F(ListActionsTest, RemovingTheEntriesOfAFolderNeedsExactlyOneSelected)
+{
+    load({entry("..\\bilder\\a.gif"), entry("..\\Bilder\\B.gif", StateIgnore), entry("..\\bilder\\alt\\c.gif"),
+          entry("..\\index.htm"), entry("..\\bilderalbum.htm")});
+    select({"..\\bilder\\a.gif", "..\\index.htm"});
+    EXPECT_EQ(m_actions.ADeleteSameO(), 0);
+    ASSERT_EQ(m_presenter.shown().size(), 1);
+    EXPECT_EQ(m_presenter.shown().front().text, QStringLiteral("Es darf (muss) nur ein Eintrag markiert sein"));
+    EXPECT_EQ(m_presenter.shown().front().kind, MessageKind::Information);
+    EXPECT_EQ(m_presenter.shown().front().seconds, 10);
+    EXPECT_EQ(list().size(), 5);
+
+    m_presenter.clear();
+    select({"..\\bilder\\a.gif"});
+    EXPECT_EQ(m_actions.ADeleteSameO(), 2) << "the same folder in any letter case, whatever the status";
+    EXPECT_TRUE(m_presenter.shown().isEmpty());
+    QStringList left = names();
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("..\\bilder\\alt\\c.gif"), QStringLiteral("..\\bilderalbum.htm"),
+                                 QStringLiteral("..\\index.htm")}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Selection by age and by extension
+
+TEST_F(ListActionsTest, SelectionByAgeCountsWholeDaysBackFromToday)
+{
+    const QDate today(2024, 6, 15);
+    struct Case
+    {
+        int days;
+        QStringList selected;
+    };
+    const Case cases[] = {
+        {0, {QStringLiteral("..\\heute-spaet.htm"), QStringLiteral("..\\heute.htm")}},
+        {1, {QStringLiteral("..\\heute-spaet.htm"), QStringLiteral("..\\heute.htm"), QStringLiteral("..\\gestern.htm")}},
+        {10,
+         {QStringLiteral("..\\heute-spaet.htm"), QStringLiteral("..\\heute.htm"), QStringLiteral("..\\gestern.htm"),
+          QStringLiteral("..\\vor-zehn-tagen.htm")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.days);
+        load({entry("..\\alt.htm", StateNone, QStringLiteral("31.12.2023-12:00:00")),
+              entry("..\\gestern.htm", StateNone, QStringLiteral("14.06.2024-23:59:58")),
+              entry("..\\heute.htm", StateNone, QStringLiteral("15.06.2024-00:00:00")),
+              entry("..\\vor-zehn-tagen.htm", StateNone, QStringLiteral("05.06.2024-08:00:00")),
+              entry("..\\heute-spaet.htm", StateNone, QStringLiteral("15.06.2024-18:00:00"))});
+        select({"..\\alt.htm"});
+        int sortSignals = 0;
+        const auto connection =
+            QObject::connect(&m_workspace, &Workspace::sortStateChanged, [&sortSignals] { ++sortSignals; });
+        ASSERT_TRUE(m_actions.beginSelectionByAge());
+        QObject::disconnect(connection);
+        EXPECT_TRUE(m_workspace.selection().selectedRows().empty());
+        EXPECT_EQ(list().at(0).EntryName, QStringLiteral("..\\heute-spaet.htm")) << "newest first";
+        EXPECT_EQ(m_workspace.sortState.column, listsorting::ByModified);
+        EXPECT_TRUE(m_workspace.sortState.descending);
+        EXPECT_TRUE(m_workspace.sortState.arrowShown);
+        EXPECT_EQ(sortSignals, 1);
+
+        EXPECT_EQ(m_actions.selectChangedWithin(c.days, today), c.selected.size());
+        EXPECT_EQ(selectedNames(), c.selected);
+    }
+    EXPECT_EQ(ListActions::selectionByAgeText(2),
+              QStringLiteral("2 Treffer.\r\rWählen Sie aus dem Kontextmenü oder aus dem Menü \"Aktionen\"\r"
+                             "wie die Dateien behandelt werden sollen."));
+
+    load({entry("..\\einzeln.htm")});
+    EXPECT_FALSE(m_actions.beginSelectionByAge()) << "not with fewer than two entries";
+}
+
+TEST_F(ListActionsTest, SelectionByAgeWithZeroDaysTakesTheFilesChangedToday)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString format = QStringLiteral("dd.MM.yyyy-hh:mm:ss");
+    load({entry("..\\vorgestern.htm", StateNone, now.addDays(-2).toString(format)),
+          entry("..\\heute.htm", StateNone, QDateTime(now.date(), QTime(0, 0)).toString(format))});
+    ASSERT_TRUE(m_actions.beginSelectionByAge());
+    EXPECT_EQ(m_actions.selectChangedWithin(0), 1);
+    EXPECT_EQ(selectedNames(), QStringList{QStringLiteral("..\\heute.htm")});
+}
+
+TEST_F(ListActionsTest, TheAnswerForTheDaysIsANonNegativeWholeNumber)
+{
+    const std::pair<const char *, std::optional<int>> cases[] = {
+        {"3", 3}, {" 12 ", 12}, {"0", 0}, {"", std::nullopt}, {"-1", std::nullopt}, {"zwei", std::nullopt},
+        {"1,5", std::nullopt},
+    };
+    for (const auto &[answer, days] : cases)
+        EXPECT_EQ(ListActions::daysFromAnswer(QString::fromUtf8(answer)), days) << answer;
+}
+
+TEST_F(ListActionsTest, SelectionByExtensionOffersEachExtensionOnceAndSelectsTheTakenOnes)
+{
+    load({entry("..\\a.htm"), entry("..\\b.HTM"), entry("..\\c.php"), entry("..\\bilder\\d.gif"),
+          entry("..\\README"), entry("..\\ordner.x\\ohne"), entry("..\\bilder\\e.htm")});
+    EXPECT_EQ(m_actions.collectExtensions(),
+              (QStringList{QStringLiteral(".HTM"), QStringLiteral(".gif"), QStringLiteral(".htm"),
+                           QStringLiteral(".php")}));
+    EXPECT_FALSE(m_workspace.isBusy());
+
+    const qsizetype count = m_actions.selectByExtensions({QStringLiteral(".htm"), QStringLiteral(".php")});
+    EXPECT_EQ(count, 3) << "letter case counts: b.HTM is not taken";
+    QStringList firstRows;
+    for (qsizetype row = 0; row < 3; ++row)
+        firstRows << list().at(row).EntryName;
+    firstRows.sort();
+    EXPECT_EQ(firstRows, (QStringList{QStringLiteral("..\\a.htm"), QStringLiteral("..\\bilder\\e.htm"),
+                                      QStringLiteral("..\\c.php")}))
+        << "the selected entries are sorted to the top";
+    EXPECT_EQ(m_workspace.selection().selectedRows(), (std::vector<qsizetype>{0, 1, 2}));
+    ASSERT_EQ(m_presenter.shown().size(), 1);
+    EXPECT_EQ(m_presenter.shown().front().text,
+              QStringLiteral("3 Dateien mit der Erweiterung \r\r.htm\r\n.php\r\n\r\r markiert"));
+    EXPECT_EQ(m_presenter.shown().front().seconds, 5);
+    EXPECT_FALSE(m_workspace.isBusy());
+
+    m_presenter.clear();
+    EXPECT_EQ(m_actions.selectByExtensions({QStringLiteral(".exe")}), 0);
+    EXPECT_TRUE(m_presenter.shown().isEmpty()) << "nothing found, nothing said";
+    EXPECT_TRUE(m_workspace.selection().selectedRows().empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Name check
+
+TEST_F(ListActionsTest, NamesThatUnixServersMayRefuse)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"..\\Meine Datei.htm", true},      {"..\\bilder\\über.gif", true}, {"..\\Bilder\\Logo-1_a.GIF", false},
+        {"..\\index.htm", false},           {"..\\mein ordner\\a.htm", true}, {"..\\ordner-ä\\a.htm", true},
+        {"..\\a\\b.c\\d_e-f.txt", false},   {"..\\bilder\\", true},          {"..\\klammer(1).htm", true},
+        {"..\\a+b.htm", true},
+    };
+    for (const auto &[name, flagged] : cases)
+        EXPECT_EQ(ListActions::nameNeedsCheck(QString::fromUtf8(name)), flagged) << name;
+}
+
+TEST_F(ListActionsTest, TheNameCheckSelectsAndReportsTheSuspiciousEntries)
+{
+    load({entry("..\\Bilder\\Logo-1_a.GIF"), entry("..\\Meine Datei.htm"), entry("..\\index.htm"),
+          entry("..\\bilder\\über.gif")});
+    QStringList status;
+    QObject::connect(&m_workspace, &Workspace::statusShown, [&status](const QString &text) { status << text; });
+    int focusRequests = 0;
+    QObject::connect(&m_actions, &ListActions::listFocusRequested, [&focusRequests] { ++focusRequests; });
+
+    EXPECT_EQ(m_actions.ADateinamePruefen(), 2);
+    ASSERT_EQ(status.size(), 1);
+    EXPECT_TRUE(status.front().startsWith(QStringLiteral("4 Dateien geprüft in "))) << qPrintable(status.front());
+    EXPECT_TRUE(status.front().endsWith(QStringLiteral(" Sekunden")));
+    EXPECT_EQ(focusRequests, 1);
+    QStringList selected = selectedNames();
+    selected.sort();
+    EXPECT_EQ(selected, (QStringList{QStringLiteral("..\\Meine Datei.htm"), QStringLiteral("..\\bilder\\über.gif")}));
+    EXPECT_EQ(m_workspace.selection().selectedRows(), (std::vector<qsizetype>{0, 1})) << "sorted to the top";
+    ASSERT_EQ(m_presenter.shown().size(), 1);
+    EXPECT_EQ(m_presenter.shown().front().text,
+              QStringLiteral("Die 2 markierten Dateien in der Dateiliste sollten überprüft werden.\r"
+                             "Unter UNIX sind nur folgende Zeichen erlaubt :\r\r A..Z a..z 0..9 .-_\r\r"
+                             "Bei vielen Servern ist auch das Blank wie bei \"meine Datei.htm\" nicht erlaubt!"));
+    EXPECT_EQ(m_presenter.shown().front().seconds, 0);
+
+    m_presenter.clear();
+    load({entry("..\\Bilder\\Logo-1_a.GIF"), entry("..\\index.htm")});
+    EXPECT_EQ(m_actions.ADateinamePruefen(), 0);
+    EXPECT_EQ(m_presenter.texts(), QStringList{QStringLiteral("Keine Fehler gefunden.")});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sorting
+
+TEST_F(ListActionsTest, ColumnClicksFlipOnTheSameColumnAndKeepTheDirectionOnAnother)
+{
+    load({entry("..\\b.htm", StateNone, kTime, kTime, "1.000"), entry("..\\a.htm", StateNone, kTime, kTime, "999"),
+          entry("..\\c.htm", StateNone, kTime, kTime, "20")});
+    select({"..\\c.htm"});
+    int sortSignals = 0;
+    int scrollSignals = 0;
+    QObject::connect(&m_workspace, &Workspace::sortStateChanged, [&sortSignals] { ++sortSignals; });
+    QObject::connect(&m_workspace, &Workspace::scrollToTopRequested, [&scrollSignals] { ++scrollSignals; });
+
+    struct Click
+    {
+        int column;
+        bool descending;
+        QStringList order;
+    };
+    const Click clicks[] = {
+        {0, false, {QStringLiteral("..\\a.htm"), QStringLiteral("..\\b.htm"), QStringLiteral("..\\c.htm")}},
+        {0, true, {QStringLiteral("..\\c.htm"), QStringLiteral("..\\b.htm"), QStringLiteral("..\\a.htm")}},
+        {3, true, {QStringLiteral("..\\b.htm"), QStringLiteral("..\\a.htm"), QStringLiteral("..\\c.htm")}},
+        {3, false, {QStringLiteral("..\\c.htm"), QStringLiteral("..\\a.htm"), QStringLiteral("..\\b.htm")}},
+    };
+    int expectedSignals = 0;
+    for (const Click &click : clicks) {
+        SCOPED_TRACE(click.column);
+        list().markSaved();
+        m_actions.sortByColumn(click.column);
+        ++expectedSignals;
+        EXPECT_EQ(names(), click.order);
+        EXPECT_EQ(m_workspace.sortState.column, click.column);
+        EXPECT_EQ(m_workspace.sortState.descending, click.descending);
+        EXPECT_TRUE(m_workspace.sortState.arrowShown);
+        EXPECT_TRUE(list().hasUnsavedChanges()) << "a sort by click counts as a change";
+        EXPECT_EQ(selectedNames(), QStringList{QStringLiteral("..\\c.htm")}) << "the selection follows the entry";
+        EXPECT_EQ(sortSignals, expectedSignals);
+        EXPECT_EQ(scrollSignals, expectedSignals);
+    }
+
+    load({entry("..\\allein.htm")});
+    m_actions.sortByColumn(1);
+    EXPECT_EQ(m_workspace.sortState.column, 3) << "a single entry is not sorted";
+}
+
+TEST_F(ListActionsTest, SortingByFileNameOrExtensionIsAscendingWithoutArrow)
+{
+    load({entry("..\\z\\b.php"), entry("..\\a\\c.gif"), entry("..\\y\\a.htm")});
+    m_workspace.sortState = {listsorting::ByStatus, true, true};
+    m_actions.iSortFilename();
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("..\\y\\a.htm"), QStringLiteral("..\\z\\b.php"),
+                                    QStringLiteral("..\\a\\c.gif")}));
+    EXPECT_FALSE(m_workspace.sortState.descending);
+    EXPECT_FALSE(m_workspace.sortState.arrowShown);
+    EXPECT_FALSE(list().hasUnsavedChanges()) << "only a column click counts as a change";
+
+    m_actions.iSortFileExt();
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("..\\a\\c.gif"), QStringLiteral("..\\y\\a.htm"),
+                                    QStringLiteral("..\\z\\b.php")}));
+}
+
+TEST_F(ListActionsTest, TheSortInformationShowsForTenSeconds)
+{
+    m_actions.showSortInfo();
+    ASSERT_EQ(m_presenter.shown().size(), 1);
+    EXPECT_EQ(m_presenter.shown().front().seconds, 10);
+    EXPECT_EQ(m_presenter.shown().front().text,
+              QStringLiteral("Um die Liste zu sortieren klicken Sie bitte auf eine Spalte wie \"Name\", \"Status\", "
+                             "\"Größe\".\r\rBei jedem Klick auf die selbe Spalte wechselt die Sortierfolge (auf/ab)."
+                             "\r\rEin Menü zum Sortieren erreichen Sie mit einem Klick der rechten Maustaste auf eine "
+                             "der Spalten."));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Summary and tooltip
+
+TEST_F(ListActionsTest, StatusSummaryText)
+{
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QString head = QStringLiteral("Status der Dateiliste                    \r\r");
+    struct Case
+    {
+        const char *what;
+        qsizetype entries;
+        ListTotals totals;
+        qint64 sentInRun;
+        QString text;
+    };
+    const Case cases[] = {
+        {"empty list", 0, {}, 0, head + QStringLiteral("\r\r0 Aufgaben zu erledigen")},
+        {"nothing to do", 2, {0, 0, 0, 500}, 0, head + QStringLiteral("2 Dateien mit 500  b \r\r0 Aufgaben zu erledigen")},
+        {"entries of size zero", 2, {}, 0, head + QStringLiteral("2 Dateien \r\r0 Aufgaben zu erledigen")},
+        {"sends and deletions", 3, {2048, 2, 1, 3 * 1024 * 1024}, 0,
+         head
+             + QStringLiteral("3 Dateien mit 3,00 mb \r\r2  Dateien senden\r\r1  Dateien löschen"
+                              "\r\rzu senden 2,00 kb\r\r3 Aufgaben zu erledigen")},
+        {"part of it sent", 3, {2048, 2, 0, 4096}, 1024,
+         head + QStringLiteral("3 Dateien mit 4,00 kb \r\r2  Dateien senden\r\rzu senden 1,00 kb\r\r2 Aufgaben zu erledigen")},
+        {"all of it sent", 3, {2048, 1, 0, 4096}, 2048,
+         head + QStringLiteral("3 Dateien mit 4,00 kb \r\r1  Dateien senden\r\r1 Aufgaben zu erledigen")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ListActions::statusSummaryText(c.entries, c.totals, c.sentInRun, german), c.text) << c.what;
+
+    load({entry("..\\a.htm", StateChanged)});
+    m_check.CheckSendDelete();
+    m_actions.showStatusSummary();
+    ASSERT_EQ(m_presenter.shown().size(), 1);
+    EXPECT_EQ(m_presenter.shown().front().seconds, 10);
+    EXPECT_EQ(m_presenter.shown().front().kind, MessageKind::Information);
+    EXPECT_TRUE(m_presenter.shown().front().text.endsWith(QStringLiteral("1 Aufgaben zu erledigen")));
+}
+
+TEST_F(ListActionsTest, TooltipShowsTheLocalPathAndTheModificationTime)
+{
+    EXPECT_EQ(ListActions::tooltipText(QStringLiteral("/home/anna/seite/"), entry("..\\bilder\\logo.gif")),
+              QStringLiteral("/home/anna/seite/bilder/logo.gif\nvom: 01.02.2020-10:00:00"));
+}
+
+} // namespace
