@@ -170,6 +170,9 @@ FtpResult FtpClient::doTransfer(TransferKind kind)
         return result;
 
     setState(FtpState::Transferring);
+    // Data moves only after the server's preliminary reply: TLS must not begin before the server
+    // has taken the command, proxies and SOCKS servers may open their side only then, and when
+    // listening the server connects around that time anyway.
     FtpReply start;
     result = channel.awaitStart(start, m_peerAddress);
     noteReply(start);
@@ -236,9 +239,11 @@ FtpResult FtpClient::doTransfer(TransferKind kind)
     if (early && !early->isPreliminary()) {
         final = *early;
     } else {
-        const FtpResult read = m_control->readReply(final, *m_wait);
-        if (!read.ok())
-            return result.ok() ? read : result;
+        do {
+            const FtpResult read = m_control->readReply(final, *m_wait);
+            if (!read.ok())
+                return result.ok() ? read : result;
+        } while (final.isPreliminary()); // the 150 of an upload that did not wait for it
     }
     noteReply(final);
     if (!final.isPositive())

@@ -239,6 +239,8 @@ FtpResult FtpDataChannel::upload(QIODevice &source, BandwidthLimiter &limiter, c
 {
     if (m_buffer.size() != kChunkSize)
         m_buffer.resize(kChunkSize);
+    if (!m_useTls)
+        return uploadPlain(source, limiter, progress);
     bool endOfFile = false;
     m_wait.noteActivity();
     while (true) {
@@ -281,6 +283,73 @@ FtpResult FtpDataChannel::upload(QIODevice &source, BandwidthLimiter &limiter, c
         m_wait.runHookIfDue();
     }
     return finishUpload();
+}
+
+FtpResult FtpDataChannel::uploadPlain(QIODevice &source, BandwidthLimiter &limiter, const Progress &progress)
+{
+    // A plain connection is written directly: one copy from the file into the kernel, as curl
+    // does, instead of a second one through the socket's buffer. The duplicate descriptor stays
+    // valid even if the socket is closed while the wait hook runs.
+    const int descriptor = static_cast<int>(::dup(static_cast<int>(m_socket->socketDescriptor())));
+    if (descriptor < 0)
+        return dataClosedEarly();
+    FtpResult result = FtpResult::success();
+    qint64 pending = 0; // bytes of the buffer not yet sent
+    qint64 sentOfBuffer = 0;
+    bool endOfFile = false;
+    m_wait.noteActivity();
+    while (true) {
+        result = watchControl();
+        if (!result.ok())
+            break;
+        if (pending == 0 && !endOfFile) {
+            const qint64 allowed = limiter.allowance(m_wait.elapsedMs(), kChunkSize);
+            if (allowed == 0) {
+                result = pauseForBandwidth(limiter.pauseMs(m_wait.elapsedMs()));
+                if (!result.ok())
+                    break;
+                continue;
+            }
+            const qint64 read = source.read(m_buffer.data(), allowed);
+            if (read < 0) {
+                result = {kCodeFailure, QStringLiteral("426 Lokale Datei nicht lesbar: %1").arg(source.errorString())};
+                break;
+            }
+            endOfFile = read == 0;
+            pending = read;
+            sentOfBuffer = 0;
+        }
+        if (pending == 0 && endOfFile)
+            break;
+        const ssize_t sent = ::send(descriptor, m_buffer.constData() + sentOfBuffer, static_cast<size_t>(pending),
+                                    MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent > 0) {
+            pending -= sent;
+            sentOfBuffer += sent;
+            limiter.consumed(sent);
+            progress(sent);
+            m_wait.noteActivity();
+            if (m_wait.aborted()) {
+                result = m_wait.stopResult();
+                break;
+            }
+            m_wait.runHookIfDue();
+            continue;
+        }
+        if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            result = dataClosedEarly();
+            break;
+        }
+        if (m_wait.aborted() || m_wait.timedOut()) {
+            result = m_wait.stopResult();
+            break;
+        }
+        pollfd entry = {descriptor, POLLOUT, 0};
+        ::poll(&entry, 1, FtpWait::sliceMs());
+        m_wait.runHookIfDue();
+    }
+    ::close(descriptor);
+    return result.ok() ? finishUpload() : result;
 }
 
 FtpResult FtpDataChannel::finishUpload()

@@ -75,6 +75,7 @@ private:
     bool createSocket(qintptr descriptor);
     FtpResult watchControl();
     FtpResult pauseForBandwidth(qint64 pauseMs);
+    FtpResult uploadPlain(QIODevice &source, BandwidthLimiter &limiter, const Progress &progress);
     FtpResult finishUpload();
 
     FtpControlChannel &m_control;
