@@ -160,8 +160,15 @@ bool FtpClient::runRequest(FtpRequest request, const std::function<FtpResult()> 
         // After a timeout, an abort or a broken reply the conversation with the server is out of
         // step: a late reply would be taken for the answer to the next command.
         const bool outOfStep = result.code == kCodeAborted || result.code == kCodeTimedOut;
-        if (m_control && (outOfStep || !m_control->isOpen() || m_control->replyBroken()))
-            dropSession(0);
+        if (m_control && (outOfStep || !m_control->isOpen() || m_control->replyBroken())) {
+            // A connection the server reset is reported with its Winsock number; one we end, or
+            // the server closed in order, without.
+            const QAbstractSocket::SocketError error = m_control->socket().error();
+            const bool reset = !outOfStep && !m_control->isOpen() && error != QAbstractSocket::RemoteHostClosedError
+                               && error != QAbstractSocket::SocketTimeoutError
+                               && error != QAbstractSocket::UnknownSocketError;
+            dropSession(reset ? winsockError(error) : 0);
+        }
     }
     m_busy = false;
     if (m_state != FtpState::Closed)

@@ -475,6 +475,29 @@ TEST(FtpTranscript, RefusedRetrieveLeavesTheLocalFileAlone)
     EXPECT_TRUE(session.client.connected());
 }
 
+TEST(FtpTranscript, ARefusedUploadEndsWithTheRefusalAndKeepsTheSession)
+{
+    QTemporaryDir folder;
+    const QString local = folder.filePath(QStringLiteral("voll.bin"));
+    {
+        QFile file(local);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(ScriptedFtpServer::patternBytes(50000));
+    }
+    Session session(QString::fromUtf8(kLogin) + "C: PASV\nPASV\nS: 227 Passiv (127,0,0,1,%P1,%P2)\n"
+                                                 "C: STOR voll.bin\nS: 552 Kein Platz\nC: PWD\nS: 257 \"/\"\n");
+    ASSERT_TRUE(session.login());
+    session.client.settings().hostFileName = QStringLiteral("voll.bin");
+    session.client.settings().localFileName = local;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(session.client.put());
+    EXPECT_EQ(session.client.errorCode(), 552);
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_TRUE(session.client.pwd()) << session.client.errorText().toStdString();
+    EXPECT_TRUE(session.server.waitForEnd()) << session.server.failures().join('\n').toStdString();
+}
+
 TEST(FtpTranscript, ATransferShortOfItsAnnouncedSizeFails)
 {
     QTemporaryDir folder;
