@@ -77,6 +77,9 @@ void ProjectLoader::ReadListView(const QString &name, bool checkAfterLoading)
     FileList &list = m_workspace.fileList();
     list.reset({});
     list.totals = {};
+    // A loaded list is in its stored order: no column shows a sort arrow.
+    m_workspace.sortState = {};
+    emit m_workspace.sortStateChanged();
     m_workspace.setListRightCaption(QString());
     if (!ReadAccData(name))
         return;

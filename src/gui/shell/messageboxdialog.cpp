@@ -92,7 +92,11 @@ void MessageBoxDialog::buildLayout(MessageKind kind)
     icon->setPixmap(style()->standardIcon(kindIcon(kind), nullptr, this).pixmap(iconSize, iconSize));
     icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    auto *message = new QLabel(m_text, this);
+    // Texts break lines with CR LF, LF or a lone CR; a label breaks only at LF.
+    QString shown = m_text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    auto *message = new QLabel(shown, this);
     message->setObjectName(QStringLiteral("message"));
     message->setTextFormat(Qt::PlainText);
     message->setWordWrap(true);

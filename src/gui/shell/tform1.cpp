@@ -8,6 +8,7 @@
 #include "core/shell/windowplacement.h"
 #include "core/shell/workspace.h"
 #include "gui/filelist/filelistcontroller.h"
+#include "gui/filelist/filelistmenus.h"
 #include "gui/filelist/filelistview.h"
 #include "gui/projects/projectcontroller.h"
 #include "gui/shell/applicationicon.h"
@@ -104,6 +105,7 @@ void TForm1::FormCreate()
     m_projects = new ProjectController(m_workspace, *m_messages, *m_actions, *m_CBaccount, *m_hdDateien, *m_dateien,
                                        this);
     m_fileLists = new FileListController(m_workspace, *m_messages, *m_actions, *m_dateien, *m_statusBar, this);
+    m_fileListMenus = new FileListMenus(m_workspace, *m_messages, m_fileLists->check(), *m_actions, *m_dateien, *this);
     m_log = new LogController(m_workspace, *m_messages, *m_actions, *m_logPanel, *m_splitter, this);
     DateiModus();
 
@@ -192,8 +194,6 @@ void TForm1::buildFileListPanel()
     modemOff->setVisible(false);
 
     m_dateien = new FileListView(m_workspace.fileList(), m_fileListPanel);
-    m_dateien->setContextMenuPolicy(Qt::ActionsContextMenu);
-    m_dateien->addAction(m_actions->action(QStringLiteral("ASave1")));
 
     auto *layout = new QVBoxLayout(m_fileListPanel);
     layout->setContentsMargins(0, 0, 0, 0);

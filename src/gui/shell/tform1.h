@@ -17,6 +17,7 @@ namespace loftwing {
 
 class DialogMessagePresenter;
 class FileListController;
+class FileListMenus;
 class FileListView;
 class ProjectController;
 class HeaderPanel;
@@ -53,6 +54,7 @@ public:
     FileListView *fileListView() const { return m_dateien; }
     ProjectController &projects() { return *m_projects; }
     FileListController &fileLists() { return *m_fileLists; }
+    FileListMenus &fileListMenus() { return *m_fileListMenus; }
 
     // Runs once when the event loop first becomes idle: restores the window settings, shows the
     // window and fills the project list.
@@ -107,6 +109,7 @@ private:
     ProjectController *m_projects = nullptr;
     FileListController *m_fileLists = nullptr;
     LogController *m_log = nullptr;
+    FileListMenus *m_fileListMenus = nullptr;
     QWidget *m_hdClient = nullptr;
     LogPanel *m_logPanel = nullptr;
     QSystemTrayIcon *m_trayIcon = nullptr;

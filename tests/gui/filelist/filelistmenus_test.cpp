@@ -73,7 +73,7 @@ protected:
     {
         m_window = std::make_unique<TForm1>(m_workspace, &m_presenter);
         m_view = m_window->fileListView();
-        m_menus = new FileListMenus(m_workspace, m_messages, m_check, m_window->actions(), *m_view, *m_window);
+        m_menus = &m_window->fileListMenus();
         m_workspace.project().rootFolder = QStringLiteral("/srv/seite/");
         m_workspace.fileList().reset(
             {entry("..\\b.htm", "1.000"), entry("..\\a.htm", "999"), entry("..\\bilder\\c.gif", "20")});

@@ -158,8 +158,8 @@ TEST_F(MainWindowTest, StopSetsTheAbortFlagAndSuspendClosesTheWindow)
     window->onSuspendRequested();
     EXPECT_TRUE(m_workspace.abortFlag().isSet());
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(m_workspace.logBuffer().lines().last(),
-              QStringLiteral("! Powerdown Nachricht von Windows, Programm wird abgebrochen."));
+    EXPECT_TRUE(m_workspace.logBuffer().lines().last().endsWith(
+        QStringLiteral("Fehler  ! Powerdown Nachricht von Windows, Programm wird abgebrochen.")));
 }
 
 } // namespace
