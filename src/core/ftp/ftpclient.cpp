@@ -364,7 +364,7 @@ FtpResult FtpClient::verifyServerCertificate()
     m_certificateFingerprint = certificateFingerprint(certificate);
     m_peerCertificate = describeCertificate(certificate, errors);
     debug(QStringLiteral("TLS %1, Zertifikat %2, SHA-256 %3")
-              .arg(socket.sessionProtocol() == QSsl::TlsV1_3 ? QStringLiteral("1.3") : QStringLiteral("1.2"),
+              .arg(socket.sessionProtocol() == QSsl::TlsV1_2 ? QStringLiteral("1.2") : QStringLiteral("1.3"),
                    m_peerCertificate.subject, m_certificateFingerprint));
     bool trusted = errors.isEmpty() || fingerprintListed(m_settings.trustedFingerprints, m_certificateFingerprint);
     if (!trusted) {
