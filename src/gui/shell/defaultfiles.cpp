@@ -14,6 +14,28 @@ static void registerDefaultResources()
 
 namespace loftwing {
 
+namespace {
+
+// Single files that belong in the program folder itself (the sounds "fehler.wav" and "ok.wav").
+// Each one is copied when it is missing; one that is there is never replaced.
+void installRootFiles(const QDir &target)
+{
+    if (!target.exists())
+        target.mkpath(QStringLiteral("."));
+    QDirIterator files(QStringLiteral(":/rootfiles"), QDir::Files);
+    while (files.hasNext()) {
+        const QString source = files.next();
+        const QString destination = target.filePath(QFileInfo(source).fileName());
+        if (QFileInfo::exists(destination))
+            continue;
+        if (QFile::copy(source, destination))
+            QFile::setPermissions(destination,
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+}
+
+} // namespace
+
 void installDefaultFiles(const QString &programFolder)
 {
     registerDefaultResources();
@@ -33,6 +55,7 @@ void installDefaultFiles(const QString &programFolder)
                                                        | QFile::ReadOther);
         }
     }
+    installRootFiles(target);
 }
 
 } // namespace loftwing

@@ -4,9 +4,10 @@
 
 namespace loftwing {
 
-// Puts the files the program ships (designs, later sounds and editor schemes) into the program
+// Puts the files the program ships (designs, sounds, later editor schemes) into the program
 // folder. A folder that already exists is left alone, so that files the user deleted or
-// changed are not brought back.
+// changed are not brought back. The single files of the program folder itself, the sounds, are
+// copied whenever they are missing; one that is there is not replaced.
 void installDefaultFiles(const QString &programFolder);
 
 } // namespace loftwing
