@@ -119,23 +119,23 @@ constexpr ActionSpec kActions[] = {
 
 MainActions::MainActions(Workspace &workspace, QWidget *window) : QObject(window), m_workspace(workspace)
 {
-    for (const ActionSpec &spec : kActions) {
-        const QString name = QLatin1String(spec.name);
-        auto *action = new QAction(QString::fromUtf8(spec.caption), window);
+    for (const ActionSpec &row : kActions) {
+        const QString name = QLatin1String(row.name);
+        auto *action = new QAction(QString::fromUtf8(row.caption), window);
         action->setObjectName(name);
-        action->setCheckable(spec.checkable);
+        action->setCheckable(row.checkable);
         action->setEnabled(false);
         QList<QKeySequence> keys;
-        for (const QString &key : QString::fromLatin1(spec.shortcuts).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        for (const QString &key : QString::fromLatin1(row.shortcuts).split(QLatin1Char(';'), Qt::SkipEmptyParts))
             keys.append(QKeySequence(key));
         action->setShortcuts(keys);
         action->setShortcutContext(Qt::WindowShortcut);
-        const QString hint = QString::fromUtf8(spec.hint);
+        const QString hint = QString::fromUtf8(row.hint);
         action->setStatusTip(hint);
         action->setToolTip(hint.isEmpty() ? action->text() : hint);
         window->addAction(action);
         connect(action, &QAction::triggered, this, [this, name] { execute(name); });
-        m_entries.insert(name, Entry{action, spec.tag, {}});
+        m_entries.insert(name, Entry{action, row.tag, {}});
         m_order.append(action);
     }
 }
