@@ -10,6 +10,7 @@ namespace loftwing {
 
 Workspace::Workspace(SettingsStore &settings, QObject *parent) : QObject(parent), m_settings(settings)
 {
+    m_sounds.setLogMutedCheck([this] { return LogMuted; });
 }
 
 void Workspace::setMode(WindowMode mode)

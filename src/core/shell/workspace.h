@@ -11,6 +11,7 @@
 #include "core/shell/actiongate.h"
 #include "core/shell/logbuffer.h"
 #include "core/shell/waithook.h"
+#include "core/tools/sounds.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -86,6 +87,9 @@ public:
     void setListCaption(const QString &caption, bool warning = false);
     void setListRightCaption(const QString &text);
 
+    // The success and failure sounds.
+    Sounds &sounds() { return m_sounds; }
+
     LogBuffer &logBuffer() { return m_logBuffer; }
     // Writes a message to the session log. The first character tells the kind of the line.
     void ToLog(const QString &message);
@@ -135,6 +139,7 @@ signals:
 private:
     SettingsStore &m_settings;
     AbortFlag m_abortFlag;
+    Sounds m_sounds{m_abortFlag};
     WindowMode m_mode = WindowMode::FileList;
     int m_busyDepth = 0;
     LoadedProject m_project;

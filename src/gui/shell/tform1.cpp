@@ -19,6 +19,8 @@
 #include "gui/shell/mainactions.h"
 #include "gui/shell/mainstatusbar.h"
 #include "gui/shell/skinengine.h"
+#include "gui/tools/soundplayer.h"
+#include "gui/tools/tfrmsound.h"
 #include "gui/transfer/logcontroller.h"
 #include "loftwing_version.h"
 
@@ -71,7 +73,12 @@ TForm1::TForm1(Workspace &workspace, MessagePresenter *presenter, QWidget *paren
     FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // The workspace outlives the window: it must not call the window's player any more.
+    m_workspace.sounds().setPlayer(nullptr);
+    m_workspace.sounds().setTerminatingCheck({});
+}
 
 void TForm1::FormCreate()
 {
@@ -114,6 +121,9 @@ void TForm1::FormCreate()
     fileops::ensureFolder(ProgramFolders::ConfigFolder());
     fileops::deleteFilesIn(ProgramFolders::ProgramFolder(QStringLiteral("temp")));
     installDefaultFiles(ProgramFolders::ProgramFolder());
+    m_soundPlayer = new SoundEffectPlayer(this);
+    m_workspace.sounds().setPlayer(m_soundPlayer);
+    m_workspace.sounds().setTerminatingCheck([this] { return m_closed; });
 
     m_trayIcon = new QSystemTrayIcon(windowIcon(), this);
     m_trayIcon->setToolTip(QStringLiteral("Loftwing"));
@@ -243,6 +253,11 @@ void TForm1::connectHandlers()
     a.setHandler(QStringLiteral("ABeenden"), [this] { close(); });
     a.setHandler(QStringLiteral("AHilfe"), [this] { openHelp(); });
     a.setHandler(QStringLiteral("iSkinSelect"), [this] { chooseSkin(); });
+    a.setHandler(QStringLiteral("iSound"), [this] {
+        TfrmSound dialog(m_workspace.settings(), m_workspace.sounds(), this);
+        dialog.exec();
+        m_workspace.sounds().GetSoundFiles(m_workspace.settings());
+    });
     a.setHandler(QStringLiteral("ShowSkin1"), [this] { toggleSkin(); });
     // Plain toggles: their state is read where it matters and saved at close.
     for (const char *name : {"iMinimize", "iMinToTray", "iHint", "iTooltip", "isbHint", "iDontReadProjekt",
@@ -271,6 +286,7 @@ void TForm1::InitIdle()
     SettingsStore &store = m_workspace.settings();
     const MainWindowSettings settings = MainWindowSettings::read(store);
     applySettings(settings);
+    m_workspace.sounds().GetSoundFiles(store);
     const QString skinFile =
         SkinEngine::startSkinFile(settings.skinFile, ProgramFolders::ProgramFolder(QStringLiteral("Skins")));
     if (!skinFile.isEmpty() && settings.skinActive && m_skin->load(skinFile))

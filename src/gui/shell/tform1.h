@@ -28,6 +28,7 @@ class MainStatusBar;
 class MessagePresenter;
 class Messages;
 class SkinEngine;
+class SoundEffectPlayer;
 class Workspace;
 
 // The main window: the file-list panel with its header, tool bar and list, the client panel,
@@ -110,6 +111,7 @@ private:
     FileListController *m_fileLists = nullptr;
     LogController *m_log = nullptr;
     FileListMenus *m_fileListMenus = nullptr;
+    SoundEffectPlayer *m_soundPlayer = nullptr;
     QWidget *m_hdClient = nullptr;
     LogPanel *m_logPanel = nullptr;
     QSystemTrayIcon *m_trayIcon = nullptr;
