@@ -78,7 +78,7 @@ namespace {
 
 QList<Command> allCommands()
 {
-    return projectCommands() + listCommands();
+    return projectCommands() + listCommands() + connectCommands();
 }
 
 void printHelp()

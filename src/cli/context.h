@@ -49,6 +49,8 @@ struct Command
 QList<Command> projectCommands();
 // The commands about file lists: search, check, status.
 QList<Command> listCommands();
+// The connection test: connect.
+QList<Command> connectCommands();
 
 // Reads one line from standard input (a password), without its line end.
 QString readSecretLine();

@@ -1,0 +1,696 @@
+#include "core/transfer/ftpsession.h"
+
+#include "core/ftp/errortexts.h"
+#include "core/ftp/ftpclient.h"
+#include "core/projects/projectstore.h"
+#include "core/shell/messages.h"
+#include "core/shell/textprompt.h"
+#include "core/shell/workspace.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocale>
+#include <QSysInfo>
+#include <QThread>
+
+#include <sys/sysinfo.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+namespace loftwing {
+
+using ftp::ConnectionType;
+using ftp::FtpRequest;
+using ftp::FtpState;
+using ftp::SslType;
+
+namespace {
+
+// Seconds as "hh:mm:ss"; hours go on past 24.
+QString durationText(qint64 seconds)
+{
+    if (seconds < 0)
+        seconds = 0;
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+bool allowedInHostName(QChar c)
+{
+    if (c == u'-' || c == u'.')
+        return true;
+    if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))
+        return true;
+    switch (c.unicode()) {
+    case u'Ä':
+    case u'Ö':
+    case u'Ü':
+    case u'ä':
+    case u'ö':
+    case u'ü':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// How long this process has run, from /proc.
+qint64 processSeconds()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    QFile uptime(QStringLiteral("/proc/uptime"));
+    if (!stat.open(QIODevice::ReadOnly) || !uptime.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray statText = stat.readAll();
+    // The fields after the command name, which is in parentheses and may hold blanks.
+    const qsizetype close = statText.lastIndexOf(')');
+    const QList<QByteArray> fields = statText.mid(close + 2).split(' ');
+    // starttime is field 22 of the line, the 20th after the name.
+    if (fields.size() < 20)
+        return 0;
+    const double startTicks = fields.at(19).toDouble();
+    const double systemUp = uptime.readAll().split(' ').value(0).toDouble();
+    const long ticks = sysconf(_SC_CLK_TCK);
+    return static_cast<qint64>(systemUp - startTicks / (ticks > 0 ? ticks : 100));
+}
+
+// The resident memory of this process, as /proc reports it ("12345 kB").
+QString processMemory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return {};
+    while (!status.atEnd()) {
+        const QByteArray line = status.readLine();
+        if (line.startsWith("VmRSS:"))
+            return QString::fromLatin1(line.mid(6)).simplified();
+    }
+    return {};
+}
+
+} // namespace
+
+FtpSession::FtpSession(Workspace &workspace, Messages &messages, ftp::FtpClient &client, TextPrompt &prompt,
+                       QObject *parent)
+    : QObject(parent), m_workspace(workspace), m_messages(messages), m_client(client), m_prompt(prompt)
+{
+    connect(&m_client, &ftp::FtpClient::display, this, [this](const QString &line) { m_workspace.ToLog(line); });
+    connect(&m_client, &ftp::FtpClient::debugLine, this, [this](const QString &line) {
+        if (m_workspace.DebugMode)
+            m_workspace.ToLog(line);
+    });
+    connect(&m_client, &ftp::FtpClient::requestDone, this, &FtpSession::onRequestDone);
+    connect(&m_client, &ftp::FtpClient::sessionConnected, this, &FtpSession::onSessionConnected);
+    connect(&m_client, &ftp::FtpClient::sessionClosed, this, &FtpSession::onSessionClosed);
+    connect(&m_client, &ftp::FtpClient::stateChanged, this, &FtpSession::onStateChanged);
+    connect(&m_client, &ftp::FtpClient::sslHandshakeDone, this, &FtpSession::sslActive);
+}
+
+void FtpSession::takeProjectSettings()
+{
+    const ProjectConfig &config = m_workspace.project().config;
+    ftp::FtpSettings &settings = m_client.settings();
+    settings.hostName = config.host;
+    settings.userName = config.user;
+    settings.passWord = config.password;
+    settings.port = QString::number(config.port);
+    settings.timeout = config.timeout;
+}
+
+bool FtpSession::CheckOnlineParm()
+{
+    const ProjectConfig &config = m_workspace.project().config;
+    ftp::FtpSettings &settings = m_client.settings();
+    QString text;
+
+    if (settings.hostName.isEmpty()) {
+        text += QStringLiteral("Server Name fehlt\r\n");
+    } else {
+        for (qsizetype i = 0; i < settings.hostName.size(); ++i) {
+            if (!allowedInHostName(settings.hostName.at(i))) {
+                text += QStringLiteral("Unerlaubte Zeichen ab: ") + settings.hostName.mid(i)
+                        + QStringLiteral(" im Server Namen\r\n");
+                break;
+            }
+        }
+    }
+    if (settings.userName.isEmpty())
+        text += QStringLiteral("User Name fehlt\r\n");
+
+    const int type = config.connectionType;
+    if (type != 0 && type != 1 && config.proxy.isEmpty())
+        text += QStringLiteral("Proxy/Socks Adresse wurde nicht angegeben!");
+    if ((type == 4 || type == 5 || type == 6) && config.proxyUser.isEmpty())
+        text += QStringLiteral("Socks Username wurde nicht angegeben!");
+    if (type == 6 && config.proxyPassword.isEmpty())
+        text += QStringLiteral("Socks Passwort wurde nicht angegeben!");
+
+    if (!text.isEmpty()) {
+        m_messages.MsgOk(text + QStringLiteral("\n\nBitte überprüfen Sie die Einstellungen für den Account!"));
+        return false;
+    }
+
+    if (settings.passWord.isEmpty()) {
+        QString entry;
+        if (m_prompt.askText(QStringLiteral("Password für Server"),
+                             QStringLiteral("Bitte das Password für den Server eingeben"), true, entry))
+            settings.passWord = entry.trimmed();
+    }
+    return !settings.passWord.isEmpty();
+}
+
+void FtpSession::AConnectToServerExecute()
+{
+    emit connectEnabledChanged(false);
+    struct EnableAgain
+    {
+        FtpSession *session;
+        ~EnableAgain() { emit session->connectEnabledChanged(true); }
+    } enableAgain{this};
+
+    m_workspace.abortFlag().clear();
+    if (!m_client.connected())
+        LoggedIn = false;
+    if (LoggedIn)
+        return;
+
+    m_workspace.CleanLog();
+    SessionLast = SessionStart;
+    emit statusHintCleared();
+    LoginFolder.clear();
+
+    if (!CheckOnlineParm())
+        return;
+
+    LineReady = true;
+    if (dialUp)
+        dialUp();
+    if (!LineReady)
+        return;
+
+    ftp::FtpSettings &settings = m_client.settings();
+    settings.bandwidthControl = false;
+    if (m_client.connected())
+        m_client.abort();
+
+    struct EndBusy
+    {
+        Workspace &workspace;
+        ~EndBusy() { workspace.BusyEnd(); }
+    } endBusy{m_workspace};
+    Connecting = false;
+    // Automatic mode starts binary; the upload run picks the type per file.
+    settings.binary = transferMode != TransferMode::Ascii;
+
+    writeConnectionReport();
+    applyConnectionType();
+
+    const ProjectConfig &config = m_workspace.project().config;
+    m_workspace.ToLog(QStringLiteral("|Band Limit      : ") + QString::number(config.bandLimit) + QStringLiteral(" kb"));
+
+    m_workspace.BusyBegin();
+    if (m_workspace.waitHook())
+        m_workspace.waitHook()();
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const qint64 deadlineMs = settings.effectiveTimeoutMs();
+    Connecting = true;
+    SessionOpen = false;
+    LoggedIn = false;
+    if (config.bandLimit >= 3) {
+        settings.bandwidthControl = true;
+        settings.bandwidthLimit = static_cast<qint64>(config.bandLimit) * 1024;
+    }
+    switch (config.sslType) {
+    case 0: settings.sslType = SslType::sslTypeNone; break;
+    case 1: settings.sslType = SslType::sslTypeAuthTls; break;
+    case 2: settings.sslType = SslType::sslTypeAuthSsl; break;
+    case 3: settings.sslType = SslType::sslTypeImplizit; break;
+    default: break;
+    }
+
+    if (!m_client.open())
+        return;
+    runLoginChain();
+
+    while (elapsed.elapsed() < deadlineMs && !LoggedIn && Connecting) {
+        if (m_workspace.abortFlag().isSet()) {
+            clearState();
+            break;
+        }
+        if (m_workspace.waitHook())
+            m_workspace.waitHook()();
+        QThread::msleep(10);
+    }
+}
+
+void FtpSession::writeConnectionReport()
+{
+    const LoadedProject &project = m_workspace.project();
+    const ProjectConfig &config = project.config;
+    const ftp::FtpSettings &settings = m_client.settings();
+    const QLocale locale;
+    const QDateTime now = m_workspace.clock();
+
+    QString caption = windowCaption.trimmed();
+    while (caption.contains(QStringLiteral("  ")))
+        caption.replace(QStringLiteral("  "), QStringLiteral(" "));
+
+    utsname names{};
+    const bool haveNames = uname(&names) == 0;
+    struct sysinfo info{};
+    const bool haveSystem = sysinfo(&info) == 0;
+
+    auto log = [this](const QString &line) { m_workspace.ToLog(line); };
+    log(QStringLiteral("|Start           : ") + locale.toString(now.date(), QLocale::ShortFormat) + u' '
+        + locale.toString(now.time(), QLocale::LongFormat));
+    log(QStringLiteral("|Loftwing  : ") + caption);
+    log(QStringLiteral("|Winsock         : Version ") + QSysInfo::kernelVersion() + QStringLiteral("  ")
+        + QSysInfo::kernelType() + QStringLiteral(" sockets, Qt ") + QString::fromLatin1(qVersion()));
+    log(QStringLiteral("|Loftwing    : ")
+        + (QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString()));
+    if (!skinFile.isEmpty())
+        log(QStringLiteral("|Skin            : ") + skinFile);
+    log(QStringLiteral("|Laufzeit        : ") + durationText(processSeconds()));
+    log(QStringLiteral("|Speicher        : ") + processMemory());
+    log(QStringLiteral("|OS              : ") + QSysInfo::prettyProductName()
+        + (haveNames ? QStringLiteral(" (") + QString::fromLocal8Bit(names.sysname) + u' '
+                           + QString::fromLocal8Bit(names.release) + u' ' + QString::fromLocal8Bit(names.version)
+                           + u')'
+                     : QString()));
+    if (haveSystem) {
+        const quint64 unit = info.mem_unit ? info.mem_unit : 1;
+        const quint64 mb = 1024 * 1024;
+        log(QStringLiteral("|Speicher total  : ") + QString::number(info.freeram * unit / mb) + QStringLiteral(" MB frei von ")
+            + QString::number(info.totalram * unit / mb) + QStringLiteral(" MB"));
+        log(QStringLiteral("|Laufzeit OS     : ") + durationText(info.uptime));
+    } else {
+        log(QStringLiteral("|Speicher total  : "));
+        log(QStringLiteral("|Laufzeit OS     : "));
+    }
+    log(QStringLiteral("|Sprache         : ") + QLocale::system().name() + QStringLiteral(" (")
+        + QLocale::languageToString(QLocale::system().language()) + u')');
+
+    const QStringList projects = ProjectStore(m_workspace.settings()).names();
+    qsizetype position = -1;
+    for (qsizetype i = 0; i < projects.size(); ++i) {
+        if (projects.at(i).compare(project.name, Qt::CaseInsensitive) == 0) {
+            position = i;
+            break;
+        }
+    }
+    log(QStringLiteral("|Projekt         : ") + project.name + u'[' + QString::number(position + 1) + u'/'
+        + QString::number(projects.size()) + u']');
+    log(QStringLiteral("|Stammordner     : ") + project.rootFolder);
+    log(QStringLiteral("|Server Name     : ") + settings.hostName);
+    log(QStringLiteral("|Startverzeichnis: ") + config.serverFolder);
+    log(QStringLiteral("|Port            : ") + settings.port);
+    log(QStringLiteral("|Timeout         : ") + QString::number(settings.timeout) + QStringLiteral(" Sekunden"));
+    const QString mode = transferMode == TransferMode::Ascii    ? QStringLiteral("ASCII")
+                         : transferMode == TransferMode::Binary ? QStringLiteral("Binär")
+                                                                : QStringLiteral("Auto");
+    log(QStringLiteral("|Transfermodus   : ") + mode);
+}
+
+void FtpSession::applyConnectionType()
+{
+    const ProjectConfig &config = m_workspace.project().config;
+    ftp::FtpSettings &settings = m_client.settings();
+    int type = config.connectionType;
+    if (config.passive && type == 0)
+        type = 1;
+    settings.dataPortRangeStart = 0;
+    settings.dataPortRangeEnd = 0;
+    const QString socksPort = config.proxyPort.isEmpty() ? QStringLiteral("1080") : config.proxyPort;
+
+    auto socks = [&](ConnectionType connectionType, const QString &name) {
+        m_workspace.ToLog(QStringLiteral("|Verbindungs Typ : ") + name);
+        settings.connectionType = connectionType;
+        settings.socksPort = socksPort;
+        settings.socksServer = config.proxy;
+        settings.socksPassword = config.proxyPassword;
+        settings.socksUserCode = config.proxyUser;
+    };
+
+    switch (type) {
+    case 0:
+        settings.connectionType = ConnectionType::ftpDirect;
+        settings.passive = false;
+        m_workspace.ToLog(QStringLiteral("|Verbindungs Typ : Direkt"));
+        settings.dataPortRangeStart = static_cast<quint16>(qBound(0, config.portStart, 65535));
+        settings.dataPortRangeEnd = static_cast<quint16>(qBound(0, config.portEnd, 65535));
+        m_workspace.ToLog(QStringLiteral("|Port Range      : ") + QString::number(settings.dataPortRangeStart)
+                          + QStringLiteral(" - ") + QString::number(settings.dataPortRangeEnd));
+        break;
+    case 1:
+        settings.connectionType = ConnectionType::ftpDirect;
+        settings.passive = true;
+        m_workspace.ToLog(QStringLiteral("|Verbindungs Typ : Direkt Passiv"));
+        break;
+    case 4: socks(ConnectionType::ftpSocks4, QStringLiteral("SOCKS4")); break;
+    case 5: socks(ConnectionType::ftpSocks4A, QStringLiteral("SOCKS4A")); break;
+    case 6: socks(ConnectionType::ftpSocks5, QStringLiteral("SOCKS5")); break;
+    case 7:
+        m_workspace.ToLog(QStringLiteral("|Verbindungs Typ : SOCKS5 Ohne Anmeldung"));
+        settings.connectionType = ConnectionType::ftpSocks5na;
+        settings.socksPort = socksPort;
+        settings.socksServer = config.proxy;
+        settings.socksPassword.clear();
+        settings.socksUserCode.clear();
+        break;
+    default:
+        settings.connectionType = ConnectionType::ftpProxy;
+        if (!settings.socksPassword.isEmpty())
+            settings.passWord = settings.socksPassword + u'@' + settings.passWord;
+        settings.proxyPort = config.proxyPort.isEmpty() ? QStringLiteral("21") : config.proxyPort;
+        settings.proxyServer = config.proxy;
+        m_workspace.ToLog(QStringLiteral("|Verbindungs Typ : Proxy"));
+        m_workspace.ToLog(QStringLiteral("|Proxy           : ") + config.proxy);
+        m_workspace.ToLog(QStringLiteral("|Proxy Port      : ") + settings.proxyPort);
+        break;
+    }
+}
+
+void FtpSession::runLoginChain()
+{
+    ServerFolder.clear();
+    const ftp::FtpSettings &settings = m_client.settings();
+    if (settings.sslType != SslType::sslTypeNone) {
+        if (m_client.auth()) {
+            emit sslActive();
+        } else if (settings.sslType != SslType::sslTypeImplizit) {
+            // Explicit TLS refused: the password is never sent in clear.
+            m_workspace.abortFlag().set();
+            Connecting = false;
+            return;
+        }
+    }
+    if (!m_client.user())
+        return;
+
+    FtpRequest next = m_client.statusCode() == 332 ? FtpRequest::Acct : FtpRequest::Pass;
+    // PASS and ACCT may ask for each other; a server that keeps asking ends the chain.
+    for (int step = 0; step < 4; ++step) {
+        if (next == FtpRequest::Pass) {
+            if (!m_client.pass())
+                return;
+            if (m_client.statusCode() == 332) {
+                next = FtpRequest::Acct;
+                continue;
+            }
+        } else {
+            if (!m_client.acct())
+                return;
+            if (m_client.statusCode() == 331) {
+                next = FtpRequest::Pass;
+                continue;
+            }
+        }
+        if (m_client.statusCode() == 230)
+            loginCompleted();
+        return;
+    }
+}
+
+void FtpSession::loginCompleted()
+{
+    Connecting = false;
+    LoggedIn = true;
+    emit disconnectEnabledChanged(true);
+
+    ftp::FtpSettings &settings = m_client.settings();
+    const bool binary = settings.binary;
+    settings.binary = false;
+    m_client.type();
+    settings.binary = binary;
+
+    const bool muted = m_workspace.LogMuted;
+    m_workspace.LogMuted = true;
+    m_client.feat();
+    m_workspace.LogMuted = muted;
+
+    if (!m_client.pwd())
+        return;
+    const QString folder = m_workspace.project().config.serverFolder;
+    if (!folder.isEmpty())
+        ChangeServerDir(folder);
+    LoginFolder = ServerFolder;
+    if (!LoginFolder.endsWith(u'/'))
+        LoginFolder += u'/';
+}
+
+bool FtpSession::CanContinue() const
+{
+    return !m_workspace.abortFlag().isSet() && LoggedIn && m_client.connected() && !Closing;
+}
+
+bool FtpSession::ExecuteCmd(const std::function<bool()> &request)
+{
+    if (CommandBusy)
+        return false;
+    CommandBusy = true;
+    struct Release
+    {
+        bool &busy;
+        ~Release() { busy = false; }
+    } release{CommandBusy};
+
+    if (!m_client.connected() || !LoggedIn || m_workspace.abortFlag().isSet())
+        return false;
+    if (m_workspace.mode() == WindowMode::Client) {
+        BusyGuard busy(m_workspace);
+        return request();
+    }
+    return request();
+}
+
+qint64 FtpSession::GetHostFileSize(const QString &name)
+{
+    m_client.settings().hostFileName = name;
+    if (!ExecuteCmd([this] { return m_client.size(); }))
+        return 0;
+    return m_client.sizeResult();
+}
+
+bool FtpSession::RemoveServerDir(const QString &name)
+{
+    m_client.settings().hostFileName = name;
+    return ExecuteCmd([this] { return m_client.rmd(); });
+}
+
+bool FtpSession::MakeServerDir(const QString &name)
+{
+    ftp::FtpSettings &settings = m_client.settings();
+    settings.hostFileName = name;
+    const bool made = ExecuteCmd([this] { return m_client.mkd(); });
+    const QString attribute = m_workspace.project().config.folderAttribute;
+    if (made && attribute.size() == 3) {
+        settings.localFileName = QStringLiteral("SITE CHMOD ") + attribute + u' ' + name;
+        ExecuteCmd([this] { return m_client.quote(); });
+    }
+    return made;
+}
+
+bool FtpSession::ChangeServerDir(const QString &folder)
+{
+    m_client.settings().hostDirName = folder.isEmpty() ? QStringLiteral("/") : folder;
+    return ExecuteCmd([this] { return m_client.cwd(); }) && ExecuteCmd([this] { return m_client.pwd(); });
+}
+
+bool FtpSession::ReadServerDir()
+{
+    ftp::FtpSettings &settings = m_client.settings();
+    settings.hostFileName.clear();
+    settings.localFileName.clear();
+    const bool binary = settings.binary;
+    settings.binary = false;
+    const bool typed = ExecuteCmd([this] { return m_client.type(); });
+    settings.binary = binary;
+    if (!typed)
+        return false;
+    settings.displayFileFlag = true;
+    const bool all = m_workspace.project().config.listAll;
+    const bool listed = ExecuteCmd([this, all] { return all ? m_client.dirAll() : m_client.dir(); });
+    settings.displayFileFlag = false;
+    return listed;
+}
+
+bool FtpSession::GetFile(const QString &serverName, const QString &localName)
+{
+    ftp::FtpSettings &settings = m_client.settings();
+    settings.hostFileName = serverName;
+    settings.localFileName = localName;
+    settings.binary = true;
+    return ExecuteCmd([this] { return m_client.type(); }) && ExecuteCmd([this] { return m_client.get(); });
+}
+
+bool FtpSession::GetFileAt(const QString &serverName, const QString &localName)
+{
+    ftp::FtpSettings &settings = m_client.settings();
+    settings.hostFileName = serverName;
+    settings.localFileName = localName;
+    settings.binary = true;
+    return ExecuteCmd([this] { return m_client.type(); }) && ExecuteCmd([this] { return m_client.restGet(); });
+}
+
+bool FtpSession::RenameServerFile(const QString &oldName, const QString &newName,
+                                  const std::function<void(const QString &)> &renamed)
+{
+    if (newName.isEmpty())
+        return false;
+    ftp::FtpSettings &settings = m_client.settings();
+    settings.hostFileName = oldName;
+    settings.localFileName = newName;
+    const bool done = ExecuteCmd([this] { return m_client.rename(); });
+    if (done) {
+        if (renamed)
+            renamed(newName);
+    } else {
+        m_messages.MsgOk(oldName + QStringLiteral(" konnte nicht umbenannt werden"));
+    }
+    return done;
+}
+
+void FtpSession::ADisConnectExecute()
+{
+    emit disconnectEnabledChanged(false);
+    m_workspace.abortFlag().clear();
+    m_client.abort();
+    emit fileListModeRequested();
+}
+
+void FtpSession::AAbbruchExecute()
+{
+    m_workspace.abortFlag().set();
+    if (Connecting) {
+        clearState();
+        m_client.abort();
+    }
+}
+
+void FtpSession::trafficTick(bool moved)
+{
+    SessionLast = m_workspace.clock();
+    if (moved) {
+        IdleSeconds = 0;
+        return;
+    }
+    if (m_workspace.mode() != WindowMode::Client || !KeepAlive)
+        return;
+    if (++IdleSeconds >= 60) {
+        IdleSeconds = 0;
+        ExecuteCmd([this] { return m_client.pwd(); });
+    }
+}
+
+QString FtpSession::sessionSizeText(qint64 size)
+{
+    const QLocale locale;
+    if (size < 1024)
+        return QString::number(size) + QStringLiteral("  bytes");
+    if (size <= 1048575)
+        return locale.toString(size / 1024.0, 'f', 2) + QStringLiteral(" kb");
+    if (size <= 1073741823)
+        return locale.toString(size / 1048576.0, 'f', 2) + QStringLiteral(" mb");
+    return locale.toString(size / 1073741824.0, 'f', 2) + QStringLiteral(" gb");
+}
+
+void FtpSession::clearState()
+{
+    Connecting = false;
+    SessionOpen = false;
+    LoggedIn = false;
+}
+
+QString FtpSession::connectHostName() const
+{
+    const ftp::FtpSettings &settings = m_client.settings();
+    return settings.connectionType == ConnectionType::ftpProxy ? settings.proxyServer : settings.hostName;
+}
+
+void FtpSession::onRequestDone(FtpRequest request, int error)
+{
+    if (error == 0) {
+        if (request == FtpRequest::Pwd)
+            ServerFolder = m_client.dirResult();
+        return;
+    }
+    switch (request) {
+    case FtpRequest::Open:
+        m_workspace.abortFlag().set();
+        Connecting = false;
+        m_workspace.ToLog(ftp::ErrorText(error, true) + u'\r'
+                          + QStringLiteral("Es konnte keine Verbindug zum FTP-Server hergestellt werden"));
+        break;
+    case FtpRequest::User:
+    case FtpRequest::Pass:
+    case FtpRequest::Acct:
+        m_workspace.abortFlag().set();
+        Connecting = false;
+        break;
+    default:
+        if (!m_workspace.abortFlag().isSet()) {
+            m_workspace.ToLog(ftp::ErrorText(error, true));
+            emit errorSound();
+        }
+        break;
+    }
+}
+
+void FtpSession::onSessionConnected(int error)
+{
+    if (error != 0)
+        return;
+    SessionOpen = true;
+    SessionStart = m_workspace.clock();
+    SessionLast = SessionStart;
+    TrafficTotal = m_client.totalSent() + m_client.totalReceived();
+    IdleSeconds = 0;
+    emit sessionStarted();
+}
+
+void FtpSession::onSessionClosed(int error)
+{
+    clearState();
+    m_workspace.abortFlag().set();
+    emit disconnectEnabledChanged(false);
+    emit sessionEnded();
+    // The error text carries its own "! ".
+    if (error != 0)
+        m_workspace.ToLog(ftp::ErrorText(error, false));
+    if (SessionStart.isValid() && SessionLast > SessionStart) {
+        m_workspace.ToLog(QStringLiteral("+ Verbunden mit Server : ") + durationText(SessionStart.secsTo(SessionLast))
+                          + QStringLiteral(" Total gesendet : ") + sessionSizeText(m_client.totalSent())
+                          + QStringLiteral(" Total empfangen : ") + sessionSizeText(m_client.totalReceived()));
+    }
+    m_workspace.BusyEnd();
+    emit fileListModeRequested();
+    m_workspace.abortFlag().clear();
+}
+
+void FtpSession::onStateChanged(FtpState state)
+{
+    const ftp::FtpSettings &settings = m_client.settings();
+    switch (state) {
+    case FtpState::Lookup:
+        m_workspace.ToLog(QStringLiteral("|Domain Name System (DNS lookup) für ") + connectHostName());
+        break;
+    case FtpState::Connected:
+        m_workspace.ToLog(QStringLiteral("+ Mit Server ") + settings.hostName + QStringLiteral(" verbunden"));
+        break;
+    case FtpState::AwaitingGreeting:
+        m_workspace.ToLog(QStringLiteral("+ IP : ") + m_client.peerAddress().toString() + QStringLiteral(" (")
+                          + connectHostName() + u')');
+        m_workspace.ToLog(QStringLiteral("+ Verbindung zum FTP-Server herstellen, Zeitlimit: ")
+                          + QString::number(settings.timeout) + QStringLiteral(" Sekunden"));
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace loftwing

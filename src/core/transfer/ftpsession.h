@@ -1,0 +1,132 @@
+#pragma once
+
+#include "core/ftp/ftptypes.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace loftwing {
+
+class Messages;
+class TextPrompt;
+class Workspace;
+
+namespace ftp {
+class FtpClient;
+}
+
+// How files travel, from the transfer mode menu.
+enum class TransferMode { Auto, Ascii, Binary };
+
+// The FTP session of the main window: takes the current project's connection settings to a
+// logged-in session on the window's FTP client, keeps the connection state, writes every step to
+// the session log, and offers the single requests the upload run, the client mode and the editor
+// issue. Everything runs on the user-interface thread; requests block and call the wait hook.
+class FtpSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    FtpSession(Workspace &workspace, Messages &messages, ftp::FtpClient &client, TextPrompt &prompt,
+               QObject *parent = nullptr);
+
+    ftp::FtpClient &client() { return m_client; }
+
+    // Copies host, user, password, port and time-out of the loaded project into the client; called
+    // after a project was loaded.
+    void takeProjectSettings();
+
+    // Connection state.
+    bool Connecting = false;  // from the open request until the login completed or failed
+    bool SessionOpen = false; // the control connection is up
+    bool LoggedIn = false;    // the login completed; only then are requests issued
+    bool CommandBusy = false; // a request of ExecuteCmd runs
+    bool LineReady = true;    // the way to the network is usable (result of the dial-up step)
+    QString ServerFolder;     // the folder of the last PWD
+    QString LoginFolder;      // the folder after login, ending in "/"; empty when unknown
+    QDateTime SessionStart;
+    QDateTime SessionLast;
+    qint64 TrafficTotal = 0;
+    int IdleSeconds = 0;
+    // The program is closing: nothing may continue.
+    bool Closing = false;
+    // "Verbindung im FTP-Client halten" is ticked.
+    bool KeepAlive = false;
+    // The transfer mode menu.
+    TransferMode transferMode = TransferMode::Auto;
+
+    // Values of the connection report that the window knows.
+    QString windowCaption = QStringLiteral("Loftwing");
+    QString skinFile; // empty when no skin is in use
+    // The dial-up step; sets LineReady. Without one the line counts as ready.
+    std::function<void()> dialUp;
+
+    // True when the settings allow a connection; shows every failed check in one box, asks for a
+    // missing password.
+    bool CheckOnlineParm();
+    // Connects and logs in unless already logged in.
+    void AConnectToServerExecute();
+    // True when the abort flag is clear, the session is logged in and connected and the program is
+    // not closing.
+    bool CanContinue() const;
+    // Runs one request unless another runs or the session is not usable; the request's result.
+    bool ExecuteCmd(const std::function<bool()> &request);
+
+    // The single requests.
+    qint64 GetHostFileSize(const QString &name); // 0 when SIZE failed
+    bool RemoveServerDir(const QString &name);
+    bool MakeServerDir(const QString &name); // then SITE CHMOD with the project's folder attribute
+    bool ChangeServerDir(const QString &folder); // CWD ("/" for empty), then PWD
+    bool ReadServerDir(); // TYPE A, then the listing (see client().listing())
+    bool GetFile(const QString &serverName, const QString &localName);
+    bool GetFileAt(const QString &serverName, const QString &localName); // resumed
+    // Renames on the server; on failure tells the user. renamed runs with the new name on success
+    // (the window puts it into the selected item's caption).
+    bool RenameServerFile(const QString &oldName, const QString &newName,
+                          const std::function<void(const QString &)> &renamed = {});
+
+    // "ftp-client beenden": drops the connection without QUIT and shows the file list.
+    void ADisConnectExecute();
+    // "Stop": sets the abort flag; while connecting, drops the connection.
+    void AAbbruchExecute();
+
+    // Called by the window's one-second traffic timer: moved tells whether any byte moved in
+    // that second. Updates SessionLast and, in client mode with KeepAlive, sends PWD after 60
+    // idle seconds.
+    void trafficTick(bool moved);
+
+    // "+ Verbunden mit Server : ..." size format: "512  bytes", "1,50 kb", "2,00 mb", "1,00 gb".
+    static QString sessionSizeText(qint64 size);
+
+signals:
+    void connectEnabledChanged(bool enabled);    // AConnectToServer
+    void disconnectEnabledChanged(bool enabled); // ADisConnect
+    void statusHintCleared();
+    void sslActive();     // the SSL panel shows its icon ("SSL AKTIV")
+    void sessionStarted(); // connected-time panel "00:00:00", traffic timer started
+    void sessionEnded();   // traffic timer stopped, connected-time and throughput panels emptied
+    void fileListModeRequested(); // ADateiModus
+    void errorSound();
+
+private:
+    void onRequestDone(ftp::FtpRequest request, int error);
+    void onSessionConnected(int error);
+    void onSessionClosed(int error);
+    void onStateChanged(ftp::FtpState state);
+    void runLoginChain();
+    void loginCompleted();
+    void writeConnectionReport();
+    void applyConnectionType();
+    QString connectHostName() const;
+    void clearState();
+
+    Workspace &m_workspace;
+    Messages &m_messages;
+    ftp::FtpClient &m_client;
+    TextPrompt &m_prompt;
+};
+
+} // namespace loftwing

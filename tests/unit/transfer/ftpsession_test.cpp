@@ -1,0 +1,259 @@
+#include "core/ftp/ftpclient.h"
+#include "core/shell/messages.h"
+#include "core/shell/settingsstore.h"
+#include "core/shell/textprompt.h"
+#include "core/shell/workspace.h"
+#include "core/transfer/ftpsession.h"
+#include "support/launchedserver.h"
+#include "support/recordingpresenter.h"
+#include "support/scriptedftpserver.h"
+
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <optional>
+
+#include <gtest/gtest.h>
+
+using namespace loftwing;
+using loftwing::test::RecordingPresenter;
+using loftwing::test::ScriptedFtpServer;
+
+namespace {
+
+class ScriptedPrompt : public TextPrompt
+{
+public:
+    bool askText(const QString &caption, const QString &label, bool masked, QString &text) override
+    {
+        asked.append(caption + u'|' + label + (masked ? QStringLiteral("|masked") : QString()));
+        if (!answer)
+            return false;
+        text = *answer;
+        return true;
+    }
+    std::optional<QString> answer;
+    QStringList asked;
+};
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    SettingsStore store{dir.filePath(QStringLiteral("s.reg"))};
+    Workspace workspace{store};
+    RecordingPresenter presenter;
+    Messages messages{presenter};
+    ftp::FtpClient client;
+    ScriptedPrompt prompt;
+    FtpSession session{workspace, messages, client, prompt};
+
+    explicit Fixture(quint16 port = 21)
+    {
+        loftwing::test::ensureCoreApplication();
+        client.setWaitContext(&workspace.abortFlag(), {});
+        workspace.project().name = QStringLiteral("Test");
+        ProjectConfig &config = workspace.project().config;
+        config.host = QStringLiteral("127.0.0.1");
+        config.user = QStringLiteral("web");
+        config.password = QStringLiteral("geheim");
+        config.port = port;
+        config.timeout = 5;
+        config.connectionType = 1;
+        session.takeProjectSettings();
+    }
+
+    QString log() { return workspace.logBuffer().lines().join(u'\n'); }
+};
+
+const char *const kGreetingAnd230User = "S: 220 Willkommen\n"
+                                        "C: USER web\n"
+                                        "S: 230 Schon angemeldet\n"
+                                        "C: PASS *\n"
+                                        "S: 230 Ok\n"
+                                        "C: TYPE A\n"
+                                        "S: 200 Typ A\n"
+                                        "C: FEAT\n"
+                                        "S: 211 Keine Erweiterungen\n";
+
+TEST(FtpSession, UserAnswered230StillGetsPassAndTheLoginFolderEndsInASlash)
+{
+    ScriptedFtpServer server(QString::fromUtf8(kGreetingAnd230User) +
+                             QStringLiteral("C: PWD\nS: 257 \"/home/web\" ist das Verzeichnis\nIDLE\n"));
+    Fixture f(server.port());
+    f.session.AConnectToServerExecute();
+
+    EXPECT_TRUE(f.session.LoggedIn);
+    EXPECT_FALSE(f.session.Connecting);
+    EXPECT_TRUE(f.session.SessionOpen);
+    EXPECT_TRUE(f.session.CanContinue());
+    EXPECT_EQ(f.session.ServerFolder, QStringLiteral("/home/web"));
+    EXPECT_EQ(f.session.LoginFolder, QStringLiteral("/home/web/"));
+    EXPECT_TRUE(server.failures().isEmpty()) << server.failures().join('\n').toStdString();
+    EXPECT_TRUE(server.received().contains(QStringLiteral("PASS geheim")));
+
+    const QString log = f.log();
+    EXPECT_FALSE(log.contains(QLatin1String("geheim")));
+    EXPECT_FALSE(log.contains(QLatin1String("Keine Erweiterungen"))) << "FEAT stays out of the log";
+    // The connection report in its order.
+    const char *const order[] = {"Start           : ", "Loftwing  : Loftwing", "Winsock         : Version", "Loftwing    : ",
+                                 "Laufzeit        : ", "Speicher        : ", "OS              : ",
+                                 "Speicher total  : ", "Laufzeit OS     : ", "Sprache         : ",
+                                 "Projekt         : Test[0/0]", "Stammordner     : ", "Server Name     : 127.0.0.1",
+                                 "Startverzeichnis: ", "Timeout         : 5 Sekunden", "Transfermodus   : Auto",
+                                 "Verbindungs Typ : Direkt Passiv", "Band Limit      : 0 kb",
+                                 "Mit Server 127.0.0.1 verbunden", "Verbindung zum FTP-Server herstellen, Zeitlimit: 5 Sekunden",
+                                 "230 Ok"};
+    qsizetype at = 0;
+    for (const char *text : order) {
+        const qsizetype found = log.indexOf(QString::fromUtf8(text), at);
+        EXPECT_GE(found, 0) << text << "\n" << log.toStdString();
+        if (found >= 0)
+            at = found;
+    }
+    f.client.abort();
+}
+
+TEST(FtpSession, APwdFailureAfterLoginLeavesTheLoginFolderEmpty)
+{
+    ScriptedFtpServer server(QString::fromUtf8(kGreetingAnd230User) +
+                             QStringLiteral("C: PWD\nS: 550 Kein Verzeichnis\nIDLE\n"));
+    Fixture f(server.port());
+    f.workspace.project().config.serverFolder = QStringLiteral("/www");
+    f.session.AConnectToServerExecute();
+
+    EXPECT_TRUE(f.session.LoggedIn);
+    EXPECT_TRUE(f.session.LoginFolder.isEmpty());
+    EXPECT_TRUE(f.session.ServerFolder.isEmpty());
+    EXPECT_FALSE(server.received().join(u'\n').contains(QLatin1String("CWD"))) << "the start folder is not changed";
+    EXPECT_TRUE(f.log().contains(QLatin1String("550"))) << f.log().toStdString();
+    f.client.abort();
+}
+
+TEST(FtpSession, AConnectWhileLoggedInWritesNothingAndSendsNothing)
+{
+    ScriptedFtpServer server(QString::fromUtf8(kGreetingAnd230User) +
+                             QStringLiteral("C: PWD\nS: 257 \"/\" ist das Verzeichnis\nIDLE\n"));
+    Fixture f(server.port());
+    f.session.AConnectToServerExecute();
+    ASSERT_TRUE(f.session.LoggedIn);
+    EXPECT_EQ(f.session.LoginFolder, QStringLiteral("/"));
+
+    const QStringList logBefore = f.workspace.logBuffer().lines();
+    const QStringList sentBefore = server.received();
+    f.session.AConnectToServerExecute();
+    EXPECT_EQ(f.workspace.logBuffer().lines(), logBefore);
+    EXPECT_EQ(server.received(), sentBefore);
+    EXPECT_TRUE(f.session.LoggedIn);
+    f.client.abort();
+}
+
+TEST(FtpSession, AWrongPasswordEndsQuietlyWithTheServersLine)
+{
+    ScriptedFtpServer server(QStringLiteral("S: 220 Willkommen\nC: USER web\nS: 331 Passwort\nC: PASS *\n"
+                                            "S: 530 Anmeldung falsch\nIDLE\n"));
+    Fixture f(server.port());
+    f.session.AConnectToServerExecute();
+    EXPECT_FALSE(f.session.LoggedIn);
+    EXPECT_FALSE(f.session.Connecting);
+    EXPECT_FALSE(f.session.CanContinue());
+    EXPECT_TRUE(f.workspace.abortFlag().isSet());
+    const QString log = f.log();
+    EXPECT_TRUE(log.contains(QLatin1String("< 530 Anmeldung falsch"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QLatin1String("Der Server"))) << "no error text of its own";
+    f.client.abort();
+}
+
+TEST(FtpSession, AFailedOpenIsLoggedWithItsTextAndTheBandLimitApplies)
+{
+    const quint16 port = loftwing::test::freeTcpPort();
+    for (const int limit : {2, 3}) {
+        Fixture f(port);
+        f.workspace.project().config.bandLimit = limit;
+        f.session.AConnectToServerExecute();
+        EXPECT_FALSE(f.session.LoggedIn);
+        EXPECT_TRUE(f.log().contains(QLatin1String("Es konnte keine Verbindug zum FTP-Server hergestellt werden")))
+            << f.log().toStdString();
+        EXPECT_EQ(f.client.settings().bandwidthControl, limit == 3);
+        if (limit == 3) {
+            EXPECT_EQ(f.client.settings().bandwidthLimit, 3072);
+        }
+    }
+}
+
+TEST(FtpSession, CheckOnlineParmRefusesAnUnderscoreAndLetsUmlautsPass)
+{
+    Fixture f;
+    f.client.settings().hostName = QStringLiteral("mein_server.de");
+    EXPECT_FALSE(f.session.CheckOnlineParm());
+    ASSERT_EQ(f.presenter.texts().size(), 1);
+    EXPECT_EQ(f.presenter.texts().first(),
+              QStringLiteral("Unerlaubte Zeichen ab: _server.de im Server Namen\r\n\n\n"
+                             "Bitte überprüfen Sie die Einstellungen für den Account!"));
+
+    f.presenter.clear();
+    f.client.settings().hostName = QStringLiteral("Ärger-Öl-Übel.äöü.de");
+    EXPECT_TRUE(f.session.CheckOnlineParm());
+    EXPECT_TRUE(f.presenter.texts().isEmpty());
+
+    f.client.settings().hostName.clear();
+    f.client.settings().userName.clear();
+    EXPECT_FALSE(f.session.CheckOnlineParm());
+    EXPECT_TRUE(f.presenter.texts().last().startsWith(QStringLiteral("Server Name fehlt\r\nUser Name fehlt\r\n\n\n")));
+}
+
+TEST(FtpSession, CheckOnlineParmNamesBothSocksFieldsForType6)
+{
+    Fixture f;
+    ProjectConfig &config = f.workspace.project().config;
+    config.connectionType = 6;
+    config.proxy = QStringLiteral("socks.example.org");
+    EXPECT_FALSE(f.session.CheckOnlineParm());
+    ASSERT_EQ(f.presenter.texts().size(), 1);
+    EXPECT_EQ(f.presenter.texts().first(),
+              QStringLiteral("Socks Username wurde nicht angegeben!Socks Passwort wurde nicht angegeben!\n\n"
+                             "Bitte überprüfen Sie die Einstellungen für den Account!"));
+
+    f.presenter.clear();
+    config.connectionType = 7;
+    config.proxy.clear();
+    EXPECT_FALSE(f.session.CheckOnlineParm());
+    EXPECT_TRUE(f.presenter.texts().first().startsWith(QStringLiteral("Proxy/Socks Adresse wurde nicht angegeben!\n\n")));
+}
+
+TEST(FtpSession, AnEmptyPasswordIsAskedFor)
+{
+    Fixture f;
+    f.client.settings().passWord.clear();
+    EXPECT_FALSE(f.session.CheckOnlineParm()) << "cancelled";
+    ASSERT_EQ(f.prompt.asked.size(), 1);
+    EXPECT_EQ(f.prompt.asked.first(),
+              QStringLiteral("Password für Server|Bitte das Password für den Server eingeben|masked"));
+    EXPECT_TRUE(f.client.settings().passWord.isEmpty());
+
+    f.prompt.answer = QStringLiteral("  neu  ");
+    EXPECT_TRUE(f.session.CheckOnlineParm());
+    EXPECT_EQ(f.client.settings().passWord, QStringLiteral("neu"));
+}
+
+TEST(FtpSession, ExecuteCmdRunsNothingWithoutALogin)
+{
+    Fixture f;
+    bool ran = false;
+    EXPECT_FALSE(f.session.ExecuteCmd([&ran] { return ran = true; }));
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(f.session.CommandBusy);
+    EXPECT_EQ(f.session.GetHostFileSize(QStringLiteral("a.html")), 0);
+}
+
+TEST(FtpSession, TheClosingLineFormatsSizes)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(FtpSession::sessionSizeText(512), QStringLiteral("512  bytes"));
+    EXPECT_EQ(FtpSession::sessionSizeText(1536), QStringLiteral("1,50 kb"));
+    EXPECT_EQ(FtpSession::sessionSizeText(3 * 1048576), QStringLiteral("3,00 mb"));
+    EXPECT_EQ(FtpSession::sessionSizeText(2LL * 1073741824), QStringLiteral("2,00 gb"));
+    QLocale::setDefault(previous);
+}
+
+} // namespace
