@@ -8,6 +8,7 @@
 #include "support/recordingpresenter.h"
 #include "support/scriptedftpserver.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QTemporaryDir>
 
@@ -254,6 +255,74 @@ TEST(FtpSession, TheClosingLineFormatsSizes)
     EXPECT_EQ(FtpSession::sessionSizeText(3 * 1048576), QStringLiteral("3,00 mb"));
     EXPECT_EQ(FtpSession::sessionSizeText(2LL * 1073741824), QStringLiteral("2,00 gb"));
     QLocale::setDefault(previous);
+}
+
+TEST(FtpSession, TheStartFolderIsChangedToAfterLoginAndNewFoldersGetTheirAttribute)
+{
+    ScriptedFtpServer server(QString::fromUtf8(kGreetingAnd230User) +
+                             QStringLiteral("C: PWD\nS: 257 \"/\" ist das Verzeichnis\n"
+                                            "C: CWD /www\nS: 250 Ok\nC: PWD\nS: 257 \"/www\" ist das Verzeichnis\n"
+                                            "C: MKD neu\nS: 257 \"/www/neu\" angelegt\n"
+                                            "C: SITE CHMOD 755 neu\nS: 200 Ok\n"
+                                            "C: MKD alt\nS: 550 Gibt es schon\nIDLE\n"));
+    Fixture f(server.port());
+    f.workspace.project().config.serverFolder = QStringLiteral("/www");
+    f.workspace.project().config.folderAttribute = QStringLiteral("755");
+    f.session.AConnectToServerExecute();
+    ASSERT_TRUE(f.session.LoggedIn);
+    EXPECT_EQ(f.session.LoginFolder, QStringLiteral("/www/"));
+    EXPECT_TRUE(f.session.MakeServerDir(QStringLiteral("neu")));
+    EXPECT_FALSE(f.session.MakeServerDir(QStringLiteral("alt")));
+    EXPECT_FALSE(f.session.CommandBusy);
+    EXPECT_TRUE(server.failures().isEmpty()) << server.failures().join('\n').toStdString();
+    EXPECT_TRUE(f.log().contains(QLatin1String("550"))) << "a failed request is logged with its text";
+    f.client.abort();
+}
+
+TEST(FtpSession, TheClosedSessionReportsItsTimeOnlyAfterATick)
+{
+    for (const bool ticked : {false, true}) {
+        ScriptedFtpServer server(QString::fromUtf8(kGreetingAnd230User) +
+                                 QStringLiteral("C: PWD\nS: 257 \"/\" ist das Verzeichnis\nIDLE\n"));
+        Fixture f(server.port());
+        const QDateTime start = QDateTime::currentDateTime();
+        f.workspace.clock = [start] { return start; };
+        f.session.AConnectToServerExecute();
+        ASSERT_TRUE(f.session.LoggedIn);
+        if (ticked) {
+            f.workspace.clock = [start] { return start.addSecs(65); };
+            f.session.trafficTick(false);
+        }
+        bool fileListShown = false;
+        QObject::connect(&f.session, &FtpSession::fileListModeRequested, [&fileListShown] { fileListShown = true; });
+        f.client.abort();
+        EXPECT_FALSE(f.session.LoggedIn);
+        EXPECT_FALSE(f.session.SessionOpen);
+        EXPECT_FALSE(f.workspace.abortFlag().isSet());
+        EXPECT_TRUE(fileListShown);
+        EXPECT_EQ(f.log().contains(QLatin1String("+ Verbunden mit Server : 00:01:05 Total gesendet : 0  bytes "
+                                                 "Total empfangen : 0  bytes")),
+                  ticked)
+            << f.log().toStdString();
+    }
+}
+
+TEST(FtpSession, StopWhileConnectingEndsTheAttempt)
+{
+    ScriptedFtpServer server(QStringLiteral("WAIT: 3000\nS: 220 Zu spät\nIDLE\n"));
+    Fixture f(server.port());
+    int waits = 0;
+    f.client.setWaitContext(&f.workspace.abortFlag(), [&] {
+        if (++waits == 20)
+            f.session.AAbbruchExecute();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    f.session.AConnectToServerExecute();
+    EXPECT_LT(clock.elapsed(), 2500);
+    EXPECT_FALSE(f.session.LoggedIn);
+    EXPECT_FALSE(f.session.Connecting);
+    EXPECT_FALSE(f.client.connected());
 }
 
 } // namespace
