@@ -83,8 +83,9 @@ QString processMemory()
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return {};
-    while (!status.atEnd()) {
-        const QByteArray line = status.readLine();
+    // Files in /proc report no size, so they are read whole rather than tested for their end.
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    for (const QByteArray &line : lines) {
         if (line.startsWith("VmRSS:"))
             return QString::fromLatin1(line.mid(6)).simplified();
     }
