@@ -325,4 +325,46 @@ TEST(FtpSession, StopWhileConnectingEndsTheAttempt)
     EXPECT_FALSE(f.client.connected());
 }
 
+TEST(FtpSession, ReadServerDirListsInAsciiAndShowsTheLines)
+{
+    ScriptedFtpServer server(QString::fromUtf8(kGreetingAnd230User) +
+                             QStringLiteral("C: PWD\nS: 257 \"/\" ist das Verzeichnis\n"
+                                            // TYPE A is in force since the login: the client does not repeat it.
+                                            "C: PASV\nPASV\nS: 227 Passiv (127,0,0,1,%P1,%P2)\n"
+                                            "C: LIST\nS: 150 Liste kommt\n"
+                                            "DATA-SEND: -rw-r--r-- 1 a a 5 Jan 1 2024 x.txt\\r\\n\nS: 226 Fertig\nIDLE\n"));
+    Fixture f(server.port());
+    f.session.AConnectToServerExecute();
+    ASSERT_TRUE(f.session.LoggedIn);
+    f.client.settings().hostFileName = QStringLiteral("alt");
+    EXPECT_TRUE(f.session.ReadServerDir()) << f.log().toStdString();
+    EXPECT_EQ(f.client.listing(), QByteArray("-rw-r--r-- 1 a a 5 Jan 1 2024 x.txt\r\n"));
+    EXPECT_FALSE(f.client.settings().displayFileFlag);
+    EXPECT_TRUE(f.client.settings().hostFileName.isEmpty());
+    EXPECT_TRUE(f.client.settings().binary) << "the transfer type setting is kept";
+    EXPECT_TRUE(server.failures().isEmpty()) << server.failures().join('\n').toStdString();
+    f.client.abort();
+}
+
+TEST(FtpSession, KeepAliveSendsPwdAfterSixtyIdleSecondsInClientMode)
+{
+    ScriptedFtpServer server(QString::fromUtf8(kGreetingAnd230User) +
+                             QStringLiteral("C: PWD\nS: 257 \"/\" ist das Verzeichnis\n"
+                                            "C: PWD\nS: 257 \"/\" ist das Verzeichnis\nIDLE\n"));
+    Fixture f(server.port());
+    f.session.AConnectToServerExecute();
+    ASSERT_TRUE(f.session.LoggedIn);
+    f.workspace.setMode(WindowMode::Client);
+    f.session.KeepAlive = true;
+    for (int second = 0; second < 59; ++second)
+        f.session.trafficTick(second == 30);
+    EXPECT_EQ(server.received().count(QStringLiteral("PWD")), 1) << "traffic reset the count";
+    EXPECT_EQ(f.session.IdleSeconds, 28);
+    for (int second = 0; second < 32; ++second)
+        f.session.trafficTick(false);
+    EXPECT_EQ(f.session.IdleSeconds, 0);
+    EXPECT_EQ(server.received().count(QStringLiteral("PWD")), 2);
+    f.client.abort();
+}
+
 } // namespace
