@@ -7,6 +7,7 @@
 #include "core/shell/settingsstore.h"
 #include "core/shell/windowplacement.h"
 #include "core/shell/workspace.h"
+#include "core/transfer/dialupsession.h"
 #include "gui/filelist/filelistcontroller.h"
 #include "gui/filelist/filelistmenus.h"
 #include "gui/filelist/filelistview.h"
@@ -21,8 +22,10 @@
 #include "gui/shell/skinengine.h"
 #include "gui/tools/soundplayer.h"
 #include "gui/tools/tfrmsound.h"
+#include "gui/transfer/dialupcontroller.h"
 #include "gui/transfer/logcontroller.h"
 #include "loftwing_version.h"
+#include "platform/networkmanagerdialup.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -109,6 +112,11 @@ void TForm1::FormCreate()
 
     buildMenus();
     connectHandlers();
+    m_dialUpBackend = new NetworkManagerDialUp(this);
+    m_dialUpSession = new DialUpSession(m_workspace, *m_messages, m_dialUpBackend, this);
+    m_dialUpSession->setErrorSound([this] { m_workspace.sounds().ErrorSound(); });
+    m_dialUp = new DialUpController(*m_dialUpSession, *m_actions, *this, this);
+    connect(m_dialUpSession, &DialUpSession::fileListModeRequested, this, &TForm1::DateiModus);
     m_projects = new ProjectController(m_workspace, *m_messages, *m_actions, *m_CBaccount, *m_hdDateien, *m_dateien,
                                        this);
     m_fileLists = new FileListController(m_workspace, *m_messages, *m_actions, *m_dateien, *m_statusBar, this);
@@ -324,6 +332,7 @@ void TForm1::InitIdle()
     if (!settings.loadNoProjectAtStart)
         m_projects->loadSelectedProject();
 
+    m_dialUp->start();
     m_started = true;
     m_idleTimer->start();
     ApplicationEvents1Idle();
@@ -474,6 +483,8 @@ void TForm1::FormClose()
     }
     m_workspace.abortFlag().set();
     m_idleTimer->stop();
+    m_dialUp->stop();
+    m_dialUpSession->AModemOffExecute();
     m_projects->saveIfChanged();
     m_workspace.SaveProtokolls();
     m_trayIcon->hide();

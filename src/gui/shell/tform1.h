@@ -16,6 +16,9 @@ class QToolBar;
 namespace loftwing {
 
 class DialogMessagePresenter;
+class DialUpBackend;
+class DialUpController;
+class DialUpSession;
 class FileListController;
 class FileListMenus;
 class FileListView;
@@ -56,6 +59,7 @@ public:
     ProjectController &projects() { return *m_projects; }
     FileListController &fileLists() { return *m_fileLists; }
     FileListMenus &fileListMenus() { return *m_fileListMenus; }
+    DialUpSession &dialUp() { return *m_dialUpSession; }
 
     // Runs once when the event loop first becomes idle: restores the window settings, shows the
     // window and fills the project list.
@@ -112,6 +116,9 @@ private:
     LogController *m_log = nullptr;
     FileListMenus *m_fileListMenus = nullptr;
     SoundEffectPlayer *m_soundPlayer = nullptr;
+    DialUpBackend *m_dialUpBackend = nullptr;
+    DialUpSession *m_dialUpSession = nullptr;
+    DialUpController *m_dialUp = nullptr;
     QWidget *m_hdClient = nullptr;
     LogPanel *m_logPanel = nullptr;
     QSystemTrayIcon *m_trayIcon = nullptr;

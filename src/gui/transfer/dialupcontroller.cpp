@@ -66,6 +66,11 @@ DialUpController::DialUpController(DialUpSession &session, MainActions &actions,
     m_actions.action(kModemOffButton)->setIcon(lineIcon(false));
 }
 
+TAnwahl *DialUpController::dialWindow() const
+{
+    return m_dialWindow;
+}
+
 DialUpController::~DialUpController()
 {
     if (m_sessionAlive)

@@ -36,7 +36,7 @@ public:
 
     QTimer *watchTimer() const { return m_watchTimer; }
     // The dial window while it is open, else nullptr.
-    TAnwahl *dialWindow() const { return m_dialWindow; }
+    TAnwahl *dialWindow() const;
     // Replaces the input boxes (tests answer them without a window).
     void setInputFunction(InputFunction input) { m_input = std::move(input); }
 
