@@ -4,7 +4,9 @@
 #include "core/shell/textforms.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
+#include <string>
 
 namespace loftwing::listsorting {
 
@@ -30,6 +32,93 @@ QStringView extensionPart(const QString &name)
     const QStringView fileName = fileNamePart(name);
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? QStringView() : fileName.mid(dot);
+}
+
+// Texts compared ignoring case, a fixed number of parts per entry, compared part by part.
+// Texts of plain ASCII (nearly every file name) keep a lower-case copy that compares bytewise
+// in the same order; where either text holds anything else, the texts themselves are compared.
+class FoldedTexts
+{
+public:
+    FoldedTexts(size_t entryCount, size_t partsPerEntry) : m_parts(partsPerEntry)
+    {
+        m_texts.reserve(entryCount * partsPerEntry);
+    }
+
+    void add(QStringView text)
+    {
+        Text folded{text, qsizetype(m_lower.size())};
+        for (const QChar c : text) {
+            const char16_t unit = c.unicode();
+            if (unit >= 0x80) {
+                m_lower.resize(size_t(folded.lowerStart));
+                folded.lowerStart = -1;
+                break;
+            }
+            m_lower.push_back(char(unit >= u'A' && unit <= u'Z' ? unit - u'A' + u'a' : unit));
+        }
+        m_texts.push_back(folded);
+    }
+
+    int compare(size_t leftEntry, size_t rightEntry) const
+    {
+        for (size_t part = 0; part < m_parts; ++part) {
+            if (const int result = compare(m_texts[leftEntry * m_parts + part], m_texts[rightEntry * m_parts + part]))
+                return result;
+        }
+        return 0;
+    }
+
+private:
+    struct Text
+    {
+        QStringView text;
+        qsizetype lowerStart; // -1: not plain ASCII
+    };
+
+    int compare(const Text &left, const Text &right) const
+    {
+        if (left.lowerStart < 0 || right.lowerStart < 0)
+            return sign(left.text.compare(right.text, Qt::CaseInsensitive));
+        const qsizetype common = std::min(left.text.size(), right.text.size());
+        if (const int bytes = std::memcmp(m_lower.data() + left.lowerStart, m_lower.data() + right.lowerStart, size_t(common)))
+            return sign(bytes);
+        return left.text.size() == right.text.size() ? 0 : (left.text.size() < right.text.size() ? -1 : 1);
+    }
+
+    size_t m_parts;
+    std::vector<Text> m_texts;
+    std::string m_lower;
+};
+
+// A timestamp of the usual form "dd.mm.yyyy-hh:mm:ss" as the number yyyymmddhhmmss, which
+// orders like textforms::compareTimestamps (the date's separators take no part there, the
+// time's colons do); -1 for any other text.
+qint64 timestampNumber(QStringView text)
+{
+    if (text.size() != 19 || text[13] != u':' || text[16] != u':')
+        return -1;
+    qint64 number = 0;
+    for (const qsizetype position : {6, 7, 8, 9, 3, 4, 0, 1, 11, 12, 14, 15, 17, 18}) {
+        const char16_t digit = text[position].unicode();
+        if (digit < u'0' || digit > u'9')
+            return -1;
+        number = number * 10 + (digit - u'0');
+    }
+    return number;
+}
+
+// The rows in sorted order, stable, by a comparison of rows (negative, zero or positive).
+template <typename Compare>
+std::vector<qsizetype> sortedOrder(qsizetype count, bool descending, const Compare &compareRows)
+{
+    std::vector<qsizetype> order(static_cast<size_t>(count));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const int result = compareRows(size_t(a), size_t(b));
+        return descending ? result > 0 : result < 0;
+    });
+    return order;
 }
 
 } // namespace
@@ -64,16 +153,48 @@ std::vector<qsizetype> sort(FileList &list, Key key, bool descending, std::vecto
 {
     const qsizetype count = list.size();
     selected.resize(size_t(count), false);
-    std::vector<qsizetype> order(static_cast<size_t>(count));
-    std::iota(order.begin(), order.end(), 0);
     const std::vector<FileEntry> &entries = list.entries();
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        int result = key == BySelection ? int(selected[size_t(a)]) - int(selected[size_t(b)])
-                                        : compare(entries[size_t(a)], entries[size_t(b)], key);
-        if (descending)
-            result = -result;
-        return result < 0;
-    });
+    // The sort compares every entry about twenty times in a large list; the keys that are dear
+    // to compare are prepared once per entry instead.
+    std::vector<qsizetype> order;
+    switch (key) {
+    case ByName:
+    case ByFileName:
+    case ByExtension: {
+        FoldedTexts texts(entries.size(), key == ByName ? 2 : 1);
+        for (const FileEntry &entry : entries) {
+            if (key == ByName)
+                texts.add(folderPart(entry.EntryName));
+            texts.add(key == ByExtension ? extensionPart(entry.EntryName)
+                                         : key == ByName ? QStringView(entry.EntryName) : fileNamePart(entry.EntryName));
+        }
+        order = sortedOrder(count, descending, [&](size_t a, size_t b) { return texts.compare(a, b); });
+        break;
+    }
+    case ByModified:
+    case BySent:
+    case ByTransfer: {
+        QString FileEntry::*const field = key == ByModified ? &FileEntry::ModifiedText
+                                        : key == BySent     ? &FileEntry::SentText
+                                                            : &FileEntry::TransferText;
+        std::vector<qint64> numbers;
+        numbers.reserve(entries.size());
+        for (const FileEntry &entry : entries)
+            numbers.push_back(timestampNumber(entry.*field));
+        order = sortedOrder(count, descending, [&](size_t a, size_t b) {
+            if (numbers[a] >= 0 && numbers[b] >= 0)
+                return numbers[a] == numbers[b] ? 0 : (numbers[a] < numbers[b] ? -1 : 1);
+            return sign(textforms::compareTimestamps(entries[a].*field, entries[b].*field));
+        });
+        break;
+    }
+    case BySelection:
+        order = sortedOrder(count, descending, [&](size_t a, size_t b) { return int(selected[a]) - int(selected[b]); });
+        break;
+    default:
+        order = sortedOrder(count, descending, [&](size_t a, size_t b) { return compare(entries[a], entries[b], key); });
+        break;
+    }
     list.reorder(order);
     std::vector<qsizetype> newSelection;
     for (qsizetype row = 0; row < count; ++row) {
