@@ -1,6 +1,6 @@
+#include "clirunner.h"
 #include "support/ftptestservers.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -9,26 +9,8 @@ using loftwing::test::PyftpdlibServer;
 
 namespace {
 
-struct CliResult
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-CliResult runCli(const QString &home, const QStringList &arguments, const QByteArray &input = {})
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LOFTWING_HOME"), home);
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(LOFTWING_CLI_PATH), arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(60000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
+using loftwing::test::CliResult;
+using loftwing::test::runCli;
 
 // Creates the project "Seite" for the server with the given password.
 void createProject(const QString &home, const QString &root, const PyftpdlibServer &server, const QString &password)

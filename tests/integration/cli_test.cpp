@@ -1,10 +1,10 @@
+#include "clirunner.h"
 #include "core/shell/settingskeys.h"
 #include "core/shell/settingsstore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -13,26 +13,8 @@ using namespace loftwing;
 
 namespace {
 
-struct CliResult
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-CliResult runCli(const QString &home, const QStringList &arguments, const QByteArray &input = {})
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LOFTWING_HOME"), home);
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(LOFTWING_CLI_PATH), arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(30000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
+using loftwing::test::CliResult;
+using loftwing::test::runCli;
 
 TEST(Cli, ProjectsListsTheIndexSortedIgnoringCase)
 {
