@@ -101,21 +101,25 @@ qsizetype FileList::appendAll(std::vector<FileEntry> entries)
 {
     if (!m_indexValid)
         rebuildIndex();
+    // Each name is folded and hashed once: the index itself tells names that exist or came
+    // earlier in the batch, and takes the new rows at the same time. It grows once for the whole
+    // batch. It knows the new rows a moment before the entries are there; the announcement in
+    // between only lets views prepare for them.
+    const qsizetype first = size();
+    m_index.reserve(first + qsizetype(entries.size()));
     std::vector<FileEntry> fresh;
     fresh.reserve(entries.size());
-    QHash<QString, qsizetype> added;
     for (FileEntry &entry : entries) {
-        const QString folded = foldedName(entry.EntryName);
-        if (m_index.contains(folded) || added.contains(folded))
+        const qsizetype known = m_index.size();
+        qsizetype &row = m_index[foldedName(entry.EntryName)];
+        if (m_index.size() == known)
             continue;
-        added.insert(folded, size() + qsizetype(fresh.size()));
+        row = first + qsizetype(fresh.size());
         fresh.push_back(std::move(entry));
     }
     if (fresh.empty())
         return 0;
-    const qsizetype first = size();
     emit entriesAboutToBeAppended(first, first + qsizetype(fresh.size()) - 1);
-    m_index.insert(added);
     m_entries.insert(m_entries.end(), std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
     emit entriesAppended();
     setUnsaved(true);
