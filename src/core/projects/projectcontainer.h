@@ -6,7 +6,7 @@
 namespace loftwing {
 
 // A project's zip archive ("Projekt.zip" with the settings, "Dateien.zip" with the file list):
-// one entry named like the project, deflated at level 9 and encrypted with the traditional zip
+// one entry named like the project, deflated and encrypted with the traditional zip
 // password encryption, the password being the project name.
 class ProjectContainer
 {
