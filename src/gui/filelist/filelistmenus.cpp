@@ -51,7 +51,8 @@ FileListMenus::FileListMenus(Workspace &workspace, Messages &messages, ChangeChe
     connect(&view, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &position) { popupContextMenu(m_view.viewport()->mapToGlobal(position)); });
     view.installEventFilter(this);
-    view.viewport()->installEventFilter(this);
+    m_viewport = view.viewport();
+    m_viewport->installEventFilter(this);
 
     QHeaderView *header = view.header();
     header->setSectionsClickable(true);
@@ -370,7 +371,9 @@ bool FileListMenus::showEntryTooltip(QEvent *event)
 
 bool FileListMenus::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_view.viewport() && event->type() == QEvent::ToolTip)
+    // Compared by the pointer kept at the start: the view may be half destroyed when its
+    // viewport's last events arrive.
+    if (watched == m_viewport && event->type() == QEvent::ToolTip)
         return showEntryTooltip(event);
     if (watched == &m_view && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);

@@ -93,6 +93,7 @@ private:
     Messages &m_messages;
     MainActions &m_actions;
     FileListView &m_view;
+    QWidget *m_viewport = nullptr;
     QMainWindow &m_window;
     std::unique_ptr<ViewSelection> m_selection;
     ListActions *m_listActions = nullptr;

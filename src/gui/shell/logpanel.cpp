@@ -9,11 +9,29 @@
 
 namespace loftwing {
 
+namespace {
+
+// Leaving the log clears its selection.
+class LogListView : public QListView
+{
+public:
+    using QListView::QListView;
+
+protected:
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QListView::focusOutEvent(event);
+        clearSelection();
+    }
+};
+
+} // namespace
+
 LogPanel::LogPanel(LogBuffer &buffer, QWidget *parent) : QWidget(parent), m_buffer(buffer)
 {
     setObjectName(QStringLiteral("SplitterLogBuffer"));
     m_model = new LogBufferModel(buffer, this);
-    m_view = new QListView(this);
+    m_view = new LogListView(this);
     m_view->setObjectName(QStringLiteral("ListView1"));
     m_view->setModel(m_model);
     m_view->setUniformItemSizes(true);

@@ -8,7 +8,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QEvent>
 #include <QListView>
 #include <QMenu>
 #include <QSplitter>
@@ -41,7 +40,6 @@ LogController::LogController(Workspace &workspace, Messages &messages, MainActio
     clear->setShortcutContext(Qt::WidgetShortcut);
     view->addAction(actions.action(QStringLiteral("ACopyLog")));
     view->addAction(clear);
-    view->installEventFilter(this);
 }
 
 void LogController::layoutPanel()
@@ -49,14 +47,6 @@ void LogController::layoutPanel()
     const int total = m_splitter.height();
     const int logHeight = int(std::lround(total * 0.1));
     m_splitter.setSizes({total - logHeight, logHeight});
-}
-
-bool LogController::eventFilter(QObject *watched, QEvent *event)
-{
-    // Leaving the log clears its selection.
-    if (watched == m_panel.view() && event->type() == QEvent::FocusOut)
-        m_panel.view()->clearSelection();
-    return QObject::eventFilter(watched, event);
 }
 
 void LogController::toggle()

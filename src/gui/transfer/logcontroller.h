@@ -23,9 +23,6 @@ public:
     // Gives the panel a tenth of the window's height.
     void layoutPanel();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void toggle();
     void copy();
