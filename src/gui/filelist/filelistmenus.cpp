@@ -227,7 +227,7 @@ void FileListMenus::buildContextMenu()
     addCommand(m_contextMenu, "ListeSelectAll");
     addCommand(m_contextMenu, "iMarkTage");
     addCommand(m_contextMenu, "iMarkExt");
-    addCommand(m_contextMenu, "ADateinamePruefen", QStringLiteral("Schreibweise der Datei und Ordnernamen prüfen (UNIX)"));
+    addCommand(m_contextMenu, "ADateinamePruefen");
     m_contextMenu->addSeparator();
     addCommand(m_contextMenu, "ipdSortSenden");
     addCommand(m_contextMenu, "ipdSorta");
@@ -266,7 +266,7 @@ void FileListMenus::fillJobsMenu()
     m_jobsMenu->addSeparator();
     addCommand(m_jobsMenu, "iMarkTage");
     addCommand(m_jobsMenu, "iMarkExt");
-    addCommand(m_jobsMenu, "ADateinamePruefen", QStringLiteral("Schreibweise der Datei und Ordnernamen prüfen (UNIX)"));
+    addCommand(m_jobsMenu, "ADateinamePruefen");
     m_jobsMenu->addSeparator();
     addCommand(m_jobsMenu, "ipdSortSenden");
     addCommand(m_jobsMenu, "iSortFilename");
