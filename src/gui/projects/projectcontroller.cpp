@@ -15,7 +15,7 @@ namespace loftwing {
 
 ProjectController::ProjectController(Workspace &workspace, Messages &messages, MainActions &actions,
                                      QComboBox &projectList, HeaderPanel &header, FileListView &view, QObject *parent)
-    : QObject(parent), m_workspace(workspace), m_messages(messages), m_actions(actions), m_projectList(projectList),
+    : QObject(parent), m_workspace(workspace), m_actions(actions), m_projectList(projectList),
       m_header(header), m_view(view), m_loader(workspace, messages)
 {
     connect(&m_projectList, &QComboBox::activated, this, &ProjectController::onProjectPicked);

@@ -40,7 +40,6 @@ private:
     void saveAll();
 
     Workspace &m_workspace;
-    Messages &m_messages;
     MainActions &m_actions;
     QComboBox &m_projectList;
     HeaderPanel &m_header;
