@@ -78,7 +78,7 @@ namespace {
 
 QList<Command> allCommands()
 {
-    return projectCommands() + listCommands() + connectCommands();
+    return projectCommands() + listCommands() + connectCommands() + uploadCommands();
 }
 
 void printHelp()

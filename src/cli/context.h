@@ -51,6 +51,8 @@ QList<Command> projectCommands();
 QList<Command> listCommands();
 // The connection test: connect.
 QList<Command> connectCommands();
+// The automatic upload: upload, run.
+QList<Command> uploadCommands();
 
 // Reads one line from standard input (a password), without its line end.
 QString readSecretLine();
