@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/projects/projectconfig.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace loftwing {
+
+// The connection fields of the project manager as the user entered them, before anything is
+// stored: what "Projekt prüfen" and the connection test look at.
+struct ProjectCheckFields
+{
+    QString rootFolder;
+    QString host;
+    QString user;
+    QString password;
+    QString port = QStringLiteral("21");
+    QString timeout = QStringLiteral("60");
+    ConnectionKind connectionType = ConnectionKind::DirectPassive;
+    int sslType = 0; // 0 none, 1 AUTH TLS, 2 AUTH SSL, 3 implicit
+    QString proxy;
+    QString proxyPort;
+    QString proxyUser;
+    QString proxyPassword;
+    int portStart = 0;
+    int portEnd = 0;
+    bool dialUp = false; // "Für diese Verbindung DFÜ verwenden"
+};
+
+// The result of a completeness check: the findings in their order and the whole report text.
+struct ProjectCheckReport
+{
+    QStringList findings;
+    QString text;
+    bool ok() const { return findings.isEmpty(); }
+};
+
+// "Projekt prüfen": whether every needed field is filled in (no connection is made).
+ProjectCheckReport checkProjectFields(const ProjectCheckFields &fields);
+// The check before a connection test: the same without the root folder and the proxy password.
+ProjectCheckReport checkConnectionFields(const ProjectCheckFields &fields);
+
+} // namespace loftwing
