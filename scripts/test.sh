@@ -9,6 +9,9 @@ jobs="$(nproc)"
 "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs" --timeout 600
 
+# The FTP parsers under libFuzzer for a short while (a clang build in build-fuzz/, about a minute).
+"$root/scripts/fuzz.sh"
+
 if [[ "${LOFTWING_SKIP_SANITIZERS:-0}" != 1 ]]; then
   "$root/scripts/build.sh" "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DLOFTWING_SANITIZE=ON
   # Qt keeps some allocations until exit on purpose; leak reports would only show those.
