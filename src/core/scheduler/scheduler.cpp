@@ -1,0 +1,248 @@
+#include "core/scheduler/scheduler.h"
+
+#include "core/projects/projectstore.h"
+#include "core/shell/pause.h"
+#include "core/shell/settingsstore.h"
+#include "core/shell/workspace.h"
+
+#include <algorithm>
+
+namespace loftwing {
+
+namespace {
+
+// The interval never runs faster than this.
+constexpr int kMinimumIntervalSeconds = 10;
+// Slices of the interval wait; between them the wait looks at the clock and the abort flag.
+constexpr int kIntervalWaitSliceMs = 500;
+constexpr int kPauseBetweenProjectsMs = 200;
+// Mode 1 without any countdown: time to see the last lines before the program closes.
+constexpr int kCloseDelayMs = 3000;
+
+// Marks a run step as active for the life of the object.
+class RunningGuard
+{
+public:
+    explicit RunningGuard(bool &running) : m_running(running) { m_running = true; }
+    ~RunningGuard() { m_running = false; }
+    RunningGuard(const RunningGuard &) = delete;
+    RunningGuard &operator=(const RunningGuard &) = delete;
+
+private:
+    bool &m_running;
+};
+
+} // namespace
+
+Scheduler::Scheduler(Workspace &workspace, SchedulerHooks hooks, QObject *parent)
+    : QObject(parent), m_workspace(workspace), m_hooks(std::move(hooks))
+{
+}
+
+QString Scheduler::nextStartCaption(const QDateTime &nextStart)
+{
+    return QStringLiteral("Nächster Autostart : ") + nextStart.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))
+         + QStringLiteral("  anhalten mit Stop");
+}
+
+QString Scheduler::commandLineProject(const QStringList &arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (!argument.startsWith(QLatin1Char('/')) && !argument.startsWith(QLatin1Char('-')))
+            return argument;
+    }
+    return {};
+}
+
+QStringList Scheduler::AutorunList() const
+{
+    return ProjectStore(m_workspace.settings()).autorunNames();
+}
+
+void Scheduler::iNoTimePlanerClick(bool paused)
+{
+    m_paused = paused;
+    if (paused) {
+        m_workspace.abortFlag().set();
+        return;
+    }
+    m_workspace.abortFlag().clear();
+    if (CheckAutorun())
+        m_autorunPending = true;
+}
+
+bool Scheduler::CheckAutorun(const QString &commandLineProject)
+{
+    m_settings.Active = false;
+    m_settings.Mode = SchedulerSettings::NoMode;
+    if (!commandLineProject.isEmpty() && m_hooks.selectProject) {
+        if (const auto indexName = ProjectStore(m_workspace.settings()).indexName(commandLineProject))
+            m_hooks.selectProject(*indexName);
+    }
+    if (!AutorunList().isEmpty() && !m_paused)
+        m_settings = SchedulerSettings::read(m_workspace.settings());
+    return m_settings.Active && m_settings.Mode != SchedulerSettings::NoMode;
+}
+
+bool Scheduler::checkAtStart(const QString &commandLineProject)
+{
+    const bool due = CheckAutorun(commandLineProject);
+    if (due)
+        m_autorunPending = true;
+    return due;
+}
+
+bool Scheduler::runPendingWork()
+{
+    if (!m_autorunPending || m_running || m_workspace.isBusy())
+        return false;
+    m_autorunPending = false;
+    ADoAutorun();
+    return true;
+}
+
+void Scheduler::ADoAutorun()
+{
+    const RunningGuard running(m_running);
+    switch (m_settings.Mode) {
+    case SchedulerSettings::OnceStayOpen:
+        runOnce(false);
+        break;
+    case SchedulerSettings::OnceThenClose:
+        runOnce(true);
+        break;
+    case SchedulerSettings::Interval:
+        runInterval();
+        break;
+    default:
+        break;
+    }
+}
+
+void Scheduler::runOnce(bool closeAfterwards)
+{
+    if (!startCountdownPassed()) {
+        loadFirstProject();
+        return;
+    }
+    if (!closeAfterwards) {
+        RunAutorunProjects();
+        return;
+    }
+    if (!aborted())
+        RunAutorunProjects();
+    bool close = true;
+    if (m_settings.EndDialog)
+        close = m_hooks.countdown && m_hooks.countdown(kKeepOpenButton, m_settings.EndDialogSeconds);
+    else if (!m_settings.StartDialog)
+        wait(kCloseDelayMs);
+    if (close && !aborted() && m_hooks.closeProgram)
+        m_hooks.closeProgram();
+}
+
+void Scheduler::runInterval()
+{
+    if (m_settings.RunAtStart) {
+        m_settings.RunAtStart = false;
+        RunAutorunProjects();
+    }
+    const QDateTime nextStart = now().addSecs(std::max(m_settings.IntervalSeconds(), kMinimumIntervalSeconds));
+    m_workspace.setListCaption(nextStartCaption(nextStart), true);
+
+    const auto stillInterval = [this] {
+        return m_settings.Active && m_settings.Mode == SchedulerSettings::Interval;
+    };
+    while (stillInterval()) {
+        if (now() >= nextStart || terminating() || aborted())
+            break;
+        wait(kIntervalWaitSliceMs);
+    }
+    if (stillInterval() && !terminating() && !aborted() && now() >= nextStart) {
+        RunAutorunProjects();
+        // The next interval starts at the next idle moment, counted from the end of this run.
+        m_autorunPending = true;
+    }
+    m_workspace.setListCaption(kIdleCaption, false);
+}
+
+void Scheduler::RunAutorunProjects()
+{
+    for (const QString &name : AutorunList()) {
+        if (m_hooks.runProject)
+            m_hooks.runProject(name, m_settings.AlwaysSearch);
+        wait(kPauseBetweenProjectsMs);
+    }
+}
+
+bool Scheduler::startCountdownPassed()
+{
+    if (!m_settings.StartDialog)
+        return true;
+    return m_hooks.countdown && m_hooks.countdown(kCancelRunButton, m_settings.StartDialogSeconds);
+}
+
+void Scheduler::loadFirstProject()
+{
+    const QStringList projects = AutorunList();
+    if (!projects.isEmpty() && m_hooks.loadProject)
+        m_hooks.loadProject(projects.constFirst());
+}
+
+void Scheduler::dialogOpening()
+{
+    m_workspace.abortFlag().clear();
+}
+
+void Scheduler::dialogClosed(bool accepted, const SchedulerSettings &fields, const QStringList &tickedProjects)
+{
+    if (accepted) {
+        SettingsStore &store = m_workspace.settings();
+        ProjectStore projects(store);
+        {
+            SettingsStore::Batch batch(store);
+            for (const QString &name : projects.names())
+                projects.setAutorun(name, false);
+            // Only projects of the index: a name removed meanwhile must not come back as a tick.
+            for (const QString &name : tickedProjects) {
+                if (const auto indexName = projects.indexName(name))
+                    projects.setAutorun(*indexName, true);
+            }
+        }
+        const QStringList autorunList = AutorunList();
+        m_settings = fields;
+        m_settings.Active = fields.Active && !autorunList.isEmpty();
+        if (m_settings.Active && m_paused) {
+            m_paused = false;
+            emit pauseChanged(false);
+        }
+        if (m_settings.Active && m_settings.Mode == SchedulerSettings::Interval && !autorunList.isEmpty() && !m_paused)
+            m_autorunPending = true;
+    }
+    m_workspace.abortFlag().clear();
+}
+
+QDateTime Scheduler::now() const
+{
+    return m_hooks.now ? m_hooks.now() : m_workspace.clock();
+}
+
+void Scheduler::wait(int milliseconds)
+{
+    if (m_hooks.wait)
+        m_hooks.wait(milliseconds);
+    else
+        pause(milliseconds, m_workspace.abortFlag(), m_workspace.waitHook());
+}
+
+bool Scheduler::terminating() const
+{
+    return m_hooks.terminating && m_hooks.terminating();
+}
+
+bool Scheduler::aborted() const
+{
+    return m_workspace.abortFlag().isSet();
+}
+
+} // namespace loftwing

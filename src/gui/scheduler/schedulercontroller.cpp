@@ -1,0 +1,130 @@
+#include "gui/scheduler/schedulercontroller.h"
+
+#include "core/shell/workspace.h"
+#include "gui/projects/projectcontroller.h"
+#include "gui/scheduler/tfrmplaner.h"
+#include "gui/scheduler/twarten.h"
+#include "gui/shell/mainactions.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+namespace loftwing {
+
+namespace {
+const QString kPauseAction = QStringLiteral("iNoTimePlaner");
+const QString kPauseHint = QStringLiteral("Verhindert das Ausführen des Zeitplaners");
+} // namespace
+
+SchedulerController::SchedulerController(Workspace &workspace, Messages &messages, MainActions &actions,
+                                         QComboBox &projectList, ProjectController &projects, QWidget &window,
+                                         QObject *parent)
+    : QObject(parent), m_workspace(workspace), m_messages(messages), m_actions(actions), m_projectList(projectList),
+      m_projects(projects), m_window(window), m_scheduler(workspace, windowHooks())
+{
+    m_actions.setHandler(QStringLiteral("APlaner"), [this] { APlanerExecute(); });
+    m_actions.setHandler(kPauseAction, [this] { m_scheduler.iNoTimePlanerClick(pauseAction()->isChecked()); });
+    pauseAction()->setStatusTip(kPauseHint);
+    pauseAction()->setToolTip(kPauseHint);
+    connect(&m_scheduler, &Scheduler::pauseChanged, this, [this](bool paused) { pauseAction()->setChecked(paused); });
+    m_window.installEventFilter(this);
+}
+
+SchedulerHooks SchedulerController::windowHooks()
+{
+    SchedulerHooks hooks;
+    hooks.selectProject = [this](const QString &name) { selectProject(name); };
+    hooks.loadProject = [this](const QString &name) {
+        selectProject(name);
+        m_projects.loader().CBaccountChange(name, !m_workspace.isFileListMode());
+    };
+    hooks.runProject = [this](const QString &name, bool alwaysSearch) { runProject(name, alwaysSearch); };
+    hooks.countdown = [this](const QString &buttonCaption, int seconds) {
+        return TWarten::Countdown(m_workspace.settings(), &m_window, buttonCaption, seconds);
+    };
+    hooks.closeProgram = [this] { closeProgram(); };
+    hooks.terminating = [this] { return m_terminating || QCoreApplication::closingDown(); };
+    return hooks;
+}
+
+QAction *SchedulerController::pauseAction() const
+{
+    return m_actions.action(kPauseAction);
+}
+
+void SchedulerController::startUp(bool loadNoProjectAtStart)
+{
+    // The window has just restored the pause tick from its settings.
+    m_scheduler.restorePause(pauseAction()->isChecked());
+    if (m_scheduler.checkAtStart(m_commandLineProject) || loadNoProjectAtStart)
+        return;
+    // The start check may have chosen the project named on the command line; without an
+    // automatic run the last project is the one to load.
+    m_projects.fillProjectList();
+    m_projects.loadSelectedProject();
+}
+
+void SchedulerController::onIdle()
+{
+    if (m_stepQueued || !m_scheduler.AutorunPending() || m_scheduler.isRunning())
+        return;
+    // Started from the event loop, not from inside the idle handler, so that the window's idle
+    // updates go on during the waits of the step.
+    m_stepQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_stepQueued = false;
+        m_scheduler.runPendingWork();
+    });
+}
+
+void SchedulerController::APlanerExecute()
+{
+    m_scheduler.dialogOpening();
+    TfrmPlaner dialog(m_workspace.settings(), m_messages, m_scheduler.hooks().countdown, &m_window);
+    QStringList projects;
+    for (int row = 0; row < m_projectList.count(); ++row)
+        projects.append(m_projectList.itemText(row));
+    dialog.setProjects(projects, m_scheduler.AutorunList());
+    dialog.rememberFingerprint();
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    m_scheduler.dialogClosed(accepted, dialog.fields(), dialog.tickedProjects());
+}
+
+void SchedulerController::selectProject(const QString &name)
+{
+    const QSignalBlocker blocker(m_projectList);
+    m_projectList.setCurrentIndex(m_projectList.findText(name, Qt::MatchFixedString));
+}
+
+void SchedulerController::runProject(const QString &name, bool alwaysSearch)
+{
+    // Leaving the current project the way picking another one does: its changed list and its
+    // log are saved before the next project is loaded.
+    m_projects.saveIfChanged();
+    m_workspace.SaveProtokolls();
+    selectProject(name);
+    if (m_runner)
+        m_runner(name, alwaysSearch);
+}
+
+void SchedulerController::closeProgram()
+{
+    // A window hidden in the notification area ends no program by closing.
+    const bool hidden = m_window.isHidden();
+    m_window.close();
+    if (hidden)
+        QCoreApplication::quit();
+}
+
+bool SchedulerController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == &m_window && event->type() == QEvent::Close)
+        m_terminating = true;
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace loftwing
