@@ -1,11 +1,113 @@
 // The automatic upload: upload NAME and run.
+#include "cli/commandline.h"
 #include "cli/context.h"
+#include "cli/output.h"
+#include "core/projects/projectstore.h"
+#include "core/scheduler/schedulersettings.h"
+#include "core/transfer/autorun.h"
+
+#include <algorithm>
 
 namespace loftwing::cli {
 
+namespace {
+
+// The exit code of one project's run.
+int exitCodeOf(const AutorunResult &result)
+{
+    if (result.locked || !result.projectAvailable)
+        return exitcode::ProjectUnavailable;
+    if (result.hadWork && !result.counts.loggedIn && !result.stopped)
+        return exitcode::NoConnection;
+    return result.allWentThrough() ? exitcode::Success : exitcode::Failed;
+}
+
+// One line about the run of a project, on standard error.
+void report(const QString &name, const AutorunResult &result)
+{
+    if (result.locked) {
+        err() << result.lockMessage << Qt::endl;
+        return;
+    }
+    if (!result.projectAvailable)
+        return;
+    if (!result.hadWork) {
+        err() << name << ": nichts zu senden oder zu löschen" << Qt::endl;
+        return;
+    }
+    const UploadCounts &counts = result.counts;
+    err() << name << ": " << counts.sent << " gesendet, " << counts.failed << " fehlgeschlagen, " << counts.deleted
+          << " gelöscht, " << counts.deleteFailed << " nicht gelöscht";
+    if (counts.notTried > 0)
+        err() << ", " << counts.notTried << " nicht versucht";
+    if (result.stopped)
+        err() << " (abgebrochen)";
+    if (!result.listSaved)
+        err() << ", Dateiliste NICHT gespeichert";
+    err() << Qt::endl;
+}
+
+int runProject(Context &context, const QString &name, bool alwaysSearch)
+{
+    AutorunOptions options;
+    options.alwaysSearch = alwaysSearch;
+    options.windowCaption = QStringLiteral("loftwing-cli");
+    options.stopRequested = [&context] { return context.interrupted(); };
+    const AutorunResult result =
+        runProjectAutomatically(context.workspace(), context.messages(), name, options);
+    report(name, result);
+    return exitCodeOf(result);
+}
+
+int uploadCommand(Context &context, const QStringList &arguments)
+{
+    if (arguments.size() != 1) {
+        err() << "upload: genau ein Projektname erwartet" << Qt::endl;
+        return exitcode::Usage;
+    }
+    const QString name = context.existingProject(arguments.first());
+    if (name.isEmpty())
+        return exitcode::ProjectUnavailable;
+    context.echoLog();
+    return runProject(context, name, false);
+}
+
+int runCommand(Context &context, const QStringList &arguments)
+{
+    if (!arguments.isEmpty()) {
+        err() << "run: keine Angaben erwartet" << Qt::endl;
+        return exitcode::Usage;
+    }
+    const QStringList projects = ProjectStore(context.settings()).autorunNames();
+    if (projects.isEmpty()) {
+        err() << "Kein Projekt ist für die automatische Ausführung markiert." << Qt::endl;
+        return exitcode::Success;
+    }
+    const bool alwaysSearch = SchedulerSettings::read(context.settings()).AlwaysSearch;
+    context.echoLog();
+    int worst = exitcode::Success;
+    for (const QString &name : projects) {
+        if (context.interrupted())
+            break;
+        worst = std::max(worst, runProject(context, name, alwaysSearch));
+    }
+    if (context.interrupted())
+        worst = std::max(worst, int(exitcode::Failed));
+    return worst;
+}
+
+} // namespace
+
 QList<Command> uploadCommands()
 {
-    return {};
+    return {
+        {"upload", "upload NAME",
+         "automatischer Lauf eines Projekts: suchen und prüfen wie eingestellt, senden, löschen, Liste und "
+         "Protokolle speichern",
+         uploadCommand},
+        {"run", "run", "der automatische Lauf für jedes zur automatischen Ausführung markierte Projekt",
+         runCommand},
+    };
 }
 
 } // namespace loftwing::cli

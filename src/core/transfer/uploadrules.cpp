@@ -1,0 +1,123 @@
+#include "core/transfer/uploadrules.h"
+
+#include "core/shell/pathtext.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace loftwing::uploadrules {
+
+QString extensionOf(const QString &localName)
+{
+    const qsizetype slash = localName.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = localName.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || dot < slash)
+        return {};
+    return localName.mid(dot + 1);
+}
+
+bool sendsAscii(TransferMode mode, const QString &asciiList, const QString &localName)
+{
+    switch (mode) {
+    case TransferMode::Ascii:
+        return true;
+    case TransferMode::Binary:
+        return false;
+    case TransferMode::Auto:
+        break;
+    }
+    const QString extension = extensionOf(localName);
+    // Without an extension only "," would be looked for, which every list holds.
+    if (extension.isEmpty() || asciiList == QLatin1String(","))
+        return false;
+    return asciiList.contains(extension.toLower() + QLatin1Char(','));
+}
+
+QString attributeFor(const QStringList &rules, const QString &localName)
+{
+    const QString extension = extensionOf(localName);
+    if (extension.isEmpty())
+        return {};
+    const QString wanted = extension + QLatin1Char(',');
+    for (const QString &rule : rules) {
+        if (rule.contains(wanted))
+            return rule.size() >= 3 ? rule.right(3) : QString();
+    }
+    return {};
+}
+
+QStringList relativeFolders(const TransferList &jobs, const QString &loginFolder)
+{
+    QString base = loginFolder;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    base += QLatin1Char('/');
+
+    QSet<QString> seen;
+    QStringList folders;
+    for (const TSendObj &job : jobs) {
+        if (job.RemoteDir.isEmpty())
+            continue;
+        const QString dir = pathtext::addTrailingSlash(job.RemoteDir);
+        for (qsizetype at = dir.indexOf(QLatin1Char('/')); at >= 0; at = dir.indexOf(QLatin1Char('/'), at + 1)) {
+            const QString folder = base + dir.left(at + 1);
+            if (!seen.contains(folder.toCaseFolded())) {
+                seen.insert(folder.toCaseFolded());
+                folders.append(folder);
+            }
+        }
+    }
+    std::sort(folders.begin(), folders.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    for (QString &folder : folders) {
+        if (folder != QLatin1String("/"))
+            folder.chop(1);
+    }
+    return folders;
+}
+
+QStringList absoluteFolders(const TransferList &jobs)
+{
+    QStringList folders;
+    for (const TSendObj &job : jobs) {
+        const QString dir = pathtext::addTrailingSlash(job.RemoteDir);
+        for (qsizetype at = dir.indexOf(QLatin1Char('/')); at >= 0; at = dir.indexOf(QLatin1Char('/'), at + 1)) {
+            const QString folder = dir.left(at + 1);
+            if (!folders.contains(folder))
+                folders.append(folder);
+        }
+    }
+    return folders;
+}
+
+qint64 sizeOfText(const QString &sizeText)
+{
+    qint64 size = 0;
+    for (const QChar c : sizeText) {
+        if (c >= u'0' && c <= u'9')
+            size = size * 10 + (c.unicode() - u'0');
+    }
+    return size;
+}
+
+QString transferTimestamp(const QDateTime &time)
+{
+    return time.toString(QStringLiteral("dd.MM.yyyy-hh:mm:ss"));
+}
+
+QString sendListLine(bool fileListMode, const QDateTime &time, bool ascii, const QString &localName)
+{
+    return (fileListMode ? QStringLiteral("Loftwing ") : QStringLiteral("Client   "))
+           + time.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss  "))
+           + (ascii ? QStringLiteral("Mode :  Ascii ") : QStringLiteral("Mode : Binary ")) + localName;
+}
+
+QString entryNameOf(const QString &rootFolder, const QString &localName)
+{
+    if (rootFolder.isEmpty() || !localName.startsWith(rootFolder))
+        return {};
+    return QStringLiteral("..") + pathtext::slashesToBackslashes(localName.mid(rootFolder.size() - 1));
+}
+
+} // namespace loftwing::uploadrules

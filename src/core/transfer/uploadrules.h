@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/filelist/transferlist.h"
+#include "core/transfer/ftpsession.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// The rules of the upload run that depend on nothing but their input: the transfer type of a
+// file, its attribute after upload, the server folders a batch needs, and the texts the run
+// writes into entries and the send list.
+namespace loftwing::uploadrules {
+
+// The extension of a local file name without its dot, in its own letter case; empty when the
+// file name has no dot.
+QString extensionOf(const QString &localName);
+
+// Whether a file travels as ASCII. Ascii and Binary modes decide alone; in automatic mode the
+// file is ASCII when its lower-case extension followed by "," occurs in the ASCII list (already
+// normalised: lower case, "," separated, ending in ","), and the list is not just ",". A file
+// without an extension is never ASCII.
+bool sendsAscii(TransferMode mode, const QString &asciiList, const QString &localName);
+
+// The three attribute digits for a file after its upload: the first rule that contains the
+// file's extension (letter case as it is) followed by ",", when it ends in three characters;
+// empty when no rule applies or the file has no extension.
+QString attributeFor(const QStringList &rules, const QString &localName);
+
+// The server folders the jobs need below the login folder: for every job with a folder, each
+// of its folder prefixes up to and including a "/", with the login folder in front; sorted and
+// without duplicates, both ignoring letter case, so that every folder comes before the folders
+// inside it. The trailing "/" is removed unless the folder is "/".
+QStringList relativeFolders(const TransferList &jobs, const QString &loginFolder);
+
+// The same for jobs whose folder is absolute (client mode): the prefixes of each job's folder,
+// kept with their trailing "/", in the order they occur, each once.
+QStringList absoluteFolders(const TransferList &jobs);
+
+// A size text's value: all its decimal digits, other characters ignored ("1.234" gives 1234).
+qint64 sizeOfText(const QString &sizeText);
+
+// The transfer time of an entry: "dd.mm.yyyy-hh:mm:ss".
+QString transferTimestamp(const QDateTime &time);
+
+// One line of the send list: "Loftwing " in the file-list mode, "Client   " otherwise; the time
+// as "dd.mm.yyyy hh:mm:ss  "; "Mode : Binary " or "Mode :  Ascii "; the full local path.
+QString sendListLine(bool fileListMode, const QDateTime &time, bool ascii, const QString &localName);
+
+// The file-list entry name of a local path below the root folder (root ends in "/"):
+// "/site/bilder/a.gif" with root "/site/" gives "..\bilder\a.gif".
+QString entryNameOf(const QString &rootFolder, const QString &localName);
+
+} // namespace loftwing::uploadrules

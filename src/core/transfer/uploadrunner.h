@@ -1,0 +1,143 @@
+#pragma once
+
+#include "core/filelist/changecheck.h"
+#include "core/filelist/transferlist.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace loftwing {
+
+class FtpSession;
+class Messages;
+class TransferProgress;
+class Workspace;
+
+// The command that started a run of the file list.
+enum class UploadSender {
+    Upload,               // "Datei-Upload": send what is to be sent, then delete what is to be deleted
+    SendMarked,           // "Markierte Dateien jetzt senden"
+    DeleteMarked,         // "Markierte Dateien jetzt vom Server löschen"
+    DeleteLocallyDeleted, // "Lokal gelöschte Dateien jetzt vom Server löschen"
+    DownloadMarked,       // "Markierte Dateien jetzt downloaden"
+};
+
+// Which entries CollectJobs turns into jobs.
+enum class JobSelection {
+    ToSend = 0,          // states 3, 4, 5, first to last
+    MarkedToSend = 1,    // selected entries except states 1, 2, 6, first to last
+    ToDelete = 2,        // state 6, last to first
+    MarkedToDelete = 3,  // selected entries, first to last
+    LocallyDeleted = 4,  // state 2, last to first
+    MarkedToDownload = 5 // selected entries, first to last, absolute server names
+};
+
+// What only the window does. Every hook may stay empty: the run then goes on without it.
+struct UploadHooks
+{
+    // AModemOff: hangs up a dial-up line the project asks to be hung up.
+    std::function<void()> modemOff;
+    // ARemoteReload: the client mode's server view reads its folder again.
+    std::function<void()> remoteReload;
+    // The client mode's download of the jobs in the transfer list. Empty until the client mode
+    // exists: the command then tells the user so.
+    std::function<void()> downloadJobs;
+    // The client mode's upload of the jobs in the transfer list; returns the bytes it sent.
+    // Empty: each job is put as it is.
+    std::function<qint64()> uploadJobs;
+    // "Aktualisieren" after the question when nothing was to do. Empty: search and check here,
+    // with the question whether to upload.
+    std::function<void()> refreshList;
+};
+
+// What the last run did, for callers that report a result (the automatic run, loftwing-cli).
+struct UploadCounts
+{
+    bool loggedIn = false; // the run got a logged-in session
+    int sent = 0;
+    int failed = 0;        // files whose put failed
+    int deleted = 0;
+    int deleteFailed = 0;  // server deletions that failed
+    int notTried = 0;      // jobs left when the run was stopped or the session was lost
+};
+
+// The upload run over the file list: collects the jobs of the current project's entries,
+// prepares the server folders, sends each file in list order as ASCII or binary, sets attributes
+// by extension, deletes server copies, and brings each entry's state up to date after its job.
+// The same runner serves the popup commands on marked entries and the attribute change.
+//
+// It never saves the list: changed entries mark it unsaved, and the caller saves.
+class UploadRunner : public QObject
+{
+    Q_OBJECT
+public:
+    UploadRunner(Workspace &workspace, Messages &messages, FtpSession &session, TransferProgress &progress,
+                 QObject *parent = nullptr);
+
+    UploadHooks hooks;
+
+    // Bytes of the jobs finished in the current run; 0 at the start and the end of each run.
+    qint64 DoneBytes = 0;
+    // What the last run did; reset at the start of each run.
+    UploadCounts counts;
+
+    // "Datei-Upload" and the popup commands on marked entries. Only in the file-list mode.
+    void ADateieListeSendenExecute(UploadSender sender);
+
+    // The attribute change of the marked entries, after the attribute dialog gave the digits:
+    // with three characters and marked entries, connects and sets the attribute on each.
+    void AAttrListeExecute(const QString &attribute);
+
+    // Fills the transfer list; true when it holds at least one job.
+    bool CollectJobs(JobSelection selection);
+
+    // Sends the jobs of the transfer list.
+    void UploadNext();
+    // Uploads one file; true when all of it went out (and, with "HostFileSize", the server
+    // reports its size).
+    bool PutFile(const QString &serverName, const QString &localName, bool ascii, qint64 size, bool resume);
+    // Creates the server folders the jobs need below the login folder, parents first.
+    void RemoteCheckRelPath();
+    // The same for jobs with absolute folders (client mode); stops at the first folder that
+    // cannot be made.
+    void RemoteCheckAbsPath();
+    // Deletes the jobs on the server and removes their entries from the list.
+    void DeleteNext();
+    // Deletes the jobs on the server only.
+    void DeleteNextDirect();
+    // "SITE CHMOD" with the attribute for every job.
+    void SetAttrNext(const QString &attribute);
+    // Sends one file for the editor's save to the server; true when every byte went out.
+    bool UploadSingleFile(const QString &localName, const QString &serverName);
+
+signals:
+    // ADateiListeSenden is enabled or disabled.
+    void uploadEnabledChanged(bool enabled);
+    // The project list is enabled or disabled.
+    void projectListEnabledChanged(bool enabled);
+    // The entry in this row was selected and should be scrolled into view.
+    void entryShown(qsizetype row);
+    // ASave should be enabled: entries were changed by the run.
+    void saveEnabled();
+
+private:
+    void uploadAndDelete(bool &searchAfterwards);
+    void runCollected(JobSelection selection, const std::function<void()> &work, const QString &noJobsText);
+    bool connected();
+    qsizetype showEntryOf(const QString &localName);
+    void endBatch();
+    void deleteJobs(bool removeEntries);
+    void checkFolders(const QStringList &folders, bool stopAtFailure);
+    qint64 putEachJob();
+    void refreshList();
+
+    Workspace &m_workspace;
+    Messages &m_messages;
+    FtpSession &m_session;
+    TransferProgress &m_progress;
+    ChangeCheck m_check;
+};
+
+} // namespace loftwing
