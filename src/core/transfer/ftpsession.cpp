@@ -1,5 +1,7 @@
 #include "core/transfer/ftpsession.h"
 
+#include "core/transfer/transferprogress.h"
+
 #include "core/ftp/errortexts.h"
 #include "core/ftp/ftpclient.h"
 #include "core/projects/projectstore.h"
@@ -13,6 +15,7 @@
 #include <QLocale>
 #include <QSysInfo>
 #include <QThread>
+#include <QTimer>
 
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
@@ -108,6 +111,9 @@ FtpSession::FtpSession(Workspace &workspace, Messages &messages, ftp::FtpClient 
     connect(&m_client, &ftp::FtpClient::sessionClosed, this, &FtpSession::onSessionClosed);
     connect(&m_client, &ftp::FtpClient::stateChanged, this, &FtpSession::onStateChanged);
     connect(&m_client, &ftp::FtpClient::sslHandshakeDone, this, &FtpSession::sslActive);
+    m_trafficTimer = new QTimer(this);
+    m_trafficTimer->setInterval(1000);
+    connect(m_trafficTimer, &QTimer::timeout, this, &FtpSession::TimerTrafficTimer);
 }
 
 void FtpSession::takeProjectSettings()
@@ -588,6 +594,16 @@ void FtpSession::trafficTick(bool moved)
     }
 }
 
+void FtpSession::TimerTrafficTimer()
+{
+    const qint64 bytes = m_client.totalSent() + m_client.totalReceived();
+    const qint64 moved = bytes - TrafficTotal;
+    emit throughputShown(TransferProgress::rateText(moved));
+    TrafficTotal = bytes;
+    trafficTick(moved != 0);
+    emit connectedTimeShown(TransferProgress::clockText(SessionStart.msecsTo(SessionLast)));
+}
+
 QString FtpSession::sessionSizeText(qint64 size)
 {
     const QLocale locale;
@@ -651,6 +667,7 @@ void FtpSession::onSessionConnected(int error)
     SessionLast = SessionStart;
     TrafficTotal = m_client.totalSent() + m_client.totalReceived();
     IdleSeconds = 0;
+    m_trafficTimer->start();
     emit sessionStarted();
 }
 
@@ -659,6 +676,7 @@ void FtpSession::onSessionClosed(int error)
     clearState();
     m_workspace.abortFlag().set();
     emit disconnectEnabledChanged(false);
+    m_trafficTimer->stop();
     emit sessionEnded();
     // The error text carries its own "! ".
     if (error != 0)

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QTimer;
+
 namespace loftwing {
 
 class Messages;
@@ -97,6 +99,10 @@ public:
     // that second. Updates SessionLast and, in client mode with KeepAlive, sends PWD after 60
     // idle seconds.
     void trafficTick(bool moved);
+    // The one-second traffic timer of a session: throughput of the last second, keep-alive,
+    // connected time. Runs while the control connection is up.
+    void TimerTrafficTimer();
+    QTimer *trafficTimer() const { return m_trafficTimer; }
 
     // "+ Verbunden mit Server : ..." size format: "512  bytes", "1,50 kb", "2,00 mb", "1,00 gb".
     static QString sessionSizeText(qint64 size);
@@ -110,6 +116,10 @@ signals:
     void sessionEnded();   // traffic timer stopped, connected-time and throughput panels emptied
     void fileListModeRequested(); // ADateiModus
     void errorSound();
+    // The throughput panel: bytes moved in the last second in the rate format.
+    void throughputShown(const QString &text);
+    // The connected-time panel: "hh:mm:ss" since the session started.
+    void connectedTimeShown(const QString &text);
 
 private:
     void onRequestDone(ftp::FtpRequest request, int error);
@@ -127,6 +137,7 @@ private:
     Messages &m_messages;
     ftp::FtpClient &m_client;
     TextPrompt &m_prompt;
+    QTimer *m_trafficTimer = nullptr;
 };
 
 } // namespace loftwing

@@ -89,6 +89,7 @@ constexpr ActionSpec kActions[] = {
     // FTP client
     {"AClient", "ftp-client starten", Always, "F9", false, ""},
     {"ADisConnect", "ftp-client beenden", Always, "Alt+F9", false, ""},
+    {"AConnectToServer", "CON", Always, "", false, ""},
     {"ADateiModus", "Loftwing", Always, "", false, ""},
     {"Folgen1", "Lokaler Ordner folgt Server-Ordner", Always, "", true, ""},
     {"Verbindunghalten1", "Verbindung im FTP-Client halten", Always, "", true, ""},

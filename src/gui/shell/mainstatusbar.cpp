@@ -27,6 +27,31 @@ protected:
     }
 };
 
+// The small icons of the bandwidth and SSL panels, drawn in code so no image files are needed.
+QPixmap indicatorIcon(bool lock)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (lock) {
+        // A padlock: shackle and body.
+        painter.setPen(QPen(QColor(0x2e, 0x7d, 0x32), 2));
+        painter.drawArc(QRectF(4, 1, 8, 9), 0, 180 * 16);
+        painter.drawLine(QPointF(4, 5.5), QPointF(4, 8));
+        painter.drawLine(QPointF(12, 5.5), QPointF(12, 8));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x2e, 0x7d, 0x32));
+        painter.drawRoundedRect(QRectF(2, 7, 12, 8), 1.5, 1.5);
+    } else {
+        // A gauge with its needle held back.
+        painter.setPen(QPen(QColor(0xc6, 0x28, 0x28), 2));
+        painter.drawArc(QRectF(1, 3, 14, 14), 0, 180 * 16);
+        painter.drawLine(QPointF(8, 10), QPointF(4, 6));
+    }
+    return pixmap;
+}
+
 } // namespace
 
 MainStatusBar::MainStatusBar(QWidget *parent) : QStatusBar(parent)
@@ -97,6 +122,28 @@ void MainStatusBar::clearProgress()
     m_panels[RemainingTime]->setText(QStringLiteral("00:00:00"));
     m_panels[Throughput]->setText(QStringLiteral("0"));
     m_progress->setValue(0);
+}
+
+void MainStatusBar::showBandLimit(int kilobytesPerSecond)
+{
+    QLabel *panel = m_panels[BandwidthLimit];
+    m_bandLimitShown = kilobytesPerSecond >= 3;
+    if (m_bandLimitShown) {
+        panel->setPixmap(indicatorIcon(false));
+        panel->setToolTip(QStringLiteral("Band Limit ") + QString::number(kilobytesPerSecond) + QStringLiteral(" kb"));
+    } else {
+        panel->setPixmap(QPixmap());
+        panel->setToolTip(QStringLiteral("Kein Band Limit"));
+    }
+}
+
+void MainStatusBar::showSsl(bool active, const QString &hint)
+{
+    QLabel *panel = m_panels[Ssl];
+    m_sslShown = active;
+    panel->setPixmap(active ? indicatorIcon(true) : QPixmap());
+    panel->setToolTip(active ? (hint.isEmpty() ? QStringLiteral("SSL aktiv") : hint)
+                             : QStringLiteral("SSL NICHT AKTIV"));
 }
 
 } // namespace loftwing

@@ -23,6 +23,13 @@ public:
     QProgressBar *progressBar() const { return m_progress; }
     // Clears the progress display: counters and times back to their designed texts.
     void clearProgress();
+    // The bandwidth panel: the limit icon with "Band Limit <kb> kb" while a limit of 3 KB/s or
+    // more is in force, else no icon and "Kein Band Limit".
+    void showBandLimit(int kilobytesPerSecond);
+    // The SSL panel: the icon with the given hint, or no icon and "SSL NICHT AKTIV".
+    void showSsl(bool active, const QString &hint = QString());
+    bool bandLimitShown() const { return m_bandLimitShown; }
+    bool sslShown() const { return m_sslShown; }
 
 private:
     QLabel *addPanel(const QString &objectName, const QString &text, int width, const QString &hint,
@@ -30,6 +37,8 @@ private:
 
     QLabel *m_panels[7] = {};
     QProgressBar *m_progress = nullptr;
+    bool m_bandLimitShown = false;
+    bool m_sslShown = false;
 };
 
 } // namespace loftwing

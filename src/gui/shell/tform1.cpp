@@ -8,6 +8,8 @@
 #include "core/shell/windowplacement.h"
 #include "core/shell/workspace.h"
 #include "core/transfer/dialupsession.h"
+#include "core/transfer/ftpsession.h"
+#include "core/transfer/transferprogress.h"
 #include "gui/filelist/filelistcontroller.h"
 #include "gui/filelist/filelistmenus.h"
 #include "gui/filelist/filelistview.h"
@@ -24,6 +26,7 @@
 #include "gui/tools/tfrmsound.h"
 #include "gui/transfer/dialupcontroller.h"
 #include "gui/transfer/logcontroller.h"
+#include "gui/transfer/sessioncontroller.h"
 #include "loftwing_version.h"
 #include "platform/networkmanagerdialup.h"
 
@@ -117,12 +120,19 @@ void TForm1::FormCreate()
     m_dialUpSession->setErrorSound([this] { m_workspace.sounds().ErrorSound(); });
     m_dialUp = new DialUpController(*m_dialUpSession, *m_actions, *this, this);
     connect(m_dialUpSession, &DialUpSession::fileListModeRequested, this, &TForm1::DateiModus);
+    m_session = new SessionController(m_workspace, *m_messages, *m_actions, *m_statusBar, *m_dialUpSession, *this,
+                                      this);
+    connect(m_session, &SessionController::fileListModeRequested, this, &TForm1::DateiModus);
     m_projects = new ProjectController(m_workspace, *m_messages, *m_actions, *m_CBaccount, *m_hdDateien, *m_dateien,
                                        this);
     m_fileLists = new FileListController(m_workspace, *m_messages, *m_actions, *m_dateien, *m_statusBar, this);
     m_fileListMenus = new FileListMenus(m_workspace, *m_messages, m_fileLists->check(), *m_actions, *m_dateien, *this);
     m_log = new LogController(m_workspace, *m_messages, *m_actions, *m_logPanel, *m_splitter, this);
-    DateiModus();
+    // The window opens on the file list with the status bar as designed.
+    m_modes->setCurrentWidget(m_fileListPanel);
+    m_workspace.setMode(WindowMode::FileList);
+    m_actions->setEnabledWhen(QStringLiteral("AAktualisieren"), true);
+    m_actions->setEnabledWhen(QStringLiteral("ADateiListeSenden"), true);
 
     // Temporary downloads of the last session are not kept.
     fileops::ensureFolder(ProgramFolders::ProgramFolder(QStringLiteral("temp")));
@@ -257,7 +267,7 @@ void TForm1::buildMenus()
 void TForm1::connectHandlers()
 {
     MainActions &a = *m_actions;
-    a.setHandler(QStringLiteral("AAbbruch"), [this] { m_workspace.abortFlag().set(); });
+    a.setHandler(QStringLiteral("AClient"), [this] { startClient(); });
     a.setHandler(QStringLiteral("ABeenden"), [this] { close(); });
     a.setHandler(QStringLiteral("AHilfe"), [this] { openHelp(); });
     a.setHandler(QStringLiteral("iSkinSelect"), [this] { chooseSkin(); });
@@ -305,6 +315,7 @@ void TForm1::InitIdle()
 
     const QString caption = versionCaption();
     setWindowTitle(caption);
+    m_session->session().windowCaption = caption;
     m_statusBar->clearProgress();
     store.writeString(settingskeys::Base, QStringLiteral("caption"), caption);
 
@@ -423,7 +434,7 @@ void TForm1::DateiModus()
 {
     m_modes->setCurrentWidget(m_fileListPanel);
     m_workspace.setMode(WindowMode::FileList);
-    m_statusBar->clearProgress();
+    m_session->progress().ClearProgress();
     m_actions->setEnabledWhen(QStringLiteral("AAktualisieren"), true);
     m_actions->setEnabledWhen(QStringLiteral("ADateiListeSenden"), true);
 }
@@ -432,6 +443,16 @@ void TForm1::ClientModus()
 {
     m_modes->setCurrentWidget(m_hdClient);
     m_workspace.setMode(WindowMode::Client);
+}
+
+void TForm1::startClient()
+{
+    // The server panes come with the client mode; until then the client mode shows the session
+    // in the log and the status bar.
+    ClientModus();
+    m_session->session().AConnectToServerExecute();
+    if (!m_session->session().CanContinue())
+        DateiModus();
 }
 
 bool TForm1::isFileListMode() const
@@ -483,6 +504,7 @@ void TForm1::FormClose()
     }
     m_workspace.abortFlag().set();
     m_idleTimer->stop();
+    m_session->close();
     m_dialUp->stop();
     m_dialUpSession->AModemOffExecute();
     m_projects->saveIfChanged();

@@ -30,6 +30,7 @@ class MainActions;
 class MainStatusBar;
 class MessagePresenter;
 class Messages;
+class SessionController;
 class SkinEngine;
 class SoundEffectPlayer;
 class Workspace;
@@ -60,6 +61,7 @@ public:
     FileListController &fileLists() { return *m_fileLists; }
     FileListMenus &fileListMenus() { return *m_fileListMenus; }
     DialUpSession &dialUp() { return *m_dialUpSession; }
+    SessionController &session() { return *m_session; }
 
     // Runs once when the event loop first becomes idle: restores the window settings, shows the
     // window and fills the project list.
@@ -96,6 +98,8 @@ private:
     void toggleSkin();
     void openHelp();
     void onF5();
+    // "ftp-client starten": shows the client mode and connects; back to the file list on failure.
+    void startClient();
     bool minimizeToTrayWanted() const;
 
     Workspace &m_workspace;
@@ -119,6 +123,7 @@ private:
     DialUpBackend *m_dialUpBackend = nullptr;
     DialUpSession *m_dialUpSession = nullptr;
     DialUpController *m_dialUp = nullptr;
+    SessionController *m_session = nullptr;
     QWidget *m_hdClient = nullptr;
     LogPanel *m_logPanel = nullptr;
     QSystemTrayIcon *m_trayIcon = nullptr;

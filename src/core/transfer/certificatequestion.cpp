@@ -1,0 +1,32 @@
+#include "core/transfer/certificatequestion.h"
+
+#include "core/shell/messages.h"
+
+#include <QLocale>
+
+namespace loftwing {
+
+bool CertificateQuestion::trustCertificate(const ftp::CertificateInfo &certificate)
+{
+    const int answer = m_messages.MsgDialog(questionText(certificate), MessageKind::Warning,
+                                            MessageButtons(MessageButton::Yes) | MessageButton::No);
+    return answer == MessageResult::Yes;
+}
+
+QString CertificateQuestion::questionText(const ftp::CertificateInfo &certificate)
+{
+    const QLocale locale;
+    QString text = QStringLiteral("Das Zertifikat des Servers konnte nicht geprüft werden:\n");
+    for (const QString &problem : certificate.problems)
+        text += QStringLiteral("  - ") + problem + u'\n';
+    text += QStringLiteral("\nAusgestellt für : ") + certificate.subject;
+    text += QStringLiteral("\nAusgestellt von : ") + certificate.issuer;
+    text += QStringLiteral("\nGültig          : ") + locale.toString(certificate.validFrom, QLocale::ShortFormat)
+            + QStringLiteral(" bis ") + locale.toString(certificate.validTo, QLocale::ShortFormat);
+    text += QStringLiteral("\nFingerabdruck (SHA-256):\n") + certificate.sha256Fingerprint;
+    text += QStringLiteral("\n\nNur vertrauen, wenn Sie den Fingerabdruck mit dem des Servers verglichen haben."
+                           "\nSoll diesem Zertifikat für dieses Projekt vertraut werden?");
+    return text;
+}
+
+} // namespace loftwing

@@ -1,0 +1,132 @@
+#include "gui/transfer/sessioncontroller.h"
+
+#include "core/ftp/ftpclient.h"
+#include "core/shell/workspace.h"
+#include "core/transfer/certificatequestion.h"
+#include "core/transfer/dialupsession.h"
+#include "core/transfer/ftpsession.h"
+#include "core/transfer/transferprogress.h"
+#include "gui/shell/dialogtextprompt.h"
+#include "gui/shell/mainactions.h"
+#include "gui/shell/mainstatusbar.h"
+
+#include <QAction>
+#include <QWidget>
+
+namespace loftwing {
+
+SessionController::SessionController(Workspace &workspace, Messages &messages, MainActions &actions,
+                                     MainStatusBar &statusBar, DialUpSession &dialUp, QWidget &window,
+                                     QObject *parent)
+    : QObject(parent), m_workspace(workspace), m_messages(messages), m_actions(actions), m_statusBar(statusBar),
+      m_dialUp(dialUp), m_prompt(std::make_unique<DialogTextPrompt>(&window)),
+      m_certificateQuestion(std::make_unique<CertificateQuestion>(messages))
+{
+    m_client = new ftp::FtpClient(this);
+    // The hook is looked up at each wait: the program sets it after the window exists.
+    m_client->setWaitContext(&m_workspace.abortFlag(), [this] {
+        if (m_workspace.waitHook())
+            m_workspace.waitHook()();
+    });
+    m_client->setCertificateTrust(m_certificateQuestion.get());
+    m_session = new FtpSession(m_workspace, m_messages, *m_client, *m_prompt, this);
+    m_session->windowCaption = window.windowTitle();
+    m_session->dialUp = [this] { m_session->LineReady = m_dialUp.AModemConnectExecute(); };
+    m_progress = new TransferProgress(m_workspace, this);
+
+    // Hanging up the line takes the FTP session down with it.
+    connect(&m_dialUp, &DialUpSession::sessionAbortRequested, this, [this] {
+        m_workspace.abortFlag().set();
+        if (m_client->connected())
+            m_client->abort();
+    });
+    connect(m_session, &FtpSession::fileListModeRequested, this, &SessionController::fileListModeRequested);
+    connect(m_session, &FtpSession::errorSound, this, [this] { m_workspace.sounds().ErrorSound(); });
+    connect(m_client, &ftp::FtpClient::progress, m_progress,
+            [this](qint64, qint64 currentCount) { m_progress->FtpC1Progress(currentCount); });
+    connect(&m_workspace, &Workspace::projectLoaded, this, &SessionController::onProjectLoaded);
+
+    connectActions();
+    connectStatusBar();
+}
+
+SessionController::~SessionController()
+{
+    // The client may still hold the prompts while it is torn down with this object's children.
+    m_client->setCertificateTrust(nullptr);
+}
+
+void SessionController::connectActions()
+{
+    m_actions.setHandler(QStringLiteral("AConnectToServer"), [this] { m_session->AConnectToServerExecute(); });
+    m_actions.setHandler(QStringLiteral("ADisConnect"), [this] { m_session->ADisConnectExecute(); });
+    m_actions.setHandler(QStringLiteral("AAbbruch"), [this] { m_session->AAbbruchExecute(); });
+    // Enabled by the login, not by the idle update.
+    m_actions.action(QStringLiteral("ADisConnect"))->setEnabled(false);
+    connect(m_session, &FtpSession::connectEnabledChanged, this,
+            [this](bool enabled) { m_actions.action(QStringLiteral("AConnectToServer"))->setEnabled(enabled); });
+    connect(m_session, &FtpSession::disconnectEnabledChanged, this,
+            [this](bool enabled) { m_actions.action(QStringLiteral("ADisConnect"))->setEnabled(enabled); });
+
+    for (const char *name : {"itb11", "itb12", "itb13"})
+        connect(m_actions.action(QLatin1String(name)), &QAction::toggled, this, [this] { takeTransferMode(); });
+    QAction *keepAlive = m_actions.action(QStringLiteral("Verbindunghalten1"));
+    connect(keepAlive, &QAction::toggled, this, [this](bool on) { m_session->KeepAlive = on; });
+    m_session->KeepAlive = keepAlive->isChecked();
+    QAction *debugger = m_actions.action(QStringLiteral("iLogDebugger"));
+    connect(debugger, &QAction::toggled, this, [this](bool on) { m_client->setDebugEnabled(on); });
+    takeTransferMode();
+}
+
+void SessionController::connectStatusBar()
+{
+    connect(m_session, &FtpSession::statusHintCleared, this,
+            [this] { m_statusBar.setPanelText(MainStatusBar::Status, QString()); });
+    connect(m_session, &FtpSession::sslActive, this,
+            [this] { m_statusBar.showSsl(true, QStringLiteral("SSL AKTIV")); });
+    connect(m_session, &FtpSession::sessionStarted, this,
+            [this] { m_statusBar.setPanelText(MainStatusBar::ConnectedTime, QStringLiteral("00:00:00")); });
+    connect(m_session, &FtpSession::sessionEnded, this, [this] {
+        m_statusBar.setPanelText(MainStatusBar::ConnectedTime, QString());
+        m_statusBar.setPanelText(MainStatusBar::Throughput, QString());
+    });
+    connect(m_session, &FtpSession::throughputShown, this,
+            [this](const QString &text) { m_statusBar.setPanelText(MainStatusBar::Throughput, text); });
+    connect(m_session, &FtpSession::connectedTimeShown, this,
+            [this](const QString &text) { m_statusBar.setPanelText(MainStatusBar::ConnectedTime, text); });
+    connect(m_progress, &TransferProgress::remainingTimeShown, this,
+            [this](const QString &text) { m_statusBar.setPanelText(MainStatusBar::RemainingTime, text); });
+    connect(m_progress, &TransferProgress::indicatorsReset, this, [this](int bandLimitKb) {
+        m_statusBar.showBandLimit(bandLimitKb);
+        m_statusBar.showSsl(false);
+        m_statusBar.setPanelText(MainStatusBar::Throughput, QString());
+        m_statusBar.setPanelText(MainStatusBar::RemainingTime, QString());
+    });
+}
+
+void SessionController::takeTransferMode()
+{
+    if (m_actions.action(QStringLiteral("itb11"))->isChecked())
+        m_session->transferMode = TransferMode::Ascii;
+    else if (m_actions.action(QStringLiteral("itb12"))->isChecked())
+        m_session->transferMode = TransferMode::Binary;
+    else
+        m_session->transferMode = TransferMode::Auto;
+}
+
+void SessionController::onProjectLoaded()
+{
+    m_session->takeProjectSettings();
+    const auto &config = m_workspace.project().config;
+    m_statusBar.showBandLimit(config.hasBandLimit() ? config.bandLimit : 0);
+}
+
+void SessionController::close()
+{
+    m_session->Closing = true;
+    m_workspace.abortFlag().set();
+    if (m_client->connected())
+        m_client->abort();
+}
+
+} // namespace loftwing

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+class QWidget;
+
+namespace loftwing {
+
+class CertificateQuestion;
+class DialogTextPrompt;
+class DialUpSession;
+class FtpSession;
+class MainActions;
+class MainStatusBar;
+class Messages;
+class TransferProgress;
+class Workspace;
+
+namespace ftp {
+class FtpClient;
+}
+
+// The main window's connection to the server: owns the FTP client, its session and the batch
+// progress, runs the actions that connect ("CON"), disconnect ("ftp-client beenden") and stop,
+// and shows the session on the status bar: throughput and connected time every second, the
+// remaining time and progress of a batch, the bandwidth-limit and SSL icons.
+class SessionController : public QObject
+{
+    Q_OBJECT
+public:
+    SessionController(Workspace &workspace, Messages &messages, MainActions &actions, MainStatusBar &statusBar,
+                      DialUpSession &dialUp, QWidget &window, QObject *parent = nullptr);
+    ~SessionController() override;
+
+    ftp::FtpClient &client() { return *m_client; }
+    FtpSession &session() { return *m_session; }
+    TransferProgress &progress() { return *m_progress; }
+
+    // The window closes: nothing may continue, a running request ends.
+    void close();
+
+signals:
+    // The session wants the file list shown (after it ended or was dropped).
+    void fileListModeRequested();
+
+private:
+    void connectActions();
+    void connectStatusBar();
+    void takeTransferMode();
+    void onProjectLoaded();
+
+    Workspace &m_workspace;
+    Messages &m_messages;
+    MainActions &m_actions;
+    MainStatusBar &m_statusBar;
+    DialUpSession &m_dialUp;
+    std::unique_ptr<DialogTextPrompt> m_prompt;
+    std::unique_ptr<CertificateQuestion> m_certificateQuestion;
+    ftp::FtpClient *m_client = nullptr;
+    FtpSession *m_session = nullptr;
+    TransferProgress *m_progress = nullptr;
+};
+
+} // namespace loftwing

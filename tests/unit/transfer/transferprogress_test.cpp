@@ -1,0 +1,109 @@
+#include "core/shell/settingsstore.h"
+#include "core/shell/workspace.h"
+#include "core/transfer/transferprogress.h"
+#include "support/launchedserver.h"
+
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace loftwing;
+
+namespace {
+
+struct ProgressFixture
+{
+    QTemporaryDir dir;
+    SettingsStore store{dir.filePath(QStringLiteral("s.reg"))};
+    Workspace workspace{store};
+    TransferProgress progress{workspace};
+    QDateTime now = QDateTime(QDate(2026, 12, 13), QTime(10, 0, 0));
+    QList<int> percents;
+    QStringList remaining;
+
+    ProgressFixture()
+    {
+        test::ensureCoreApplication();
+        workspace.clock = [this] { return now; };
+        QObject::connect(&workspace, &Workspace::progressChanged, [this](int percent, bool visible) {
+            if (visible)
+                percents.append(percent);
+        });
+        QObject::connect(&progress, &TransferProgress::remainingTimeShown,
+                         [this](const QString &text) { remaining.append(text); });
+    }
+};
+
+TEST(TransferProgress, ThreeEqualFilesCountAsARoundedThirdEach)
+{
+    ProgressFixture f;
+    f.progress.TotalBytes = 3000;
+    f.progress.StartmsEstTimer();
+    for (int file = 0; file < 3; ++file)
+        f.progress.FtpC1Progress(1000);
+    EXPECT_EQ(f.percents, (QList<int>{33, 67, 100}));
+}
+
+TEST(TransferProgress, RemainingTimeIsTheElapsedTimeUntilBytesArriveThenTheEstimateLeft)
+{
+    ProgressFixture f;
+    f.progress.TotalBytes = 1000;
+    f.progress.StartmsEstTimer();
+    f.now = f.now.addSecs(2);
+    f.progress.estimator()->tick();
+    ASSERT_EQ(f.remaining.size(), 1);
+    EXPECT_EQ(f.remaining.last(), QStringLiteral("00:00:02"));
+
+    f.now = f.now.addSecs(8);
+    f.progress.FtpC1Progress(500);
+    f.progress.estimator()->tick();
+    EXPECT_EQ(f.remaining.last(), QStringLiteral("00:00:10")) << "20 s estimated, 10 s gone";
+}
+
+TEST(TransferProgress, EstimateOfHugeBatchesDoesNotOverflow)
+{
+    ProgressFixture f;
+    f.progress.TotalBytes = qint64(8) << 40; // 8 TiB
+    f.progress.StartmsEstTimer();
+    f.now = f.now.addSecs(3600);
+    f.progress.FtpC1Progress(f.progress.TotalBytes / 4);
+    f.progress.estimator()->tick();
+    EXPECT_EQ(f.remaining.last(), QStringLiteral("03:00:00"));
+}
+
+TEST(TransferProgress, ClearingStopsTheEstimateAndReportsTheBandLimitInForce)
+{
+    ProgressFixture f;
+    QList<int> limits;
+    QObject::connect(&f.progress, &TransferProgress::indicatorsReset, [&](int kb) { limits.append(kb); });
+    for (int setting : {0, 2, 3, 50}) {
+        f.workspace.project().config.bandLimit = setting;
+        f.progress.TotalBytes = 10;
+        f.progress.StartmsEstTimer();
+        f.progress.ClearProgress();
+        EXPECT_FALSE(f.progress.estimator()->isEnabled());
+        EXPECT_EQ(f.progress.TotalBytes, 0);
+    }
+    EXPECT_EQ(limits, (QList<int>{0, 0, 3, 50}));
+    f.progress.FtpC1Progress(5);
+    EXPECT_EQ(f.progress.CurrentBytes, 0) << "no batch, no count";
+}
+
+TEST(TransferProgress, RateAndClockFormats)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const std::pair<qint64, const char *> rates[] = {
+        {0, "0"},           {1, "1"},          {1023, "1023"},         {1024, "1,00 kb"},
+        {1536, "1,50 kb"},  {1048576, "1,00 mb"}, {1073741824, "1,00 gb"}, {-5, "-0,00 gb"},
+    };
+    for (const auto &[bytes, text] : rates)
+        EXPECT_EQ(TransferProgress::rateText(bytes), QString::fromUtf8(text)) << bytes;
+    QLocale::setDefault(previous);
+
+    EXPECT_EQ(TransferProgress::clockText(-5000), QStringLiteral("00:00:05"));
+    EXPECT_EQ(TransferProgress::clockText((25 * 3600 + 61) * 1000), QStringLiteral("01:01:01")) << "hours wrap";
+}
+
+} // namespace
