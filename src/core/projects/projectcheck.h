@@ -26,6 +26,9 @@ struct ProjectCheckFields
     int portStart = 0;
     int portEnd = 0;
     bool dialUp = false; // "Für diese Verbindung DFÜ verwenden"
+    // SHA-256 fingerprints of certificates the user trusted for this project although they
+    // could not be verified.
+    QStringList trustedFingerprints;
 };
 
 // The result of a completeness check: the findings in their order and the whole report text.
@@ -35,6 +38,12 @@ struct ProjectCheckReport
     QString text;
     bool ok() const { return findings.isEmpty(); }
 };
+
+// Whether a server address may hold the character: "-", ".", digits, ASCII letters and the
+// German umlauts.
+bool allowedInHostName(QChar c);
+// The position of the first character a server address may not hold; -1 when there is none.
+qsizetype firstForbiddenHostCharacter(const QString &host);
 
 // "Projekt prüfen": whether every needed field is filled in (no connection is made).
 ProjectCheckReport checkProjectFields(const ProjectCheckFields &fields);
