@@ -1,6 +1,7 @@
 #include "gui/scheduler/schedulercontroller.h"
 
 #include "core/shell/workspace.h"
+#include "core/transfer/autorun.h"
 #include "gui/projects/projectcontroller.h"
 #include "gui/scheduler/tfrmplaner.h"
 #include "gui/scheduler/twarten.h"
@@ -56,6 +57,18 @@ QAction *SchedulerController::pauseAction() const
     return m_actions.action(kPauseAction);
 }
 
+void SchedulerController::useUploadRunner(UploadRunner &runner)
+{
+    m_runner = [this, &runner](const QString &name, bool alwaysSearch) {
+        AutorunOptions options;
+        options.alwaysSearch = alwaysSearch;
+        const AutorunResult result = AutomaticRun(m_workspace, m_messages, runner).run(name, options);
+        // Nobody may be watching: a project held by another process is told in the log.
+        if (result.locked)
+            m_workspace.ToLog(QStringLiteral("! ") + result.lockMessage);
+    };
+}
+
 void SchedulerController::startUp(bool loadNoProjectAtStart)
 {
     // The window has just restored the pause tick from its settings.
@@ -102,10 +115,9 @@ void SchedulerController::selectProject(const QString &name)
 
 void SchedulerController::runProject(const QString &name, bool alwaysSearch)
 {
-    // Leaving the current project the way picking another one does: its changed list and its
-    // log are saved before the next project is loaded.
+    // Unsaved changes of the list in the window are kept, also when the run loads the same
+    // project again from its file.
     m_projects.saveIfChanged();
-    m_workspace.SaveProtokolls();
     selectProject(name);
     if (m_runner)
         m_runner(name, alwaysSearch);

@@ -16,6 +16,7 @@ namespace loftwing {
 class MainActions;
 class Messages;
 class ProjectController;
+class UploadRunner;
 class Workspace;
 
 // The main window's side of the automatic runs: the scheduler dialog ("Zeitplaner ..."), the
@@ -37,6 +38,9 @@ public:
     // The project named on the command line (Scheduler::commandLineProject).
     void setCommandLineProject(const QString &name) { m_commandLineProject = name; }
     void setProjectRunner(ProjectRunner runner) { m_runner = std::move(runner); }
+    // Runs the projects with the window's upload runner, so that the window shows the progress
+    // and the log of each upload.
+    void useUploadRunner(UploadRunner &runner);
 
     // The start-up step after the project list was filled: a due automatic run becomes
     // pending; otherwise the last project is loaded unless loadNoProjectAtStart is set.

@@ -1,0 +1,127 @@
+// Two ticked projects against a real FTP server: the program starts in the mode "once, then
+// close", uploads what changed in each project and closes its window.
+#include "core/filelist/liststream.h"
+#include "core/projects/passwordprotection.h"
+#include "core/projects/projectfields.h"
+#include "core/projects/projectstore.h"
+#include "core/scheduler/schedulersettings.h"
+#include "core/shell/mainwindowsettings.h"
+#include "core/shell/programfolders.h"
+#include "core/shell/settingsstore.h"
+#include "core/shell/workspace.h"
+#include "core/transfer/uploadrunner.h"
+#include "gui/scheduler/schedulercontroller.h"
+#include "gui/shell/mainactions.h"
+#include "gui/shell/tform1.h"
+#include "gui/transfer/sessioncontroller.h"
+#include "support/ftptestservers.h"
+#include "support/recordingpresenter.h"
+#include "support/temporaryhome.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace loftwing;
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class SchedulerEndToEndTest : public testing::Test
+{
+protected:
+    test::TemporaryHome m_home;
+    SettingsStore m_store{ProgramFolders::settingsFile()};
+    Workspace m_workspace{m_store};
+    test::RecordingPresenter m_presenter;
+    test::PyftpdlibServer m_server;
+
+    void createProject(const QString &name, const QString &root, const QString &serverFolder)
+    {
+        ProjectSettings settings = projectfields::newProjectSettings();
+        settings.setString(QStringLiteral("root"), root);
+        settings.setString(QStringLiteral("url"), m_server.address());
+        settings.setString(QStringLiteral("port"), QString::number(m_server.port()));
+        settings.setString(QStringLiteral("user"), test::PyftpdlibServer::user());
+        settings.setString(QStringLiteral("pw"),
+                           PasswordProtection::fromSettings(m_store).protect(test::PyftpdlibServer::password()));
+        settings.setString(QStringLiteral("dir"), serverFolder);
+        settings.setBool(QStringLiteral("cbPruefen"), true);
+        ProjectStore store(m_store);
+        ASSERT_TRUE(store.create(name, settings));
+        ASSERT_TRUE(store.writeList(name, liststream::write({}, {})));
+        store.setAutorun(name, true);
+        ASSERT_TRUE(QDir().mkpath(m_server.rootFolder() + serverFolder));
+    }
+};
+
+TEST_F(SchedulerEndToEndTest, ModeOneUploadsEveryTickedProjectAndClosesTheProgram)
+{
+    const QString failure = m_server.start();
+    if (!failure.isEmpty())
+        GTEST_SKIP() << failure.toStdString();
+
+    QTemporaryDir alpha;
+    QTemporaryDir beta;
+    ASSERT_TRUE(writeFile(alpha.filePath(QStringLiteral("index.html")), "<html>Alpha</html>"));
+    ASSERT_TRUE(writeFile(alpha.filePath(QStringLiteral("bilder/logo.gif")), QByteArray("GIF89a\0\1\2", 9)));
+    ASSERT_TRUE(writeFile(beta.filePath(QStringLiteral("start.php")), "<?php echo 'Beta'; ?>"));
+    createProject(QStringLiteral("Alpha"), alpha.path(), QStringLiteral("/alpha"));
+    createProject(QStringLiteral("Beta"), beta.path(), QStringLiteral("/beta"));
+
+    SchedulerSettings scheduler;
+    scheduler.Active = true;
+    scheduler.Mode = SchedulerSettings::OnceThenClose;
+    scheduler.StartDialog = false;
+    scheduler.EndDialog = false;
+    scheduler.write(m_store);
+    MainWindowSettings windowSettings;
+    windowSettings.loadNoProjectAtStart = true;
+    windowSettings.write(m_store);
+
+    TForm1 window(m_workspace, &m_presenter);
+    SchedulerController controller(m_workspace, window.messages(), window.actions(), *window.projectList(),
+                                   window.projects(), window);
+    UploadRunner runner(m_workspace, window.messages(), window.session().session(), window.session().progress());
+    controller.useUploadRunner(runner);
+    // The waits between the projects and before closing take no time here.
+    controller.scheduler().hooks().wait = [](int) { QCoreApplication::processEvents(); };
+    window.InitIdle();
+    controller.startUp(false);
+    controller.onIdle();
+    QCoreApplication::processEvents();
+
+    const QString server = m_server.rootFolder();
+    EXPECT_EQ(readFile(server + QStringLiteral("/alpha/index.html")), QByteArray("<html>Alpha</html>"));
+    EXPECT_EQ(readFile(server + QStringLiteral("/alpha/bilder/logo.gif")), QByteArray("GIF89a\0\1\2", 9));
+    EXPECT_EQ(readFile(server + QStringLiteral("/beta/start.php")), QByteArray("<?php echo 'Beta'; ?>"));
+    EXPECT_FALSE(window.isVisible()) << "the program closed after the last project";
+    EXPECT_TRUE(m_presenter.shown().isEmpty()) << m_presenter.texts().join('\n').toStdString();
+
+    for (const char *name : {"Alpha", "Beta"}) {
+        const auto stored = ProjectStore(m_store).readListContainer(QLatin1String(name));
+        const liststream::ReadResult list = liststream::read(stored.data);
+        ASSERT_FALSE(list.entries.empty()) << name;
+        for (const FileEntry &entry : list.entries) {
+            EXPECT_EQ(entry.State, EntryState::StateNone) << name << " " << entry.EntryName.toStdString();
+            EXPECT_FALSE(entry.SentText.isEmpty()) << name << " " << entry.EntryName.toStdString();
+        }
+    }
+}
+
+} // namespace
