@@ -2,42 +2,110 @@
 """An FTP server for the tests, built on pyftpdlib.
 
 One user with full rights on a root folder; plain, explicit TLS (AUTH TLS/SSL) or implicit TLS;
-and faults on request: a refused STOR, a dropped connection, slow replies. It prints
-"listening on <host> <port>" once it accepts connections.
+and faults on request. It prints "listening on <host> <port>" once it accepts connections.
+
+--fault takes one fault or several separated by commas. A fault may name the file or folder it
+hits after an "@" (a path below the root, "/" separated, matched at the end of the server path);
+without a name it hits every file:
+
+  refuse-stor[@path]   STOR answered "552" without reading the data
+  drop-data[@path]     the data connection of a STOR closed after 4 KiB; the reply is 426
+  drop-control[@path]  on STOR both connections end at once, without a reply
+  size-lie[@path]      SIZE reports one byte more than the file holds
+  refuse-mkd[@path]    MKD answered "550"
+  drop-on-retr         on RETR both connections end at once, without a reply
+  slow                 every reply after the greeting delayed by --delay-ms
 """
 
 import argparse
+import logging
 import socket
 import sys
 import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
 
+KINDS = ("refuse-stor", "drop-data", "drop-control", "size-lie", "refuse-mkd", "drop-on-retr", "slow")
 
-def add_faults(base, fault, delay_ms):
-    """A handler class derived from base that shows the chosen fault."""
+
+def parse_faults(text):
+    """{kind: [targets]}; an empty target list hits everything."""
+    faults = {}
+    for item in filter(None, (part.strip() for part in (text or "").split(","))):
+        if item == "none":
+            continue
+        kind, _, target = item.partition("@")
+        if kind not in KINDS:
+            raise SystemExit("unknown fault: " + kind)
+        faults.setdefault(kind, [])
+        if target:
+            faults[kind].append(target.strip("/"))
+    return faults
+
+
+def add_faults(base, faults, delay_ms):
+    """A handler class derived from base that shows the chosen faults."""
+
+    def hits(kind, path):
+        if kind not in faults:
+            return False
+        targets = faults[kind]
+        normalised = path.replace("\\", "/")
+        return not targets or any(normalised.endswith("/" + target) for target in targets)
+
+    class DroppingDTP(base.dtp_handler):
+        """Closes the upload's data connection once 4 KiB arrived when asked to."""
+
+        def handle_read(self):
+            super().handle_read()
+            if getattr(self.cmd_channel, "drop_data_pending", False) and self.tot_bytes_received >= 4096:
+                self.cmd_channel.drop_data_pending = False
+                self.transfer_finished = False
+                self._resp = ("426 Verbindung unterbrochen; Übertragung abgebrochen.", logging.info)
+                self.close()
 
     class FaultyHandler(base):
+        dtp_handler = DroppingDTP
+
         def respond(self, resp, *args, **kwargs):
-            if fault == "slow" and not resp.startswith("220"):
+            if "slow" in faults and not resp.startswith("220"):
                 time.sleep(delay_ms / 1000.0)
             return super().respond(resp, *args, **kwargs)
 
+        def drop_connections(self):
+            # Both connections end at once, without a reply.
+            if self.data_channel is not None:
+                self.data_channel.close()
+            self.socket.shutdown(socket.SHUT_RDWR)
+            self.close()
+
         def ftp_STOR(self, file, mode="w"):
-            if fault == "refuse-stor":
+            if hits("refuse-stor", file):
                 self.respond("552 Kein Platz mehr auf dem Server.")
                 return None
+            if hits("drop-control", file):
+                self.drop_connections()
+                return None
+            self.drop_data_pending = hits("drop-data", file)
             return super().ftp_STOR(file, mode)
 
+        def ftp_SIZE(self, path):
+            if hits("size-lie", path) and self.fs.isfile(self.fs.realpath(path)):
+                self.respond("213 %d" % (self.fs.getsize(path) + 1))
+                return None
+            return super().ftp_SIZE(path)
+
+        def ftp_MKD(self, path):
+            if hits("refuse-mkd", path):
+                self.respond("550 Ordner anlegen ist hier verboten.")
+                return None
+            return super().ftp_MKD(path)
+
         def ftp_RETR(self, file):
-            if fault == "drop-on-retr":
-                # Both connections end at once, without a reply.
-                if self.data_channel is not None:
-                    self.data_channel.close()
-                self.socket.shutdown(socket.SHUT_RDWR)
-                self.close()
+            if "drop-on-retr" in faults:
+                self.drop_connections()
                 return None
             return super().ftp_RETR(file)
 
@@ -67,9 +135,12 @@ def main():
     parser.add_argument("--tls", choices=["none", "explicit", "implicit"], default="none")
     parser.add_argument("--cert")
     parser.add_argument("--key")
-    parser.add_argument("--fault", choices=["none", "refuse-stor", "drop-on-retr", "slow"], default="none")
+    parser.add_argument("--fault", default="none")
     parser.add_argument("--delay-ms", type=int, default=300)
+    parser.add_argument("--quiet", action="store_true", help="log warnings only (benchmarks)")
     options = parser.parse_args()
+    if options.quiet:
+        logging.basicConfig(level=logging.WARNING)
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(options.user, options.password, options.root, perm="elradfmwMT")
@@ -83,7 +154,7 @@ def main():
         handler = Tls
         if options.tls == "implicit":
             handler = implicit_tls(handler)
-    handler = add_faults(handler, options.fault, options.delay_ms)
+    handler = add_faults(handler, parse_faults(options.fault), options.delay_ms)
     handler.authorizer = authorizer
     handler.banner = "pyftpdlib bereit"
 

@@ -1,0 +1,89 @@
+#include "core/transfer/uploadrules.h"
+
+#include <gtest/gtest.h>
+
+using namespace loftwing;
+using namespace loftwing::uploadrules;
+
+namespace {
+
+TEST(UploadRules, TransferTypeFollowsTheMenuOrTheAsciiList)
+{
+    struct Case
+    {
+        TransferMode mode;
+        const char *asciiList; // as ProjectConfig holds it
+        const char *file;
+        bool ascii;
+    };
+    const Case cases[] = {
+        {TransferMode::Auto, "htm,html,", "/s/index.HTM", true}, // the extension is lowered
+        {TransferMode::Auto, "htm,html,", "/s/index.php", false},
+        {TransferMode::Auto, "htm,html,", "/s/seite.tml", true}, // "tml," occurs in "html,"
+        {TransferMode::Auto, ",", "/s/index.htm", false},        // empty setting: all binary
+        {TransferMode::Auto, "htm,html,", "/s/README", false},   // no extension: never ASCII
+        {TransferMode::Auto, "htm,html,", "/s/ordner.htm/bild", false},
+        {TransferMode::Ascii, ",", "/s/bild.gif", true},
+        {TransferMode::Binary, "htm,html,", "/s/index.htm", false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(sendsAscii(c.mode, QString::fromUtf8(c.asciiList), QString::fromUtf8(c.file)), c.ascii) << c.file;
+    }
+}
+
+TEST(UploadRules, AttributeComesFromTheFirstRuleNamingTheExtensionInItsOwnCase)
+{
+    const QStringList rules{QStringLiteral("php,cgi,755"), QStringLiteral("htm,php,644")};
+    struct Case
+    {
+        const char *file;
+        const char *digits;
+    };
+    const Case cases[] = {
+        {"/s/a.php", "755"}, // the first rule wins
+        {"/s/a.cgi", "755"},
+        {"/s/a.htm", "644"},
+        {"/s/a.PHP", ""},    // compared in its own letter case
+        {"/s/a.gif", ""},
+        {"/s/Makefile", ""}, // no extension, no attribute
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(attributeFor(rules, QString::fromUtf8(c.file)), QString::fromUtf8(c.digits)) << c.file;
+}
+
+TEST(UploadRules, RelativeFoldersComeOnceEachParentsFirst)
+{
+    TransferList jobs;
+    for (const char *dir : {"sub/deep/", "sub/deep/", "", "Sub/deep/", "a-b/", "sub/deep/"}) {
+        TSendObj job;
+        job.RemoteDir = QString::fromUtf8(dir);
+        jobs.push_back(job);
+    }
+    EXPECT_EQ(relativeFolders(jobs, QStringLiteral("/home/web/")),
+              (QStringList{"/home/web/a-b", "/home/web/sub", "/home/web/sub/deep"}));
+    EXPECT_EQ(relativeFolders(jobs, QString()), (QStringList{"/a-b", "/sub", "/sub/deep"}));
+}
+
+TEST(UploadRules, AbsoluteFoldersKeepTheirSlashAndOrder)
+{
+    TransferList jobs(2);
+    jobs[0].RemoteDir = QStringLiteral("/www/b");
+    jobs[1].RemoteDir = QStringLiteral("/www/a/");
+    EXPECT_EQ(absoluteFolders(jobs), (QStringList{"/", "/www/", "/www/b/", "/www/a/"}));
+}
+
+TEST(UploadRules, TextsOfEntriesAndSendList)
+{
+    const QDateTime time(QDate(2024, 3, 5), QTime(7, 8, 9));
+    EXPECT_EQ(transferTimestamp(time), QStringLiteral("05.03.2024-07:08:09"));
+    EXPECT_EQ(sendListLine(true, time, false, QStringLiteral("/s/a.gif")),
+              QStringLiteral("Loftwing 05.03.2024 07:08:09  Mode : Binary /s/a.gif"));
+    EXPECT_EQ(sendListLine(false, time, true, QStringLiteral("/s/a.htm")),
+              QStringLiteral("Client   05.03.2024 07:08:09  Mode :  Ascii /s/a.htm"));
+    EXPECT_EQ(sizeOfText(QStringLiteral("4.294.967.295")), 4294967295LL);
+    EXPECT_EQ(entryNameOf(QStringLiteral("/s/"), QStringLiteral("/s/bilder/a b.gif")),
+              QStringLiteral("..\\bilder\\a b.gif"));
+    EXPECT_EQ(entryNameOf(QStringLiteral("/s/"), QStringLiteral("/anders/a.gif")), QString());
+}
+
+} // namespace

@@ -1,0 +1,360 @@
+#include "core/transfer/uploadrunner.h"
+
+#include "core/filelist/changecheck.h"
+#include "core/ftp/ftpclient.h"
+#include "core/shell/messages.h"
+#include "core/shell/settingsstore.h"
+#include "core/shell/textprompt.h"
+#include "core/shell/workspace.h"
+#include "core/transfer/ftpsession.h"
+#include "core/transfer/transferprogress.h"
+#include "support/launchedserver.h"
+#include "support/recordingpresenter.h"
+#include "support/scriptedftpserver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace loftwing;
+using loftwing::test::RecordingPresenter;
+using loftwing::test::ScriptedFtpServer;
+
+namespace {
+
+const QString kModified = QStringLiteral("01.02.2024-10:00:00");
+const QDateTime kNow(QDate(2024, 3, 5), QTime(7, 8, 9));
+
+QString login()
+{
+    return QStringLiteral("S: 220 Hallo\nC: USER web\nS: 331 Passwort\nC: PASS *\nS: 230 Ok\n"
+                          "C: TYPE A\nS: 200 A\nC: FEAT\nS: 211 Keine\nC: PWD\nS: 257 \"/home/web\"\n");
+}
+
+// The return to the login folder after the folder check.
+QString backToLoginFolder()
+{
+    return QStringLiteral("C: CWD /home/web/\nS: 250 Ok\nC: PWD\nS: 257 \"/home/web\"\n");
+}
+
+QString stored(const QString &name)
+{
+    return QStringLiteral("C: PASV\nPASV\nS: 227 Passiv (127,0,0,1,%P1,%P2)\nC: STOR %1\nS: 150 Her damit\nDATA-RECV\n"
+                          "S: 226 Gespeichert\n")
+        .arg(name);
+}
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    QTemporaryDir root;
+    SettingsStore store{dir.filePath(QStringLiteral("s.reg"))};
+    Workspace workspace{store};
+    RecordingPresenter presenter;
+    Messages messages{presenter};
+    ftp::FtpClient client;
+    NoTextPrompt prompt;
+    FtpSession session{workspace, messages, client, prompt};
+    TransferProgress progress{workspace};
+    UploadRunner runner{workspace, messages, session, progress};
+
+    explicit Fixture(quint16 port = 21)
+    {
+        loftwing::test::ensureCoreApplication();
+        client.setWaitContext(&workspace.abortFlag(), {});
+        workspace.clock = [] { return kNow; };
+        LoadedProject &project = workspace.project();
+        project.name = QStringLiteral("Test");
+        project.rootFolder = root.path() + u'/';
+        project.rootFolderExists = true;
+        project.config.host = QStringLiteral("127.0.0.1");
+        project.config.user = QStringLiteral("web");
+        project.config.password = QStringLiteral("geheim");
+        project.config.port = port;
+        project.config.timeout = 5;
+        project.config.asciiExtensions = QStringLiteral(",");
+        session.takeProjectSettings();
+    }
+
+    // An entry with its local file of `size` bytes (no file when size is negative).
+    void add(const QString &relative, EntryState state, qint64 size = 3, const QString &sent = {})
+    {
+        if (size >= 0) {
+            const QString path = root.filePath(relative);
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(size, 'x'));
+        }
+        FileEntry entry;
+        entry.EntryName = QStringLiteral("..\\") + QString(relative).replace(u'/', u'\\');
+        entry.SizeText = QString::number(qMax<qint64>(size, 0));
+        entry.ModifiedText = kModified;
+        entry.SentText = sent;
+        entry.State = state;
+        workspace.fileList().append(entry);
+    }
+
+    const FileEntry *entry(const QString &relative) const
+    {
+        const qsizetype row =
+            workspace.fileList().find(QStringLiteral("..\\") + QString(relative).replace(u'/', u'\\'));
+        return row >= 0 ? &workspace.fileList().at(row) : nullptr;
+    }
+
+    QString log() { return workspace.logBuffer().lines().join(u'\n'); }
+};
+
+void expectScriptDone(const ScriptedFtpServer &server)
+{
+    EXPECT_TRUE(server.failures().isEmpty()) << server.failures().join(u'\n').toStdString();
+}
+
+TEST(UploadRunner, CollectJobsTakesTheEntriesOfEachMode)
+{
+    Fixture f;
+    f.workspace.project().config.serverFolder = QStringLiteral("www");
+    f.add(QStringLiteral("a.txt"), EntryState::StateNone);
+    f.add(QStringLiteral("sub/b.txt"), EntryState::StateIgnore);
+    f.add(QStringLiteral("c.txt"), EntryState::StateLocalDeleted, -1);
+    f.add(QStringLiteral("d.txt"), EntryState::StateChanged, 7);
+    f.add(QStringLiteral("e.txt"), EntryState::StateAlwaysSend);
+    f.add(QStringLiteral("f.txt"), EntryState::StateTransferError, -1);
+    f.add(QStringLiteral("g.txt"), EntryState::StateServerDelete, -1);
+    f.add(QStringLiteral("h.txt"), EntryState::StateServerDelete, -1);
+    f.workspace.selection().select({1, 3, 5, 6});
+
+    struct Case
+    {
+        JobSelection mode;
+        QStringList remoteNames;
+        QList<qint64> sizes;
+    };
+    const Case cases[] = {
+        {JobSelection::ToSend, {"d.txt", "e.txt", "f.txt"}, {7, 3, 0}},
+        {JobSelection::MarkedToSend, {"d.txt", "f.txt"}, {7, -1}}, // the local size; -1 without file
+        {JobSelection::ToDelete, {"h.txt", "g.txt"}, {0, 0}},        // last to first
+        {JobSelection::MarkedToDelete, {"sub/b.txt", "d.txt", "f.txt", "g.txt"}, {3, 7, 0, 0}},
+        {JobSelection::LocallyDeleted, {"c.txt"}, {0}},
+        {JobSelection::MarkedToDownload, {"/www/sub/b.txt", "/www/d.txt", "/www/f.txt", "/www/g.txt"}, {3, 7, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_TRUE(f.runner.CollectJobs(c.mode));
+        QStringList names;
+        QList<qint64> sizes;
+        for (const TSendObj &job : f.workspace.transferList()) {
+            names.append(job.RemoteName);
+            sizes.append(job.Size);
+        }
+        EXPECT_EQ(names, c.remoteNames) << int(c.mode);
+        EXPECT_EQ(sizes, c.sizes) << int(c.mode);
+    }
+    ASSERT_TRUE(f.runner.CollectJobs(JobSelection::MarkedToDelete));
+    const TSendObj &job = f.workspace.transferList().front();
+    EXPECT_EQ(job.RemoteDir, QStringLiteral("sub/"));
+    EXPECT_EQ(job.LocalName, f.root.path() + QStringLiteral("/sub/b.txt"));
+    ASSERT_TRUE(f.runner.CollectJobs(JobSelection::MarkedToDownload));
+    EXPECT_TRUE(f.workspace.transferList().front().RemoteDir.isEmpty());
+
+    f.workspace.selection().clear();
+    EXPECT_FALSE(f.runner.CollectJobs(JobSelection::MarkedToSend));
+    EXPECT_TRUE(f.workspace.transferList().empty());
+}
+
+TEST(UploadRunner, FoldersAreMadeOnceEachParentFirstAndAFailedOneGivesThe501Line)
+{
+    ScriptedFtpServer server(login()
+                             + QStringLiteral("C: CWD /home/web/sub\nS: 550 Gibt es nicht\n"
+                                              "C: MKD /home/web/sub\nS: 257 Angelegt\n"
+                                              "C: SITE CHMOD 705 /home/web/sub\nS: 200 Ok\n"
+                                              "C: CWD /home/web/sub/deep\nS: 550 Gibt es nicht\n"
+                                              "C: MKD /home/web/sub/deep\nS: 550 Verboten\n")
+                             + backToLoginFolder() + QStringLiteral("IDLE\n"));
+    Fixture f(server.port());
+    f.workspace.project().config.folderAttribute = QStringLiteral("705");
+    for (const char *name : {"sub/deep/a.txt", "sub/deep/b.txt", "sub/deep/c.txt", "wurzel.txt"})
+        f.add(QString::fromUtf8(name), EntryState::StateChanged);
+    ASSERT_TRUE(f.runner.CollectJobs(JobSelection::ToSend));
+    f.session.AConnectToServerExecute();
+    ASSERT_TRUE(f.session.LoggedIn);
+
+    f.runner.RemoteCheckRelPath();
+    expectScriptDone(server);
+    const QString log = f.log();
+    EXPECT_TRUE(log.contains(QStringLiteral("! 501 Ordner /home/web/sub/deep konnte nicht erstellt werden.")))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QLatin1String("Gibt es nicht"))) << "the folder check is muted";
+    EXPECT_FALSE(f.workspace.LogMuted);
+    f.client.abort();
+}
+
+TEST(UploadRunner, StopDuringTheThirdOfFiveFilesLeavesTheRestAsTheyWere)
+{
+    ScriptedFtpServer server(login() + backToLoginFolder() + QStringLiteral("C: TYPE I\nS: 200 I\n")
+                             + stored(QStringLiteral("a.txt")) + stored(QStringLiteral("b.txt"))
+                             + QStringLiteral("C: PASV\nPASV\nS: 227 Passiv (127,0,0,1,%P1,%P2)\nC: STOR c.txt\nIDLE\n"));
+    Fixture f(server.port());
+    for (const char *name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"})
+        f.add(QString::fromUtf8(name), EntryState::StateChanged, 3, QStringLiteral("alt"));
+    f.add(QStringLiteral("weg.txt"), EntryState::StateServerDelete, -1);
+    ChangeCheck(f.workspace, f.messages).CheckSendDelete();
+    // "Stop" while the third file is on its way.
+    QObject::connect(&f.client, &ftp::FtpClient::display, [&f](const QString &line) {
+        if (line.startsWith(QLatin1String("> STOR c.txt")))
+            f.workspace.abortFlag().set();
+    });
+
+    f.runner.ADateieListeSendenExecute(UploadSender::Upload);
+
+    expectScriptDone(server);
+    EXPECT_FALSE(server.received().join(u'\n').contains(QLatin1String("DELE"))) << "deletions are skipped";
+    EXPECT_FALSE(f.client.connected());
+    for (const char *name : {"a.txt", "b.txt"}) {
+        const FileEntry *entry = f.entry(QString::fromUtf8(name));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->State, EntryState::StateNone) << name;
+        EXPECT_EQ(entry->SentText, kModified);
+        EXPECT_EQ(entry->TransferText, QStringLiteral("05.03.2024-07:08:09"));
+    }
+    EXPECT_EQ(f.entry(QStringLiteral("c.txt"))->State, EntryState::StateTransferError);
+    EXPECT_TRUE(f.entry(QStringLiteral("c.txt"))->SentText.isEmpty());
+    for (const char *name : {"d.txt", "e.txt"}) {
+        EXPECT_EQ(f.entry(QString::fromUtf8(name))->State, EntryState::StateChanged) << name;
+        EXPECT_EQ(f.entry(QString::fromUtf8(name))->SentText, QStringLiteral("alt")) << name;
+    }
+    ASSERT_NE(f.entry(QStringLiteral("weg.txt")), nullptr);
+    EXPECT_EQ(f.runner.counts.sent, 2);
+    EXPECT_EQ(f.runner.counts.failed, 1);
+    EXPECT_EQ(f.runner.counts.notTried, 3);
+    EXPECT_EQ(f.workspace.SendList.size(), 2);
+    EXPECT_FALSE(f.workspace.abortFlag().isSet());
+    EXPECT_TRUE(f.workspace.transferList().empty());
+    EXPECT_FALSE(f.workspace.isBusy());
+}
+
+TEST(UploadRunner, AListWithOnlyDeletionsDeletesFromTheLastAndRemovesTheEntries)
+{
+    ScriptedFtpServer server(login()
+                             + QStringLiteral("C: DELE sub/z.txt\nS: 250 Weg\nC: DELE x.txt\nS: 550 Nicht da\nIDLE\n"));
+    Fixture f(server.port());
+    f.add(QStringLiteral("x.txt"), EntryState::StateServerDelete, -1);
+    f.add(QStringLiteral("y.txt"), EntryState::StateNone, 3, kModified);
+    f.add(QStringLiteral("sub/z.txt"), EntryState::StateServerDelete, -1);
+    ChangeCheck(f.workspace, f.messages).CheckSendDelete();
+
+    f.runner.ADateieListeSendenExecute(UploadSender::Upload);
+
+    expectScriptDone(server);
+    EXPECT_EQ(f.entry(QStringLiteral("sub/z.txt")), nullptr);
+    ASSERT_NE(f.entry(QStringLiteral("x.txt")), nullptr) << "a failed DELE keeps its entry";
+    EXPECT_EQ(f.entry(QStringLiteral("x.txt"))->State, EntryState::StateServerDelete);
+    EXPECT_NE(f.entry(QStringLiteral("y.txt")), nullptr);
+    EXPECT_EQ(f.runner.counts.deleted, 1);
+    EXPECT_EQ(f.runner.counts.deleteFailed, 1);
+    EXPECT_EQ(f.runner.counts.sent, 0);
+    EXPECT_EQ(f.workspace.fileList().totals.DeleteCount, 1) << "the status refresh ran at the end";
+}
+
+TEST(UploadRunner, AServerReportingAnotherSizeFailsTheFileWithHostFileSize)
+{
+    ScriptedFtpServer server(login() + backToLoginFolder() + QStringLiteral("C: TYPE I\nS: 200 I\n")
+                             + stored(QStringLiteral("a.bin")) + QStringLiteral("C: SIZE a.bin\nS: 213 4999\n")
+                             + stored(QStringLiteral("b.bin")) + QStringLiteral("C: SIZE b.bin\nS: 213 5000\nIDLE\n"));
+    Fixture f(server.port());
+    f.workspace.project().config.hostFileSize = true;
+    f.add(QStringLiteral("a.bin"), EntryState::StateAlwaysSend, 5000, QStringLiteral("alt"));
+    f.add(QStringLiteral("b.bin"), EntryState::StateAlwaysSend, 5000, QStringLiteral("alt"));
+    ChangeCheck(f.workspace, f.messages).CheckSendDelete();
+
+    f.runner.ADateieListeSendenExecute(UploadSender::Upload);
+
+    expectScriptDone(server);
+    EXPECT_EQ(f.entry(QStringLiteral("a.bin"))->State, EntryState::StateTransferError);
+    EXPECT_TRUE(f.entry(QStringLiteral("a.bin"))->SentText.isEmpty());
+    EXPECT_EQ(f.entry(QStringLiteral("b.bin"))->State, EntryState::StateAlwaysSend) << "always-send stays";
+    EXPECT_EQ(f.entry(QStringLiteral("b.bin"))->SentText, kModified);
+    EXPECT_EQ(f.workspace.SendList.size(), 1);
+}
+
+TEST(UploadRunner, AsciiDeleteBeforeAndAttributeByExtension)
+{
+    ScriptedFtpServer server(login() + backToLoginFolder()
+                             + QStringLiteral("C: DELE seite.htm\nS: 550 Nicht da\n") + stored(QStringLiteral("seite.htm"))
+                             + QStringLiteral("C: DELE skript.php\nS: 250 Weg\nC: TYPE I\nS: 200 I\n")
+                             + stored(QStringLiteral("skript.php"))
+                             + QStringLiteral("C: SITE CHMOD 755 skript.php\nS: 500 Kein SITE\n"
+                                              "C: DELE GROSS.PHP\nS: 250 Weg\n")
+                             + stored(QStringLiteral("GROSS.PHP")) + QStringLiteral("IDLE\n"));
+    Fixture f(server.port());
+    ProjectConfig &config = f.workspace.project().config;
+    config.asciiExtensions = normalisedAsciiExtensions(QStringLiteral("htm;html"));
+    config.attributeRules = {QStringLiteral("php,cgi,755")};
+    config.deleteBefore = true;
+    for (const char *name : {"seite.htm", "skript.php", "GROSS.PHP"})
+        f.add(QString::fromUtf8(name), EntryState::StateChanged);
+    ChangeCheck(f.workspace, f.messages).CheckSendDelete();
+
+    f.runner.ADateieListeSendenExecute(UploadSender::Upload);
+
+    expectScriptDone(server);
+    EXPECT_EQ(f.runner.counts.sent, 3) << "neither a failed DELE nor a failed SITE CHMOD fails the upload";
+    ASSERT_EQ(f.workspace.SendList.size(), 3);
+    EXPECT_TRUE(f.workspace.SendList.at(0).contains(QLatin1String("Mode :  Ascii ")));
+    EXPECT_TRUE(f.workspace.SendList.at(1).contains(QLatin1String("Mode : Binary ")));
+}
+
+TEST(UploadRunner, NothingToDoAndTheAnswerNoMakesNoConnectionButEndsTheRun)
+{
+    Fixture f(loftwing::test::freeTcpPort());
+    f.add(QStringLiteral("a.txt"), EntryState::StateNone, 3, kModified);
+    ChangeCheck(f.workspace, f.messages).CheckSendDelete();
+    f.presenter.answerNext(MessageResult::No);
+    QList<bool> uploadEnabled;
+    QObject::connect(&f.runner, &UploadRunner::uploadEnabledChanged, [&](bool on) { uploadEnabled.append(on); });
+    int hangUps = 0;
+    f.runner.hooks.modemOff = [&hangUps] { ++hangUps; };
+
+    f.runner.ADateieListeSendenExecute(UploadSender::Upload);
+
+    ASSERT_EQ(f.presenter.texts().size(), 1);
+    EXPECT_EQ(f.presenter.texts().first(),
+              QStringLiteral("Es sind keine Dateien zu senden oder vom Server zu löschen.\r\r"
+                             "Soll jetzt nach neuen oder geänderten Dateien gesucht werden?"));
+    EXPECT_FALSE(f.log().contains(QLatin1String("Start"))) << "no connection attempt";
+    EXPECT_EQ(hangUps, 1);
+    EXPECT_EQ(uploadEnabled, (QList<bool>{false, true}));
+    EXPECT_FALSE(f.runner.counts.loggedIn);
+}
+
+TEST(UploadRunner, TheCommandsOnMarkedEntriesTellWhenThereIsNothingToDo)
+{
+    struct Case
+    {
+        UploadSender sender;
+        const char *message;
+    };
+    const Case cases[] = {
+        {UploadSender::SendMarked, "?"},
+        {UploadSender::DeleteMarked, "?"},
+        {UploadSender::DeleteLocallyDeleted, "Es gibt keine entsprechenden Dateien in der Dateiliste"},
+        {UploadSender::DownloadMarked, "Es gibt keine entsprechenden Dateien in der Dateiliste"},
+    };
+    for (const Case &c : cases) {
+        Fixture f;
+        f.add(QStringLiteral("a.txt"), EntryState::StateNone, 3, kModified);
+        f.runner.ADateieListeSendenExecute(c.sender);
+        EXPECT_EQ(f.presenter.texts(), QStringList{QString::fromUtf8(c.message)}) << int(c.sender);
+    }
+    // Marked files to download exist, but the download comes with the client mode.
+    Fixture f;
+    f.add(QStringLiteral("a.txt"), EntryState::StateNone, 3, kModified);
+    f.workspace.selection().select({0});
+    f.runner.ADateieListeSendenExecute(UploadSender::DownloadMarked);
+    ASSERT_EQ(f.presenter.texts().size(), 1);
+    EXPECT_TRUE(f.presenter.texts().first().contains(QLatin1String("FTP-Client"))) << f.presenter.texts().first().toStdString();
+    EXPECT_FALSE(f.log().contains(QLatin1String("Start")));
+}
+
+} // namespace
