@@ -1,0 +1,90 @@
+#include "core/projects/projectoperations.h"
+
+#include "core/projects/projectstore.h"
+#include "core/shell/fileops.h"
+#include "core/shell/programfolders.h"
+#include "core/shell/settingskeys.h"
+#include "core/shell/settingsstore.h"
+
+#include <QDir>
+
+namespace loftwing {
+
+ProjectOperations::ProjectOperations(SettingsStore &settings) : m_settings(settings)
+{
+}
+
+ProjectOperations::Outcome ProjectOperations::checkTarget(const QString &from, const QString &to) const
+{
+    if (from.compare(to, Qt::CaseInsensitive) == 0)
+        return Outcome::SameProject;
+    if (ProjectStore(m_settings).exists(to))
+        return Outcome::NameTaken;
+    return Outcome::Done;
+}
+
+bool ProjectOperations::writeContainersUnder(const QString &from, const QString &to)
+{
+    ProjectStore store(m_settings);
+    const ProjectContainer::ReadResult settings = store.readSettingsContainer(from);
+    const ProjectContainer::ReadResult list = store.readListContainer(from);
+    const auto unreadable = [](const ProjectContainer::ReadResult &result) {
+        return result.status != ProjectContainer::Status::Ok && result.status != ProjectContainer::Status::Missing;
+    };
+    if (unreadable(settings)) {
+        m_error = QStringLiteral("Die Projektdatei ") + from + QStringLiteral(" konnte nicht gelesen werden");
+        return false;
+    }
+    if (unreadable(list)) {
+        m_error = QStringLiteral("Die Dateiliste zum Projekt ") + from + QStringLiteral(" konnte nicht gelesen werden");
+        return false;
+    }
+    fileops::ensureFolder(ProgramFolders::ProjectFolder(to));
+    QString problem;
+    const bool written =
+        (settings.status == ProjectContainer::Status::Missing
+         || ProjectContainer::write(ProjectStore::settingsFile(to), to, settings.data, &problem))
+        && (list.status == ProjectContainer::Status::Missing || store.writeList(to, list.data, &problem));
+    if (!written)
+        m_error = QStringLiteral("Die Projektdateien von ") + to + QStringLiteral(" konnten nicht geschrieben werden: ")
+                + problem;
+    return written;
+}
+
+ProjectOperations::Outcome ProjectOperations::copy(const QString &from, const QString &to)
+{
+    m_error.clear();
+    const Outcome target = checkTarget(from, to);
+    if (target != Outcome::Done)
+        return target;
+    if (!writeContainersUnder(from, to))
+        return Outcome::Failed;
+    ProjectStore(m_settings).setAutorun(to, false);
+    return Outcome::Done;
+}
+
+ProjectOperations::Outcome ProjectOperations::rename(const QString &from, const QString &to)
+{
+    m_error.clear();
+    const Outcome target = checkTarget(from, to);
+    if (target != Outcome::Done)
+        return target;
+    if (!writeContainersUnder(from, to))
+        return Outcome::Failed;
+    remove(from);
+    ProjectStore(m_settings).setAutorun(to, false);
+    return Outcome::Done;
+}
+
+void ProjectOperations::remove(const QString &name)
+{
+    if (name.isEmpty())
+        return;
+    m_settings.deleteValue(settingskeys::Projects, name);
+    const QString folder = ProgramFolders::ProjectFolder(name);
+    fileops::deleteFilesIn(folder);
+    if (fileops::folderIsEmpty(folder))
+        QDir().rmdir(folder);
+}
+
+} // namespace loftwing

@@ -1,0 +1,227 @@
+#include "gui/projects/projectexpertpage.h"
+
+#include "core/projects/projectfieldcorrections.h"
+#include "core/projects/projectform.h"
+#include "core/shell/messages.h"
+#include "gui/client/tattribute.h"
+#include "gui/projects/fieldexit.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace loftwing {
+
+namespace {
+
+constexpr int kExtensionsColumn = 0;
+constexpr int kAttributeColumn = 1;
+
+QTreeWidgetItem *attributeItem(const AttributeRow &row)
+{
+    auto *item = new QTreeWidgetItem({row.extensions, row.attribute});
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
+    item->setCheckState(kExtensionsColumn, row.checked ? Qt::Checked : Qt::Unchecked);
+    return item;
+}
+
+QLabel *redLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("color: red"));
+    return label;
+}
+
+} // namespace
+
+ProjectExpertPage::ProjectExpertPage(Messages &messages, MessagePresenter &presenter, QWidget *parent)
+    : QWidget(parent), m_messages(messages), m_presenter(presenter)
+{
+    attributeRunner = [](TAttribute &dialog) { return dialog.exec(); };
+    const auto report = [this](const QString &problem) { m_messages.MsgOk(problem, 5); };
+
+    auto *layout = new QVBoxLayout(this);
+    auto *warning = new QLabel(
+        QStringLiteral("Diese Einstellungen sollten nur geändert werden, wenn Sie absolut wissen wozu sie dienen"), this);
+    warning->setWordWrap(true);
+    layout->addWidget(warning);
+
+    auto *folderGroup = new QGroupBox(QStringLiteral("Attribute für neu erstellte Ordner"), this);
+    auto *folderRow = new QHBoxLayout(folderGroup);
+    m_cbFattr = new QCheckBox(QStringLiteral("Attribute neu erstellter Ordner ändern nach"), folderGroup);
+    m_cbFattr->setObjectName(QStringLiteral("cbFattr"));
+    m_acFattr = new QLineEdit(QStringLiteral("705"), folderGroup);
+    m_acFattr->setObjectName(QStringLiteral("acFattr"));
+    m_acFattr->setReadOnly(true);
+    m_acFattr->setMaxLength(3);
+    m_acFattr->setMaximumWidth(m_acFattr->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16);
+    folderRow->addWidget(m_cbFattr);
+    folderRow->addWidget(m_acFattr);
+    folderRow->addWidget(button(QStringLiteral("ändern ..."), &ProjectExpertPage::changeFolderAttributes));
+    folderRow->addStretch();
+    layout->addWidget(folderGroup);
+
+    layout->addWidget(redLabel(QStringLiteral("Die Datei-Erweiterungen wie HTML oder PHP müssen ohne Punkt geschrieben "
+                                              "werden!"),
+                               this));
+    layout->addWidget(redLabel(QStringLiteral("Erweiterungen werden durch Komma getrennt!"), this));
+    layout->addWidget(
+        new QLabel(QStringLiteral("Attribute für Dateien mit den markierten Erweiterungen nach dem Upload ändern"), this));
+    auto *tableRow = new QHBoxLayout;
+    m_ListView1 = new QTreeWidget(this);
+    m_ListView1->setObjectName(QStringLiteral("ListView1"));
+    m_ListView1->setHeaderLabels({QStringLiteral("Datei Erweiterungen"), QStringLiteral("Attribute")});
+    m_ListView1->setRootIsDecorated(false);
+    m_ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_ListView1->setContextMenuPolicy(Qt::NoContextMenu);
+    m_ListView1->header()->setSectionResizeMode(kExtensionsColumn, QHeaderView::Stretch);
+    tableRow->addWidget(m_ListView1, 1);
+    auto *tableButtons = new QVBoxLayout;
+    tableButtons->addWidget(button(QStringLiteral("Eintrag Editieren"), &ProjectExpertPage::editEntry));
+    tableButtons->addWidget(button(QStringLiteral("Eintrag löschen"), &ProjectExpertPage::deleteEntries));
+    tableButtons->addWidget(button(QStringLiteral("Eintrag einfügen"), &ProjectExpertPage::insertEntry));
+    tableButtons->addWidget(button(QStringLiteral("Attribute ändern"), &ProjectExpertPage::changeFileAttributes));
+    tableButtons->addStretch();
+    tableRow->addLayout(tableButtons);
+    layout->addLayout(tableRow, 1);
+
+    auto *portGroup = new QGroupBox(QStringLiteral("Der Portbereich kann nur geändert werden beim Verbindungstyp DIREKT"),
+                                    this);
+    auto *ports = new QFormLayout(portGroup);
+    m_acPortstart = numberField("acPortstart", 5);
+    m_acPortEnd = numberField("acPortEnd", 5);
+    m_portStartLabel = new QLabel(QStringLiteral("Port Bereich Start"), portGroup);
+    m_portEndLabel = new QLabel(QStringLiteral("Port Bereich Ende"), portGroup);
+    ports->addRow(m_portStartLabel, m_acPortstart);
+    ports->addRow(m_portEndLabel, m_acPortEnd);
+    layout->addWidget(portGroup);
+
+    auto *bandGroup = new QGroupBox(
+        QStringLiteral("Die Bandbreite kann limitiert werden, wenn man z.B. mit Voice over IP telefoniert"), this);
+    auto *band = new QFormLayout(bandGroup);
+    m_acBandLimit = numberField("acBandLimit", 7);
+    band->addRow(QStringLiteral("Band Limit in KB"), m_acBandLimit);
+    layout->addWidget(bandGroup);
+
+    onFieldLeft(m_acPortstart, [this, report] { checkNumberField(m_acPortstart, "PortStart", report); });
+    onFieldLeft(m_acPortEnd, [this, report] { checkNumberField(m_acPortEnd, "PortEnd", report); });
+    onFieldLeft(m_acBandLimit, [this, report] { checkNumberField(m_acBandLimit, "BandLimit", report); });
+    onFieldLeft(m_acFattr, [this] { m_acFattr->setText(fieldcorrections::attributeText(m_acFattr->text())); });
+}
+
+QLineEdit *ProjectExpertPage::numberField(const char *name, int digits)
+{
+    auto *field = new QLineEdit(QStringLiteral("0"), this);
+    field->setObjectName(QLatin1String(name));
+    field->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,%1}").arg(digits)), field));
+    return field;
+}
+
+QPushButton *ProjectExpertPage::button(const QString &caption, void (ProjectExpertPage::*slot)())
+{
+    auto *pushButton = new QPushButton(caption, this);
+    connect(pushButton, &QPushButton::clicked, this, slot);
+    return pushButton;
+}
+
+void ProjectExpertPage::setPortRangeEnabled(bool enabled)
+{
+    for (QWidget *widget : {static_cast<QWidget *>(m_acPortstart), static_cast<QWidget *>(m_acPortEnd),
+                            static_cast<QWidget *>(m_portStartLabel), static_cast<QWidget *>(m_portEndLabel)})
+        widget->setEnabled(enabled);
+}
+
+void ProjectExpertPage::showForm(const ProjectForm &form)
+{
+    m_cbFattr->setChecked(form.changeFolderAttribute);
+    m_acFattr->setText(form.folderAttribute);
+    m_ListView1->clear();
+    for (const AttributeRow &row : form.attributeRows)
+        m_ListView1->addTopLevelItem(attributeItem(row));
+    m_acPortstart->setText(QString::number(form.portStart));
+    m_acPortEnd->setText(QString::number(form.portEnd));
+    m_acBandLimit->setText(QString::number(form.bandLimit));
+}
+
+void ProjectExpertPage::collect(ProjectForm &form)
+{
+    form.changeFolderAttribute = m_cbFattr->isChecked();
+    form.folderAttribute = m_acFattr->text();
+    form.attributeRows.clear();
+    for (int index = 0; index < m_ListView1->topLevelItemCount(); ++index) {
+        const QTreeWidgetItem *item = m_ListView1->topLevelItem(index);
+        form.attributeRows.append({item->checkState(kExtensionsColumn) == Qt::Checked,
+                                   item->text(kExtensionsColumn).trimmed(), item->text(kAttributeColumn).trimmed()});
+    }
+    form.portStart = m_acPortstart->text().toInt();
+    form.portEnd = m_acPortEnd->text().toInt();
+    form.bandLimit = fieldcorrections::bandLimit(m_acBandLimit->text().toInt());
+    m_acBandLimit->setText(QString::number(form.bandLimit));
+}
+
+void ProjectExpertPage::editEntry()
+{
+    QTreeWidgetItem *item = m_ListView1->currentItem();
+    if (item && item->isSelected())
+        m_ListView1->editItem(item, kExtensionsColumn);
+}
+
+void ProjectExpertPage::deleteEntries()
+{
+    qDeleteAll(m_ListView1->selectedItems());
+}
+
+void ProjectExpertPage::insertEntry()
+{
+    m_ListView1->clearSelection();
+    QTreeWidgetItem *item = attributeItem({false, QString(), QStringLiteral("604")});
+    m_ListView1->addTopLevelItem(item);
+    m_ListView1->setCurrentItem(item);
+    item->setSelected(true);
+    m_ListView1->editItem(item, kExtensionsColumn);
+}
+
+QString ProjectExpertPage::askAttribute(const QString &attribute, bool folderMode, const QString &buttonCaption)
+{
+    TAttribute dialog(this, &m_presenter);
+    dialog.setFolderMode(folderMode);
+    dialog.setPermissionText(fieldcorrections::permissionText(attribute));
+    if (!buttonCaption.isEmpty())
+        dialog.setButtonCaption(buttonCaption);
+    if (attributeRunner(dialog) != QDialog::Accepted)
+        return {};
+    return dialog.octalText();
+}
+
+void ProjectExpertPage::changeFolderAttributes()
+{
+    const QString chosen = askAttribute(m_acFattr->text(), true, QStringLiteral("Übernehmen"));
+    if (!chosen.isEmpty())
+        m_acFattr->setText(chosen);
+}
+
+void ProjectExpertPage::changeFileAttributes()
+{
+    const QList<QTreeWidgetItem *> selected = m_ListView1->selectedItems();
+    if (selected.isEmpty()) {
+        m_messages.MsgOk(QStringLiteral("Es muss ein Eintrag markiert sein"));
+        return;
+    }
+    const QString chosen = askAttribute(selected.constFirst()->text(kAttributeColumn), false, {});
+    if (chosen.isEmpty())
+        return;
+    for (QTreeWidgetItem *item : selected)
+        item->setText(kAttributeColumn, chosen);
+}
+
+} // namespace loftwing

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+
+namespace loftwing {
+
+class MessagePresenter;
+class Messages;
+class TAttribute;
+struct ProjectForm;
+
+// The project manager's page "Experten Einstellungen": the attributes of new server folders,
+// the table of attribute rules by file extension, the local data port range and the band limit.
+class ProjectExpertPage : public QWidget
+{
+    Q_OBJECT
+public:
+    ProjectExpertPage(Messages &messages, MessagePresenter &presenter, QWidget *parent = nullptr);
+
+    void showForm(const ProjectForm &form);
+    // Also raises a band limit of 1 or 2 to 3 in its field, which then shows what is stored.
+    void collect(ProjectForm &form);
+
+    // The port range applies to direct connections only.
+    void setPortRangeEnabled(bool enabled);
+
+    // Shows the attribute dialog modally and gives its result; replaced by tests.
+    std::function<int(TAttribute &)> attributeRunner;
+
+    QLineEdit *acFattr() const { return m_acFattr; }
+    QTreeWidget *ListView1() const { return m_ListView1; }
+    QLineEdit *acPortstart() const { return m_acPortstart; }
+    QLineEdit *acPortEnd() const { return m_acPortEnd; }
+    QLineEdit *acBandLimit() const { return m_acBandLimit; }
+
+    // The buttons beside the table and beside the folder attributes.
+    void editEntry();
+    void deleteEntries();
+    void insertEntry();
+    void changeFileAttributes();
+    void changeFolderAttributes();
+
+private:
+    QLineEdit *numberField(const char *name, int digits);
+    QPushButton *button(const QString &caption, void (ProjectExpertPage::*slot)());
+    // Shows TAttribute for the attribute text; the chosen octal text, or empty when cancelled.
+    QString askAttribute(const QString &attribute, bool folderMode, const QString &buttonCaption);
+
+    Messages &m_messages;
+    MessagePresenter &m_presenter;
+    QCheckBox *m_cbFattr = nullptr;
+    QLineEdit *m_acFattr = nullptr;
+    QTreeWidget *m_ListView1 = nullptr;
+    QLabel *m_portStartLabel = nullptr;
+    QLabel *m_portEndLabel = nullptr;
+    QLineEdit *m_acPortstart = nullptr;
+    QLineEdit *m_acPortEnd = nullptr;
+    QLineEdit *m_acBandLimit = nullptr;
+};
+
+} // namespace loftwing

@@ -1,0 +1,90 @@
+#include "gui/projects/projectgeneralpage.h"
+
+#include "core/projects/projectform.h"
+#include "core/shell/messages.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace loftwing {
+
+ProjectGeneralPage::ProjectGeneralPage(Messages &messages, QWidget *parent) : QWidget(parent), m_messages(messages)
+{
+    auto *layout = new QVBoxLayout(this);
+    auto *rootGroup = new QGroupBox(QStringLiteral("Stammordner  [ Ordner mit den HTML-Dateien auf Ihrem Computer ]"), this);
+    auto *rootRow = new QHBoxLayout(rootGroup);
+    m_JamPathLabel1 = new QLabel(rootGroup);
+    m_JamPathLabel1->setObjectName(QStringLiteral("JamPathLabel1"));
+    m_JamPathLabel1->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_changeRoot = new QPushButton(QStringLiteral("ändern ..."), rootGroup);
+    m_changeRoot->setObjectName(QStringLiteral("changeRoot"));
+    rootRow->addWidget(m_JamPathLabel1, 1);
+    rootRow->addWidget(m_changeRoot);
+    layout->addWidget(rootGroup);
+
+    m_cbPruefen = addBox("cbPruefen", QStringLiteral("Nach dem Laden des Projekts neue und geänderte Dateien suchen"));
+    m_cbAutodelLost = addBox("cbAutodelLost", QStringLiteral("Lokal gelöschte Dateien auch vom Server löschen"));
+    m_cbHostSize =
+        addBox("cbHostSize", QStringLiteral("Nach dem Senden einer Datei die Dateigrösse beim Server abfragen"));
+    m_cbNoTemp = addBox("cbNoTemp", QStringLiteral("Keine Temp-Dateien verwenden"));
+    m_cbDeleteBefore = addBox("cbDeleteBefore", QStringLiteral("Datei vor dem Upload vom Server löschen, erzwingt "
+                                                               "Aktualisierung des Datums"));
+    auto *asciiLabel = new QLabel(
+        QStringLiteral("Im Transfermode Auto Dateien mit diesen Erweiterung im Modus ASCII übertragen"), this);
+    asciiLabel->setWordWrap(true);
+    layout->addWidget(asciiLabel);
+    m_edAsciiTrans = new QLineEdit(QStringLiteral("pl;cgi;pm;dat"), this);
+    m_edAsciiTrans->setObjectName(QStringLiteral("edAsciiTrans"));
+    layout->addWidget(m_edAsciiTrans);
+    layout->addStretch();
+
+    connect(m_changeRoot, &QPushButton::clicked, this, &ProjectGeneralPage::rootChangeRequested);
+    connect(m_cbNoTemp, &QCheckBox::clicked, this, [this](bool checked) {
+        if (checked)
+            m_messages.MsgOk(QStringLiteral("Es ist besser dem Programm die Nutzung zu erlauben!"), 5);
+    });
+}
+
+QCheckBox *ProjectGeneralPage::addBox(const char *name, const QString &caption)
+{
+    auto *box = new QCheckBox(caption, this);
+    box->setObjectName(QLatin1String(name));
+    layout()->addWidget(box);
+    return box;
+}
+
+void ProjectGeneralPage::setRootFolder(const QString &folder)
+{
+    m_root = folder;
+    m_JamPathLabel1->setText(QDir::toNativeSeparators(folder));
+}
+
+void ProjectGeneralPage::showForm(const ProjectForm &form)
+{
+    setRootFolder(form.root);
+    m_cbPruefen->setChecked(form.checkAfterLoading);
+    m_cbAutodelLost->setChecked(form.autoDeleteLost);
+    m_cbHostSize->setChecked(form.hostFileSize);
+    m_cbNoTemp->setChecked(form.noTempFiles);
+    m_cbDeleteBefore->setChecked(form.deleteBefore);
+    m_edAsciiTrans->setText(form.asciiExtensions);
+}
+
+void ProjectGeneralPage::collect(ProjectForm &form) const
+{
+    form.root = m_root;
+    form.checkAfterLoading = m_cbPruefen->isChecked();
+    form.autoDeleteLost = m_cbAutodelLost->isChecked();
+    form.hostFileSize = m_cbHostSize->isChecked();
+    form.noTempFiles = m_cbNoTemp->isChecked();
+    form.deleteBefore = m_cbDeleteBefore->isChecked();
+    form.asciiExtensions = m_edAsciiTrans->text();
+}
+
+} // namespace loftwing

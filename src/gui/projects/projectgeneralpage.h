@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace loftwing {
+
+class Messages;
+struct ProjectForm;
+
+// The project manager's first page " Loftwing ": the local root folder (changed only through
+// the folder choice, which the dialog runs) and the options of the file list and the upload.
+class ProjectGeneralPage : public QWidget
+{
+    Q_OBJECT
+public:
+    ProjectGeneralPage(Messages &messages, QWidget *parent = nullptr);
+
+    void showForm(const ProjectForm &form);
+    void collect(ProjectForm &form) const;
+
+    QString rootFolder() const { return m_root; }
+    void setRootFolder(const QString &folder);
+    QPushButton *changeRootButton() const { return m_changeRoot; }
+
+signals:
+    // "ändern ..." beside the root folder.
+    void rootChangeRequested();
+
+private:
+    QCheckBox *addBox(const char *name, const QString &caption);
+
+    Messages &m_messages;
+    QString m_root;
+    QLabel *m_JamPathLabel1 = nullptr;
+    QPushButton *m_changeRoot = nullptr;
+    QCheckBox *m_cbPruefen = nullptr;
+    QCheckBox *m_cbAutodelLost = nullptr;
+    QCheckBox *m_cbHostSize = nullptr;
+    QCheckBox *m_cbNoTemp = nullptr;
+    QCheckBox *m_cbDeleteBefore = nullptr;
+    QLineEdit *m_edAsciiTrans = nullptr;
+};
+
+} // namespace loftwing

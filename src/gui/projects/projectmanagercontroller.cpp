@@ -1,0 +1,97 @@
+#include "gui/projects/projectmanagercontroller.h"
+
+#include "core/filelist/newfilesearch.h"
+#include "core/projects/projectstore.h"
+#include "core/shell/workspace.h"
+#include "gui/projects/projectcontroller.h"
+#include "gui/projects/taccountmanager.h"
+#include "gui/shell/dialogtextprompt.h"
+#include "gui/shell/mainactions.h"
+
+#include <QComboBox>
+#include <QTabWidget>
+
+namespace loftwing {
+
+ProjectManagerController::ProjectManagerController(Workspace &workspace, Messages &, MessagePresenter &presenter,
+                                                   MainActions &actions, ProjectController &projects,
+                                                   QComboBox &projectList, NewFileSearch &search,
+                                                   DialUpSession *dialUp, QWidget *window, QObject *parent)
+    : QObject(parent), m_workspace(workspace), m_presenter(presenter), m_projects(projects),
+      m_projectList(projectList), m_search(search),
+      m_dialUp(dialUp), m_window(window), m_prompt(std::make_unique<DialogTextPrompt>(window))
+{
+    dialogRunner = [](TAccountmanager &dialog) { dialog.exec(); };
+    actions.setHandler(QStringLiteral("AAccountManager"), [this] { AAccountManagerExecute(); });
+}
+
+ProjectManagerController::~ProjectManagerController() = default;
+
+void ProjectManagerController::openIfNoProject()
+{
+    if (ProjectStore(m_workspace.settings()).names().isEmpty())
+        AAccountManagerExecute();
+}
+
+void ProjectManagerController::AAccountManagerExecute()
+{
+    if (m_open)
+        return;
+    m_open = true;
+    const int projectsBefore = int(ProjectStore(m_workspace.settings()).names().size());
+    const QString currentBefore = m_workspace.currentProject();
+    m_projects.saveIfChanged();
+    emit connectionStopRequested();
+    emit fileListModeRequested();
+    bool currentChanged = false;
+    {
+        TAccountmanager dialog(m_workspace, m_presenter, *m_prompt, m_dialUp, m_window);
+        dialog.pageControl()->setCurrentIndex(0);
+        dialogRunner(dialog);
+        currentChanged = dialog.CurrentProjectChanged();
+    }
+    takeOverResult(projectsBefore, currentBefore, currentChanged);
+    m_open = false;
+}
+
+void ProjectManagerController::takeOverResult(int projectsBefore, const QString &currentBefore, bool currentChanged)
+{
+    m_projects.fillProjectList(currentBefore);
+    const QString selected = m_projectList.currentIndex() >= 0 ? m_projectList.currentText() : QString();
+    if (selected.isEmpty()) {
+        if (!currentBefore.isEmpty())
+            dropCurrentProject();
+        return;
+    }
+    // The former project is gone (or there was none): the first one takes its place.
+    if (selected != currentBefore)
+        currentChanged = true;
+    ProjectLoader &loader = m_projects.loader();
+    if (!currentChanged) {
+        loader.ReadAccData(selected);
+        return;
+    }
+    if (projectsBefore == 0)
+        buildFirstList(selected);
+    loader.ReadListView(selected, projectsBefore > 0);
+}
+
+void ProjectManagerController::buildFirstList(const QString &name)
+{
+    ProjectLoader &loader = m_projects.loader();
+    if (!loader.ReadAccData(name) || !m_workspace.project().rootFolderExists)
+        return;
+    m_workspace.fileList().reset({});
+    m_search.NeueListeErstellenExecute();
+    loader.ASaveExecute();
+}
+
+void ProjectManagerController::dropCurrentProject()
+{
+    m_projects.loader().ReadAccData(QString());
+    m_workspace.fileList().reset({});
+    m_workspace.fileList().markSaved();
+    m_workspace.setListRightCaption(QString());
+}
+
+} // namespace loftwing

@@ -1,0 +1,492 @@
+#include "gui/projects/taccountmanager.h"
+
+#include "core/projects/passwordprotection.h"
+#include "core/projects/projectfieldcorrections.h"
+#include "core/projects/projectform.h"
+#include "core/projects/projectnames.h"
+#include "core/projects/projectoperations.h"
+#include "core/projects/projectstore.h"
+#include "core/shell/fileops.h"
+#include "core/shell/programfolders.h"
+#include "core/shell/textprompt.h"
+#include "core/shell/workspace.h"
+#include "gui/projects/projectdialuppage.h"
+#include "gui/projects/projectexpertpage.h"
+#include "gui/projects/projectgeneralpage.h"
+#include "gui/projects/projectserverpage.h"
+#include "gui/projects/tfrmfirstproject.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace loftwing {
+
+namespace {
+
+enum Page { GeneralPage = 0, ServerPage = 1, DialUpPage = 2, ExpertPage = 3 };
+
+constexpr int kIdleIntervalMs = 200;
+
+const QString kDuplicateName = QStringLiteral("Ein Projekt unter diesem Namen existiert bereits!");
+
+bool sameName(const QString &left, const QString &right)
+{
+    return left.compare(right, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+TAccountmanager::TAccountmanager(Workspace &workspace, MessagePresenter &presenter, TextPrompt &prompt,
+                                 DialUpSession *dialUp, QWidget *parent)
+    : QDialog(parent), m_workspace(workspace), m_presenter(presenter), m_messages(presenter), m_prompt(prompt),
+      m_dialUp(dialUp)
+{
+    folderChooser = [this](const QString &start) { return chooseHomepageFolder(this, start); };
+    wizardRunner = [](TfrmFirstProject &wizard) { return wizard.exec(); };
+    buildWindow();
+    fillProjectList();
+    selectProject(m_workspace.currentProject());
+    m_idle = new QTimer(this);
+    m_idle->setInterval(kIdleIntervalMs);
+    connect(m_idle, &QTimer::timeout, this, &TAccountmanager::updateActions);
+    m_idle->start();
+    updateActions();
+}
+
+TAccountmanager::~TAccountmanager() = default;
+
+void TAccountmanager::addAction(const char *name, const QString &caption, const QString &hint,
+                                void (TAccountmanager::*slot)())
+{
+    auto *action = new QAction(caption, this);
+    action->setObjectName(QLatin1String(name));
+    action->setToolTip(hint.isEmpty() ? caption : hint);
+    action->setStatusTip(hint);
+    if (slot)
+        connect(action, &QAction::triggered, this, slot);
+    m_actions.insert(QLatin1String(name), action);
+}
+
+void TAccountmanager::buildWindow()
+{
+    setObjectName(QStringLiteral("Accountmanager"));
+    setWindowTitle(QStringLiteral("Projekt Verwaltung"));
+    addAction("NewAcc", QStringLiteral("Neues Projekt"), QStringLiteral("Ein neues Projekt einrichten"),
+              &TAccountmanager::NewAccExecute);
+    addAction("CopyAcc", QStringLiteral("Projekt kopieren"), QStringLiteral("Kopie eines Projekts erstellen."),
+              &TAccountmanager::CopyAccExecute);
+    addAction("RenameAc", QStringLiteral("Projekt umbenennen"), {}, &TAccountmanager::RenameAcExecute);
+    addAction("Loeschen", QStringLiteral("Projekt löschen"), {}, &TAccountmanager::LoeschenExecute);
+    addAction("Pruefen", QStringLiteral("Projekt prüfen"), QStringLiteral("Die Angaben zu diesem Projekt überprüfen"),
+              &TAccountmanager::PruefenExecute);
+    addAction("AHilfe", QStringLiteral("Hilfe"), {}, nullptr);
+    connect(m_actions.value(QStringLiteral("AHilfe")), &QAction::triggered, this,
+            [this] { openHelpTopic(m_messages, QStringLiteral("Einstellungen")); });
+    addAction("Beenden", QStringLiteral("Beenden"), QStringLiteral("Projekt Verwaltung beenden"),
+              &TAccountmanager::BeendenExecute);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *projectBar = new QToolBar(this);
+    for (const char *name : {"NewAcc", "CopyAcc", "RenameAc", "Loeschen"})
+        projectBar->addAction(action(QLatin1String(name)));
+    auto *commandBar = new QToolBar(this);
+    for (const char *name : {"Pruefen", "AHilfe", "Beenden"})
+        commandBar->addAction(action(QLatin1String(name)));
+    layout->addWidget(projectBar);
+    layout->addWidget(commandBar);
+
+    auto *body = new QHBoxLayout;
+    m_tvAccounts = new QListWidget(this);
+    m_tvAccounts->setObjectName(QStringLiteral("tvAccounts"));
+    m_tvAccounts->setMaximumWidth(220);
+    body->addWidget(m_tvAccounts);
+
+    const auto report = [this](const QString &problem) { m_messages.MsgOk(problem, 5); };
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("PageControl1"));
+    m_general = new ProjectGeneralPage(m_messages, m_pages);
+    m_server = new ProjectServerPage(report, m_pages);
+    m_dialUpPage = new ProjectDialUpPage(m_messages, m_dialUp, m_pages);
+    m_expert = new ProjectExpertPage(m_messages, m_presenter, m_pages);
+    m_pages->addTab(m_general, QStringLiteral(" Loftwing "));
+    m_pages->addTab(m_server, QStringLiteral("Server und ftp"));
+    m_pages->addTab(m_dialUpPage, QStringLiteral("LAN und Modem"));
+    m_pages->addTab(m_expert, QStringLiteral("Experten Einstellungen"));
+    body->addWidget(m_pages, 1);
+    layout->addLayout(body, 1);
+
+    connect(m_tvAccounts, &QListWidget::currentItemChanged, this,
+            [this](QListWidgetItem *current) { projectSelected(current); });
+    connect(m_general, &ProjectGeneralPage::rootChangeRequested, this, &TAccountmanager::changeRootFolder);
+    connect(m_server, &ProjectServerPage::connectionTypeChanged, this, &TAccountmanager::applyConnectionType);
+    // The connection test needs its test panel, which this window does not have yet.
+    m_server->connectionTestButton()->setEnabled(false);
+    resize(860, 620);
+}
+
+void TAccountmanager::fillProjectList()
+{
+    const QSignalBlocker blocker(m_tvAccounts);
+    m_tvAccounts->clear();
+    m_tvAccounts->addItems(ProjectStore(m_workspace.settings()).names());
+}
+
+QStringList TAccountmanager::listedNames() const
+{
+    QStringList names;
+    for (int row = 0; row < m_tvAccounts->count(); ++row)
+        names.append(m_tvAccounts->item(row)->text());
+    return names;
+}
+
+QString TAccountmanager::selectedName() const
+{
+    const QListWidgetItem *item = m_tvAccounts->currentItem();
+    return item ? item->text() : QString();
+}
+
+void TAccountmanager::selectProject(const QString &name)
+{
+    for (int row = 0; row < m_tvAccounts->count(); ++row) {
+        if (sameName(m_tvAccounts->item(row)->text(), name)) {
+            m_tvAccounts->setCurrentRow(row);
+            return;
+        }
+    }
+}
+
+void TAccountmanager::projectSelected(QListWidgetItem *current)
+{
+    WriteConfig(m_EditedProject, WriteMode::OfferToSave);
+    if (current)
+        ReadConfig(current->text());
+}
+
+ProjectForm TAccountmanager::collectForm()
+{
+    ProjectForm form;
+    m_general->collect(form);
+    m_server->collect(form);
+    m_dialUpPage->collect(form);
+    m_expert->collect(form);
+    return form;
+}
+
+void TAccountmanager::showForm(const ProjectForm &form)
+{
+    m_general->showForm(form);
+    m_server->showForm(form);
+    m_dialUpPage->showForm(form);
+    m_expert->showForm(form);
+    applyConnectionType(form.connectionIndex);
+}
+
+void TAccountmanager::applyConnectionType(int index)
+{
+    m_server->applyConnectionType(index);
+    m_expert->setPortRangeEnabled(index == 0);
+}
+
+void TAccountmanager::ReadConfig(const QString &name)
+{
+    m_EditedSettings = ProjectSettings();
+    m_LoadedSettings = ProjectSettings();
+    const ProjectContainer::ReadResult container = ProjectStore(m_workspace.settings()).readSettingsContainer(name);
+    if (container.status == ProjectContainer::Status::Ok)
+        m_EditedSettings = ProjectSettings::fromBytes(container.data);
+    else if (container.status != ProjectContainer::Status::Missing)
+        m_messages.MsgError(QStringLiteral("Die Projektdatei ") + name + QStringLiteral(" konnte nicht gelesen werden"));
+    showForm(ProjectForm::read(m_EditedSettings, PasswordProtection::fromSettings(m_workspace.settings())));
+    WriteConfig(name, WriteMode::RememberOnly);
+    m_EditedProject = name;
+}
+
+void TAccountmanager::WriteConfig(const QString &name, WriteMode mode)
+{
+    if (name.isEmpty())
+        return;
+    collectForm().write(m_EditedSettings, PasswordProtection::fromSettings(m_workspace.settings()));
+    if (mode == WriteMode::RememberOnly) {
+        m_LoadedSettings = m_EditedSettings;
+        return;
+    }
+    m_EditedProject.clear();
+    if (m_EditedSettings.toBytes() == m_LoadedSettings.toBytes())
+        return;
+    const int answer = m_messages.MsgDialog(QStringLiteral("Die Angaben zum Projekt ") + name
+                                                + QStringLiteral(" wurden geändert\r\nSollen die Änderungen "
+                                                                 "übernommen werden ?"),
+                                            MessageKind::Confirmation, MessageButton::Yes | MessageButton::No);
+    if (answer != MessageResult::Yes)
+        return;
+    QString error;
+    if (!ProjectStore(m_workspace.settings()).writeSettings(name, m_EditedSettings, &error)) {
+        m_messages.MsgError(QStringLiteral("Die Projektdatei ") + name
+                            + QStringLiteral(" konnte nicht gespeichert werden: ") + error);
+        return;
+    }
+    m_LoadedSettings = m_EditedSettings;
+}
+
+void TAccountmanager::keepEditingSelected()
+{
+    if (m_EditedProject.isEmpty())
+        m_EditedProject = selectedName();
+}
+
+QString TAccountmanager::GetNewName(const QString &initial, bool checkDuplicates)
+{
+    QString name = initial;
+    if (!m_prompt.askText(QStringLiteral("Name für das Projekt eingeben."),
+                          QStringLiteral("Es gelten die Reglen für Windows Datei Namen"), false, name))
+        return {};
+    name = name.trimmed();
+    if (name.isEmpty())
+        return {};
+    const QString problem = projectnames::problem(name, listedNames(), checkDuplicates);
+    if (!problem.isEmpty()) {
+        const bool duplicate = projectnames::problem(name, {}, false).isEmpty();
+        m_messages.MsgOk(problem, duplicate ? 5 : 10);
+        return {};
+    }
+    return name;
+}
+
+void TAccountmanager::NewAccExecute()
+{
+    WriteConfig(m_EditedProject, WriteMode::OfferToSave);
+    Assistant();
+    keepEditingSelected();
+}
+
+void TAccountmanager::Assistant()
+{
+    // The names of this list as well as the index: a project made earlier in this window counts.
+    QStringList names = listedNames();
+    for (const QString &indexed : ProjectStore(m_workspace.settings()).names()) {
+        if (!names.contains(indexed, Qt::CaseInsensitive))
+            names.append(indexed);
+    }
+    TfrmFirstProject wizard(m_presenter, this);
+    wizard.setExistingNames(names);
+    wizard.Edit2()->setText(projectnames::proposal(names));
+    if (wizardRunner(wizard) != QDialog::Accepted)
+        return;
+    const QString name = wizard.Edit2()->text().trimmed();
+    if (!projectnames::problem(name, names, true).isEmpty())
+        return;
+
+    m_tvAccounts->addItem(name);
+    m_tvAccounts->setCurrentRow(m_tvAccounts->count() - 1);
+    m_general->setRootFolder(fieldcorrections::storedRootFolder(wizard.Edit1()->text()));
+    m_server->host()->setText(wizard.host()->text().trimmed());
+    m_server->userEdit()->setText(wizard.userEdit()->text().trimmed());
+    m_server->UserPassword()->setText(wizard.UserPassword()->text().trimmed());
+    m_server->cbDirekt()->setCurrentIndex(1);
+    m_EditedProject = name;
+    // Nothing is stored yet: leaving the new project always offers to save it.
+    m_LoadedSettings = ProjectSettings();
+    ProjectStore(m_workspace.settings()).setAutorun(name, false);
+    fileops::ensureFolder(ProgramFolders::ProjectFolder(name));
+    m_dialUpPage->useNoModem();
+    m_pages->setCurrentIndex(m_dialUpPage->hasEntries() ? ServerPage : DialUpPage);
+    updateActions();
+}
+
+void TAccountmanager::CopyAccExecute()
+{
+    const QString source = selectedName();
+    if (source.isEmpty())
+        return;
+    WriteConfig(source, WriteMode::OfferToSave);
+    const QString name = GetNewName(QString(), true);
+    if (name.isEmpty()) {
+        keepEditingSelected();
+        return;
+    }
+    ProjectOperations operations(m_workspace.settings());
+    const ProjectOperations::Outcome outcome = operations.copy(source, name);
+    if (outcome != ProjectOperations::Outcome::Done) {
+        if (outcome == ProjectOperations::Outcome::NameTaken)
+            m_messages.MsgOk(kDuplicateName, 5);
+        else if (outcome == ProjectOperations::Outcome::Failed)
+            m_messages.MsgError(operations.error());
+        keepEditingSelected();
+        return;
+    }
+    m_tvAccounts->addItem(name);
+    m_tvAccounts->setCurrentRow(m_tvAccounts->count() - 1);
+    m_tvAccounts->setFocus();
+    m_EditedProject = selectedName();
+    updateActions();
+}
+
+void TAccountmanager::RenameAcExecute()
+{
+    QListWidgetItem *item = m_tvAccounts->currentItem();
+    if (!item)
+        return;
+    const QString oldName = item->text();
+    WriteConfig(m_EditedProject, WriteMode::OfferToSave);
+    const QString name = GetNewName(oldName, false);
+    if (name.isEmpty()) {
+        keepEditingSelected();
+        return;
+    }
+    ProjectOperations operations(m_workspace.settings());
+    const ProjectOperations::Outcome outcome = operations.rename(oldName, name);
+    if (outcome != ProjectOperations::Outcome::Done) {
+        // The project's own name in other letter case changes nothing; another project's name
+        // would overwrite that project.
+        if (outcome == ProjectOperations::Outcome::NameTaken)
+            m_messages.MsgOk(kDuplicateName, 5);
+        else if (outcome == ProjectOperations::Outcome::Failed)
+            m_messages.MsgError(operations.error());
+        keepEditingSelected();
+        return;
+    }
+    if (sameName(oldName, m_workspace.currentProject()))
+        m_CurrentProjectChanged = true;
+    m_EditedProject = name;
+    item->setText(name);
+    m_tvAccounts->sortItems();
+    m_tvAccounts->setCurrentItem(item);
+}
+
+void TAccountmanager::LoeschenExecute()
+{
+    QListWidgetItem *item = m_tvAccounts->currentItem();
+    if (!item)
+        return;
+    const QString name = item->text();
+    const int answer = m_messages.MsgDialog(QStringLiteral("Achtung. Das Projekt wird gelöscht!\n\n") + name
+                                                + QStringLiteral("\n\nProjekt wirklich löschen ?"),
+                                            MessageKind::Confirmation, MessageButton::Yes | MessageButton::No);
+    if (answer != MessageResult::Yes)
+        return;
+    m_EditedProject.clear();
+    if (sameName(name, m_workspace.currentProject()))
+        m_CurrentProjectChanged = true;
+    ProjectOperations(m_workspace.settings()).remove(name);
+    delete item;
+    m_tvAccounts->setFocus();
+    updateActions();
+}
+
+void TAccountmanager::changeRootFolder()
+{
+    const QString name = selectedName();
+    bool dropList = false;
+    if (!name.isEmpty() && QFileInfo::exists(ProjectStore::listFile(name))) {
+        const int answer = m_messages.MsgDialog(
+            QStringLiteral("Sie können den Homepage Ordner nur ändern, wenn die Dateiliste keine Einträge enthält. "
+                           "Soll die bestehende Dateiliste gelöscht werden ?"),
+            MessageKind::Warning, MessageButton::Yes | MessageButton::No);
+        if (answer != MessageResult::Yes)
+            return;
+        dropList = true;
+    }
+    const QString present = m_general->rootFolder();
+    const QString chosen = folderChooser(QFileInfo(present).isDir() ? present : QString());
+    if (chosen.trimmed().isEmpty())
+        return;
+    m_general->setRootFolder(fieldcorrections::storedRootFolder(chosen));
+    if (!dropList)
+        return;
+    QFile::remove(ProjectStore::listFile(name));
+    if (sameName(name, m_workspace.currentProject()))
+        m_CurrentProjectChanged = true;
+}
+
+ProjectCheckFields TAccountmanager::checkFields() const
+{
+    ProjectForm form;
+    m_general->collect(form);
+    m_server->collect(form);
+    m_dialUpPage->collect(form);
+    ProjectCheckFields fields;
+    fields.rootFolder = form.root;
+    fields.host = form.host.trimmed();
+    fields.user = form.user.trimmed();
+    fields.password = form.password.trimmed();
+    fields.port = m_server->PortEdit()->text().trimmed();
+    fields.timeout = m_server->edTimeOut()->text().trimmed();
+    fields.connectionType = static_cast<ConnectionKind>(connectiontypes::storedType(form.connectionIndex));
+    fields.sslType = form.sslType;
+    fields.proxy = form.proxy.trimmed();
+    fields.proxyPort = form.proxyPort.trimmed();
+    fields.proxyUser = form.proxyUser.trimmed();
+    fields.proxyPassword = form.proxyPassword.trimmed();
+    fields.portStart = m_expert->acPortstart()->text().toInt();
+    fields.portEnd = m_expert->acPortEnd()->text().toInt();
+    fields.dialUp = !form.noModem;
+    return fields;
+}
+
+void TAccountmanager::PruefenExecute()
+{
+    m_messages.MsgOk(checkProjectFields(checkFields()).text, 10);
+}
+
+void TAccountmanager::BeendenExecute()
+{
+    accept();
+}
+
+void TAccountmanager::updateActions()
+{
+    const bool anyProject = m_tvAccounts->count() > 0;
+    for (const char *name : {"CopyAcc", "Loeschen", "RenameAc", "Pruefen"})
+        action(QLatin1String(name))->setEnabled(anyProject);
+    setWindowTitle(QStringLiteral("Loftwing Projekt Verwaltung ") + QString::number(m_tvAccounts->count())
+                   + QStringLiteral(" Projekte"));
+}
+
+void TAccountmanager::done(int result)
+{
+    if (!m_closing) {
+        m_closing = true;
+        m_idle->stop();
+        WriteConfig(m_EditedProject, WriteMode::OfferToSave);
+    }
+    QDialog::done(result);
+}
+
+void TAccountmanager::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_shownBefore)
+        return;
+    m_shownBefore = true;
+    if (m_tvAccounts->count() == 0)
+        QTimer::singleShot(0, this, &TAccountmanager::Assistant);
+}
+
+void TAccountmanager::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        m_tvAccounts->setFocus();
+}
+
+void TAccountmanager::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F1) {
+        openHelpTopic(m_messages, QStringLiteral("Einrichten"));
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace loftwing

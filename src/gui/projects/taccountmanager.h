@@ -1,0 +1,131 @@
+#pragma once
+
+#include "core/projects/projectcheck.h"
+#include "core/projects/projectsettings.h"
+#include "core/shell/messages.h"
+#include "gui/projects/homepagefolderbrowser.h"
+
+#include <QDialog>
+#include <QHash>
+
+#include <functional>
+
+class QAction;
+class QListWidget;
+class QListWidgetItem;
+class QTabWidget;
+class QTimer;
+
+namespace loftwing {
+
+class DialUpSession;
+class ProjectDialUpPage;
+class ProjectExpertPage;
+class ProjectGeneralPage;
+class ProjectServerPage;
+class TextPrompt;
+class TfrmFirstProject;
+class Workspace;
+struct ProjectForm;
+
+// The project manager: the list of projects on the left, the settings of the selected project
+// on four pages on the right. Creates, copies, renames and deletes projects, and saves the
+// settings of a project after asking, when the user leaves it with changes.
+//
+// A change is found by comparing the settings as the fields write them with the settings as
+// the fields wrote them right after loading or saving (not with the stored text), so loading a
+// project and leaving it untouched never asks.
+class TAccountmanager : public QDialog
+{
+    Q_OBJECT
+public:
+    enum class WriteMode { RememberOnly, OfferToSave };
+
+    // dialUp gives the dial-up profiles; without it the modem group stays disabled.
+    TAccountmanager(Workspace &workspace, MessagePresenter &presenter, TextPrompt &prompt, DialUpSession *dialUp,
+                    QWidget *parent = nullptr);
+    ~TAccountmanager() override;
+
+    // The folder browser of the root folder; replaced by tests.
+    FolderChooser folderChooser;
+    // Shows the wizard modally and gives its result; replaced by tests.
+    std::function<int(TfrmFirstProject &)> wizardRunner;
+
+    // Set when the main window's current project was renamed or deleted or lost its file list.
+    bool CurrentProjectChanged() const { return m_CurrentProjectChanged; }
+    QString EditedProject() const { return m_EditedProject; }
+
+    QListWidget *tvAccounts() const { return m_tvAccounts; }
+    QTabWidget *pageControl() const { return m_pages; }
+    ProjectGeneralPage *generalPage() const { return m_general; }
+    ProjectServerPage *serverPage() const { return m_server; }
+    ProjectDialUpPage *dialUpPage() const { return m_dialUpPage; }
+    ProjectExpertPage *expertPage() const { return m_expert; }
+    // The toolbar actions by name: NewAcc, CopyAcc, RenameAc, Loeschen, Pruefen, AHilfe, Beenden.
+    QAction *action(const QString &name) const { return m_actions.value(name); }
+
+    // Selects the project of that name (ignoring case), which loads it into the fields.
+    void selectProject(const QString &name);
+
+    void NewAccExecute();
+    void CopyAccExecute();
+    void RenameAcExecute();
+    void LoeschenExecute();
+    void PruefenExecute();
+    void BeendenExecute();
+    // Asks for a project name; empty when cancelled or refused (the refusal is shown).
+    QString GetNewName(const QString &initial, bool checkDuplicates);
+    void ReadConfig(const QString &name);
+    void WriteConfig(const QString &name, WriteMode mode);
+    // Creates a new project through the wizard.
+    void Assistant();
+    // "ändern ..." beside the root folder.
+    void changeRootFolder();
+    // The fields as "Projekt prüfen" and the connection test look at them.
+    ProjectCheckFields checkFields() const;
+    // Brings the enabled state of the actions and the caption up to date (also run when idle).
+    void updateActions();
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void buildWindow();
+    void fillProjectList();
+    QStringList listedNames() const;
+    QString selectedName() const;
+    void projectSelected(QListWidgetItem *current);
+    ProjectForm collectForm();
+    void showForm(const ProjectForm &form);
+    void applyConnectionType(int index);
+    // After an operation that ended without switching projects, the fields still show the
+    // selected project: its later changes are offered for saving again.
+    void keepEditingSelected();
+    void addAction(const char *name, const QString &caption, const QString &hint, void (TAccountmanager::*slot)());
+
+    Workspace &m_workspace;
+    MessagePresenter &m_presenter;
+    Messages m_messages;
+    TextPrompt &m_prompt;
+    DialUpSession *m_dialUp;
+    QString m_EditedProject;
+    ProjectSettings m_EditedSettings;
+    ProjectSettings m_LoadedSettings;
+    bool m_CurrentProjectChanged = false;
+    bool m_shownBefore = false;
+    bool m_closing = false;
+    QHash<QString, QAction *> m_actions;
+    QListWidget *m_tvAccounts = nullptr;
+    QTabWidget *m_pages = nullptr;
+    ProjectGeneralPage *m_general = nullptr;
+    ProjectServerPage *m_server = nullptr;
+    ProjectDialUpPage *m_dialUpPage = nullptr;
+    ProjectExpertPage *m_expert = nullptr;
+    QTimer *m_idle = nullptr;
+};
+
+} // namespace loftwing
