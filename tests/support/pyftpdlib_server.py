@@ -66,6 +66,9 @@ def add_faults(base, faults, delay_ms):
                 self._resp = ("426 Verbindung unterbrochen; Übertragung abgebrochen.", logging.info)
                 self.close()
 
+        # The base class binds its reading function under this name too; the loop calls it.
+        handle_read_event = handle_read
+
     class FaultyHandler(base):
         dtp_handler = DroppingDTP
 
@@ -157,6 +160,8 @@ def main():
     handler = add_faults(handler, parse_faults(options.fault), options.delay_ms)
     handler.authorizer = authorizer
     handler.banner = "pyftpdlib bereit"
+    # A wrong password is answered at once, not after pyftpdlib's usual three seconds.
+    handler.auth_failed_timeout = 0
 
     server = FTPServer((options.host, options.port), handler)
     print("listening on %s %d" % (options.host, options.port), flush=True)

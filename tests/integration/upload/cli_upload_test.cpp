@@ -1,0 +1,409 @@
+// loftwing-cli upload and run against pyftpdlib on 127.0.0.1: the server tree after a first
+// upload and after changes, attributes, injected faults, Ctrl+C, SIGKILL, locks and exit codes.
+#include "core/filelist/changecheck.h"
+#include "core/projects/projectloader.h"
+#include "core/projects/projectlock.h"
+#include "core/projects/projectstore.h"
+#include "core/shell/messages.h"
+#include "core/shell/programfolders.h"
+#include "core/shell/settingsstore.h"
+#include "core/shell/workspace.h"
+#include "integration/clirunner.h"
+#include "support/ftptestservers.h"
+#include "support/recordingpresenter.h"
+#include "support/temporaryhome.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace loftwing;
+using loftwing::test::CliResult;
+using loftwing::test::PyftpdlibServer;
+using loftwing::test::runCli;
+
+namespace {
+
+const QString kProject = QStringLiteral("Seite");
+
+// Bytes of a binary file: every value 0 to 255, CR and LF among them.
+QByteArray binaryBytes(int size, int seed)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 31 + seed * 7 + i / 253) & 0xFF);
+    return bytes;
+}
+
+// The small site: nested folders, umlauts and blanks, an .htaccess, a .git folder, text files
+// (sent ASCII) and binary files.
+const QMap<QString, QByteArray> &siteFiles()
+{
+    static const QMap<QString, QByteArray> files{
+        {QStringLiteral("index.html"), "<html>\n<body>Hallo</body>\n</html>\n"},
+        {QStringLiteral(".htaccess"), "Options -Indexes\r\n"},
+        {QStringLiteral("über uns/Grüße an alle.txt"), "Zeile eins\r\nZeile zwei\r\n"},
+        {QStringLiteral("bilder/2024/foto 1.jpg"), binaryBytes(20000, 1)},
+        {QStringLiteral("skript.php"), "<?php echo 1; ?>\n"},
+        {QStringLiteral("download/gross.bin"), binaryBytes(300000, 2)},
+        {QStringLiteral("immer.txt"), "wird immer gesendet\n"},
+    };
+    return files;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+struct UploadSite
+{
+    loftwing::test::TemporaryHome home;
+    QTemporaryDir site;
+    PyftpdlibServer server;
+    QString skipReason;
+
+    explicit UploadSite(const QString &fault = {}, const QStringList &settings = {})
+    {
+        PyftpdlibServer::Options options;
+        options.fault = fault;
+        options.delayMs = 30;
+        skipReason = server.start(options);
+        if (!skipReason.isEmpty())
+            return;
+        for (auto file = siteFiles().cbegin(); file != siteFiles().cend(); ++file)
+            writeFile(site.filePath(file.key()), file.value());
+        writeFile(site.filePath(QStringLiteral(".git/config")), "[core]\n");
+        const CliResult created = cli({"new", kProject, "--root", site.path(), "--host", server.host(), "--user",
+                                       PyftpdlibServer::user(), "--port", QString::number(server.port()), "--type",
+                                       "1", "--password-stdin"},
+                                      PyftpdlibServer::password().toUtf8() + '\n');
+        EXPECT_EQ(created.exitCode, 0) << created.err.toStdString();
+        QStringList set{"set", kProject, "transAscii=htm;html;txt", "EAttr=\"php,cgi,755\"", "FAttr=750",
+                        "AutodelLost=true"};
+        const CliResult changed = cli(set + settings);
+        EXPECT_EQ(changed.exitCode, 0) << changed.err.toStdString();
+    }
+
+    CliResult cli(const QStringList &arguments, const QByteArray &input = {}) const
+    {
+        return runCli(home.path(), arguments, input);
+    }
+
+    // Entry name ("..\a\b.txt") -> the fields of "list": state, status, name, size, modified,
+    // sent, transfer.
+    QMap<QString, QStringList> entries() const
+    {
+        QMap<QString, QStringList> result;
+        const CliResult listed = cli({"list", kProject});
+        EXPECT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+        for (const QString &line : listed.out.split(u'\n', Qt::SkipEmptyParts)) {
+            const QStringList fields = line.split(u'\t');
+            if (fields.size() >= 7)
+                result.insert(fields.at(2), fields);
+        }
+        return result;
+    }
+
+    QString serverFile(const QString &relative) const { return server.rootFolder() + u'/' + relative; }
+};
+
+QString entryName(const QString &relative)
+{
+    return QStringLiteral("..\\") + QString(relative).replace(u'/', u'\\');
+}
+
+bool isText(const QString &relative)
+{
+    return relative.endsWith(QLatin1String(".txt")) || relative.endsWith(QLatin1String(".html"));
+}
+
+// Differences between the local site (without .git) and the server's tree; text files compared
+// as the server stores ASCII transfers (line ends as LF).
+QStringList treeDifferences(const QString &localRoot, const QString &serverRoot)
+{
+    const auto files = [](const QString &root, bool skipGit) {
+        QMap<QString, QByteArray> result;
+        QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString relative = path.mid(root.size() + 1);
+            if (skipGit && relative.startsWith(QLatin1String(".git/")))
+                continue;
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            QByteArray bytes = file.readAll();
+            if (skipGit && isText(relative))
+                bytes.replace("\r\n", "\n");
+            result.insert(relative, bytes);
+        }
+        return result;
+    };
+    const QMap<QString, QByteArray> local = files(localRoot, true);
+    const QMap<QString, QByteArray> remote = files(serverRoot, false);
+    QStringList differences;
+    for (auto it = local.cbegin(); it != local.cend(); ++it) {
+        if (!remote.contains(it.key()))
+            differences.append(QStringLiteral("missing on the server: ") + it.key());
+        else if (remote.value(it.key()) != it.value())
+            differences.append(QStringLiteral("different on the server: ") + it.key());
+    }
+    for (auto it = remote.cbegin(); it != remote.cend(); ++it) {
+        if (!local.contains(it.key()))
+            differences.append(QStringLiteral("only on the server: ") + it.key());
+    }
+    return differences;
+}
+
+// Marks an entry "immer senden" the way the list's hand edit does.
+void markAlwaysSend(const QString &relative)
+{
+    SettingsStore store(ProgramFolders::settingsFile());
+    Workspace workspace(store);
+    loftwing::test::RecordingPresenter presenter;
+    Messages messages(presenter);
+    ProjectLoader loader(workspace, messages);
+    loader.ReadListView(kProject, false);
+    const qsizetype row = workspace.fileList().find(entryName(relative));
+    ASSERT_GE(row, 0);
+    FileEntry entry = workspace.fileList().at(row);
+    entry.State = EntryState::StateAlwaysSend;
+    workspace.fileList().update(row, entry);
+    ASSERT_TRUE(loader.ASaveExecute());
+}
+
+QStringList storedNames(const QString &log)
+{
+    QStringList names;
+    for (const QString &line : log.split(u'\n')) {
+        const qsizetype at = line.indexOf(QLatin1String("> STOR "));
+        if (at >= 0)
+            names.append(line.mid(at + 7));
+    }
+    names.sort();
+    return names;
+}
+
+#define START_OR_SKIP(site)                                                                                          \
+    if (!(site).skipReason.isEmpty())                                                                                \
+    GTEST_SKIP() << (site).skipReason.toStdString()
+
+TEST(CliUpload, TheFirstRunMirrorsTheSiteAndTheSecondSendsOnlyTheChanges)
+{
+    UploadSite s;
+    START_OR_SKIP(s);
+
+    const CliResult first = s.cli({"upload", kProject});
+    ASSERT_EQ(first.exitCode, 0) << first.out.toStdString() << first.err.toStdString();
+    EXPECT_EQ(treeDifferences(s.site.path(), s.server.rootFolder()), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(s.serverFile(QStringLiteral(".git"))));
+    EXPECT_TRUE(first.out.contains(QLatin1String("> SITE CHMOD 755 skript.php"))) << first.out.toStdString();
+    EXPECT_EQ(QFileInfo(s.serverFile(QStringLiteral("skript.php"))).permissions() & 0x0777, QFileDevice::Permissions(0x0755));
+    for (const char *folder : {"bilder", "bilder/2024", "über uns", "download"}) {
+        EXPECT_EQ(QFileInfo(s.serverFile(QString::fromUtf8(folder))).permissions() & 0x0777,
+                  QFileDevice::Permissions(0x0750))
+            << folder;
+    }
+    const QMap<QString, QStringList> sent = s.entries();
+    EXPECT_EQ(sent.size(), siteFiles().size());
+    for (const QStringList &fields : sent) {
+        EXPECT_EQ(fields.at(0), QStringLiteral("0")) << fields.join(u'|').toStdString();
+        EXPECT_EQ(fields.at(5), fields.at(4)) << fields.join(u'|').toStdString();
+        EXPECT_FALSE(fields.at(6).isEmpty());
+    }
+    const QStringList logFiles = QDir(ProgramFolders::ProjectFolder(kProject)).entryList({"*.ftplog", "*.ftpsnd"});
+    EXPECT_EQ(logFiles.size(), 2) << logFiles.join(u' ').toStdString();
+
+    // Nothing changed: no connection, and the list is not saved again.
+    const QDateTime savedAt = QFileInfo(ProjectStore::listFile(kProject)).lastModified();
+    const CliResult idle = s.cli({"upload", kProject});
+    EXPECT_EQ(idle.exitCode, 0);
+    EXPECT_FALSE(idle.out.contains(QLatin1String("USER"))) << idle.out.toStdString();
+    EXPECT_EQ(QFileInfo(ProjectStore::listFile(kProject)).lastModified(), savedAt);
+
+    // Touched, added, deleted; one entry always sent.
+    markAlwaysSend(QStringLiteral("immer.txt"));
+    QFile touched(s.site.filePath(QStringLiteral("index.html")));
+    ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(touched.setFileTime(QDateTime::currentDateTime().addSecs(120), QFileDevice::FileModificationTime));
+    touched.close();
+    writeFile(s.site.filePath(QStringLiteral("neu/neue Datei.txt")), "neu\n");
+    ASSERT_TRUE(QFile::remove(s.site.filePath(QStringLiteral("download/gross.bin"))));
+
+    const CliResult second = s.cli({"upload", kProject});
+    ASSERT_EQ(second.exitCode, 0) << second.out.toStdString() << second.err.toStdString();
+    EXPECT_EQ(storedNames(second.out), (QStringList{"immer.txt", "index.html", "neu/neue Datei.txt"}));
+    EXPECT_TRUE(second.out.contains(QLatin1String("> DELE download/gross.bin"))) << second.out.toStdString();
+    EXPECT_EQ(treeDifferences(s.site.path(), s.server.rootFolder()), QStringList());
+    const QMap<QString, QStringList> after = s.entries();
+    EXPECT_FALSE(after.contains(entryName(QStringLiteral("download/gross.bin"))));
+    const QStringList always = after.value(entryName(QStringLiteral("immer.txt")));
+    ASSERT_FALSE(always.isEmpty());
+    EXPECT_EQ(always.at(0), QStringLiteral("4")) << "\"immer senden\" stays";
+    EXPECT_EQ(always.at(5), always.at(4));
+}
+
+TEST(CliUpload, EachFaultFailsExactlyItsFileAndTheRunGoesOn)
+{
+    // One fault per file, all in one run.
+    struct Case
+    {
+        const char *fault;
+        const char *file;
+        const char *logLine; // a line the run writes about it
+    };
+    const Case cases[] = {
+        {"refuse-stor@skript.php", "skript.php", "< 552"},
+        {"drop-data@download/gross.bin", "download/gross.bin", "< 426"},
+        {"size-lie@bilder/2024/foto 1.jpg", "bilder/2024/foto 1.jpg", "> SIZE bilder/2024/foto 1.jpg"},
+        {"refuse-mkd@über uns", "über uns/Grüße an alle.txt", "! 501 Ordner /über uns konnte nicht erstellt werden."},
+    };
+    QStringList faults;
+    for (const Case &c : cases)
+        faults.append(QString::fromUtf8(c.fault));
+    UploadSite s(faults.join(u','), {"HostFileSize=true"});
+    START_OR_SKIP(s);
+
+    const CliResult run = s.cli({"upload", kProject});
+    EXPECT_EQ(run.exitCode, 1) << run.out.toStdString() << run.err.toStdString();
+    QStringList failing;
+    for (const Case &c : cases) {
+        EXPECT_TRUE(run.out.contains(QString::fromUtf8(c.logLine))) << c.logLine;
+        failing.append(entryName(QString::fromUtf8(c.file)));
+    }
+    const QMap<QString, QStringList> entries = s.entries();
+    ASSERT_EQ(entries.size(), siteFiles().size());
+    for (const QStringList &fields : entries) {
+        if (failing.contains(fields.at(2))) {
+            EXPECT_EQ(fields.at(0), QStringLiteral("5")) << fields.at(2).toStdString();
+            EXPECT_TRUE(fields.at(5).isEmpty()) << fields.at(2).toStdString();
+        } else {
+            EXPECT_EQ(fields.at(0), QStringLiteral("0")) << fields.at(2).toStdString();
+            EXPECT_EQ(fields.at(5), fields.at(4)) << fields.at(2).toStdString();
+        }
+    }
+}
+
+TEST(CliUpload, ALostConnectionFailsItsFileAndLeavesTheRestToTheNextRun)
+{
+    UploadSite s(QStringLiteral("drop-control@download/gross.bin"));
+    START_OR_SKIP(s);
+    const CliResult run = s.cli({"upload", kProject});
+    EXPECT_EQ(run.exitCode, 1) << run.out.toStdString() << run.err.toStdString();
+    const QMap<QString, QStringList> entries = s.entries();
+    int failed = 0;
+    for (const QStringList &fields : entries) {
+        if (fields.at(2) == entryName(QStringLiteral("download/gross.bin")))
+            failed += fields.at(0) == QLatin1String("5") ? 1 : 0;
+        else
+            EXPECT_NE(fields.at(0), QStringLiteral("5")) << fields.at(2).toStdString();
+    }
+    EXPECT_EQ(failed, 1);
+}
+
+// Starts loftwing-cli upload and waits until it has sent its first file.
+void startAndWaitForFirstStore(QProcess &process, const UploadSite &s)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LOFTWING_HOME"), s.home.path());
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(LOFTWING_CLI_PATH), {"upload", kProject});
+    QByteArray out;
+    while (!out.contains("226") && process.state() != QProcess::NotRunning) {
+        process.waitForReadyRead(200);
+        out += process.readAllStandardOutput();
+    }
+}
+
+TEST(CliUpload, CtrlCStopsTheRunAndTheListIsStillSaved)
+{
+    UploadSite s(QStringLiteral("slow"));
+    START_OR_SKIP(s);
+    QProcess process;
+    startAndWaitForFirstStore(process, s);
+    ::kill(pid_t(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitCode(), 1);
+    const QMap<QString, QStringList> entries = s.entries();
+    ASSERT_EQ(entries.size(), siteFiles().size());
+    int sentEntries = 0;
+    for (const QStringList &fields : entries)
+        sentEntries += fields.at(0) == QLatin1String("0") ? 1 : 0;
+    EXPECT_GE(sentEntries, 1) << "what went out before the stop is recorded";
+    EXPECT_LT(sentEntries, int(entries.size()));
+}
+
+TEST(CliUpload, AKilledRunLeavesAReadableList)
+{
+    UploadSite s(QStringLiteral("slow"));
+    START_OR_SKIP(s);
+    ASSERT_EQ(s.cli({"upload", kProject}).exitCode, 0);
+    const QDateTime later = QDateTime::currentDateTime().addSecs(120);
+    for (const QString &relative : siteFiles().keys()) {
+        QFile file(s.site.filePath(relative));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(later, QFileDevice::FileModificationTime));
+    }
+
+    QProcess process;
+    startAndWaitForFirstStore(process, s);
+    process.kill();
+    ASSERT_TRUE(process.waitForFinished(5000));
+
+    // The stored list is whole: the one of the first run, every entry sent.
+    const QMap<QString, QStringList> entries = s.entries();
+    EXPECT_EQ(entries.size(), siteFiles().size());
+    // The next run finds every changed file and sends it.
+    const CliResult next = s.cli({"upload", kProject});
+    EXPECT_EQ(next.exitCode, 0) << next.out.toStdString();
+    EXPECT_EQ(storedNames(next.out).size(), siteFiles().size());
+}
+
+TEST(CliUpload, ExitCodesForNoLoginALockedAndAMissingProject)
+{
+    UploadSite s;
+    START_OR_SKIP(s);
+    ASSERT_EQ(s.cli({"set", kProject, "--password-stdin"}, "falsch\n").exitCode, 0);
+    const CliResult noLogin = s.cli({"upload", kProject});
+    EXPECT_EQ(noLogin.exitCode, 2) << noLogin.out.toStdString();
+    EXPECT_TRUE(noLogin.out.contains(QLatin1String("< 530"))) << noLogin.out.toStdString();
+
+    {
+        const ProjectLock lock(kProject);
+        ASSERT_TRUE(lock.isLocked());
+        const CliResult locked = s.cli({"upload", kProject});
+        EXPECT_EQ(locked.exitCode, 3);
+        EXPECT_TRUE(locked.err.contains(QLatin1String("anderen Programm"))) << locked.err.toStdString();
+    }
+    EXPECT_EQ(s.cli({"upload", "GibtEsNicht"}).exitCode, 3);
+}
+
+TEST(CliUpload, RunUploadsEveryTickedProject)
+{
+    UploadSite s;
+    START_OR_SKIP(s);
+    const CliResult nothingTicked = s.cli({"run"});
+    EXPECT_EQ(nothingTicked.exitCode, 0);
+    EXPECT_TRUE(QDir(s.server.rootFolder()).isEmpty());
+    {
+        SettingsStore store(ProgramFolders::settingsFile());
+        ProjectStore(store).setAutorun(kProject, true);
+    }
+    const CliResult run = s.cli({"run"});
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_EQ(treeDifferences(s.site.path(), s.server.rootFolder()), QStringList());
+}
+
+} // namespace
