@@ -27,7 +27,7 @@ constexpr ActionSpec kActions[] = {
     {"ListeGetNewfiles", "1. Neue suchen", FileList, "Ctrl+N;Ctrl+1", false, "Neue Dateien im Stammordner suchen"},
     {"DateiListeTesten", "2. Prüfen", FileList, "Ctrl+P;Ctrl+2", false, "Dateiliste auf geänderte und gelöschte Dateien prüfen"},
     {"AAktualisieren", "Liste aktualisieren", FileList, "", false, "Neue Dateien suchen und die Dateiliste prüfen"},
-    {"ADateiListeSenden", "Datei-Upload", FileList, "Ctrl+S", false, "Geänderte Dateien zum Server senden"},
+    {"ADateiListeSenden", "Datei-Upload", FileList, "Ctrl+S;Ctrl+3", false, "Geänderte Dateien zum Server senden"},
     {"ASave", "Dateiliste speichern", Save, "", false, "Die Dateiliste speichern"},
     {"ASave1", "Dateiliste speichern", Save, "Ctrl+B", false, "Die Dateiliste speichern"},
     {"NeueListeErstellen", "Neue Dateiliste erstellen", FileList, "", false, ""},
@@ -37,6 +37,12 @@ constexpr ActionSpec kActions[] = {
     // File list: hand edits of the selected entries
     {"ListeSetSenden", "Unabhängig vom Status immer senden", FileList, "", false, ""},
     {"AIgnore", "ignorieren", FileList, "", false, ""},
+    // File list: server commands on the marked entries
+    {"ASendMark", "Markierte Dateien jetzt senden", FileList, "", false, ""},
+    {"ADowloadMark", "Markierte Dateien jetzt downloaden", FileList, "", false, ""},
+    {"ADeleteMark", "Markierte Dateien jetzt vom Server löschen", FileList, "", false, ""},
+    {"ADeleteBroken", "Lokal gelöschte Dateien jetzt vom Server löschen", FileList, "", false, ""},
+    {"AAttrListe", "Ändere jetzt auf dem Server die Attribute aller markierten Dateien...", FileList, "", false, ""},
     {"ListeSetzeDatum", "behandeln wie gesendet", FileList, "", false, ""},
     {"ListeLoescheDatum", "behandeln wie nicht gesendet", FileList, "", false, ""},
     {"ListeDelete", "alle markierten Einträge", FileList, "", false, ""},

@@ -27,6 +27,7 @@
 #include "gui/transfer/dialupcontroller.h"
 #include "gui/transfer/logcontroller.h"
 #include "gui/transfer/sessioncontroller.h"
+#include "gui/transfer/uploadcontroller.h"
 #include "loftwing_version.h"
 #include "platform/networkmanagerdialup.h"
 
@@ -127,6 +128,8 @@ void TForm1::FormCreate()
                                        this);
     m_fileLists = new FileListController(m_workspace, *m_messages, *m_actions, *m_dateien, *m_statusBar, this);
     m_fileListMenus = new FileListMenus(m_workspace, *m_messages, m_fileLists->check(), *m_actions, *m_dateien, *this);
+    m_uploads = new UploadController(m_workspace, *m_messages, *m_actions, *m_session, *m_dialUpSession, *m_dateien,
+                                     *m_fileListMenus, *m_CBaccount, *this, this);
     m_log = new LogController(m_workspace, *m_messages, *m_actions, *m_logPanel, *m_splitter, this);
     // The window opens on the file list with the status bar as designed.
     m_modes->setCurrentWidget(m_fileListPanel);

@@ -31,6 +31,7 @@ class MainStatusBar;
 class MessagePresenter;
 class Messages;
 class SessionController;
+class UploadController;
 class SkinEngine;
 class SoundEffectPlayer;
 class Workspace;
@@ -62,6 +63,7 @@ public:
     FileListMenus &fileListMenus() { return *m_fileListMenus; }
     DialUpSession &dialUp() { return *m_dialUpSession; }
     SessionController &session() { return *m_session; }
+    UploadController &uploads() { return *m_uploads; }
 
     // Runs once when the event loop first becomes idle: restores the window settings, shows the
     // window and fills the project list.
@@ -124,6 +126,7 @@ private:
     DialUpSession *m_dialUpSession = nullptr;
     DialUpController *m_dialUp = nullptr;
     SessionController *m_session = nullptr;
+    UploadController *m_uploads = nullptr;
     QWidget *m_hdClient = nullptr;
     LogPanel *m_logPanel = nullptr;
     QSystemTrayIcon *m_trayIcon = nullptr;

@@ -141,7 +141,7 @@ TEST_F(MainWindowTest, ActionsWithoutTheirFeatureStayDisabled)
 {
     auto window = startWindow();
     window->ApplicationEvents1Idle();
-    for (const char *name : {"ADateiListeSenden", "APlaner", "ABackupAcc", "AClient"})
+    for (const char *name : {"ABackupAcc", "ARestore"})
         EXPECT_FALSE(window->actions().action(QLatin1String(name))->isEnabled()) << name;
     for (const char *name : {"AAbbruch", "ABeenden", "ALogBuffer"})
         EXPECT_TRUE(window->actions().action(QLatin1String(name))->isEnabled()) << name;

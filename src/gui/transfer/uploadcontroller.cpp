@@ -1,0 +1,100 @@
+#include "gui/transfer/uploadcontroller.h"
+
+#include "core/shell/messages.h"
+#include "core/shell/workspace.h"
+#include "core/transfer/dialupsession.h"
+#include "core/transfer/uploadrunner.h"
+#include "gui/client/tattribute.h"
+#include "gui/filelist/filelistmenus.h"
+#include "gui/filelist/filelistview.h"
+#include "gui/shell/mainactions.h"
+#include "gui/transfer/sessioncontroller.h"
+
+#include <QAction>
+#include <QComboBox>
+
+namespace loftwing {
+
+UploadController::UploadController(Workspace &workspace, Messages &messages, MainActions &actions,
+                                   SessionController &session, DialUpSession &dialUp, FileListView &view,
+                                   FileListMenus &menus, QComboBox &projectList, QWidget &window, QObject *parent)
+    : QObject(parent), m_workspace(workspace), m_messages(messages), m_actions(actions), m_view(view),
+      m_window(window)
+{
+    m_runner = new UploadRunner(workspace, messages, session.session(), session.progress(), this);
+    m_runner->hooks.modemOff = [&dialUp] { dialUp.AModemOffExecute(); };
+    m_runner->hooks.refreshList = [this] { m_actions.execute(QStringLiteral("AAktualisieren")); };
+    m_askAttribute = [this] { return askAttributeInDialog(); };
+
+    connect(m_runner, &UploadRunner::uploadEnabledChanged, this,
+            [this](bool enabled) { m_actions.action(QStringLiteral("ADateiListeSenden"))->setEnabled(enabled); });
+    connect(m_runner, &UploadRunner::projectListEnabledChanged, &projectList, &QComboBox::setEnabled);
+    connect(m_runner, &UploadRunner::entryShown, this, [this](qsizetype row) {
+        if (row >= 0 && row < m_view.model()->rowCount())
+            m_view.scrollTo(m_view.model()->index(int(row), 0));
+    });
+    connect(m_runner, &UploadRunner::saveEnabled, this,
+            [this] { m_actions.setEnabledWhen(QStringLiteral("ASave"), true); });
+
+    registerCommands(menus);
+}
+
+UploadController::~UploadController() = default;
+
+void UploadController::registerCommands(FileListMenus &menus)
+{
+    m_actions.setHandler(QStringLiteral("ADateiListeSenden"),
+                         [this] { m_runner->ADateieListeSendenExecute(UploadSender::Upload); });
+    m_actions.setHandler(QStringLiteral("ASendMark"), [this] {
+        if (!m_workspace.selection().selectedRows().empty())
+            m_runner->ADateieListeSendenExecute(UploadSender::SendMarked);
+    });
+    m_actions.setHandler(QStringLiteral("ADeleteMark"), [this] { ADeleteMarkExecute(); });
+    m_actions.setHandler(QStringLiteral("ADeleteBroken"),
+                         [this] { m_runner->ADateieListeSendenExecute(UploadSender::DeleteLocallyDeleted); });
+    m_actions.setHandler(QStringLiteral("ADowloadMark"),
+                         [this] { m_runner->ADateieListeSendenExecute(UploadSender::DownloadMarked); });
+    m_actions.setHandler(QStringLiteral("AAttrListe"), [this] { AAttrListeExecute(); });
+
+    using Need = FileListMenus::SelectionNeed;
+    const std::pair<const char *, Need> commands[] = {
+        {"ASendMark", Need::Some},       {"ADowloadMark", Need::Some}, {"ADeleteMark", Need::Some},
+        {"ADeleteBroken", Need::Nothing}, {"AAttrListe", Need::Some},
+    };
+    for (const auto &[name, need] : commands) {
+        menus.addJobsCommand(m_actions.action(QLatin1String(name)), need);
+        menus.addContextCommand(m_actions.action(QLatin1String(name)), need);
+    }
+}
+
+void UploadController::ADeleteMarkExecute()
+{
+    if (m_workspace.selection().selectedRows().empty())
+        return;
+    if (m_messages.MsgSecure(QStringLiteral("Sollen die Dateien auf dem Server wirklich gelöscht werden ?")))
+        m_runner->ADateieListeSendenExecute(UploadSender::DeleteMarked);
+}
+
+void UploadController::AAttrListeExecute()
+{
+    if (m_workspace.selection().selectedRows().empty())
+        return;
+    QAction *action = m_actions.action(QStringLiteral("AAttrListe"));
+    action->setEnabled(false);
+    const std::optional<QString> attribute = m_askAttribute();
+    if (attribute)
+        m_runner->AAttrListeExecute(*attribute);
+    action->setEnabled(true);
+}
+
+std::optional<QString> UploadController::askAttributeInDialog()
+{
+    TAttribute dialog(&m_window);
+    dialog.setPermissionText(QStringLiteral("rw- --- rw-"));
+    dialog.setButtonCaption(QStringLiteral("Übernehmen"));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.octalText();
+}
+
+} // namespace loftwing

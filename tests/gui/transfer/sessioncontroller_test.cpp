@@ -1,0 +1,131 @@
+#include "core/ftp/ftpclient.h"
+#include "core/projects/passwordprotection.h"
+#include "core/projects/projectfields.h"
+#include "core/projects/projectstore.h"
+#include "core/shell/programfolders.h"
+#include "core/shell/settingskeys.h"
+#include "core/shell/settingsstore.h"
+#include "core/shell/workspace.h"
+#include "core/transfer/ftpsession.h"
+#include "gui/shell/mainactions.h"
+#include "gui/shell/mainstatusbar.h"
+#include "gui/shell/tform1.h"
+#include "gui/transfer/sessioncontroller.h"
+#include "support/ftptestservers.h"
+#include "support/recordingpresenter.h"
+#include "support/temporaryhome.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace loftwing;
+
+namespace {
+
+// The main window with one project pointing at a local pyftpdlib server.
+class SessionWindowTest : public testing::Test
+{
+protected:
+    test::TemporaryHome m_home;
+    QTemporaryDir m_site;
+    SettingsStore m_store{ProgramFolders::settingsFile()};
+    Workspace m_workspace{m_store};
+    test::RecordingPresenter m_presenter;
+    test::PyftpdlibServer m_server;
+
+    void SetUp() override
+    {
+        m_workspace.setWaitHook([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+    }
+
+    std::unique_ptr<TForm1> startWindow(const test::PyftpdlibServer::Options &options, const QString &password)
+    {
+        const QString problem = m_server.start(options);
+        if (!problem.isEmpty())
+            ADD_FAILURE() << problem.toStdString();
+        ProjectSettings settings = projectfields::newProjectSettings();
+        settings.setString(QStringLiteral("root"), m_site.path());
+        settings.setBool(QStringLiteral("cbPruefen"), false);
+        settings.setString(QStringLiteral("url"), m_server.address());
+        settings.setString(QStringLiteral("port"), QString::number(m_server.port()));
+        settings.setString(QStringLiteral("user"), test::PyftpdlibServer::user());
+        settings.setString(QStringLiteral("pw"), PasswordProtection::fromSettings(m_store).protect(password));
+        settings.setString(QStringLiteral("usever"), QStringLiteral("1"));
+        settings.setString(QStringLiteral("timeout"), QStringLiteral("10"));
+        settings.setString(QStringLiteral("BandLimit"), QStringLiteral("500"));
+        EXPECT_TRUE(ProjectStore(m_store).create(QStringLiteral("Web"), settings));
+        m_store.writeString(settingskeys::Default, QStringLiteral("LastAccount"), QStringLiteral("Web"));
+        auto window = std::make_unique<TForm1>(m_workspace, &m_presenter);
+        window->InitIdle();
+        return window;
+    }
+
+    QString log() const { return const_cast<Workspace &>(m_workspace).logBuffer().lines().join(u'\n'); }
+};
+
+TEST_F(SessionWindowTest, ConnectShowsTheReportAndTheSessionUntilDisconnected)
+{
+    auto window = startWindow({}, test::PyftpdlibServer::password());
+    MainStatusBar &bar = *window->statusPanels();
+    EXPECT_TRUE(bar.bandLimitShown()) << "the project's limit shows at load";
+
+    window->actions().action(QStringLiteral("AConnectToServer"))->trigger();
+    FtpSession &session = window->session().session();
+    ASSERT_TRUE(session.LoggedIn) << log().toStdString();
+    EXPECT_TRUE(log().contains(QStringLiteral("Server Name     : ") + m_server.address())) << log().toStdString();
+    EXPECT_TRUE(log().contains(QStringLiteral("< 230")));
+    EXPECT_FALSE(log().contains(test::PyftpdlibServer::password())) << "no password in the log";
+    EXPECT_EQ(bar.panelText(MainStatusBar::ConnectedTime), QStringLiteral("00:00:00"));
+    EXPECT_TRUE(window->actions().action(QStringLiteral("ADisConnect"))->isEnabled());
+    EXPECT_TRUE(session.trafficTimer()->isActive());
+
+    window->actions().action(QStringLiteral("ADisConnect"))->trigger();
+    QElapsedTimer waited;
+    waited.start();
+    while (session.SessionOpen && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(session.trafficTimer()->isActive());
+    EXPECT_TRUE(bar.panelText(MainStatusBar::ConnectedTime).isEmpty());
+    EXPECT_FALSE(window->actions().action(QStringLiteral("ADisConnect"))->isEnabled());
+}
+
+TEST_F(SessionWindowTest, AWrongPasswordLeavesTheServersRefusalInTheLog)
+{
+    auto window = startWindow({}, QStringLiteral("falsch"));
+    window->actions().action(QStringLiteral("AConnectToServer"))->trigger();
+    EXPECT_FALSE(window->session().session().LoggedIn);
+    EXPECT_TRUE(log().contains(QStringLiteral("< 530"))) << log().toStdString();
+}
+
+TEST_F(SessionWindowTest, StopDuringASlowLoginEndsItAtOnce)
+{
+    test::PyftpdlibServer::Options slow;
+    slow.fault = QStringLiteral("slow");
+    slow.delayMs = 3000;
+    auto window = startWindow(slow, test::PyftpdlibServer::password());
+    QTimer::singleShot(300, window.get(), [&] { window->actions().action(QStringLiteral("AAbbruch"))->trigger(); });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    window->actions().action(QStringLiteral("AConnectToServer"))->trigger();
+    EXPECT_LT(elapsed.elapsed(), 2500);
+    EXPECT_FALSE(window->session().session().LoggedIn);
+    EXPECT_FALSE(window->session().client().connected());
+}
+
+TEST_F(SessionWindowTest, ClosingWritesTheLogIntoTheProjectFolder)
+{
+    auto window = startWindow({}, test::PyftpdlibServer::password());
+    window->actions().action(QStringLiteral("AConnectToServer"))->trigger();
+    window->close();
+    const QStringList logs =
+        QDir(ProgramFolders::ProjectFolder(QStringLiteral("Web"))).entryList({QStringLiteral("*.ftplog")});
+    EXPECT_EQ(logs.size(), 1) << QDir(ProgramFolders::ProjectFolder(QStringLiteral("Web"))).entryList().join(u' ').toStdString();
+}
+
+} // namespace
