@@ -1,0 +1,144 @@
+#include "core/filelist/filelist.h"
+#include "core/projects/passwordprotection.h"
+#include "core/projects/projectfields.h"
+#include "core/projects/projectstore.h"
+#include "core/shell/programfolders.h"
+#include "core/shell/settingskeys.h"
+#include "core/shell/settingsstore.h"
+#include "core/shell/workspace.h"
+#include "gui/shell/mainactions.h"
+#include "gui/shell/mainstatusbar.h"
+#include "gui/shell/tform1.h"
+#include "gui/transfer/uploadcontroller.h"
+#include "support/ftptestservers.h"
+#include "support/recordingpresenter.h"
+#include "support/temporaryhome.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace loftwing;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The main window on a small site whose project points at a local pyftpdlib server; the user
+// updates the list and uploads as in the window.
+class UploadWindowTest : public testing::Test
+{
+protected:
+    test::TemporaryHome m_home;
+    QTemporaryDir m_site;
+    SettingsStore m_store{ProgramFolders::settingsFile()};
+    Workspace m_workspace{m_store};
+    test::RecordingPresenter m_presenter;
+    test::PyftpdlibServer m_server;
+    std::unique_ptr<TForm1> m_window;
+
+    void SetUp() override
+    {
+        m_workspace.setWaitHook([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+        const QString problem = m_server.start();
+        ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+        writeFile(m_site.filePath(QStringLiteral("index.html")), "<html>Start</html>\n");
+        writeFile(m_site.filePath(QStringLiteral("bilder/logo.png")), QByteArray("\x89PNG\r\n\x1a\n\0\1", 10));
+        ProjectSettings settings = projectfields::newProjectSettings();
+        settings.setString(QStringLiteral("root"), m_site.path());
+        settings.setBool(QStringLiteral("cbPruefen"), false);
+        settings.setString(QStringLiteral("url"), m_server.address());
+        settings.setString(QStringLiteral("port"), QString::number(m_server.port()));
+        settings.setString(QStringLiteral("user"), test::PyftpdlibServer::user());
+        settings.setString(QStringLiteral("pw"),
+                           PasswordProtection::fromSettings(m_store).protect(test::PyftpdlibServer::password()));
+        settings.setString(QStringLiteral("usever"), QStringLiteral("1"));
+        ASSERT_TRUE(ProjectStore(m_store).create(QStringLiteral("Web"), settings));
+        m_store.writeString(settingskeys::Default, QStringLiteral("LastAccount"), QStringLiteral("Web"));
+        m_window = std::make_unique<TForm1>(m_workspace, &m_presenter);
+        m_window->InitIdle();
+    }
+
+    void run(const char *action) { m_window->actions().action(QLatin1String(action))->trigger(); }
+    QString serverFile(const QString &name) const { return m_server.rootFolder() + u'/' + name; }
+    QString log() { return m_workspace.logBuffer().lines().join(u'\n'); }
+    qsizetype storCount() { return log().count(QStringLiteral("> STOR ")); }
+};
+
+TEST_F(UploadWindowTest, UpdatingAndUploadingSendsTheSiteThenOnlyWhatChanged)
+{
+    run("AAktualisieren");
+    ASSERT_EQ(m_workspace.fileList().size(), 2);
+    run("ADateiListeSenden");
+    EXPECT_EQ(readFile(serverFile(QStringLiteral("index.html"))), readFile(m_site.filePath(QStringLiteral("index.html"))))
+        << log().toStdString();
+    EXPECT_EQ(readFile(serverFile(QStringLiteral("bilder/logo.png"))),
+              readFile(m_site.filePath(QStringLiteral("bilder/logo.png"))));
+    for (qsizetype row = 0; row < m_workspace.fileList().size(); ++row)
+        EXPECT_EQ(m_workspace.fileList().at(row).State, EntryState::StateNone) << row;
+    EXPECT_EQ(storCount(), 2);
+    EXPECT_EQ(m_window->statusPanels()->progressBar()->value(), 0) << "the progress display is cleared at the end";
+    EXPECT_TRUE(m_window->actions().action(QStringLiteral("ADateiListeSenden"))->isEnabled());
+    EXPECT_TRUE(m_window->projectList()->isEnabled());
+
+    writeFile(m_site.filePath(QStringLiteral("index.html")), "<html>Neu, und etwas länger</html>\n");
+    {
+        QFile changed(m_site.filePath(QStringLiteral("index.html")));
+        ASSERT_TRUE(changed.open(QIODevice::ReadWrite));
+        changed.setFileTime(QDateTime::currentDateTime().addSecs(120), QFileDevice::FileModificationTime);
+    }
+    run("AAktualisieren");
+    run("ADateiListeSenden");
+    EXPECT_EQ(storCount(), 3) << "only the changed file is sent again";
+    EXPECT_EQ(readFile(serverFile(QStringLiteral("index.html"))), "<html>Neu, und etwas länger</html>\n");
+}
+
+TEST_F(UploadWindowTest, NothingToDoAsksAndConnectsNowhere)
+{
+    m_presenter.answerNext(MessageResult::No);
+    run("ADateiListeSenden");
+    ASSERT_FALSE(m_presenter.texts().isEmpty());
+    EXPECT_TRUE(m_presenter.texts().last().startsWith(QStringLiteral("Es sind keine Dateien zu senden")));
+    EXPECT_FALSE(log().contains(QStringLiteral("> USER")));
+}
+
+TEST_F(UploadWindowTest, DeletingMarkedFilesOnTheServerAsksFirst)
+{
+    run("AAktualisieren");
+    run("ADateiListeSenden");
+    ASSERT_TRUE(QFileInfo::exists(serverFile(QStringLiteral("index.html"))));
+    const qsizetype row = m_workspace.fileList().find(QStringLiteral("..\\index.html"));
+    ASSERT_GE(row, 0);
+    m_workspace.selection().select({row});
+
+    m_presenter.answerNext(MessageResult::No);
+    run("ADeleteMark");
+    EXPECT_TRUE(QFileInfo::exists(serverFile(QStringLiteral("index.html"))));
+
+    m_workspace.selection().select({row});
+    m_presenter.answerNext(MessageResult::Yes);
+    run("ADeleteMark");
+    EXPECT_FALSE(QFileInfo::exists(serverFile(QStringLiteral("index.html")))) << log().toStdString();
+    EXPECT_EQ(m_workspace.fileList().size(), 2) << "deleting marked files keeps their entries";
+}
+
+} // namespace
