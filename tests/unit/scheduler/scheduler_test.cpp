@@ -5,8 +5,6 @@
 #include "core/shell/workspace.h"
 #include "support/temporaryhome.h"
 
-#include <QSignalSpy>
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -325,7 +323,9 @@ TEST_F(SchedulerTest, ConfirmingTheDialogRewritesTheTicksAndStartsOnlyTheInterva
         m_scheduler->setAutorunPending(false);
         m_scheduler->dialogOpening();
         m_workspace.abortFlag().set();
-        QSignalSpy pauseSignal(m_scheduler.get(), &Scheduler::pauseChanged);
+        int pauseSignals = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(m_scheduler.get(), &Scheduler::pauseChanged, [&] { ++pauseSignals; });
         SchedulerSettings fields;
         fields.Active = c.active;
         fields.Mode = c.mode;
@@ -334,7 +334,8 @@ TEST_F(SchedulerTest, ConfirmingTheDialogRewritesTheTicksAndStartsOnlyTheInterva
         EXPECT_EQ(m_scheduler->AutorunList(), c.autorunList) << c.what;
         EXPECT_EQ(m_scheduler->AutorunPending(), c.pending) << c.what;
         EXPECT_EQ(m_scheduler->isPaused(), c.pausedAfter) << c.what;
-        EXPECT_EQ(pauseSignal.size(), c.pausedAfter ? 0 : 1) << c.what;
+        EXPECT_EQ(pauseSignals, c.pausedAfter ? 0 : 1) << c.what;
+        QObject::disconnect(counting);
         EXPECT_FALSE(m_workspace.abortFlag().isSet()) << c.what;
         for (const char *name : {"Alpha", "Beta", "Gamma"}) {
             const QString value = m_store.readString(settingskeys::Projects, QLatin1String(name));
