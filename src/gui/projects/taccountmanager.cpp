@@ -212,7 +212,7 @@ void TAccountmanager::ReadConfig(const QString &name)
     m_EditedProject = name;
 }
 
-void TAccountmanager::WriteConfig(const QString &name, WriteMode mode)
+void TAccountmanager::WriteConfig(QString name, WriteMode mode)
 {
     if (name.isEmpty())
         return;

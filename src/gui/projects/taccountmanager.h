@@ -76,7 +76,8 @@ public:
     // Asks for a project name; empty when cancelled or refused (the refusal is shown).
     QString GetNewName(const QString &initial, bool checkDuplicates);
     void ReadConfig(const QString &name);
-    void WriteConfig(const QString &name, WriteMode mode);
+    // Takes the name by value: it is often EditedProject itself, which this empties.
+    void WriteConfig(QString name, WriteMode mode);
     // Creates a new project through the wizard.
     void Assistant();
     // "ändern ..." beside the root folder.
