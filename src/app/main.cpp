@@ -12,6 +12,7 @@
 #include "platform/crashreport.h"
 #include "platform/singleinstance.h"
 #include "platform/suspendwatcher.h"
+#include "platform/terminationwatcher.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -66,6 +67,14 @@ int main(int argc, char *argv[])
     QObject::connect(&suspendWatcher, &SuspendWatcher::suspendRequested, &window, [&] {
         window.onSuspendRequested();
         suspendWatcher.releaseDelayLock();
+    });
+
+    // Logging out or "kill" ends the running work and closes the window as the user would, so
+    // the file list and the logs are saved.
+    TerminationWatcher terminationWatcher;
+    QObject::connect(&terminationWatcher, &TerminationWatcher::terminationRequested, &window, [&] {
+        workspace.abortFlag().set();
+        window.close();
     });
 
     QTimer::singleShot(0, &window, [&] {
