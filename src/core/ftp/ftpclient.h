@@ -134,6 +134,9 @@ private:
     FtpResult doSize();
     FtpResult doTransfer(TransferKind kind);
     FtpResult openDataChannel(FtpDataChannel &channel, bool &passive);
+    // Asks the server the size of the file just downloaded (SIZE) and compares it with the bytes
+    // that arrived: the proof of completeness for a TLS stream that ended without close_notify.
+    FtpResult confirmDownloadedSize(qint64 bytesOnDisk);
     FtpResult verifyServerCertificate();
     FtpResult connectControl(const QString &host, quint16 port);
 

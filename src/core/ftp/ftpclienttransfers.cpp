@@ -72,6 +72,22 @@ FtpResult FtpClient::openDataChannel(FtpDataChannel &channel, bool &passive)
     return commandStep(QStringLiteral("EPRT ") + extendedPortArgument(local, port), [](int code) { return code >= 200 && code < 300; });
 }
 
+FtpResult FtpClient::confirmDownloadedSize(qint64 bytesOnDisk)
+{
+    const FtpResult unconfirmed{kCodeFailure, QStringLiteral("426 TLS-Datenverbindung ohne ordentlichen Abschluss "
+                                                             "beendet, Vollständigkeit nicht bestätigt")};
+    FtpReply reply;
+    const FtpResult result = exchange(QStringLiteral("SIZE ") + m_settings.hostFileName, reply);
+    if (!result.ok())
+        return result;
+    if (reply.code != 213)
+        return unconfirmed;
+    const qint64 size = parseSizeReply(reply.lines.first());
+    if (size != bytesOnDisk)
+        return {kCodeFailure, QStringLiteral("426 Übertragung unvollständig: %1 von %2 Bytes").arg(bytesOnDisk).arg(size)};
+    return FtpResult::success();
+}
+
 void FtpClient::reportTransfer(TransferKind kind, qint64 bytes, qint64 elapsedMs)
 {
     const bool sent = kind == TransferKind::Store || kind == TransferKind::StoreResumed || kind == TransferKind::Append;
@@ -254,8 +270,16 @@ FtpResult FtpClient::doTransfer(TransferKind kind)
     const qint64 expected = upload ? localSize - std::max<qint64>(offset, 0) : announced;
     if (expected >= 0 && m_transferBytes != expected)
         return {kCodeFailure, QStringLiteral("426 Übertragung unvollständig: %1 von %2 Bytes").arg(m_transferBytes).arg(expected)};
-    if (!channel.endedCleanly() && expected < 0)
-        return {kCodeFailure, QStringLiteral("426 TLS-Datenverbindung ohne ordentlichen Abschluss beendet")};
+    if (!channel.endedCleanly() && expected < 0) {
+        // The TLS stream ended without close_notify, so its end may have been cut off. A file
+        // counts as complete when the server names the size that arrived; a listing has no
+        // size to check.
+        if (listing)
+            return {kCodeFailure, QStringLiteral("426 TLS-Datenverbindung ohne ordentlichen Abschluss beendet")};
+        result = confirmDownloadedSize(std::max<qint64>(offset, 0) + m_transferBytes);
+        if (!result.ok())
+            return result;
+    }
     if (listing && m_settings.displayFileFlag) {
         for (const QByteArray &line : m_listing.split('\n')) {
             const QByteArray trimmed = line.endsWith('\r') ? line.chopped(1) : line;

@@ -88,6 +88,7 @@ private:
     qint64 m_lastControlCheck = 0;
     bool m_endedCleanly = false;
     bool m_peerClosed = false;
+    bool m_closeNotifyReceived = false;
 };
 
 } // namespace loftwing::ftp

@@ -1,0 +1,122 @@
+// How the client judges the end of a TLS data connection, against a server that ends it in a
+// chosen way. A download counts as complete only when its bytes are known to be all there: the
+// stream ended with the server's close_notify, or the byte count matches the size the server
+// names (in its 150 reply, or asked with SIZE once the stream ended without close_notify). A
+// listing has no size to check, so it needs the close_notify.
+#include "core/ftp/ftpclient.h"
+#include "support/ftptestservers.h"
+#include "support/tlsdataendingserver.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace loftwing;
+using namespace loftwing::ftp;
+using namespace loftwing::test;
+
+namespace {
+
+using Ending = TlsDataEndingServer::Ending;
+
+QByteArray patternBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 131 + i / 977) & 0xFF);
+    return bytes;
+}
+
+struct EndingCase
+{
+    const char *name;
+    Ending ending;
+    bool announceSize;
+    bool listing; // LIST instead of RETR
+    bool complete; // the request must succeed
+};
+
+class TlsDataEnding : public testing::TestWithParam<EndingCase>
+{
+};
+
+TEST_P(TlsDataEnding, SucceedsOnlyWithAllTheBytes)
+{
+    const EndingCase &c = GetParam();
+    TlsDataEndingServer server;
+    const QString failure = server.start(c.ending, c.announceSize);
+    if (!failure.isEmpty())
+        GTEST_SKIP() << failure.toStdString();
+    const QByteArray content = patternBytes(300000);
+    {
+        QFile file(server.rootFolder() + QStringLiteral("/daten.bin"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+    }
+
+    AbortFlag abortFlag;
+    FtpClient client;
+    QStringList lines;
+    QObject::connect(&client, &FtpClient::display, [&](const QString &line) { lines.append(line); });
+    client.setWaitContext(&abortFlag, {});
+    FtpSettings &settings = client.settings();
+    settings.hostName = server.host();
+    settings.port = QString::number(server.port());
+    settings.userName = server.user();
+    settings.passWord = server.password();
+    settings.timeoutMilliseconds = 5000;
+    settings.sslType = SslType::sslTypeAuthTls;
+    settings.trustedFingerprints = {certificateFingerprintOf(server.certificatePath())};
+    const auto log = [&] {
+        return (lines.join(QLatin1Char('\n')) + QStringLiteral("\n=> ") + client.errorText() + QLatin1Char('\n')
+                + server.output())
+            .toStdString();
+    };
+    ASSERT_TRUE(client.open() && client.auth() && client.user() && client.pass()) << log();
+    ASSERT_TRUE(client.type()) << log();
+
+    QTemporaryDir local;
+    bool done = false;
+    if (c.listing) {
+        settings.hostFileName.clear();
+        done = client.dir();
+        if (done) {
+            EXPECT_TRUE(client.listing().contains("daten.bin")) << log();
+        }
+    } else {
+        settings.hostFileName = QStringLiteral("daten.bin");
+        settings.localFileName = local.filePath(QStringLiteral("daten.bin"));
+        done = client.get();
+        if (done) {
+            QFile file(settings.localFileName);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), content);
+        }
+    }
+    EXPECT_EQ(done, c.complete) << log();
+    // Without close_notify and without a size in the 150 reply, only SIZE can tell.
+    const bool sizeAsked = lines.contains(QStringLiteral("> SIZE daten.bin"));
+    EXPECT_EQ(sizeAsked, !c.listing && !c.announceSize && c.ending != Ending::CloseNotify) << log();
+    if (!c.complete) {
+        EXPECT_EQ(client.errorCode(), kCodeFailure) << log();
+    }
+    // Either way the conversation stays in step.
+    EXPECT_TRUE(client.pwd()) << log();
+    EXPECT_TRUE(client.quit()) << log();
+}
+
+const EndingCase kEndings[] = {
+    {"CloseNotify", Ending::CloseNotify, false, false, true},
+    {"NoCloseNotifySizeAnnounced", Ending::NoCloseNotify, true, false, true},
+    {"NoCloseNotifySizeAsked", Ending::NoCloseNotify, false, false, true},
+    {"TruncatedSizeAnnounced", Ending::Truncated, true, false, false},
+    {"TruncatedSizeAsked", Ending::Truncated, false, false, false},
+    {"ListingCloseNotify", Ending::CloseNotify, false, true, true},
+    {"ListingNoCloseNotify", Ending::NoCloseNotify, false, true, false},
+    {"ListingTruncated", Ending::Truncated, false, true, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Endings, TlsDataEnding, testing::ValuesIn(kEndings),
+                         [](const testing::TestParamInfo<EndingCase> &info) { return std::string(info.param.name); });
+
+} // namespace
