@@ -1,7 +1,9 @@
 // Upload and download of one large file to a local vsftpd (plain FTP, passive), by our FTP
-// client and by curl in the same run, alternating, so that a noisy machine treats both alike.
-// "ratio" is our throughput divided by curl's; the goal is 0.9 or more. The file is 256 MiB, or
-// LOFTWING_BENCH_FTP_MIB MiB. vsftpd needs root; without it the benchmark skips.
+// client and by curl in the same run, alternating (each goes first in half of the rounds), so
+// that a noisy machine treats both alike.
+// "ratio" is our throughput divided by curl's; the goal is 0.9 or more. Our client's peak
+// resident memory during each transfer is reported too: it must not grow with the file. The file
+// is 256 MiB, or LOFTWING_BENCH_FTP_MIB MiB. vsftpd needs root; without it the benchmark skips.
 
 #include "core/ftp/ftpclient.h"
 
@@ -17,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
 
 #include <unistd.h>
@@ -59,7 +62,11 @@ private:
     {
         if (::geteuid() != 0)
             return QStringLiteral("vsftpd needs root");
-        const QString vsftpd = QStandardPaths::findExecutable(QStringLiteral("vsftpd"), {QStringLiteral("/usr/sbin")});
+        // LOFTWING_VSFTPD names a vsftpd program that is not installed (e.g. unpacked with
+        // `apt-get download vsftpd && dpkg -x`, where another FTP server package excludes it).
+        const QString vsftpd = qEnvironmentVariableIsSet("LOFTWING_VSFTPD")
+                                   ? qEnvironmentVariable("LOFTWING_VSFTPD")
+                                   : QStandardPaths::findExecutable(QStringLiteral("vsftpd"), {QStringLiteral("/usr/sbin")});
         if (vsftpd.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("curl")).isEmpty())
             return QStringLiteral("vsftpd or curl is not installed");
         const qint64 mebibytes = qEnvironmentVariableIsSet("LOFTWING_BENCH_FTP_MIB")
@@ -75,6 +82,7 @@ private:
         for (qint64 i = 0; i < mebibytes; ++i)
             file.write(block);
         file.close();
+        ::sync(); // the first transfer must not pay for writing the test file out
 
         const QString root = m_folder.filePath(QStringLiteral("root"));
         QDir().mkpath(root + QStringLiteral("/upload"));
@@ -91,8 +99,12 @@ private:
         QFile config(m_folder.filePath(QStringLiteral("vsftpd.conf")));
         if (!config.open(QIODevice::WriteOnly))
             return QStringLiteral("cannot write the configuration");
+        // Anonymous sessions run as "daemon": vsftpd changes into the account's home folder,
+        // which exists for "daemon" on every Debian system (the "ftp" account comes and goes
+        // with the vsftpd package, "nobody" has none).
         config.write(QStringLiteral("listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port=%1\n"
                                     "background=NO\nanonymous_enable=YES\nlocal_enable=NO\nno_anon_password=YES\n"
+                                    "ftp_username=daemon\n"
                                     "anon_root=%2\nwrite_enable=YES\nanon_upload_enable=YES\n"
                                     "anon_other_write_enable=YES\nanon_umask=022\nsecure_chroot_dir=%3\nseccomp_sandbox=NO\n"
                                     "isolate=NO\nisolate_network=NO\npasv_address=127.0.0.1\nxferlog_enable=NO\n")
@@ -121,8 +133,36 @@ BenchServer &server()
     return instance;
 }
 
+// A value in kB from /proc/self/status ("VmRSS", "VmHWM"); -1 when unreadable.
+qint64 statusKilobytes(const QByteArray &field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// Sets the peak resident size (VmHWM) back to the current one, so that the peak of one transfer
+// can be read afterwards.
+bool resetPeakRss()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+}
+
+// What one transfer of ours did to the process's memory.
+struct MemoryUse
+{
+    qint64 peakKilobytes = 0; // resident size at its highest during the transfer
+    qint64 growthKilobytes = 0; // that peak above the resident size just before
+};
+
 // Seconds for one transfer by our client; negative on failure.
-double engineTransfer(bool upload)
+double engineTransfer(bool upload, MemoryUse &memory)
 {
     BenchServer &bench = server();
     AbortFlag abortFlag;
@@ -137,10 +177,16 @@ double engineTransfer(bool upload)
     settings.localFileName = upload ? bench.localFile() : bench.downloadFile();
     if (!client.open() || !client.user() || !client.type())
         return -1;
+    const bool peakReset = resetPeakRss();
+    const qint64 before = statusKilobytes("VmRSS");
     QElapsedTimer clock;
     clock.start();
     const bool ok = upload ? client.put() : client.get();
     const double seconds = clock.nsecsElapsed() / 1e9;
+    if (peakReset && before >= 0) {
+        memory.peakKilobytes = statusKilobytes("VmHWM");
+        memory.growthKilobytes = memory.peakKilobytes - before;
+    }
     client.quit();
     return ok ? seconds : -1;
 }
@@ -177,9 +223,19 @@ void compare(benchmark::State &state, bool upload)
     }
     double engineSeconds = 0;
     double curlSeconds = 0;
+    MemoryUse highest;
+    bool curlFirst = false;
     for (auto _ : state) {
-        const double ours = engineTransfer(upload);
-        const double theirs = curlTransfer(upload);
+        // The order changes every round: the one that runs second finds the other's written
+        // pages still on their way to the disk.
+        MemoryUse memory;
+        double theirs = curlFirst ? curlTransfer(upload) : 0;
+        const double ours = engineTransfer(upload, memory);
+        if (!curlFirst)
+            theirs = curlTransfer(upload);
+        curlFirst = !curlFirst;
+        highest.peakKilobytes = std::max(highest.peakKilobytes, memory.peakKilobytes);
+        highest.growthKilobytes = std::max(highest.growthKilobytes, memory.growthKilobytes);
         if (ours < 0 || theirs < 0) {
             state.SkipWithError("a transfer failed");
             return;
@@ -192,6 +248,10 @@ void compare(benchmark::State &state, bool upload)
     state.counters["engine_MBps"] = megabytes / engineSeconds;
     state.counters["curl_MBps"] = megabytes / curlSeconds;
     state.counters["ratio"] = curlSeconds / engineSeconds;
+    // Memory must stay flat however large the file: the peak resident size while moving it, and
+    // how far that peak rose above the size just before the transfer.
+    state.counters["peak_rss_MB"] = static_cast<double>(highest.peakKilobytes) / 1024.0;
+    state.counters["rss_growth_MB"] = static_cast<double>(highest.growthKilobytes) / 1024.0;
 }
 
 void BM_FtpUploadAgainstCurl(benchmark::State &state)
@@ -204,7 +264,7 @@ void BM_FtpDownloadAgainstCurl(benchmark::State &state)
     compare(state, false);
 }
 
-BENCHMARK(BM_FtpUploadAgainstCurl)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FtpDownloadAgainstCurl)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FtpUploadAgainstCurl)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FtpDownloadAgainstCurl)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/ftp/ftpcontrolchannel.h"
 #include "core/ftp/ftptls.h"
 
+#include <QFile>
 #include <QIODevice>
 #include <QSslSocket>
 #include <QTcpServer>
@@ -14,6 +15,9 @@
 #include <cerrno>
 
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -68,6 +72,39 @@ FtpResult dataClosedEarly()
     return {kCodeFailure, QStringLiteral("426 Datenverbindung vorzeitig geschlossen")};
 }
 
+// Keeps SIGPIPE from ending the program while this thread writes to a socket the peer may have
+// closed: blocked for the thread, and a SIGPIPE raised meanwhile is taken away before the old
+// mask returns (the write itself fails with EPIPE).
+class SigpipeBlocker
+{
+public:
+    SigpipeBlocker()
+    {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        m_wasBlocked = pthread_sigmask(SIG_BLOCK, &m_pipe, &m_previous) == 0 && sigismember(&m_previous, SIGPIPE);
+    }
+    ~SigpipeBlocker()
+    {
+        if (m_wasBlocked)
+            return;
+        sigset_t pending;
+        sigemptyset(&pending);
+        if (sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE)) {
+            const timespec noWait = {0, 0};
+            sigtimedwait(&m_pipe, nullptr, &noWait);
+        }
+        pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
+    }
+    SigpipeBlocker(const SigpipeBlocker &) = delete;
+    SigpipeBlocker &operator=(const SigpipeBlocker &) = delete;
+
+private:
+    sigset_t m_pipe;
+    sigset_t m_previous;
+    bool m_wasBlocked = false;
+};
+
 } // namespace
 
 FtpDataChannel::FtpDataChannel(FtpControlChannel &control, FtpWait &wait, bool useTls)
@@ -92,13 +129,23 @@ void FtpDataChannel::abort()
 
 bool FtpDataChannel::createSocket(qintptr descriptor)
 {
-    if (m_useTls)
-        m_socket = std::make_unique<QSslSocket>();
-    else
-        m_socket = std::make_unique<QTcpSocket>();
-    // A TLS peer's close_notify shows as this error while the connection is still up; later
-    // errors (the timeouts of the wait slices) would hide it.
     m_peerClosed = false;
+    m_closeNotifyReceived = false;
+    if (m_useTls) {
+        auto socket = std::make_unique<QSslSocket>();
+        // Only the peer's close_notify alert tells the end of a TLS stream from a cut: a bare TCP
+        // close shows the same RemoteHostClosedError as the alert does.
+        QObject::connect(socket.get(), &QSslSocket::alertReceived,
+                         [this](QSsl::AlertLevel, QSsl::AlertType type, const QString &) {
+                             if (type == QSsl::AlertType::CloseNotify)
+                                 m_closeNotifyReceived = true;
+                         });
+        m_socket = std::move(socket);
+    } else {
+        m_socket = std::make_unique<QTcpSocket>();
+    }
+    // The peer's close (for TLS also its close_notify) shows as this error while the connection
+    // is still up; later errors (the timeouts of the wait slices) would hide it.
     QObject::connect(m_socket.get(), &QAbstractSocket::errorOccurred, [this](QAbstractSocket::SocketError error) {
         if (error == QAbstractSocket::RemoteHostClosedError)
             m_peerClosed = true;
@@ -287,12 +334,17 @@ FtpResult FtpDataChannel::upload(QIODevice &source, BandwidthLimiter &limiter, c
 
 FtpResult FtpDataChannel::uploadPlain(QIODevice &source, BandwidthLimiter &limiter, const Progress &progress)
 {
-    // A plain connection is written directly: one copy from the file into the kernel, as curl
-    // does, instead of a second one through the socket's buffer. The duplicate descriptor stays
-    // valid even if the socket is closed while the wait hook runs.
+    // A plain connection is written directly, not through the socket's buffer. A local file goes
+    // from the page cache into the socket (sendfile) without passing through our memory; other
+    // sources, or files sendfile cannot read, go through the chunk buffer. The duplicate
+    // descriptor stays valid even if the socket is closed while the wait hook runs.
     const int descriptor = static_cast<int>(::dup(static_cast<int>(m_socket->socketDescriptor())));
     if (descriptor < 0)
         return dataClosedEarly();
+    const SigpipeBlocker sigpipeBlocked; // sendfile has no MSG_NOSIGNAL
+    auto *file = qobject_cast<QFile *>(&source);
+    int fileDescriptor = file ? file->handle() : -1;
+    off_t filePosition = static_cast<off_t>(source.pos());
     FtpResult result = FtpResult::success();
     qint64 pending = 0; // bytes of the buffer not yet sent
     qint64 sentOfBuffer = 0;
@@ -302,7 +354,8 @@ FtpResult FtpDataChannel::uploadPlain(QIODevice &source, BandwidthLimiter &limit
         result = watchControl();
         if (!result.ok())
             break;
-        if (pending == 0 && !endOfFile) {
+        ssize_t sent = 0;
+        if (fileDescriptor >= 0 || (pending == 0 && !endOfFile)) {
             const qint64 allowed = limiter.allowance(m_wait.elapsedMs(), kChunkSize);
             if (allowed == 0) {
                 result = pauseForBandwidth(limiter.pauseMs(m_wait.elapsedMs()));
@@ -310,22 +363,41 @@ FtpResult FtpDataChannel::uploadPlain(QIODevice &source, BandwidthLimiter &limit
                     break;
                 continue;
             }
-            const qint64 read = source.read(m_buffer.data(), allowed);
-            if (read < 0) {
-                result = {kCodeFailure, QStringLiteral("426 Lokale Datei nicht lesbar: %1").arg(source.errorString())};
-                break;
+            if (fileDescriptor >= 0) {
+                sent = ::sendfile(descriptor, fileDescriptor, &filePosition, static_cast<size_t>(allowed));
+                if (sent == 0)
+                    break; // the end of the file
+                if (sent < 0 && (errno == EINVAL || errno == ENOSYS)) {
+                    // A file system sendfile cannot read from: on through the buffer.
+                    fileDescriptor = -1;
+                    if (!source.seek(filePosition)) {
+                        result = {kCodeFailure, QStringLiteral("426 Lokale Datei nicht lesbar: %1").arg(source.errorString())};
+                        break;
+                    }
+                    continue;
+                }
+            } else {
+                const qint64 read = source.read(m_buffer.data(), allowed);
+                if (read < 0) {
+                    result = {kCodeFailure, QStringLiteral("426 Lokale Datei nicht lesbar: %1").arg(source.errorString())};
+                    break;
+                }
+                endOfFile = read == 0;
+                pending = read;
+                sentOfBuffer = 0;
             }
-            endOfFile = read == 0;
-            pending = read;
-            sentOfBuffer = 0;
         }
-        if (pending == 0 && endOfFile)
-            break;
-        const ssize_t sent = ::send(descriptor, m_buffer.constData() + sentOfBuffer, static_cast<size_t>(pending),
-                                    MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (fileDescriptor < 0) {
+            if (pending == 0 && endOfFile)
+                break;
+            sent = ::send(descriptor, m_buffer.constData() + sentOfBuffer, static_cast<size_t>(pending),
+                          MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (sent > 0) {
+                pending -= sent;
+                sentOfBuffer += sent;
+            }
+        }
         if (sent > 0) {
-            pending -= sent;
-            sentOfBuffer += sent;
             limiter.consumed(sent);
             progress(sent);
             m_wait.noteActivity();
@@ -349,6 +421,8 @@ FtpResult FtpDataChannel::uploadPlain(QIODevice &source, BandwidthLimiter &limit
         m_wait.runHookIfDue();
     }
     ::close(descriptor);
+    if (file && fileDescriptor >= 0)
+        file->seek(filePosition); // where the upload ended, as if it had been read
     return result.ok() ? finishUpload() : result;
 }
 
@@ -446,7 +520,7 @@ FtpResult FtpDataChannel::download(const Sink &sink, BandwidthLimiter &limiter, 
     }
     // A plain stream cannot show how it ended; TLS ends properly only with the peer's
     // close_notify.
-    m_endedCleanly = !m_useTls || m_peerClosed;
+    m_endedCleanly = !m_useTls || m_closeNotifyReceived;
     m_socket->abort();
     return FtpResult::success();
 }

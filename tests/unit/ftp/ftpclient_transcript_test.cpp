@@ -372,6 +372,32 @@ TEST(FtpTranscript, PassiveReplyNamingAnotherAddressIsNotFollowed)
     EXPECT_TRUE(session.server.waitForEnd()) << session.server.failures().join('\n').toStdString();
 }
 
+TEST(FtpTranscript, UploadCutOffByTheServerFailsAndTheSessionGoesOn)
+{
+    // The server has closed the data connection before it agrees to the upload: writing into it
+    // fails with EPIPE, which must neither end the program with SIGPIPE nor count as a finished
+    // upload.
+    QTemporaryDir folder;
+    const QString local = folder.filePath(QStringLiteral("gross.bin"));
+    {
+        QFile file(local);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(ScriptedFtpServer::patternBytes(16 * 1024 * 1024));
+    }
+    Session session(QString::fromUtf8(kLogin)
+                    + "C: PASV\nPASV\nS: 227 Passiv (127,0,0,1,%P1,%P2)\n"
+                      "C: STOR gross.bin\nDATA-SEND\nS: 150 Her damit\nS: 426 Verbindung abgebrochen\n"
+                      "C: PWD\nS: 257 \"/\"\n");
+    ASSERT_TRUE(session.login());
+    session.client.settings().hostFileName = QStringLiteral("gross.bin");
+    session.client.settings().localFileName = local;
+    EXPECT_FALSE(session.client.put());
+    EXPECT_EQ(session.client.errorCode(), 426);
+    EXPECT_LT(session.client.transferBytes(), 16 * 1024 * 1024);
+    EXPECT_TRUE(session.client.pwd()) << session.client.errorText().toStdString();
+    EXPECT_TRUE(session.server.waitForEnd()) << session.server.failures().join('\n').toStdString();
+}
+
 TEST(FtpTranscript, UploadAndResumedDownloadThroughPassive)
 {
     QTemporaryDir folder;
