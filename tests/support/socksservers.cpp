@@ -43,7 +43,7 @@ QString DanteServer::start(Authentication authentication)
 namespace {
 
 // The relay: SOCKS 4 and 4A requests (the module does the protocol), CONNECT only, then bytes
-// both ways until one side closes.
+// both ways until one side closes, each client in a child process of its own.
 const char kPerlSocks4Script[] = R"(use strict;
 use warnings;
 use IO::Select;
@@ -58,16 +58,25 @@ my $listener = IO::Socket::Socks->new(SocksVersion => 4, ProxyAddr => '127.0.0.1
     or die "cannot listen: $SOCKS_ERROR\n";
 print "listening on 127.0.0.1:$port\n";
 
+# One child process per client: an FTP session needs its control and data connections at once.
+$SIG{CHLD} = 'IGNORE';
 while (1) {
     my $client = $listener->accept() or next;
+    my $child = fork();
+    if (!defined $child || $child) {
+        $client->close();
+        next;
+    }
+    $listener->close();
     my $request = $client->command();
     my ($command, $host, $target) = $request ? @$request : (0, '', 0);
+    print "request $command $host:$target\n";
     my $server = $command == CMD_CONNECT
         ? IO::Socket::INET->new(PeerHost => $host, PeerPort => $target, Timeout => 5) : undef;
     unless ($server) {
         $client->command_reply(REQUEST_FAILED, '0.0.0.0', 0);
         $client->close();
-        next;
+        exit 0;
     }
     $client->command_reply(REQUEST_GRANTED, $server->sockhost, $server->sockport);
     my $select = IO::Select->new($client, $server);
@@ -86,6 +95,7 @@ while (1) {
     }
     $server->close();
     $client->close();
+    exit 0;
 }
 )";
 

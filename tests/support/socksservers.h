@@ -29,7 +29,9 @@ public:
 
 // A SOCKS 4 and 4A server built on the Perl module IO::Socket::Socks (Debian package
 // libio-socket-socks-perl), for the one protocol Dante lacks: with 4A it looks up the name the
-// client sends. Serves one client at a time, which is all the tests need.
+// client sends. Serves many clients at once (a child process each), as FTP needs for its control
+// and data connections. It prints "request <command> <host>:<port>" for every request, with the
+// name as the client sent it.
 class PerlSocks4Server : public LaunchedServer
 {
 public:

@@ -1,7 +1,7 @@
 // The FTP client through SOCKS servers and an FTP proxy to pyftpdlib: control and data
 // connections both go through them, and passive mode is forced. Each case skips only when one of
-// its servers cannot start here. SOCKS 4A is left to the handshake's own tests: the only 4A
-// server at hand serves one connection at a time, and FTP needs two.
+// its servers cannot start here. SOCKS 4A goes through the Perl relay (Dante lacks 4A)
+// with the server named "localhost", so that the relay looks the name up for both connections.
 #include "core/ftp/ftpclient.h"
 #include "support/ftpproxyserver.h"
 #include "support/ftptestservers.h"
@@ -55,6 +55,12 @@ TEST_P(ThroughProxies, UploadAndDownloadPassively)
     }
     case ConnectionType::ftpSocks4: {
         auto server = std::make_unique<DanteServer>();
+        failure = server->start();
+        proxy = std::move(server);
+        break;
+    }
+    case ConnectionType::ftpSocks4A: {
+        auto server = std::make_unique<PerlSocks4Server>();
         failure = server->start();
         proxy = std::move(server);
         break;
@@ -119,12 +125,17 @@ TEST_P(ThroughProxies, UploadAndDownloadPassively)
     EXPECT_TRUE(lines.contains(QStringLiteral("> PASV"))) << log();
     EXPECT_FALSE(lines.join(QLatin1Char('\n')).contains(QLatin1String("> PORT"))) << log();
     EXPECT_TRUE(client.quit()) << log();
+    if (c.type == ConnectionType::ftpSocks4A) {
+        // Control and data connection: both requests carried the name, not an address.
+        EXPECT_GE(proxy->output().count(QStringLiteral("request 1 localhost:")), 3) << proxy->output().toStdString();
+    }
 }
 
 const ProxyCase kProxies[] = {
     {"Socks5WithUser", ConnectionType::ftpSocks5, "127.0.0.1"},
     {"Socks5WithoutAuthentication", ConnectionType::ftpSocks5na, "127.0.0.1"},
     {"Socks4", ConnectionType::ftpSocks4, "127.0.0.1"},
+    {"Socks4A", ConnectionType::ftpSocks4A, "localhost"},
     {"FtpProxy", ConnectionType::ftpProxy, "127.0.0.1"},
 };
 
