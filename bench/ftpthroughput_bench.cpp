@@ -55,6 +55,11 @@ public:
     quint16 port() const { return m_port; }
     QString localFile() const { return m_folder.filePath(QStringLiteral("gross.bin")); }
     QString downloadFile() const { return m_folder.filePath(QStringLiteral("zurueck.bin")); }
+    QString uploadedFile() const { return m_folder.filePath(QStringLiteral("root/upload/gross.bin")); }
+    // Removes the file the next transfer writes. Overwriting a 256 MiB file makes the writer
+    // free its blocks first, which curl's timer leaves out (vsftpd does it before its 150 reply
+    // to STOR) and ours would count.
+    void removeTarget(bool upload) const { QFile::remove(upload ? uploadedFile() : downloadFile()); }
     qint64 size() const { return m_size; }
 
 private:
@@ -177,12 +182,20 @@ double engineTransfer(bool upload, MemoryUse &memory)
     settings.localFileName = upload ? bench.localFile() : bench.downloadFile();
     if (!client.open() || !client.user() || !client.type())
         return -1;
+    bench.removeTarget(upload);
     const bool peakReset = resetPeakRss();
     const qint64 before = statusKilobytes("VmRSS");
+    // Timed like curl's figure (total minus pre-transfer): from the server's preliminary reply
+    // to the transfer command until the final reply.
     QElapsedTimer clock;
     clock.start();
+    qint64 dataStart = -1;
+    QObject::connect(&client, &FtpClient::display, [&](const QString &line) {
+        if (dataStart < 0 && (line.startsWith(QLatin1String("< 150")) || line.startsWith(QLatin1String("< 125"))))
+            dataStart = clock.nsecsElapsed();
+    });
     const bool ok = upload ? client.put() : client.get();
-    const double seconds = clock.nsecsElapsed() / 1e9;
+    const double seconds = (clock.nsecsElapsed() - std::max<qint64>(dataStart, 0)) / 1e9;
     if (peakReset && before >= 0) {
         memory.peakKilobytes = statusKilobytes("VmHWM");
         memory.growthKilobytes = memory.peakKilobytes - before;
@@ -203,11 +216,13 @@ double curlTransfer(bool upload)
     else
         arguments[2] = bench.downloadFile();
     arguments << url;
+    bench.removeTarget(upload);
     QProcess curl;
     curl.start(QStringLiteral("curl"), arguments);
     if (!curl.waitForFinished(600000) || curl.exitCode() != 0)
         return -1;
-    // The transfer alone, without curl's start and login: from just before PASV to the end.
+    // The transfer alone, without curl's start, login and transfer command: from the server's
+    // preliminary reply to the end.
     const QList<QByteArray> times = curl.readAllStandardOutput().trimmed().split(' ');
     if (times.size() != 2)
         return -1;
