@@ -1,11 +1,17 @@
-// The connection test of a project: log in with its settings, SYST, QUIT.
+// The connection test of a project (log in with its settings, SYST, QUIT) and the trust of a
+// server certificate that cannot be verified.
 #include "cli/commandline.h"
 #include "cli/context.h"
 #include "cli/output.h"
 #include "core/ftp/ftpclient.h"
+#include "core/ftp/ftptls.h"
 #include "core/projects/projectloader.h"
+#include "core/projects/projectstore.h"
+#include "core/projects/trustedcertificates.h"
 #include "core/shell/textprompt.h"
 #include "core/transfer/ftpsession.h"
+
+#include <QLocale>
 
 namespace loftwing::cli {
 
@@ -22,6 +28,61 @@ public:
         return false;
     }
 };
+
+void printCertificate(const ftp::CertificateInfo &certificate)
+{
+    const QLocale locale;
+    out() << "Ausgestellt für : " << certificate.subject << Qt::endl;
+    out() << "Ausgestellt von : " << certificate.issuer << Qt::endl;
+    out() << "Gültig          : " << locale.toString(certificate.validFrom, QLocale::ShortFormat) << " bis "
+          << locale.toString(certificate.validTo, QLocale::ShortFormat) << Qt::endl;
+    out() << "SHA-256         : " << certificate.sha256Fingerprint << Qt::endl;
+    for (const QString &problem : certificate.problems)
+        out() << "Nicht geprüft   : " << problem << Qt::endl;
+}
+
+// Shows a certificate that failed verification and asks on the terminal whether to trust it;
+// with --yes the answer is yes without asking.
+class TerminalCertificateTrust : public ftp::CertificateTrust
+{
+public:
+    explicit TerminalCertificateTrust(bool assumeYes) : m_assumeYes(assumeYes) {}
+
+    bool trustCertificate(const ftp::CertificateInfo &certificate) override
+    {
+        m_asked = true;
+        m_certificate = certificate;
+        printCertificate(certificate);
+        out() << "Diesem Zertifikat vertrauen? (j/n) " << Qt::flush;
+        if (m_assumeYes) {
+            out() << "j (--yes)" << Qt::endl;
+            m_trusted = true;
+        } else {
+            const QString answer = readSecretLine().trimmed().toLower();
+            m_trusted = answer == QLatin1String("j") || answer == QLatin1String("ja");
+        }
+        return m_trusted;
+    }
+
+    bool asked() const { return m_asked; }
+    bool trusted() const { return m_trusted; }
+    const ftp::CertificateInfo &certificate() const { return m_certificate; }
+
+private:
+    ftp::CertificateInfo m_certificate;
+    bool m_assumeYes;
+    bool m_asked = false;
+    bool m_trusted = false;
+};
+
+// Ends the session politely when it is logged in, and drops what is left of it.
+void closeSession(FtpSession &session, ftp::FtpClient &client)
+{
+    if (session.LoggedIn && client.connected())
+        client.quit();
+    if (client.connected())
+        client.abort();
+}
 
 int connectCommand(Context &context, const QStringList &arguments)
 {
@@ -53,10 +114,70 @@ int connectCommand(Context &context, const QStringList &arguments)
         return exitcode::NoConnection;
     }
     session.ExecuteCmd([&client] { return client.syst(); });
-    client.quit();
-    if (client.connected())
-        client.abort();
+    closeSession(session, client);
     return exitcode::Success;
+}
+
+int trustCommand(Context &context, const QStringList &arguments)
+{
+    QStringList names = arguments;
+    const bool assumeYes = names.removeAll(QStringLiteral("--yes")) > 0;
+    if (names.size() != 1 || names.first().startsWith(u'-')) {
+        err() << "trust: genau ein Projektname erwartet, dazu wahlweise --yes" << Qt::endl;
+        return exitcode::Usage;
+    }
+    const QString name = context.existingProject(names.first());
+    if (name.isEmpty())
+        return exitcode::ProjectUnavailable;
+
+    Workspace &workspace = context.workspace();
+    ProjectLoader loader(workspace, context.messages());
+    if (!loader.ReadAccData(name))
+        return exitcode::ProjectUnavailable;
+    if (workspace.project().config.sslType == 0) {
+        err() << "trust: das Projekt " << name << " verwendet kein SSL; es gibt kein Zertifikat zu prüfen" << Qt::endl;
+        return exitcode::Failed;
+    }
+
+    context.echoLog();
+    ftp::FtpClient client;
+    client.setWaitContext(&workspace.abortFlag(), workspace.waitHook());
+    TerminalCertificateTrust trust(assumeYes);
+    client.setCertificateTrust(&trust);
+    CliTextPrompt prompt;
+    FtpSession session(workspace, context.messages(), client, prompt);
+    session.windowCaption = QStringLiteral("loftwing-cli");
+    session.takeProjectSettings();
+    session.AConnectToServerExecute();
+    const bool loggedIn = session.LoggedIn && client.connected();
+    const ftp::CertificateInfo serverCertificate = client.peerCertificate();
+    closeSession(session, client);
+    client.setCertificateTrust(nullptr);
+
+    if (!trust.asked()) {
+        if (!serverCertificate.sha256Fingerprint.isEmpty() && loggedIn) {
+            out() << "Das Zertifikat des Servers ist bereits vertrauenswürdig:" << Qt::endl;
+            printCertificate(serverCertificate);
+            return exitcode::Success;
+        }
+        err() << "trust: keine SSL-Verbindung zum Server zustande gekommen" << Qt::endl;
+        return exitcode::NoConnection;
+    }
+    if (!trust.trusted()) {
+        err() << "trust: dem Zertifikat wird nicht vertraut; nichts gespeichert" << Qt::endl;
+        return exitcode::Failed;
+    }
+
+    // The session stores the fingerprint with the project; make sure it arrived there.
+    const ProjectContainer::ReadResult stored = ProjectStore(context.settings()).readSettingsContainer(name);
+    const QStringList trusted = trustedcertificates::read(ProjectSettings::fromBytes(stored.data));
+    if (stored.status != ProjectContainer::Status::Ok
+        || !ftp::fingerprintListed(trusted, trust.certificate().sha256Fingerprint)) {
+        err() << "trust: der Fingerabdruck konnte nicht im Projekt " << name << " gespeichert werden" << Qt::endl;
+        return exitcode::Failed;
+    }
+    out() << "Der Fingerabdruck wurde im Projekt " << name << " gespeichert." << Qt::endl;
+    return loggedIn ? exitcode::Success : exitcode::NoConnection;
 }
 
 } // namespace
@@ -67,6 +188,9 @@ QList<Command> connectCommands()
         {"connect", "connect NAME",
          "Verbindungstest mit den Einstellungen des Projekts: anmelden, SYST, QUIT; zeigt das Protokoll",
          connectCommand},
+        {"trust", "trust NAME [--yes]",
+         "Zeigt das Zertifikat des Servers und vertraut ihm für das Projekt (nach Rückfrage, mit --yes ohne)",
+         trustCommand},
     };
 }
 

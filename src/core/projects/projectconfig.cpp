@@ -3,6 +3,7 @@
 #include "core/projects/attributerules.h"
 #include "core/projects/passwordprotection.h"
 #include "core/projects/projectsettings.h"
+#include "core/projects/trustedcertificates.h"
 #include "core/shell/commatext.h"
 
 namespace loftwing {
@@ -73,6 +74,7 @@ ProjectConfig ProjectConfig::read(ProjectSettings &settings, const PasswordProte
         settings.remove(QStringLiteral("ExcludeN"));
     }
     config.noRootFiles = flag("NoRootFile", false);
+    config.trustedFingerprints = trustedcertificates::read(settings);
     return config;
 }
 

@@ -60,6 +60,7 @@ struct ProjectConfig
     QStringList excludedFolders;   // "exclude"
     QStringList excludedNames;     // "ExcludeN", else "ExcludeName"
     bool noRootFiles = false;      // "NoRootFile"
+    QStringList trustedFingerprints; // "TrustedCerts": certificates trusted though unverified
 
     // Reads the settings. "ExcludeN" is taken over into the name patterns and then removed from
     // the settings, so that the next save keeps only "ExcludeName".

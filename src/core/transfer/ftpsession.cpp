@@ -5,6 +5,7 @@
 #include "core/ftp/errortexts.h"
 #include "core/ftp/ftpclient.h"
 #include "core/projects/projectstore.h"
+#include "core/projects/trustedcertificates.h"
 #include "core/shell/messages.h"
 #include "core/shell/textprompt.h"
 #include "core/shell/workspace.h"
@@ -111,6 +112,7 @@ FtpSession::FtpSession(Workspace &workspace, Messages &messages, ftp::FtpClient 
     connect(&m_client, &ftp::FtpClient::sessionClosed, this, &FtpSession::onSessionClosed);
     connect(&m_client, &ftp::FtpClient::stateChanged, this, &FtpSession::onStateChanged);
     connect(&m_client, &ftp::FtpClient::sslHandshakeDone, this, &FtpSession::sslActive);
+    connect(&m_client, &ftp::FtpClient::certificateTrusted, this, &FtpSession::keepTrustedCertificate);
     m_trafficTimer = new QTimer(this);
     m_trafficTimer->setInterval(1000);
     connect(m_trafficTimer, &QTimer::timeout, this, &FtpSession::TimerTrafficTimer);
@@ -125,6 +127,19 @@ void FtpSession::takeProjectSettings()
     settings.passWord = config.password;
     settings.port = QString::number(config.port);
     settings.timeout = config.timeout;
+    settings.trustedFingerprints = config.trustedFingerprints;
+}
+
+void FtpSession::keepTrustedCertificate(const QString &fingerprint)
+{
+    LoadedProject &project = m_workspace.project();
+    if (project.name.isEmpty())
+        return;
+    trustedcertificates::add(project.settings, fingerprint);
+    project.config.trustedFingerprints = trustedcertificates::read(project.settings);
+    const QString problem = trustedcertificates::store(m_workspace.settings(), project.name, fingerprint);
+    if (!problem.isEmpty())
+        m_workspace.ToLog(QStringLiteral("! Zertifikat nicht gespeichert: ") + problem);
 }
 
 bool FtpSession::CheckOnlineParm()

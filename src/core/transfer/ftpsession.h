@@ -37,8 +37,8 @@ public:
 
     ftp::FtpClient &client() { return m_client; }
 
-    // Copies host, user, password, port and time-out of the loaded project into the client; called
-    // after a project was loaded.
+    // Copies host, user, password, port, time-out and the trusted certificates of the loaded
+    // project into the client; called after a project was loaded.
     void takeProjectSettings();
 
     // Connection state.
@@ -126,6 +126,8 @@ private:
     void onSessionConnected(int error);
     void onSessionClosed(int error);
     void onStateChanged(ftp::FtpState state);
+    // The user trusted a certificate: the loaded project keeps it, in memory and stored.
+    void keepTrustedCertificate(const QString &fingerprint);
     void runLoginChain();
     void loginCompleted();
     void writeConnectionReport();
