@@ -5,13 +5,11 @@
 #include "cli/output.h"
 #include "core/filelist/liststream.h"
 #include "core/projects/passwordprotection.h"
+#include "core/projects/projectfieldcorrections.h"
 #include "core/projects/projectfields.h"
 #include "core/projects/projectlock.h"
 #include "core/projects/projectnames.h"
 #include "core/projects/projectstore.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -40,13 +38,12 @@ bool applyField(ProjectSettings &settings, const QString &key, const QString &va
         return false;
     }
     QString text = value.trimmed();
-    if (QLatin1String(field->key) == QLatin1String("root") && !text.isEmpty()) {
-        const QFileInfo root(text);
-        if (!root.isDir()) {
-            *problem = QStringLiteral("Der Stammordner %1 existiert nicht").arg(text);
+    if (QLatin1String(field->key) == QLatin1String("root")) {
+        // The message of the project dialogs, its line breaks made for a terminal.
+        *problem = fieldcorrections::rootFolderProblem(text).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        if (!problem->isEmpty())
             return false;
-        }
-        text = QDir::cleanPath(root.absoluteFilePath()) + QLatin1Char('/');
+        text = fieldcorrections::storedRootFolder(text);
     }
     *problem = projectfields::problem(key, text);
     if (!problem->isEmpty())

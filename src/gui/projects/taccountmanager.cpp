@@ -6,10 +6,13 @@
 #include "core/projects/projectnames.h"
 #include "core/projects/projectoperations.h"
 #include "core/projects/projectstore.h"
+#include "core/projects/trustedcertificates.h"
 #include "core/shell/fileops.h"
 #include "core/shell/programfolders.h"
 #include "core/shell/textprompt.h"
 #include "core/shell/workspace.h"
+#include "core/transfer/dialupsession.h"
+#include "gui/projects/connectiontestpanel.h"
 #include "gui/projects/projectdialuppage.h"
 #include "gui/projects/projectexpertpage.h"
 #include "gui/projects/projectgeneralpage.h"
@@ -17,6 +20,7 @@
 #include "gui/projects/tfrmfirstproject.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +29,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -123,15 +128,32 @@ void TAccountmanager::buildWindow()
     m_pages->addTab(m_server, QStringLiteral("Server und ftp"));
     m_pages->addTab(m_dialUpPage, QStringLiteral("LAN und Modem"));
     m_pages->addTab(m_expert, QStringLiteral("Experten Einstellungen"));
-    body->addWidget(m_pages, 1);
+    // The connection test's panel covers the settings while it is shown.
+    m_testPanel = new ConnectionTestPanel(m_messages, [] { QApplication::processEvents(); }, this);
+    m_settingsOrTest = new QStackedWidget(this);
+    m_settingsOrTest->addWidget(m_pages);
+    m_settingsOrTest->addWidget(m_testPanel);
+    body->addWidget(m_settingsOrTest, 1);
     layout->addLayout(body, 1);
 
     connect(m_tvAccounts, &QListWidget::currentItemChanged, this,
             [this](QListWidgetItem *current) { projectSelected(current); });
     connect(m_general, &ProjectGeneralPage::rootChangeRequested, this, &TAccountmanager::changeRootFolder);
     connect(m_server, &ProjectServerPage::connectionTypeChanged, this, &TAccountmanager::applyConnectionType);
-    // The connection test needs its test panel, which this window does not have yet.
-    m_server->connectionTestButton()->setEnabled(false);
+    connect(m_server->connectionTestButton(), &QPushButton::clicked, this, &TAccountmanager::connectionTestClicked);
+    connect(m_testPanel, &ConnectionTestPanel::testStarted, this,
+            [this] { m_settingsOrTest->setCurrentWidget(m_testPanel); });
+    connect(m_testPanel, &ConnectionTestPanel::testClosed, this,
+            [this] { m_settingsOrTest->setCurrentWidget(m_pages); });
+    m_testPanel->test().dialUp = [this] {
+        if (m_dialUp)
+            m_dialUp->AModemConnectExecute();
+    };
+    // A certificate the user trusted during the test stays with the project when it is saved.
+    connect(&m_testPanel->test(), &ConnectionTest::certificateTrusted, this,
+            [this](const QString &fingerprint) { trustedcertificates::add(m_EditedSettings, fingerprint); });
+    // "Explorer " needs the reading of the system's proxy setting, which is not there yet.
+    m_server->explorerButton()->setEnabled(false);
     resize(860, 620);
 }
 
@@ -431,12 +453,18 @@ ProjectCheckFields TAccountmanager::checkFields() const
     fields.portStart = m_expert->acPortstart()->text().toInt();
     fields.portEnd = m_expert->acPortEnd()->text().toInt();
     fields.dialUp = !form.noModem;
+    fields.trustedFingerprints = trustedcertificates::read(m_EditedSettings);
     return fields;
 }
 
 void TAccountmanager::PruefenExecute()
 {
     m_messages.MsgOk(checkProjectFields(checkFields()).text, 10);
+}
+
+void TAccountmanager::connectionTestClicked()
+{
+    m_testPanel->runTest(checkFields());
 }
 
 void TAccountmanager::BeendenExecute()
@@ -449,6 +477,9 @@ void TAccountmanager::updateActions()
     const bool anyProject = m_tvAccounts->count() > 0;
     for (const char *name : {"CopyAcc", "Loeschen", "RenameAc", "Pruefen"})
         action(QLatin1String(name))->setEnabled(anyProject);
+    m_server->connectionTestButton()->setEnabled(!m_server->host()->text().isEmpty()
+                                                 && !m_server->userEdit()->text().isEmpty()
+                                                 && !m_server->UserPassword()->text().isEmpty());
     setWindowTitle(QStringLiteral("Loftwing Projekt Verwaltung ") + QString::number(m_tvAccounts->count())
                    + QStringLiteral(" Projekte"));
 }
@@ -458,6 +489,7 @@ void TAccountmanager::done(int result)
     if (!m_closing) {
         m_closing = true;
         m_idle->stop();
+        m_testPanel->test().stop();
         WriteConfig(m_EditedProject, WriteMode::OfferToSave);
     }
     QDialog::done(result);

@@ -13,11 +13,13 @@
 class QAction;
 class QListWidget;
 class QListWidgetItem;
+class QStackedWidget;
 class QTabWidget;
 class QTimer;
 
 namespace loftwing {
 
+class ConnectionTestPanel;
 class DialUpSession;
 class ProjectDialUpPage;
 class ProjectExpertPage;
@@ -61,6 +63,7 @@ public:
     ProjectServerPage *serverPage() const { return m_server; }
     ProjectDialUpPage *dialUpPage() const { return m_dialUpPage; }
     ProjectExpertPage *expertPage() const { return m_expert; }
+    ConnectionTestPanel *testPanel() const { return m_testPanel; }
     // The toolbar actions by name: NewAcc, CopyAcc, RenameAc, Loeschen, Pruefen, AHilfe, Beenden.
     QAction *action(const QString &name) const { return m_actions.value(name); }
 
@@ -72,6 +75,8 @@ public:
     void RenameAcExecute();
     void LoeschenExecute();
     void PruefenExecute();
+    // "Verbindungstest": connects with the entered data, the test panel covering the settings.
+    void connectionTestClicked();
     void BeendenExecute();
     // Asks for a project name; empty when cancelled or refused (the refusal is shown).
     QString GetNewName(const QString &initial, bool checkDuplicates);
@@ -121,7 +126,9 @@ private:
     bool m_closing = false;
     QHash<QString, QAction *> m_actions;
     QListWidget *m_tvAccounts = nullptr;
+    QStackedWidget *m_settingsOrTest = nullptr;
     QTabWidget *m_pages = nullptr;
+    ConnectionTestPanel *m_testPanel = nullptr;
     ProjectGeneralPage *m_general = nullptr;
     ProjectServerPage *m_server = nullptr;
     ProjectDialUpPage *m_dialUpPage = nullptr;

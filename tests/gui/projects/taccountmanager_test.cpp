@@ -20,6 +20,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -377,6 +378,32 @@ TEST_F(ProjectManagerTest, CancellingTheFolderBrowserKeepsTheFileList)
     EXPECT_FALSE(QFile::exists(ProjectStore::listFile(QStringLiteral("Alpha"))));
     EXPECT_EQ(dialog.generalPage()->rootFolder(), m_site.path() + QLatin1Char('/'));
     EXPECT_TRUE(dialog.CurrentProjectChanged());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProjectManagerTest, ProjectCheckReportsFromTheEnteredFields)
+{
+    createProject(QStringLiteral("Alpha"), QStringLiteral("usever=2\r\nproxy=proxy.example.org\r\n"));
+    TAccountmanager dialog(m_workspace, m_presenter, m_prompt, nullptr);
+    dialog.selectProject(QStringLiteral("Alpha"));
+    dialog.generalPage()->setRootFolder(m_site.path() + QLatin1Char('/'));
+    dialog.serverPage()->host()->setText(QStringLiteral("ftp.example.org"));
+    dialog.serverPage()->userEdit()->setText(QStringLiteral("web"));
+    dialog.updateActions();
+    EXPECT_FALSE(dialog.serverPage()->connectionTestButton()->isEnabled()) << "no password yet";
+    dialog.serverPage()->UserPassword()->setText(QStringLiteral("geheim"));
+    dialog.updateActions();
+    EXPECT_TRUE(dialog.serverPage()->connectionTestButton()->isEnabled());
+
+    dialog.action(QStringLiteral("Pruefen"))->trigger();
+    ASSERT_EQ(m_presenter.shown().size(), 1);
+    EXPECT_EQ(m_presenter.shown().constFirst().seconds, 10);
+    EXPECT_TRUE(m_presenter.shown().constFirst().text.contains(QStringLiteral("Proxy Passwort fehlt\r")));
+    EXPECT_TRUE(m_presenter.shown().constFirst().text.endsWith(QStringLiteral("\r1 Fehler gefunden")))
+        << m_presenter.shown().constFirst().text.toStdString();
 }
 
 } // namespace
