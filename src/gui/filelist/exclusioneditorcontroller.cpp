@@ -1,0 +1,35 @@
+#include "gui/filelist/exclusioneditorcontroller.h"
+
+#include "core/shell/workspace.h"
+#include "gui/filelist/filelistcontroller.h"
+#include "gui/filelist/tausschluss.h"
+#include "gui/shell/mainactions.h"
+
+namespace loftwing {
+
+ExclusionEditorController::ExclusionEditorController(Workspace &workspace, Messages &messages, MainActions &actions,
+                                                     FileListController &fileLists, QWidget *window)
+    : QObject(window), m_workspace(workspace), m_messages(messages), m_fileLists(fileLists), m_window(window),
+      m_update(workspace, messages), m_check(workspace, messages)
+{
+    actions.setHandler(QStringLiteral("AAusschlussVerwalten"), [this] { AAusschlussVerwaltenExecute(); });
+}
+
+void ExclusionEditorController::AAusschlussVerwaltenExecute()
+{
+    if (m_workspace.currentProject().isEmpty())
+        return;
+    m_workspace.abortFlag().clear();
+    ExclusionChoice choice;
+    {
+        TAusschluss editor(m_workspace.settings(), m_messages, m_window);
+        editor.FormShow(m_update.editorRootFolder(), m_update.current());
+        if (editor.exec() != QDialog::Accepted)
+            return;
+        choice = editor.choice();
+    }
+    if (m_update.store(choice))
+        m_update.followUp(m_check, m_fileLists.search());
+}
+
+} // namespace loftwing
