@@ -9,6 +9,7 @@
 #include "core/projects/trustedcertificates.h"
 #include "core/shell/fileops.h"
 #include "core/shell/programfolders.h"
+#include "core/shell/systemproxy.h"
 #include "core/shell/textprompt.h"
 #include "core/shell/workspace.h"
 #include "core/transfer/dialupsession.h"
@@ -152,8 +153,7 @@ void TAccountmanager::buildWindow()
     // A certificate the user trusted during the test stays with the project when it is saved.
     connect(&m_testPanel->test(), &ConnectionTest::certificateTrusted, this,
             [this](const QString &fingerprint) { trustedcertificates::add(m_EditedSettings, fingerprint); });
-    // "Explorer " needs the reading of the system's proxy setting, which is not there yet.
-    m_server->explorerButton()->setEnabled(false);
+    connect(m_server->explorerButton(), &QPushButton::clicked, this, &TAccountmanager::takeSystemProxy);
     resize(860, 620);
 }
 
@@ -465,6 +465,13 @@ void TAccountmanager::PruefenExecute()
 void TAccountmanager::connectionTestClicked()
 {
     m_testPanel->runTest(checkFields());
+}
+
+void TAccountmanager::takeSystemProxy()
+{
+    const systemproxy::ProxyEndpoint endpoint = systemproxy::systemProxy();
+    m_server->edProxy()->setText(endpoint.host);
+    m_server->edProxyPort()->setText(QString::number(endpoint.port));
 }
 
 void TAccountmanager::BeendenExecute()

@@ -77,6 +77,8 @@ public:
     void PruefenExecute();
     // "Verbindungstest": connects with the entered data, the test panel covering the settings.
     void connectionTestClicked();
+    // "Explorer ": the proxy host and port of the system's proxy setting.
+    void takeSystemProxy();
     void BeendenExecute();
     // Asks for a project name; empty when cancelled or refused (the refusal is shown).
     QString GetNewName(const QString &initial, bool checkDuplicates);

@@ -407,3 +407,24 @@ TEST_F(ProjectManagerTest, ProjectCheckReportsFromTheEnteredFields)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProjectManagerTest, ExplorerTakesTheSystemsFtpProxy)
+{
+    createProject(QStringLiteral("Alpha"), QStringLiteral("usever=2\r\n"));
+    const bool hadProxy = qEnvironmentVariableIsSet("ftp_proxy");
+    const QByteArray before = qgetenv("ftp_proxy");
+    qputenv("ftp_proxy", "http://proxy.example.org:2121/");
+    TAccountmanager dialog(m_workspace, m_presenter, m_prompt, nullptr);
+    dialog.selectProject(QStringLiteral("Alpha"));
+    QTest::mouseClick(dialog.serverPage()->explorerButton(), Qt::LeftButton);
+    if (hadProxy)
+        qputenv("ftp_proxy", before);
+    else
+        qunsetenv("ftp_proxy");
+    EXPECT_EQ(dialog.serverPage()->edProxy()->text(), QStringLiteral("proxy.example.org"));
+    EXPECT_EQ(dialog.serverPage()->edProxyPort()->text(), QStringLiteral("2121"));
+}
+
+} // namespace
