@@ -4,8 +4,8 @@
 # 127.0.0.1, first the whole tree and then an update after changes, and prints the times and
 # loftwing's ratio to each peer.
 #
-# Server: pure-ftpd when it is installed and the script runs as root (the figures of DESIGN.md
-# were taken with it), else pyftpdlib. Each tool gets its own folder on the server.
+# Server: pure-ftpd (installed, or unpacked from its Debian package) when the script runs as
+# root (the figures of DESIGN.md were taken with it), else pyftpdlib. Each tool gets its own folder on the server.
 #
 # Environment: LOFTWING_CLI (a built loftwing-cli; default: a Release build in build-bench/),
 # BENCH_SMALL (number of small files, default 2000), BENCH_LARGE_MB (size of each of the three
@@ -59,21 +59,39 @@ PY
 port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
 user=bench
 password=geheim
+# Debian lets only one FTP server package be installed, and the tests need vsftpd; so pure-ftpd
+# is unpacked into the bench build folder instead of installed, unless it is installed already.
+find_pure_ftpd() {
+  if command -v pure-ftpd >/dev/null && command -v pure-pw >/dev/null; then
+    pure_ftpd=pure-ftpd
+    pure_pw=pure-pw
+    return 0
+  fi
+  local unpacked="$root/build-bench/pure-ftpd"
+  if [[ ! -x "$unpacked/usr/sbin/pure-ftpd" ]]; then
+    mkdir -p "$unpacked"
+    (cd "$unpacked" && apt-get download pure-ftpd >/dev/null 2>&1 && dpkg -x pure-ftpd_*.deb .) || return 1
+  fi
+  pure_ftpd="$unpacked/usr/sbin/pure-ftpd"
+  pure_pw="$unpacked/usr/bin/pure-pw"
+}
 server="${BENCH_SERVER:-}"
 if [[ -z "$server" ]]; then
-  if command -v pure-ftpd >/dev/null && command -v pure-pw >/dev/null && [[ $(id -u) == 0 ]]; then
+  if [[ $(id -u) == 0 ]] && find_pure_ftpd; then
     server=pure-ftpd
   else
     server=pyftpdlib
   fi
+elif [[ "$server" == pure-ftpd ]]; then
+  find_pure_ftpd || { echo "pure-ftpd is neither installed nor unpackable" >&2; exit 1; }
 fi
 if [[ "$server" == pure-ftpd ]]; then
   # A virtual user mapped to "nobody", who owns the served folder.
   chown 65534:65534 "$served"
   chmod 755 "$work"
   printf '%s\n%s\n' "$password" "$password" |
-    pure-pw useradd "$user" -u 65534 -g 65534 -d "$served" -f "$work/pureftpd.passwd" -F "$work/pureftpd.pdb" -m >/dev/null
-  pure-ftpd -S "127.0.0.1,$port" -l "puredb:$work/pureftpd.pdb" -E -H -A -p 40000:49999 >"$work/server.log" 2>&1 &
+    "$pure_pw" useradd "$user" -u 65534 -g 65534 -d "$served" -f "$work/pureftpd.passwd" -F "$work/pureftpd.pdb" -m >/dev/null
+  "$pure_ftpd" -S "127.0.0.1,$port" -l "puredb:$work/pureftpd.pdb" -E -H -A -p 40000:49999 >"$work/server.log" 2>&1 &
   server_pid=$!
 else
   /usr/bin/python3 "$root/tests/support/pyftpdlib_server.py" --port "$port" --root "$served" \

@@ -6,7 +6,10 @@
 #include "core/shell/settingsmigration.h"
 #include "core/shell/settingsnotice.h"
 #include "core/shell/settingsstore.h"
+#include "core/scheduler/scheduler.h"
 #include "core/shell/workspace.h"
+#include "gui/projects/projectmanagercontroller.h"
+#include "gui/scheduler/schedulercontroller.h"
 #include "gui/shell/applicationicon.h"
 #include "gui/shell/tform1.h"
 #include "platform/crashreport.h"
@@ -77,11 +80,14 @@ int main(int argc, char *argv[])
         window.close();
     });
 
+    window.scheduler().setCommandLineProject(Scheduler::commandLineProject(QCoreApplication::arguments()));
     QTimer::singleShot(0, &window, [&] {
         window.InitIdle();
         const QString notice = brokenSettingsNotice(settings);
         if (!notice.isEmpty())
             window.messages().MsgError(notice);
+        // With no project at all, the project manager opens with its wizard.
+        window.projectManager().openIfNoProject();
     });
     return application.exec();
 }

@@ -14,6 +14,8 @@
 #include "gui/filelist/filelistmenus.h"
 #include "gui/filelist/filelistview.h"
 #include "gui/projects/projectcontroller.h"
+#include "gui/projects/projectmanagercontroller.h"
+#include "gui/scheduler/schedulercontroller.h"
 #include "gui/shell/applicationicon.h"
 #include "gui/shell/defaultfiles.h"
 #include "gui/shell/dialogmessagepresenter.h"
@@ -76,7 +78,8 @@ TForm1::TForm1(Workspace &workspace, MessagePresenter *presenter, QWidget *paren
     : QMainWindow(parent), m_workspace(workspace), m_skin(std::make_unique<SkinEngine>())
 {
     m_presenter = std::make_unique<DialogMessagePresenter>(this);
-    m_messages = std::make_unique<Messages>(presenter ? *presenter : *m_presenter);
+    m_activePresenter = presenter ? presenter : m_presenter.get();
+    m_messages = std::make_unique<Messages>(*m_activePresenter);
     FormCreate();
 }
 
@@ -130,6 +133,13 @@ void TForm1::FormCreate()
     m_fileListMenus = new FileListMenus(m_workspace, *m_messages, m_fileLists->check(), *m_actions, *m_dateien, *this);
     m_uploads = new UploadController(m_workspace, *m_messages, *m_actions, *m_session, *m_dialUpSession, *m_dateien,
                                      *m_fileListMenus, *m_CBaccount, *this, this);
+    m_scheduler = new SchedulerController(m_workspace, *m_messages, *m_actions, *m_CBaccount, *m_projects, *this, this);
+    m_scheduler->useUploadRunner(m_uploads->runner());
+    m_projectManager = new ProjectManagerController(m_workspace, *m_messages, *m_activePresenter, *m_actions, *m_projects,
+                                                    *m_CBaccount, m_fileLists->search(), m_dialUpSession, this, this);
+    connect(m_projectManager, &ProjectManagerController::fileListModeRequested, this, &TForm1::DateiModus);
+    connect(m_projectManager, &ProjectManagerController::connectionStopRequested, this,
+            [this] { m_session->session().ADisConnectExecute(); });
     m_log = new LogController(m_workspace, *m_messages, *m_actions, *m_logPanel, *m_splitter, this);
     // The window opens on the file list with the status bar as designed.
     m_modes->setCurrentWidget(m_fileListPanel);
@@ -282,7 +292,7 @@ void TForm1::connectHandlers()
     a.setHandler(QStringLiteral("ShowSkin1"), [this] { toggleSkin(); });
     // Plain toggles: their state is read where it matters and saved at close.
     for (const char *name : {"iMinimize", "iMinToTray", "iHint", "iTooltip", "isbHint", "iDontReadProjekt",
-                             "iNoTimePlaner", "Folgen1", "Verbindunghalten1", "itb11", "itb12", "itb13"})
+                             "Folgen1", "Verbindunghalten1", "itb11", "itb12", "itb13"})
         a.setHandler(QLatin1String(name), [] {});
     connect(a.action(QStringLiteral("Folgen1")), &QAction::toggled, this,
             [this](bool on) { m_actions->setEnabledWhen(QStringLiteral("ALokalRemote"), on); });
@@ -343,8 +353,7 @@ void TForm1::InitIdle()
     }
 
     m_projects->fillProjectList();
-    if (!settings.loadNoProjectAtStart)
-        m_projects->loadSelectedProject();
+    m_scheduler->startUp(settings.loadNoProjectAtStart);
 
     m_dialUp->start();
     m_started = true;
@@ -431,6 +440,7 @@ void TForm1::ApplicationEvents1Idle()
     a.setEnabledWhen(QStringLiteral("ABackupAcc"), m_CBaccount->count() > 0);
     a.setEnabledWhen(QStringLiteral("ARestore"), true);
     a.setEnabledWhen(QStringLiteral("AClient"), !a.action(QStringLiteral("ADisConnect"))->isEnabled());
+    m_scheduler->onIdle();
 }
 
 void TForm1::DateiModus()

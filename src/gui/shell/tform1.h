@@ -23,6 +23,7 @@ class FileListController;
 class FileListMenus;
 class FileListView;
 class ProjectController;
+class ProjectManagerController;
 class HeaderPanel;
 class LogController;
 class LogPanel;
@@ -30,6 +31,7 @@ class MainActions;
 class MainStatusBar;
 class MessagePresenter;
 class Messages;
+class SchedulerController;
 class SessionController;
 class UploadController;
 class SkinEngine;
@@ -63,6 +65,8 @@ public:
     FileListMenus &fileListMenus() { return *m_fileListMenus; }
     DialUpSession &dialUp() { return *m_dialUpSession; }
     SessionController &session() { return *m_session; }
+    ProjectManagerController &projectManager() { return *m_projectManager; }
+    SchedulerController &scheduler() { return *m_scheduler; }
     UploadController &uploads() { return *m_uploads; }
 
     // Runs once when the event loop first becomes idle: restores the window settings, shows the
@@ -106,6 +110,7 @@ private:
 
     Workspace &m_workspace;
     std::unique_ptr<DialogMessagePresenter> m_presenter;
+    MessagePresenter *m_activePresenter = nullptr;
     std::unique_ptr<Messages> m_messages;
     std::unique_ptr<SkinEngine> m_skin;
     MainActions *m_actions = nullptr;
@@ -126,6 +131,8 @@ private:
     DialUpSession *m_dialUpSession = nullptr;
     DialUpController *m_dialUp = nullptr;
     SessionController *m_session = nullptr;
+    ProjectManagerController *m_projectManager = nullptr;
+    SchedulerController *m_scheduler = nullptr;
     UploadController *m_uploads = nullptr;
     QWidget *m_hdClient = nullptr;
     LogPanel *m_logPanel = nullptr;

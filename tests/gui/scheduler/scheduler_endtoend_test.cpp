@@ -9,7 +9,6 @@
 #include "core/shell/programfolders.h"
 #include "core/shell/settingsstore.h"
 #include "core/shell/workspace.h"
-#include "core/transfer/uploadrunner.h"
 #include "gui/scheduler/schedulercontroller.h"
 #include "gui/shell/mainactions.h"
 #include "gui/shell/tform1.h"
@@ -90,19 +89,11 @@ TEST_F(SchedulerEndToEndTest, ModeOneUploadsEveryTickedProjectAndClosesTheProgra
     scheduler.StartDialog = false;
     scheduler.EndDialog = false;
     scheduler.write(m_store);
-    MainWindowSettings windowSettings;
-    windowSettings.loadNoProjectAtStart = true;
-    windowSettings.write(m_store);
-
     TForm1 window(m_workspace, &m_presenter);
-    SchedulerController controller(m_workspace, window.messages(), window.actions(), *window.projectList(),
-                                   window.projects(), window);
-    UploadRunner runner(m_workspace, window.messages(), window.session().session(), window.session().progress());
-    controller.useUploadRunner(runner);
+    SchedulerController &controller = window.scheduler();
     // The waits between the projects and before closing take no time here.
     controller.scheduler().hooks().wait = [](int) { QCoreApplication::processEvents(); };
     window.InitIdle();
-    controller.startUp(false);
     controller.onIdle();
     QCoreApplication::processEvents();
 

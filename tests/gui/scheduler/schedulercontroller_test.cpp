@@ -42,7 +42,7 @@ protected:
     Workspace m_workspace{m_store};
     test::RecordingPresenter m_presenter;
     std::unique_ptr<TForm1> m_window;
-    std::unique_ptr<SchedulerController> m_controller;
+    SchedulerController *m_controller = nullptr;
     const QDateTime m_start{QDate(2024, 5, 1), QTime(12, 0, 0)};
     QDateTime m_clock = m_start;
     QStringList m_runs;
@@ -52,7 +52,7 @@ protected:
 
     void TearDown() override
     {
-        m_controller.reset();
+        m_controller = nullptr;
         m_window.reset();
     }
 
@@ -81,14 +81,10 @@ protected:
     {
         MainWindowSettings windowSettings;
         windowSettings.schedulerPaused = paused;
-        // The window loads no project itself here: the controller's start-up step does.
-        windowSettings.loadNoProjectAtStart = true;
         windowSettings.write(m_store);
 
         m_window = std::make_unique<TForm1>(m_workspace, &m_presenter);
-        m_controller = std::make_unique<SchedulerController>(m_workspace, m_window->messages(), m_window->actions(),
-                                                             *m_window->projectList(), m_window->projects(),
-                                                             *m_window);
+        m_controller = &m_window->scheduler();
         SchedulerHooks &hooks = m_controller->scheduler().hooks();
         hooks.countdown = [this](const QString &button, int seconds) {
             m_countdowns << QStringLiteral("%1 %2").arg(button).arg(seconds);
@@ -107,7 +103,6 @@ protected:
                           .arg(double(m_start.msecsTo(m_clock)) / 1000.0);
         });
         m_window->InitIdle();
-        m_controller->startUp(false);
     }
 
     // An idle moment of the window, then the step it queued.
