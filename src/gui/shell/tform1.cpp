@@ -10,6 +10,7 @@
 #include "core/transfer/dialupsession.h"
 #include "core/transfer/ftpsession.h"
 #include "core/transfer/transferprogress.h"
+#include "gui/filelist/exclusioneditorcontroller.h"
 #include "gui/filelist/filelistcontroller.h"
 #include "gui/filelist/filelistmenus.h"
 #include "gui/filelist/filelistview.h"
@@ -133,6 +134,7 @@ void TForm1::FormCreate()
     m_fileListMenus = new FileListMenus(m_workspace, *m_messages, m_fileLists->check(), *m_actions, *m_dateien, *this);
     m_uploads = new UploadController(m_workspace, *m_messages, *m_actions, *m_session, *m_dialUpSession, *m_dateien,
                                      *m_fileListMenus, *m_CBaccount, *this, this);
+    m_exclusionEditor = new ExclusionEditorController(m_workspace, *m_messages, *m_actions, *m_fileLists, this);
     m_scheduler = new SchedulerController(m_workspace, *m_messages, *m_actions, *m_CBaccount, *m_projects, *this, this);
     m_scheduler->useUploadRunner(m_uploads->runner());
     m_projectManager = new ProjectManagerController(m_workspace, *m_messages, *m_activePresenter, *m_actions, *m_projects,

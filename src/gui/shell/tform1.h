@@ -19,6 +19,7 @@ class DialogMessagePresenter;
 class DialUpBackend;
 class DialUpController;
 class DialUpSession;
+class ExclusionEditorController;
 class FileListController;
 class FileListMenus;
 class FileListView;
@@ -131,6 +132,7 @@ private:
     DialUpSession *m_dialUpSession = nullptr;
     DialUpController *m_dialUp = nullptr;
     SessionController *m_session = nullptr;
+    ExclusionEditorController *m_exclusionEditor = nullptr;
     ProjectManagerController *m_projectManager = nullptr;
     SchedulerController *m_scheduler = nullptr;
     UploadController *m_uploads = nullptr;
