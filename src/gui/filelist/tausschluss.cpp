@@ -6,12 +6,12 @@
 #include "core/shell/settingsstore.h"
 #include "core/shell/windowplacement.h"
 #include "gui/filelist/exclusiontreemodel.h"
+#include "gui/shell/helpfile.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -25,7 +25,6 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeView>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace loftwing {
@@ -374,16 +373,7 @@ void TAusschluss::savePlacement()
 
 void TAusschluss::openHelp()
 {
-    for (const QString &name : {QStringLiteral("Loftwing.html"), QStringLiteral("help/index.html")}) {
-        const QString file = ProgramFolders::ProgramFolder(name);
-        if (QFileInfo::exists(file)) {
-            QUrl url = QUrl::fromLocalFile(file);
-            url.setFragment(QStringLiteral("Ausschluss"));
-            QDesktopServices::openUrl(url);
-            return;
-        }
-    }
-    m_messages.MsgOk(QStringLiteral("Die Hilfe Datei wurde nicht gefunden"), 5);
+    openHelpTopic(m_messages, QStringLiteral("Ausschluss"));
 }
 
 } // namespace loftwing

@@ -3,12 +3,10 @@
 #include "core/shell/messages.h"
 #include "core/shell/programfolders.h"
 
-#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace loftwing {
@@ -41,18 +39,6 @@ QString chooseHomepageFolder(QWidget *parent, const QString &startFolder)
     if (dialog.exec() != QDialog::Accepted || browser->selectedFiles().isEmpty())
         return {};
     return browser->selectedFiles().constFirst();
-}
-
-void openHelpTopic(Messages &messages, const QString &topic)
-{
-    const QString file = ProgramFolders::ProgramFolder(QStringLiteral("Loftwing.html"));
-    if (QFileInfo::exists(file)) {
-        QUrl url = QUrl::fromLocalFile(file);
-        url.setFragment(topic);
-        QDesktopServices::openUrl(url);
-        return;
-    }
-    messages.MsgOk(QStringLiteral("Die Hilfe Datei wurde nicht gefunden"), 5);
 }
 
 } // namespace loftwing

@@ -19,6 +19,7 @@
 #include "gui/projects/projectgeneralpage.h"
 #include "gui/projects/projectserverpage.h"
 #include "gui/projects/tfrmfirstproject.h"
+#include "gui/shell/helpfile.h"
 
 #include <QAction>
 #include <QApplication>

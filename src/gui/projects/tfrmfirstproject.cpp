@@ -3,6 +3,7 @@
 #include "core/projects/projectfieldcorrections.h"
 #include "core/projects/projectnames.h"
 #include "gui/projects/fieldexit.h"
+#include "gui/shell/helpfile.h"
 
 #include <QDir>
 #include <QFont>

@@ -2,12 +2,12 @@
 
 #include "core/shell/messages.h"
 #include "core/shell/programfolders.h"
+#include "gui/shell/helpfile.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -19,7 +19,6 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace loftwing {
@@ -341,16 +340,7 @@ void TfrmPlaner::done(int result)
 
 void TfrmPlaner::openHelp()
 {
-    for (const QString &name : {QStringLiteral("Loftwing.html"), QStringLiteral("help/index.html")}) {
-        const QString file = ProgramFolders::ProgramFolder(name);
-        if (QFileInfo::exists(file)) {
-            QUrl url = QUrl::fromLocalFile(file);
-            url.setFragment(QStringLiteral("Zeitplaner"));
-            QDesktopServices::openUrl(url);
-            return;
-        }
-    }
-    m_messages.MsgOk(QStringLiteral("Die Hilfe Datei wurde nicht gefunden"), 5);
+    openHelpTopic(m_messages, QStringLiteral("Zeitplaner"));
 }
 
 } // namespace loftwing

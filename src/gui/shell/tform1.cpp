@@ -21,6 +21,7 @@
 #include "gui/shell/defaultfiles.h"
 #include "gui/shell/dialogmessagepresenter.h"
 #include "gui/shell/headerpanel.h"
+#include "gui/shell/helpfile.h"
 #include "gui/shell/logpanel.h"
 #include "gui/shell/mainactions.h"
 #include "gui/shell/mainstatusbar.h"
@@ -39,7 +40,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -54,7 +54,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace loftwing {
@@ -603,14 +602,7 @@ void TForm1::toggleSkin()
 
 void TForm1::openHelp()
 {
-    for (const QString &name : {QStringLiteral("Loftwing.html"), QStringLiteral("help/index.html")}) {
-        const QString file = ProgramFolders::ProgramFolder(name);
-        if (QFileInfo::exists(file)) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(file));
-            return;
-        }
-    }
-    m_messages->MsgOk(QStringLiteral("Die Hilfe Datei wurde nicht gefunden"), 5);
+    openHelpTopic(*m_messages);
 }
 
 void TForm1::onF5()
