@@ -45,6 +45,11 @@ bool applyField(ProjectSettings &settings, const QString &key, const QString &va
             return false;
         text = fieldcorrections::storedRootFolder(text);
     }
+    // The corrections the dialogs make when a field is left (a port of 20 or less becomes 21, a
+    // time limit below 10 becomes 10, ...), so that both store the same value. An empty value
+    // still clears the setting.
+    if (!text.isEmpty())
+        text = fieldcorrections::corrected(QLatin1String(field->key), text);
     *problem = projectfields::problem(key, text);
     if (!problem->isEmpty())
         return false;

@@ -95,7 +95,8 @@ TEST(Cli, CreatesChangesAndShowsAProjectWithoutRevealingItsPassword)
         {{"new", "Zweite", "--host", "h", "--user", "u"}, 64, "root fehlt"},
         {{"new", "Zweite", "--root", "/gibt/es/nicht", "--host", "h", "--user", "u"}, 64, "existiert nicht"},
         {{"set", "Homepage", "port=70000"}, 64, "0 bis 65535"},
-        {{"set", "Homepage", "timeout=5"}, 64, "10 bis 120"},
+        {{"set", "Homepage", "timeout=500"}, 64, "10 bis 120"},
+        {{"set", "Homepage", "timeout=5"}, 0, ""},
         {{"set", "Homepage", "url=ftp_server"}, 64, "url: erlaubt"},
         {{"set", "Homepage", "pw=klartext"}, 64, "--password-stdin"},
         {{"set", "Homepage", "farbe=blau"}, 64, "Unbekannte Einstellung"},
@@ -114,6 +115,7 @@ TEST(Cli, CreatesChangesAndShowsAProjectWithoutRevealingItsPassword)
     EXPECT_FALSE(shown.out.contains(QStringLiteral("geheim")));
     EXPECT_TRUE(shown.out.contains(QStringLiteral("\nport=2121\n")));
     EXPECT_TRUE(shown.out.contains(QStringLiteral("\nBandLimit=3\n"))) << "1 and 2 are stored as 3";
+    EXPECT_TRUE(shown.out.contains(QStringLiteral("\ntimeout=10\n"))) << "as the dialog corrects it";
     EXPECT_TRUE(shown.out.contains(QStringLiteral("\nroot=") + QDir::cleanPath(root) + QStringLiteral("/\n")));
 
     const CliResult listed = runCli(home.path(), {"list", "Homepage"});
