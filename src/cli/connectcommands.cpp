@@ -84,20 +84,27 @@ void closeSession(FtpSession &session, ftp::FtpClient &client)
         client.abort();
 }
 
+// Loads the named project into the workspace; false (with the message printed) when there is no
+// such project or it cannot be read.
+bool loadProject(Context &context, const QString &argument, QString &name)
+{
+    name = context.existingProject(argument);
+    if (name.isEmpty())
+        return false;
+    ProjectLoader loader(context.workspace(), context.messages());
+    return loader.ReadAccData(name);
+}
+
 int connectCommand(Context &context, const QStringList &arguments)
 {
     if (arguments.size() != 1) {
         err() << "connect: genau ein Projektname erwartet" << Qt::endl;
         return exitcode::Usage;
     }
-    const QString name = context.existingProject(arguments.first());
-    if (name.isEmpty())
+    QString name;
+    if (!loadProject(context, arguments.first(), name))
         return exitcode::ProjectUnavailable;
-
     Workspace &workspace = context.workspace();
-    ProjectLoader loader(workspace, context.messages());
-    if (!loader.ReadAccData(name))
-        return exitcode::ProjectUnavailable;
 
     context.echoLog();
     ftp::FtpClient client;
@@ -126,14 +133,10 @@ int trustCommand(Context &context, const QStringList &arguments)
         err() << "trust: genau ein Projektname erwartet, dazu wahlweise --yes" << Qt::endl;
         return exitcode::Usage;
     }
-    const QString name = context.existingProject(names.first());
-    if (name.isEmpty())
+    QString name;
+    if (!loadProject(context, names.first(), name))
         return exitcode::ProjectUnavailable;
-
     Workspace &workspace = context.workspace();
-    ProjectLoader loader(workspace, context.messages());
-    if (!loader.ReadAccData(name))
-        return exitcode::ProjectUnavailable;
     if (workspace.project().config.sslType == 0) {
         err() << "trust: das Projekt " << name << " verwendet kein SSL; es gibt kein Zertifikat zu prüfen" << Qt::endl;
         return exitcode::Failed;

@@ -4,6 +4,7 @@
 
 #include "core/ftp/errortexts.h"
 #include "core/ftp/ftpclient.h"
+#include "core/projects/projectcheck.h"
 #include "core/projects/projectstore.h"
 #include "core/projects/trustedcertificates.h"
 #include "core/shell/messages.h"
@@ -40,25 +41,6 @@ QString durationText(qint64 seconds)
         .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
         .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-}
-
-bool allowedInHostName(QChar c)
-{
-    if (c == u'-' || c == u'.')
-        return true;
-    if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))
-        return true;
-    switch (c.unicode()) {
-    case u'Ä':
-    case u'Ö':
-    case u'Ü':
-    case u'ä':
-    case u'ö':
-    case u'ü':
-        return true;
-    default:
-        return false;
-    }
 }
 
 // How long this process has run, from /proc.
@@ -151,13 +133,10 @@ bool FtpSession::CheckOnlineParm()
     if (settings.hostName.isEmpty()) {
         text += QStringLiteral("Server Name fehlt\r\n");
     } else {
-        for (qsizetype i = 0; i < settings.hostName.size(); ++i) {
-            if (!allowedInHostName(settings.hostName.at(i))) {
-                text += QStringLiteral("Unerlaubte Zeichen ab: ") + settings.hostName.mid(i)
-                        + QStringLiteral(" im Server Namen\r\n");
-                break;
-            }
-        }
+        const qsizetype forbidden = firstForbiddenHostCharacter(settings.hostName);
+        if (forbidden >= 0)
+            text += QStringLiteral("Unerlaubte Zeichen ab: ") + settings.hostName.mid(forbidden)
+                    + QStringLiteral(" im Server Namen\r\n");
     }
     if (settings.userName.isEmpty())
         text += QStringLiteral("User Name fehlt\r\n");

@@ -327,6 +327,15 @@ void TAccountmanager::Assistant()
     updateActions();
 }
 
+void TAccountmanager::reportRefusedOperation(ProjectOperations::Outcome outcome, const ProjectOperations &operations)
+{
+    if (outcome == ProjectOperations::Outcome::NameTaken)
+        m_messages.MsgOk(kDuplicateName, 5);
+    else if (outcome == ProjectOperations::Outcome::Failed)
+        m_messages.MsgError(operations.error());
+    keepEditingSelected();
+}
+
 void TAccountmanager::CopyAccExecute()
 {
     const QString source = selectedName();
@@ -341,11 +350,7 @@ void TAccountmanager::CopyAccExecute()
     ProjectOperations operations(m_workspace.settings());
     const ProjectOperations::Outcome outcome = operations.copy(source, name);
     if (outcome != ProjectOperations::Outcome::Done) {
-        if (outcome == ProjectOperations::Outcome::NameTaken)
-            m_messages.MsgOk(kDuplicateName, 5);
-        else if (outcome == ProjectOperations::Outcome::Failed)
-            m_messages.MsgError(operations.error());
-        keepEditingSelected();
+        reportRefusedOperation(outcome, operations);
         return;
     }
     m_tvAccounts->addItem(name);
@@ -372,11 +377,7 @@ void TAccountmanager::RenameAcExecute()
     if (outcome != ProjectOperations::Outcome::Done) {
         // The project's own name in other letter case changes nothing; another project's name
         // would overwrite that project.
-        if (outcome == ProjectOperations::Outcome::NameTaken)
-            m_messages.MsgOk(kDuplicateName, 5);
-        else if (outcome == ProjectOperations::Outcome::Failed)
-            m_messages.MsgError(operations.error());
-        keepEditingSelected();
+        reportRefusedOperation(outcome, operations);
         return;
     }
     if (sameName(oldName, m_workspace.currentProject()))

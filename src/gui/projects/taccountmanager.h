@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/projects/projectcheck.h"
+#include "core/projects/projectoperations.h"
 #include "core/projects/projectsettings.h"
 #include "core/shell/messages.h"
 #include "gui/projects/homepagefolderbrowser.h"
@@ -113,6 +114,8 @@ private:
     // After an operation that ended without switching projects, the fields still show the
     // selected project: its later changes are offered for saving again.
     void keepEditingSelected();
+    // Tells why a copy or rename was refused and keeps the selected project in the fields.
+    void reportRefusedOperation(ProjectOperations::Outcome outcome, const ProjectOperations &operations);
     void addAction(const char *name, const QString &caption, const QString &hint, void (TAccountmanager::*slot)());
 
     Workspace &m_workspace;
