@@ -314,14 +314,16 @@ TEST(CliUpload, ALostConnectionFailsItsFileAndLeavesTheRestToTheNextRun)
 }
 
 // Starts loftwing-cli upload and waits until it has sent its first file.
-void startAndWaitForFirstStore(QProcess &process, const UploadSite &s)
+void startAndWaitForSecondStore(QProcess &process, const UploadSite &s)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LOFTWING_HOME"), s.home.path());
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(LOFTWING_CLI_PATH), {"upload", kProject});
+    // The second STOR means the first file went through with every step after its transfer
+    // (attribute, size check), so a stop from here on leaves at least that one sent.
     QByteArray out;
-    while (!out.contains("226") && process.state() != QProcess::NotRunning) {
+    while (out.count("> STOR ") < 2 && process.state() != QProcess::NotRunning) {
         process.waitForReadyRead(200);
         out += process.readAllStandardOutput();
     }
@@ -332,7 +334,7 @@ TEST(CliUpload, CtrlCStopsTheRunAndTheListIsStillSaved)
     UploadSite s(QStringLiteral("slow"));
     START_OR_SKIP(s);
     QProcess process;
-    startAndWaitForFirstStore(process, s);
+    startAndWaitForSecondStore(process, s);
     ::kill(pid_t(process.processId()), SIGINT);
     ASSERT_TRUE(process.waitForFinished(20000));
     EXPECT_EQ(process.exitCode(), 1);
@@ -358,7 +360,7 @@ TEST(CliUpload, AKilledRunLeavesAReadableList)
     }
 
     QProcess process;
-    startAndWaitForFirstStore(process, s);
+    startAndWaitForSecondStore(process, s);
     process.kill();
     ASSERT_TRUE(process.waitForFinished(5000));
 
