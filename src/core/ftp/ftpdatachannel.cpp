@@ -4,7 +4,6 @@
 #include "core/ftp/ftpcontrolchannel.h"
 #include "core/ftp/ftptls.h"
 
-#include <QFile>
 #include <QIODevice>
 #include <QSslSocket>
 #include <QTcpServer>
@@ -15,9 +14,6 @@
 #include <cerrno>
 
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -71,39 +67,6 @@ FtpResult dataClosedEarly()
 {
     return {kCodeFailure, QStringLiteral("426 Datenverbindung vorzeitig geschlossen")};
 }
-
-// Keeps SIGPIPE from ending the program while this thread writes to a socket the peer may have
-// closed: blocked for the thread, and a SIGPIPE raised meanwhile is taken away before the old
-// mask returns (the write itself fails with EPIPE).
-class SigpipeBlocker
-{
-public:
-    SigpipeBlocker()
-    {
-        sigemptyset(&m_pipe);
-        sigaddset(&m_pipe, SIGPIPE);
-        m_wasBlocked = pthread_sigmask(SIG_BLOCK, &m_pipe, &m_previous) == 0 && sigismember(&m_previous, SIGPIPE);
-    }
-    ~SigpipeBlocker()
-    {
-        if (m_wasBlocked)
-            return;
-        sigset_t pending;
-        sigemptyset(&pending);
-        if (sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE)) {
-            const timespec noWait = {0, 0};
-            sigtimedwait(&m_pipe, nullptr, &noWait);
-        }
-        pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
-    }
-    SigpipeBlocker(const SigpipeBlocker &) = delete;
-    SigpipeBlocker &operator=(const SigpipeBlocker &) = delete;
-
-private:
-    sigset_t m_pipe;
-    sigset_t m_previous;
-    bool m_wasBlocked = false;
-};
 
 } // namespace
 
@@ -334,17 +297,13 @@ FtpResult FtpDataChannel::upload(QIODevice &source, BandwidthLimiter &limiter, c
 
 FtpResult FtpDataChannel::uploadPlain(QIODevice &source, BandwidthLimiter &limiter, const Progress &progress)
 {
-    // A plain connection is written directly, not through the socket's buffer. A local file goes
-    // from the page cache into the socket (sendfile) without passing through our memory; other
-    // sources, or files sendfile cannot read, go through the chunk buffer. The duplicate
+    // A plain connection is written directly from the chunk buffer, not through the socket's own
+    // buffer: one copy fewer, and the socket is kept full. (sendfile was tried and dropped: on
+    // loopback it made the receiving server slower than the copy it saves here.) The duplicate
     // descriptor stays valid even if the socket is closed while the wait hook runs.
     const int descriptor = static_cast<int>(::dup(static_cast<int>(m_socket->socketDescriptor())));
     if (descriptor < 0)
         return dataClosedEarly();
-    const SigpipeBlocker sigpipeBlocked; // sendfile has no MSG_NOSIGNAL
-    auto *file = qobject_cast<QFile *>(&source);
-    int fileDescriptor = file ? file->handle() : -1;
-    off_t filePosition = static_cast<off_t>(source.pos());
     FtpResult result = FtpResult::success();
     qint64 pending = 0; // bytes of the buffer not yet sent
     qint64 sentOfBuffer = 0;
@@ -354,8 +313,9 @@ FtpResult FtpDataChannel::uploadPlain(QIODevice &source, BandwidthLimiter &limit
         result = watchControl();
         if (!result.ok())
             break;
-        ssize_t sent = 0;
-        if (fileDescriptor >= 0 || (pending == 0 && !endOfFile)) {
+        if (pending == 0) {
+            if (endOfFile)
+                break;
             const qint64 allowed = limiter.allowance(m_wait.elapsedMs(), kChunkSize);
             if (allowed == 0) {
                 result = pauseForBandwidth(limiter.pauseMs(m_wait.elapsedMs()));
@@ -363,41 +323,21 @@ FtpResult FtpDataChannel::uploadPlain(QIODevice &source, BandwidthLimiter &limit
                     break;
                 continue;
             }
-            if (fileDescriptor >= 0) {
-                sent = ::sendfile(descriptor, fileDescriptor, &filePosition, static_cast<size_t>(allowed));
-                if (sent == 0)
-                    break; // the end of the file
-                if (sent < 0 && (errno == EINVAL || errno == ENOSYS)) {
-                    // A file system sendfile cannot read from: on through the buffer.
-                    fileDescriptor = -1;
-                    if (!source.seek(filePosition)) {
-                        result = {kCodeFailure, QStringLiteral("426 Lokale Datei nicht lesbar: %1").arg(source.errorString())};
-                        break;
-                    }
-                    continue;
-                }
-            } else {
-                const qint64 read = source.read(m_buffer.data(), allowed);
-                if (read < 0) {
-                    result = {kCodeFailure, QStringLiteral("426 Lokale Datei nicht lesbar: %1").arg(source.errorString())};
-                    break;
-                }
-                endOfFile = read == 0;
-                pending = read;
-                sentOfBuffer = 0;
-            }
-        }
-        if (fileDescriptor < 0) {
-            if (pending == 0 && endOfFile)
+            const qint64 read = source.read(m_buffer.data(), allowed);
+            if (read < 0) {
+                result = {kCodeFailure, QStringLiteral("426 Lokale Datei nicht lesbar: %1").arg(source.errorString())};
                 break;
-            sent = ::send(descriptor, m_buffer.constData() + sentOfBuffer, static_cast<size_t>(pending),
-                          MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (sent > 0) {
-                pending -= sent;
-                sentOfBuffer += sent;
             }
+            endOfFile = read == 0;
+            pending = read;
+            sentOfBuffer = 0;
+            continue;
         }
+        const ssize_t sent = ::send(descriptor, m_buffer.constData() + sentOfBuffer, static_cast<size_t>(pending),
+                                    MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent > 0) {
+            pending -= sent;
+            sentOfBuffer += sent;
             limiter.consumed(sent);
             progress(sent);
             m_wait.noteActivity();
@@ -421,8 +361,6 @@ FtpResult FtpDataChannel::uploadPlain(QIODevice &source, BandwidthLimiter &limit
         m_wait.runHookIfDue();
     }
     ::close(descriptor);
-    if (file && fileDescriptor >= 0)
-        file->seek(filePosition); // where the upload ended, as if it had been read
     return result.ok() ? finishUpload() : result;
 }
 
