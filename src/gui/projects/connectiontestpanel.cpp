@@ -10,9 +10,10 @@
 namespace loftwing {
 
 ConnectionTestPanel::ConnectionTestPanel(Messages &messages, WaitHook waitHook, QWidget *parent)
-    : QWidget(parent), m_test(messages), m_model(new ConnectionTestLogModel(this))
+    : QWidget(parent), m_certificateQuestion(messages), m_test(messages), m_model(new ConnectionTestLogModel(this))
 {
     m_test.setWaitHook(std::move(waitHook));
+    m_test.setCertificateTrust(&m_certificateQuestion);
 
     m_view = new QTreeView(this);
     m_view->setObjectName(QStringLiteral("lvTest"));

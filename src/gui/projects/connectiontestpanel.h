@@ -2,6 +2,7 @@
 
 #include "core/projects/connectiontest.h"
 #include "core/shell/waithook.h"
+#include "core/transfer/certificatequestion.h"
 
 #include <QWidget>
 
@@ -14,7 +15,9 @@ class ConnectionTestLogModel;
 class Messages;
 
 // The test panel of the project manager: the log of the connection test and the button
-// "Verbindungstest beenden". It runs the test with the fields it is given; the dialog shows the
+// "Verbindungstest beenden". A server certificate that fails verification is put to the user
+// as in the main window; a Yes lets the test go on and is announced by the test's
+// certificateTrusted(). It runs the test with the fields it is given; the dialog shows the
 // panel over its settings when testStarted() comes and shows the settings again at testClosed().
 class ConnectionTestPanel : public QWidget
 {
@@ -24,7 +27,7 @@ public:
     // dialog stays responsive and "Verbindungstest beenden" can be pressed while connecting.
     ConnectionTestPanel(Messages &messages, WaitHook waitHook, QWidget *parent = nullptr);
 
-    // The core test, for the dial-up hook, a certificate question and the trusted-certificate signal.
+    // The core test, for the dial-up hook and the trusted-certificate signal.
     ConnectionTest &test() { return m_test; }
     const ConnectionTestLogModel &logModel() const { return *m_model; }
     QPushButton *stopButton() const { return m_stopButton; }
@@ -40,6 +43,7 @@ signals:
 private:
     void stopTest();
 
+    CertificateQuestion m_certificateQuestion;
     ConnectionTest m_test;
     ConnectionTestLogModel *m_model = nullptr;
     QTreeView *m_view = nullptr;

@@ -79,6 +79,36 @@ TEST(ConnectionTestPanel, AClosedPortEndsWithTheErrorLine)
     EXPECT_TRUE(f.presenter.shown().isEmpty()) << "a failed test only writes to the test log";
 }
 
+// A self-signed certificate is put to the user: No fails the test before the login, Yes lets it
+// go on and hands the fingerprint to the dialog, which keeps it with the project.
+TEST(ConnectionTestPanel, AnUnverifiableCertificateIsAskedAbout)
+{
+    PyftpdlibServer server;
+    PyftpdlibServer::Options options;
+    options.tls = PyftpdlibServer::Tls::Explicit;
+    const QString failure = server.start(options);
+    if (!failure.isEmpty())
+        GTEST_SKIP() << failure.toStdString();
+    const QString fingerprint = loftwing::test::certificateFingerprintOf(server.certificatePath());
+
+    for (const bool trusted : {false, true}) {
+        SCOPED_TRACE(trusted ? "answered Yes" : "answered No");
+        PanelFixture f;
+        QStringList kept;
+        QObject::connect(&f.panel.test(), &ConnectionTest::certificateTrusted,
+                         [&kept](const QString &print) { kept.append(print); });
+        ProjectCheckFields fields = PanelFixture::fields(server.port());
+        fields.sslType = 1;
+        f.presenter.answerNext(trusted ? MessageResult::Yes : MessageResult::No);
+
+        EXPECT_EQ(f.panel.runTest(fields), trusted) << f.log().toStdString();
+        ASSERT_EQ(f.presenter.shown().size(), 1);
+        EXPECT_TRUE(f.presenter.shown().first().text.contains(fingerprint));
+        EXPECT_EQ(f.log().contains(QLatin1String("> USER")), trusted) << f.log().toStdString();
+        EXPECT_EQ(kept, trusted ? QStringList{fingerprint} : QStringList{});
+    }
+}
+
 TEST(ConnectionTestPanel, TheStopButtonAbortsARunningTest)
 {
     PyftpdlibServer server;
