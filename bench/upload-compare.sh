@@ -10,11 +10,16 @@
 # Environment: LOFTWING_CLI (a built loftwing-cli; default: a Release build in build-bench/),
 # BENCH_SMALL (number of small files, default 2000), BENCH_LARGE_MB (size of each of the three
 # large files, default 64), BENCH_SERVER (pure-ftpd or pyftpdlib), BENCH_DIR (work folder,
-# default a new one below $TMPDIR or /tmp; removed at the end unless BENCH_KEEP=1).
+# default a new one below $TMPDIR or /tmp; removed at the end unless BENCH_KEEP=1),
+# BENCH_DELAY_MS (default 0: when set, every tool talks to the server through
+# bench/latency-relay.py on 127.0.0.2, which holds the bytes back that long each way, so a round
+# trip takes twice as long; needs pure-ftpd, whose passive ports can be limited to a range the
+# relay covers).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 small="${BENCH_SMALL:-2000}"
 large_mb="${BENCH_LARGE_MB:-64}"
+delay_ms="${BENCH_DELAY_MS:-0}"
 
 for tool in lftp curl python3; do
   command -v "$tool" >/dev/null || { echo "$tool fehlt (scripts/install-deps.sh installiert es)" >&2; exit 2; }
@@ -30,8 +35,10 @@ fi
 
 work="${BENCH_DIR:-$(mktemp -d "${TMPDIR:-/tmp}/loftwing-upload-bench.XXXXXX")}"
 server_pid=""
+relay_pid=""
 cleanup() {
   [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null || true
+  [[ -n "$relay_pid" ]] && kill "$relay_pid" 2>/dev/null || true
   [[ "${BENCH_KEEP:-0}" == 1 ]] || rm -rf "$work"
 }
 trap cleanup EXIT
@@ -85,28 +92,41 @@ if [[ -z "$server" ]]; then
 elif [[ "$server" == pure-ftpd ]]; then
   find_pure_ftpd || { echo "pure-ftpd is neither installed nor unpackable" >&2; exit 1; }
 fi
+passive_ports=40000:49999
+if [[ "$delay_ms" != 0 ]]; then
+  [[ "$server" == pure-ftpd ]] || { echo "BENCH_DELAY_MS needs pure-ftpd (as root)" >&2; exit 2; }
+  passive_ports=40000:40199
+fi
 if [[ "$server" == pure-ftpd ]]; then
   # A virtual user mapped to "nobody", who owns the served folder.
   chown 65534:65534 "$served"
   chmod 755 "$work"
   printf '%s\n%s\n' "$password" "$password" |
     "$pure_pw" useradd "$user" -u 65534 -g 65534 -d "$served" -f "$work/pureftpd.passwd" -F "$work/pureftpd.pdb" -m >/dev/null
-  "$pure_ftpd" -S "127.0.0.1,$port" -l "puredb:$work/pureftpd.pdb" -E -H -A -p 40000:49999 >"$work/server.log" 2>&1 &
+  "$pure_ftpd" -S "127.0.0.1,$port" -l "puredb:$work/pureftpd.pdb" -E -H -A -p "$passive_ports" >"$work/server.log" 2>&1 &
   server_pid=$!
 else
   /usr/bin/python3 "$root/tests/support/pyftpdlib_server.py" --port "$port" --root "$served" \
     --user "$user" --password "$password" --quiet >"$work/server.log" 2>&1 &
   server_pid=$!
 fi
+host=127.0.0.1
+if [[ "$delay_ms" != 0 ]]; then
+  host=127.0.0.2
+  python3 "$root/bench/latency-relay.py" --listen "$host" --target 127.0.0.1 --delay-ms "$delay_ms" \
+    --ports "$port,${passive_ports/:/-}" >"$work/relay.log" 2>&1 &
+  relay_pid=$!
+  for _ in $(seq 100); do grep -q relaying "$work/relay.log" && break; sleep 0.1; done
+fi
 for _ in $(seq 50); do
-  curl -s "ftp://$user:$password@127.0.0.1:$port/" >/dev/null && break
+  curl -s --ftp-skip-pasv-ip "ftp://$user:$password@$host:$port/" >/dev/null && break
   sleep 0.1
 done
 curl -s -Q "MKD /loftwing" -Q "MKD /lftp" -Q "MKD /curl" "ftp://$user:$password@127.0.0.1:$port/" >/dev/null
 
 export LOFTWING_HOME="$work/home"
 mkdir -p "$LOFTWING_HOME"
-printf '%s\n' "$password" | "$cli" new bench --root "$tree" --host 127.0.0.1 --user "$user" --port "$port" \
+printf '%s\n' "$password" | "$cli" new bench --root "$tree" --host "$host" --user "$user" --port "$port" \
   --type 1 --dir /loftwing --password-stdin >/dev/null
 "$cli" set bench transAscii= >/dev/null
 
@@ -122,7 +142,7 @@ run_loftwing() {
 }
 run_lftp() {
   local start; start=$(now)
-  lftp -u "$user,$password" -p "$port" 127.0.0.1 -e "set ftp:passive-mode on; mirror -R --delete --no-perms --no-umask $tree /lftp; quit" \
+  lftp -u "$user,$password" -p "$port" "$host" -e "set ftp:passive-mode on; set ftp:ignore-pasv-address on; mirror -R --delete --no-perms --no-umask $tree /lftp; quit" \
     >"$work/lftp-$1.log" 2>&1
   seconds[lftp-$1]=$(elapsed "$start")
 }
@@ -132,21 +152,23 @@ run_curl() {
   local list="$2" config="$work/curl-$1.config" start
   : >"$config"
   while IFS= read -r file; do
-    printf 'upload-file = "%s"\nurl = "ftp://127.0.0.1:%s/curl/%s"\n' "$tree/$file" "$port" "$file" >>"$config"
+    printf 'upload-file = "%s"\nurl = "ftp://%s:%s/curl/%s"\n' "$tree/$file" "$host" "$port" "$file" >>"$config"
   done <"$list"
   start=$(now)
-  curl -s --ftp-create-dirs -u "$user:$password" -K "$config" >"$work/curl-$1.log" 2>&1
+  curl -s --ftp-create-dirs --ftp-skip-pasv-ip -u "$user:$password" -K "$config" >"$work/curl-$1.log" 2>&1
   if [[ -s "$work/removed.txt" && "$1" == update ]]; then
     local quotes=()
     while IFS= read -r file; do quotes+=(-Q "DELE /curl/$file"); done <"$work/removed.txt"
-    curl -s -u "$user:$password" "${quotes[@]}" "ftp://127.0.0.1:$port/" >/dev/null
+    curl -s --ftp-skip-pasv-ip -u "$user:$password" "${quotes[@]}" "ftp://$host:$port/" >/dev/null
   fi
   seconds[curl-$1]=$(elapsed "$start")
 }
 
 (cd "$tree" && find . -type f | sed 's|^\./||' | sort) >"$work/all.txt"
 sync
-echo "Erster Upload ($server auf 127.0.0.1:$port) ..."
+relay_text=""
+[[ "$delay_ms" != 0 ]] && relay_text=", über $host mit $delay_ms ms Verzögerung je Richtung"
+echo "Erster Upload ($server auf 127.0.0.1:$port$relay_text) ..."
 run_loftwing first
 run_lftp first
 run_curl first "$work/all.txt"
