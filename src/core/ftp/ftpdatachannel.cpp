@@ -68,6 +68,11 @@ FtpResult dataClosedEarly()
     return {kCodeFailure, QStringLiteral("426 Datenverbindung vorzeitig geschlossen")};
 }
 
+FtpResult sourceUnreadable(const QIODevice &source)
+{
+    return {kCodeFailure, QStringLiteral("426 Lokale Datei nicht lesbar: %1").arg(source.errorString())};
+}
+
 } // namespace
 
 FtpDataChannel::FtpDataChannel(FtpControlChannel &control, FtpWait &wait, bool useTls)
@@ -269,7 +274,7 @@ FtpResult FtpDataChannel::upload(QIODevice &source, BandwidthLimiter &limiter, c
             }
             const qint64 read = source.read(m_buffer.data(), allowed);
             if (read < 0)
-                return {kCodeFailure, QStringLiteral("426 Lokale Datei nicht lesbar: %1").arg(source.errorString())};
+                return sourceUnreadable(source);
             if (read == 0) {
                 endOfFile = true;
             } else {
@@ -325,7 +330,7 @@ FtpResult FtpDataChannel::uploadPlain(QIODevice &source, BandwidthLimiter &limit
             }
             const qint64 read = source.read(m_buffer.data(), allowed);
             if (read < 0) {
-                result = {kCodeFailure, QStringLiteral("426 Lokale Datei nicht lesbar: %1").arg(source.errorString())};
+                result = sourceUnreadable(source);
                 break;
             }
             endOfFile = read == 0;
