@@ -18,10 +18,10 @@
 #include "core/filelist/liststream.h"
 #include "core/filelist/newfilesearch.h"
 #include "core/projects/projectcontainer.h"
-#include "core/shell/messages.h"
-#include "core/shell/settingsstore.h"
-#include "core/shell/textforms.h"
-#include "core/shell/workspace.h"
+#include "core/base/messages.h"
+#include "core/base/settingsstore.h"
+#include "core/base/textforms.h"
+#include "core/workspace/workspace.h"
 
 #include <benchmark/benchmark.h>
 
@@ -63,7 +63,7 @@ const QString kProjectName = QStringLiteral("Benchmark");
 class SilentPresenter : public MessagePresenter
 {
 public:
-    int ShowMessageBox(const QString &, MessageKind, MessageButtons buttons, int) override
+    int showMessageBox(const QString &, MessageKind, MessageButtons buttons, int) override
     {
         if (messagebox::orderedButtons(buttons).size() < 2)
             return MessageResult::Ok;
@@ -163,7 +163,7 @@ struct Site
         check = std::make_unique<ChangeCheck>(*workspace, messages);
         search = std::make_unique<NewFileSearch>(*workspace, messages, *check);
 
-        search->ListeGetNewfilesExecute(false);
+        search->searchNewFiles(false);
         stored = workspace->fileList().entries();
         workspace->fileList().reset({});
         if (stored.size() != size_t(kFileCount)) {
@@ -173,17 +173,17 @@ struct Site
         const QString earlier = textforms::fileTimestamp(qint64(1'400'000'000));
         for (size_t i = 0; i < stored.size(); ++i) {
             FileEntry &entry = stored[i];
-            entry.SentText = i % 50 == 7 ? earlier : entry.ModifiedText;
-            entry.State = i % 200 == 11 ? EntryState::StateIgnore : EntryState::StateNone;
+            entry.sentText = i % 50 == 7 ? earlier : entry.modifiedText;
+            entry.state = i % 200 == 11 ? EntryState::StateIgnore : EntryState::StateNone;
             if (i % 3 == 0)
-                entry.TransferText = entry.ModifiedText;
+                entry.transferText = entry.modifiedText;
             if (i % 1000 == 13) {
-                entry.EntryName.insert(entry.EntryName.lastIndexOf(QLatin1Char('\\')) + 1, QStringLiteral("alt-"));
+                entry.entryName.insert(entry.entryName.lastIndexOf(QLatin1Char('\\')) + 1, QStringLiteral("alt-"));
             } else if (i % 1000 == 513) {
-                const qsizetype slash = entry.EntryName.lastIndexOf(QLatin1Char('\\'));
-                entry.EntryName = entry.EntryName.left(slash + 1) + entry.EntryName.mid(slash + 1).toUpper();
+                const qsizetype slash = entry.entryName.lastIndexOf(QLatin1Char('\\'));
+                entry.entryName = entry.entryName.left(slash + 1) + entry.entryName.mid(slash + 1).toUpper();
             }
-            entry.StatusText = statusTextOf(entry.State);
+            entry.statusText = statusTextOf(entry.state);
         }
         QString error;
         if (!ProjectContainer::write(listFile, kProjectName, liststream::write(stored, {}), &error)) {
@@ -367,7 +367,7 @@ void BM_NewFileSearch(benchmark::State &state)
         findStatSeconds += withStat.seconds;
         state.ResumeTiming();
         clock.start();
-        s.search->ListeGetNewfilesExecute(false);
+        s.search->searchNewFiles(false);
         clock.stop();
         if (s.list().size() != kFileCount) {
             state.SkipWithError("the search did not find every file");
@@ -398,7 +398,7 @@ void BM_ChangeCheck(benchmark::State &state)
         s.list().reset(s.stored);
         state.ResumeTiming();
         clock.start();
-        const bool finished = s.check->DateiListeTestenExecute();
+        const bool finished = s.check->checkForChanges();
         clock.stop();
         if (!finished) {
             state.SkipWithError("the check was stopped");
@@ -406,7 +406,7 @@ void BM_ChangeCheck(benchmark::State &state)
         }
     }
     const ListTotals &totals = s.list().totals;
-    state.counters["to_send"] = double(totals.SendCount);
+    state.counters["to_send"] = double(totals.filesToSend);
     clock.report(state);
     s.list().reset({});
 }

@@ -41,15 +41,15 @@ const std::vector<FileEntry> &sampleList()
         for (int i = 0; i < kEntryCount; ++i) {
             FileEntry entry;
             const int folder = i % kFolderCount;
-            entry.EntryName = QStringLiteral("..\\ordner%1\\unterordner\\datei%2.html").arg(folder).arg(i);
-            entry.State = static_cast<EntryState>(i % 10 < 7 ? 0 : i % kEntryStateCount);
-            entry.StatusText = statusTextOf(entry.State);
-            entry.SizeText = german.toString(qlonglong(i) * 7919 % 5'000'000);
-            entry.ModifiedText = stamp(i % 3000, i * 37);
+            entry.entryName = QStringLiteral("..\\ordner%1\\unterordner\\datei%2.html").arg(folder).arg(i);
+            entry.state = static_cast<EntryState>(i % 10 < 7 ? 0 : i % kEntryStateCount);
+            entry.statusText = statusTextOf(entry.state);
+            entry.sizeText = german.toString(qlonglong(i) * 7919 % 5'000'000);
+            entry.modifiedText = stamp(i % 3000, i * 37);
             if (i % 10 < 8)
-                entry.SentText = entry.ModifiedText;
+                entry.sentText = entry.modifiedText;
             if (i % 10 < 6)
-                entry.TransferText = stamp(i % 3000 + 1, i * 41);
+                entry.transferText = stamp(i % 3000 + 1, i * 41);
             list.push_back(std::move(entry));
         }
         return list;

@@ -1,17 +1,17 @@
 // loftwing: the desktop program.
 
-#include "core/shell/fileops.h"
-#include "core/shell/messages.h"
-#include "core/shell/programfolders.h"
-#include "core/shell/settingsmigration.h"
-#include "core/shell/settingsnotice.h"
-#include "core/shell/settingsstore.h"
+#include "core/base/fileops.h"
+#include "core/base/messages.h"
+#include "core/base/programfolders.h"
+#include "core/base/settingsmigration.h"
+#include "core/base/settingsnotice.h"
+#include "core/base/settingsstore.h"
 #include "core/scheduler/scheduler.h"
-#include "core/shell/workspace.h"
+#include "core/workspace/workspace.h"
 #include "gui/projects/projectmanagercontroller.h"
 #include "gui/scheduler/schedulercontroller.h"
-#include "gui/shell/applicationicon.h"
-#include "gui/shell/tform1.h"
+#include "gui/widgets/applicationicon.h"
+#include "gui/mainwindow/mainwindow.h"
 #include "platform/crashreport.h"
 #include "platform/singleinstance.h"
 #include "platform/suspendwatcher.h"
@@ -49,8 +49,8 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(applicationIcon());
     QApplication::setDesktopFileName(QStringLiteral("Loftwing"));
 
-    fileops::ensureFolder(ProgramFolders::ProgramFolder());
-    crashreport::install(ProgramFolders::ProgramFolder(QStringLiteral("execute.txt")));
+    fileops::ensureFolder(ProgramFolders::programFolder());
+    crashreport::install(ProgramFolders::programFolder(QStringLiteral("execute.txt")));
 
     SingleInstance instance(QStringLiteral("Loftwing 2.0"));
     if (!instance.claim())
@@ -64,8 +64,8 @@ int main(int argc, char *argv[])
     Workspace workspace(settings);
     workspace.setWaitHook([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
 
-    TForm1 window(workspace);
-    QObject::connect(&instance, &SingleInstance::restoreRequested, &window, &TForm1::restoreFromBackground);
+    MainWindow window(workspace);
+    QObject::connect(&instance, &SingleInstance::restoreRequested, &window, &MainWindow::restoreFromBackground);
     SuspendWatcher suspendWatcher;
     QObject::connect(&suspendWatcher, &SuspendWatcher::suspendRequested, &window, [&] {
         window.onSuspendRequested();
@@ -82,10 +82,10 @@ int main(int argc, char *argv[])
 
     window.scheduler().setCommandLineProject(Scheduler::commandLineProject(QCoreApplication::arguments()));
     QTimer::singleShot(0, &window, [&] {
-        window.InitIdle();
+        window.startUp();
         const QString notice = brokenSettingsNotice(settings);
         if (!notice.isEmpty())
-            window.messages().MsgError(notice);
+            window.messages().showWarning(notice);
         // With no project at all, the project manager opens with its wizard.
         window.projectManager().openIfNoProject();
     });

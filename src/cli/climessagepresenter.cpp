@@ -4,7 +4,7 @@
 
 namespace loftwing::cli {
 
-int CliMessagePresenter::ShowMessageBox(const QString &text, MessageKind kind, MessageButtons buttons, int)
+int CliMessagePresenter::showMessageBox(const QString &text, MessageKind kind, MessageButtons buttons, int)
 {
     err() << messagebox::kindCaption(kind) << ' ' << text << Qt::endl;
     const QList<MessageButton> offered = messagebox::orderedButtons(buttons);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/shell/messages.h"
+#include "core/base/messages.h"
 
 namespace loftwing::cli {
 
@@ -9,7 +9,7 @@ namespace loftwing::cli {
 class CliMessagePresenter : public MessagePresenter
 {
 public:
-    int ShowMessageBox(const QString &text, MessageKind kind, MessageButtons buttons, int seconds) override;
+    int showMessageBox(const QString &text, MessageKind kind, MessageButtons buttons, int seconds) override;
 };
 
 } // namespace loftwing::cli

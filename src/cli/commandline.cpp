@@ -3,8 +3,8 @@
 #include "cli/context.h"
 #include "cli/output.h"
 #include "core/projects/projectstore.h"
-#include "core/shell/programfolders.h"
-#include "core/shell/settingsnotice.h"
+#include "core/base/programfolders.h"
+#include "core/base/settingsnotice.h"
 #include "loftwing_version.h"
 
 #include <QFile>
@@ -94,7 +94,7 @@ void printHelp()
              "  --help       diese Hilfe\n"
              "  --version    die Version\n\n"
              "Daten: "
-          << ProgramFolders::ProgramFolder()
+          << ProgramFolders::programFolder()
           << " (mit LOFTWING_HOME änderbar)\n"
              "Rückgabewerte: 0 alles erledigt, 1 Dateien fehlgeschlagen oder Probleme gefunden,\n"
              "2 keine Verbindung oder Anmeldung, 3 Projekt gesperrt oder nicht vorhanden,\n"

@@ -5,10 +5,10 @@
 #include "cli/output.h"
 #include "core/ftp/ftpclient.h"
 #include "core/ftp/ftptls.h"
-#include "core/projects/projectloader.h"
+#include "core/workspace/projectloader.h"
 #include "core/projects/projectstore.h"
 #include "core/projects/trustedcertificates.h"
-#include "core/shell/textprompt.h"
+#include "core/base/textprompt.h"
 #include "core/transfer/ftpsession.h"
 
 #include <QLocale>
@@ -78,7 +78,7 @@ private:
 // Ends the session politely when it is logged in, and drops what is left of it.
 void closeSession(FtpSession &session, ftp::FtpClient &client)
 {
-    if (session.LoggedIn && client.connected())
+    if (session.loggedIn && client.connected())
         client.quit();
     if (client.connected())
         client.abort();
@@ -92,7 +92,7 @@ bool loadProject(Context &context, const QString &argument, QString &name)
     if (name.isEmpty())
         return false;
     ProjectLoader loader(context.workspace(), context.messages());
-    return loader.ReadAccData(name);
+    return loader.loadProjectSettings(name);
 }
 
 int connectCommand(Context &context, const QStringList &arguments)
@@ -114,13 +114,13 @@ int connectCommand(Context &context, const QStringList &arguments)
     session.windowCaption = QStringLiteral("loftwing-cli");
     session.takeProjectSettings();
 
-    session.AConnectToServerExecute();
-    if (!session.LoggedIn || !client.connected()) {
+    session.connectToServer();
+    if (!session.loggedIn || !client.connected()) {
         if (client.connected())
             client.abort();
         return exitcode::NoConnection;
     }
-    session.ExecuteCmd([&client] { return client.syst(); });
+    session.runRequest([&client] { return client.syst(); });
     closeSession(session, client);
     return exitcode::Success;
 }
@@ -151,8 +151,8 @@ int trustCommand(Context &context, const QStringList &arguments)
     FtpSession session(workspace, context.messages(), client, prompt);
     session.windowCaption = QStringLiteral("loftwing-cli");
     session.takeProjectSettings();
-    session.AConnectToServerExecute();
-    const bool loggedIn = session.LoggedIn && client.connected();
+    session.connectToServer();
+    const bool loggedIn = session.loggedIn && client.connected();
     const ftp::CertificateInfo serverCertificate = client.peerCertificate();
     closeSession(session, client);
     client.setCertificateTrust(nullptr);

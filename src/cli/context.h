@@ -1,9 +1,9 @@
 #pragma once
 
 #include "cli/climessagepresenter.h"
-#include "core/shell/messages.h"
-#include "core/shell/settingsstore.h"
-#include "core/shell/workspace.h"
+#include "core/base/messages.h"
+#include "core/base/settingsstore.h"
+#include "core/workspace/workspace.h"
 
 #include <QStringList>
 

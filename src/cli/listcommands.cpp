@@ -5,9 +5,9 @@
 #include "cli/output.h"
 #include "core/filelist/changecheck.h"
 #include "core/filelist/newfilesearch.h"
-#include "core/projects/projectloader.h"
+#include "core/workspace/projectloader.h"
 #include "core/projects/projectlock.h"
-#include "core/shell/textforms.h"
+#include "core/base/textforms.h"
 
 namespace loftwing::cli {
 
@@ -28,7 +28,7 @@ int loadProject(Context &context, const QStringList &arguments, const char *comm
     const QString name = context.existingProject(arguments.first());
     if (name.isEmpty())
         return exitcode::ProjectUnavailable;
-    loader.ReadListView(name, false);
+    loader.loadFileList(name, false);
     if (context.workspace().currentProject().isEmpty())
         return exitcode::Failed;
     if (!context.workspace().project().rootFolderExists)
@@ -54,11 +54,11 @@ int updateList(Context &context, const QStringList &arguments, const char *comma
     ChangeCheck changeCheck(context.workspace(), context.messages());
     NewFileSearch search(context.workspace(), context.messages(), changeCheck);
     if (check)
-        changeCheck.AAktualisierenExecute(search, false);
+        changeCheck.updateFileList(search, false);
     else
-        search.ListeGetNewfilesExecute(true);
+        search.searchNewFiles(true);
     const bool stopped = context.workspace().abortFlag().isSet() || context.interrupted();
-    if (context.workspace().fileList().hasUnsavedChanges() && !loader.ASaveExecute())
+    if (context.workspace().fileList().hasUnsavedChanges() && !loader.saveFileList())
         return exitcode::Failed;
     return stopped ? exitcode::Failed : exitcode::Success;
 }
@@ -81,19 +81,19 @@ int statusCommand(Context &context, const QStringList &arguments)
         return loaded;
     if (context.workspace().currentProject().isEmpty())
         return exitcode::Failed;
-    ChangeCheck(context.workspace(), context.messages()).CheckSendDelete();
+    ChangeCheck(context.workspace(), context.messages()).refreshStates();
     const FileList &list = context.workspace().fileList();
     for (const FileEntry &entry : list.entries()) {
-        if (isToSend(entry.State))
-            out() << "senden\t" << entry.EntryName << '\t' << entry.SizeText << '\n';
+        if (isToSend(entry.state))
+            out() << "senden\t" << entry.entryName << '\t' << entry.sizeText << '\n';
     }
     for (auto entry = list.entries().crbegin(); entry != list.entries().crend(); ++entry) {
-        if (entry->State == EntryState::StateServerDelete)
-            out() << "löschen\t" << entry->EntryName << '\n';
+        if (entry->state == EntryState::StateServerDelete)
+            out() << "löschen\t" << entry->entryName << '\n';
     }
     const ListTotals &totals = list.totals;
-    out() << totals.SendCount << " Dateien senden (" << textforms::sizeWithUnit(totals.SendBytes) << "), "
-          << totals.DeleteCount << " Dateien löschen, " << list.size() << " Dateien in der Liste\n";
+    out() << totals.filesToSend << " Dateien senden (" << textforms::sizeWithUnit(totals.bytesToSend) << "), "
+          << totals.filesToDelete << " Dateien löschen, " << list.size() << " Dateien in der Liste\n";
     return exitcode::Success;
 }
 

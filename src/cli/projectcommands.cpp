@@ -230,8 +230,8 @@ int listFiles(Context &context, const QStringList &arguments)
     }
     const liststream::ReadResult list = liststream::read(container.data);
     for (const FileEntry &entry : list.entries) {
-        out() << int(entry.State) << '\t' << entry.StatusText << '\t' << entry.EntryName << '\t' << entry.SizeText
-              << '\t' << entry.ModifiedText << '\t' << entry.SentText << '\t' << entry.TransferText << '\n';
+        out() << int(entry.state) << '\t' << entry.statusText << '\t' << entry.entryName << '\t' << entry.sizeText
+              << '\t' << entry.modifiedText << '\t' << entry.sentText << '\t' << entry.transferText << '\n';
     }
     if (!list.ok) {
         err() << "Die Dateiliste zum Projekt " << name << "\n ist beschädigt und kann nicht gelesen werden" << Qt::endl;

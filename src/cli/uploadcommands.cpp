@@ -4,7 +4,7 @@
 #include "cli/output.h"
 #include "core/projects/projectstore.h"
 #include "core/scheduler/schedulersettings.h"
-#include "core/transfer/autorun.h"
+#include "core/workspace/automaticrun.h"
 
 #include <algorithm>
 
@@ -83,7 +83,7 @@ int runCommand(Context &context, const QStringList &arguments)
         err() << "Kein Projekt ist für die automatische Ausführung markiert." << Qt::endl;
         return exitcode::Success;
     }
-    const bool alwaysSearch = SchedulerSettings::read(context.settings()).AlwaysSearch;
+    const bool alwaysSearch = SchedulerSettings::read(context.settings()).alwaysSearch;
     context.echoLog();
     int worst = exitcode::Success;
     for (const QString &name : projects) {

@@ -50,7 +50,7 @@ public:
     bool dial(const QString &entry, const QString &user, const QString &password) override;
     void hangUp() override;
     DialUpState connectState() const override { return m_state; }
-    QString StatusStr() const override { return m_status; }
+    QString statusText() const override { return m_status; }
 
 private slots:
     void onActiveStateChanged(uint state, uint reason, const QDBusMessage &message);

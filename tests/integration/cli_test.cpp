@@ -1,6 +1,6 @@
 #include "clirunner.h"
-#include "core/shell/settingskeys.h"
-#include "core/shell/settingsstore.h"
+#include "core/base/settingskeys.h"
+#include "core/base/settingsstore.h"
 
 #include <QDir>
 #include <QFile>

@@ -424,7 +424,7 @@ TEST(NetworkManagerDialUp, IsNotAvailableWithoutABusOrWithoutNetworkManager)
         backend.attach(QStringLiteral("Modem"));
         EXPECT_FALSE(backend.dial(QStringLiteral("Modem"), QStringLiteral("anna"), QStringLiteral("geheim")));
         EXPECT_EQ(backend.connectState(), DialUpState::Failed);
-        EXPECT_FALSE(backend.StatusStr().isEmpty());
+        EXPECT_FALSE(backend.statusText().isEmpty());
         backend.hangUp();
     };
 
@@ -516,16 +516,16 @@ TEST(NetworkManagerDialUp, ListsDialsFollowsAndHangsUpThroughNetworkManager)
 
     nm.deviceChanges(50, 40, 0);
     EXPECT_TRUE(waitFor([&] { return backend.connectState() == DialUpState::Dialling; }));
-    EXPECT_EQ(backend.StatusStr(), QStringLiteral("Verbindung wird aufgebaut"));
+    EXPECT_EQ(backend.statusText(), QStringLiteral("Verbindung wird aufgebaut"));
     nm.deviceChanges(70, 50, 0);
     EXPECT_TRUE(waitFor([&] { return backend.connectState() == DialUpState::Authenticating; }));
     nm.lineChanges(modemLine, 2, 1);
     EXPECT_TRUE(waitFor([&] { return backend.connectState() == DialUpState::Connected; }));
-    EXPECT_EQ(backend.StatusStr(), QStringLiteral("Verbunden"));
+    EXPECT_EQ(backend.statusText(), QStringLiteral("Verbunden"));
 
     backend.hangUp();
     EXPECT_EQ(backend.connectState(), DialUpState::Disconnected);
-    EXPECT_EQ(backend.StatusStr(), QStringLiteral("Nicht verbunden"));
+    EXPECT_EQ(backend.statusText(), QStringLiteral("Nicht verbunden"));
     {
         QMutexLocker lock(&nm.record().mutex);
         EXPECT_EQ(nm.record().deactivated, QStringList{modemLine});
@@ -536,7 +536,7 @@ TEST(NetworkManagerDialUp, ListsDialsFollowsAndHangsUpThroughNetworkManager)
     ASSERT_TRUE(backend.dial(QStringLiteral("DSL"), QString(), QString()));
     nm.deviceChanges(120, 70, 14);
     EXPECT_TRUE(waitFor([&] { return backend.connectState() == DialUpState::Failed; }));
-    EXPECT_EQ(backend.StatusStr(), QStringLiteral("Anwahl fehlgeschlagen: PPP-Fehler, Anmeldung fehlgeschlagen"));
+    EXPECT_EQ(backend.statusText(), QStringLiteral("Anwahl fehlgeschlagen: PPP-Fehler, Anmeldung fehlgeschlagen"));
     nm.lineChanges(nm.lastActivePath(), 4, 10);
     QCoreApplication::processEvents();
     EXPECT_EQ(backend.connectState(), DialUpState::Failed) << "the failure stays readable";
@@ -549,7 +549,7 @@ TEST(NetworkManagerDialUp, ListsDialsFollowsAndHangsUpThroughNetworkManager)
     ASSERT_TRUE(backend.dial(QStringLiteral("DSL"), QString(), QString()));
     nm.lineChanges(nm.lastActivePath(), 4, 10);
     EXPECT_TRUE(waitFor([&] { return backend.connectState() == DialUpState::Failed; }));
-    EXPECT_EQ(backend.StatusStr(), QStringLiteral("Anwahl fehlgeschlagen: Anmeldung fehlgeschlagen"));
+    EXPECT_EQ(backend.statusText(), QStringLiteral("Anwahl fehlgeschlagen: Anmeldung fehlgeschlagen"));
 
     // Refused or unknown: the dial does not start.
     {
@@ -558,9 +558,9 @@ TEST(NetworkManagerDialUp, ListsDialsFollowsAndHangsUpThroughNetworkManager)
     }
     EXPECT_FALSE(backend.dial(QStringLiteral("UMTS"), QString(), QString()));
     EXPECT_EQ(backend.connectState(), DialUpState::Failed);
-    EXPECT_EQ(backend.StatusStr(), QStringLiteral("Anwahl konnte nicht gestartet werden: Keine Berechtigung"));
+    EXPECT_EQ(backend.statusText(), QStringLiteral("Anwahl konnte nicht gestartet werden: Keine Berechtigung"));
     EXPECT_FALSE(backend.dial(QStringLiteral("Büro-LAN"), QString(), QString()));
-    EXPECT_EQ(backend.StatusStr(), QStringLiteral("Die DFÜ-Verbindung Büro-LAN gibt es nicht"));
+    EXPECT_EQ(backend.statusText(), QStringLiteral("Die DFÜ-Verbindung Büro-LAN gibt es nicht"));
 
     // A line made by another program is followed when attached.
     QString otherLine;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/shell/messages.h"
+#include "core/base/messages.h"
 
 #include <QList>
 #include <QString>
@@ -21,7 +21,7 @@ public:
         int seconds;
     };
 
-    int ShowMessageBox(const QString &text, MessageKind kind, MessageButtons buttons, int seconds) override
+    int showMessageBox(const QString &text, MessageKind kind, MessageButtons buttons, int seconds) override
     {
         m_shown.append({text, kind, buttons, seconds});
         if (messagebox::orderedButtons(buttons).size() < 2)

@@ -1,6 +1,6 @@
 #include "temporaryhome.h"
 
-#include "core/shell/programfolders.h"
+#include "core/base/programfolders.h"
 
 namespace loftwing::test {
 

@@ -2,12 +2,12 @@
 
 #include "core/filelist/listsorting.h"
 #include "core/filelist/newfilesearch.h"
-#include "core/filelist/tmyff.h"
-#include "core/shell/messages.h"
-#include "core/shell/pathtext.h"
-#include "core/shell/responsiveloop.h"
-#include "core/shell/textforms.h"
-#include "core/shell/workspace.h"
+#include "core/filelist/filewalker.h"
+#include "core/base/messages.h"
+#include "core/base/pathtext.h"
+#include "core/base/responsiveloop.h"
+#include "core/base/textforms.h"
+#include "core/workspace/workspace.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -58,17 +58,17 @@ public:
     {
         // Every folder below the root, hidden ones too: entry form ("..\bilder\") by its folded
         // form.
-        TMyFF walker;
-        walker.RecurseDirs = true;
-        walker.OnAddPath = [this](const QString &folder) {
+        FileWalker walker;
+        walker.recursive = true;
+        walker.onFolder = [this](const QString &folder) {
             if (folder.size() <= m_root.size())
                 return;
             const QString entryForm = QStringLiteral("..\\") + pathtext::slashesToBackslashes(folder.mid(m_root.size()));
             m_folders.insert(entryForm.toCaseFolded(), entryForm);
         };
-        walker.OnAddFile = [](const QString &, const DirectoryEntry &) {};
+        walker.onFile = [](const QString &, const DirectoryEntry &) {};
         walker.includeHiddenFolders = true;
-        walker.FindIncluding(m_root);
+        walker.walkMatching(m_root);
     }
 
     // The entry name as the file system spells it, when the entry is not found as spelled but
@@ -115,7 +115,7 @@ ChangeCheck::ChangeCheck(Workspace &workspace, Messages &messages) : m_workspace
 {
 }
 
-void ChangeCheck::CheckSendDelete()
+void ChangeCheck::refreshStates()
 {
     FileList &list = m_workspace.fileList();
     ListTotals &totals = list.totals;
@@ -125,26 +125,26 @@ void ChangeCheck::CheckSendDelete()
         FileList::BulkEdit edit(list);
         for (qsizetype row = 0; row < edit.size(); ++row) {
             FileEntry entry = edit.at(row);
-            const qint64 size = sizeOfText(entry.SizeText);
-            totals.ListBytes += size;
-            if (entry.State == EntryState::StateNone && entry.ModifiedText != entry.SentText)
-                entry.State = EntryState::StateChanged;
-            if (isToSend(entry.State)) {
-                ++totals.SendCount;
-                totals.SendBytes += size;
-            } else if (entry.State == EntryState::StateServerDelete) {
-                ++totals.DeleteCount;
+            const qint64 size = sizeOfText(entry.sizeText);
+            totals.listBytes += size;
+            if (entry.state == EntryState::StateNone && entry.modifiedText != entry.sentText)
+                entry.state = EntryState::StateChanged;
+            if (isToSend(entry.state)) {
+                ++totals.filesToSend;
+                totals.bytesToSend += size;
+            } else if (entry.state == EntryState::StateServerDelete) {
+                ++totals.filesToDelete;
             }
-            entry.StatusText = statusTextOf(entry.State);
+            entry.statusText = statusTextOf(entry.state);
             edit.set(row, std::move(entry));
         }
     }
     m_workspace.announceTotals();
-    if (totals.SendCount > 0 || totals.DeleteCount > 0)
-        ListeSendSort();
+    if (totals.filesToSend > 0 || totals.filesToDelete > 0)
+        sortWorkFirst();
 }
 
-void ChangeCheck::ListeSendSort()
+void ChangeCheck::sortWorkFirst()
 {
     FileList &list = m_workspace.fileList();
     if (list.size() < 2)
@@ -157,7 +157,7 @@ void ChangeCheck::ListeSendSort()
     emit m_workspace.scrollToTopRequested();
 }
 
-bool ChangeCheck::DateiListeTestenExecute()
+bool ChangeCheck::checkForChanges()
 {
     FileList &list = m_workspace.fileList();
     if (list.isEmpty())
@@ -189,42 +189,42 @@ bool ChangeCheck::DateiListeTestenExecute()
                 m_workspace.setProgress(progress, true);
             }
             FileEntry entry = edit.at(row);
-            LocalFile file = root.isEmpty() ? LocalFile{} : statFile(root + pathtext::UnixFullName(entry.EntryName));
+            LocalFile file = root.isEmpty() ? LocalFile{} : statFile(root + pathtext::UnixFullName(entry.entryName));
             QString respelled;
             if (!file.exists && !root.isEmpty()) {
-                respelled = resolver.respelled(entry.EntryName);
+                respelled = resolver.respelled(entry.entryName);
                 if (!respelled.isEmpty())
                     file = statFile(root + pathtext::UnixFullName(respelled));
             }
             if (file.exists) {
                 const QString modified = textforms::fileTimestamp(file.modifiedSeconds);
-                if (!respelled.isEmpty() && respelled != entry.EntryName) {
-                    entry.EntryName = respelled;
-                    entry.SizeText = textforms::sizeText(quint64(file.size));
-                    entry.ModifiedText = modified;
-                    entry.SentText.clear();
-                    entry.State = EntryState::StateChanged;
-                } else if (modified != entry.SentText) {
-                    entry.SizeText = textforms::sizeText(quint64(file.size));
-                    entry.ModifiedText = modified;
-                    if (entry.State == EntryState::StateNone)
-                        entry.State = EntryState::StateChanged;
+                if (!respelled.isEmpty() && respelled != entry.entryName) {
+                    entry.entryName = respelled;
+                    entry.sizeText = textforms::sizeText(quint64(file.size));
+                    entry.modifiedText = modified;
+                    entry.sentText.clear();
+                    entry.state = EntryState::StateChanged;
+                } else if (modified != entry.sentText) {
+                    entry.sizeText = textforms::sizeText(quint64(file.size));
+                    entry.modifiedText = modified;
+                    if (entry.state == EntryState::StateNone)
+                        entry.state = EntryState::StateChanged;
                 }
-                totals.ListBytes += file.size;
-                if (entry.State == EntryState::StateLocalDeleted)
-                    entry.State = EntryState::StateNone;
-                if (isToSend(entry.State)) {
-                    ++totals.SendCount;
-                    totals.SendBytes += file.size;
-                } else if (entry.State == EntryState::StateServerDelete) {
-                    ++totals.DeleteCount;
+                totals.listBytes += file.size;
+                if (entry.state == EntryState::StateLocalDeleted)
+                    entry.state = EntryState::StateNone;
+                if (isToSend(entry.state)) {
+                    ++totals.filesToSend;
+                    totals.bytesToSend += file.size;
+                } else if (entry.state == EntryState::StateServerDelete) {
+                    ++totals.filesToDelete;
                 }
             } else {
-                entry.State = autoDelete ? EntryState::StateServerDelete : EntryState::StateLocalDeleted;
+                entry.state = autoDelete ? EntryState::StateServerDelete : EntryState::StateLocalDeleted;
                 if (autoDelete)
-                    ++totals.DeleteCount;
+                    ++totals.filesToDelete;
             }
-            entry.StatusText = statusTextOf(entry.State);
+            entry.statusText = statusTextOf(entry.state);
             edit.set(row, std::move(entry));
             responsive.step();
             if (abort.isSet()) {
@@ -234,9 +234,9 @@ bool ChangeCheck::DateiListeTestenExecute()
         }
     }
     if (!stopped) {
-        if (totals.SendCount > 0 || totals.DeleteCount > 0)
-            ListeSendSort();
-        m_workspace.ShowStatus(QString::asprintf("%d Dateien auf Veränderung geprüft in %g Sekunden", int(count),
+        if (totals.filesToSend > 0 || totals.filesToDelete > 0)
+            sortWorkFirst();
+        m_workspace.showStatus(QString::asprintf("%d Dateien auf Veränderung geprüft in %g Sekunden", int(count),
                                                  double(timer.elapsed()) / 1000.0),
                                true);
     }
@@ -246,28 +246,28 @@ bool ChangeCheck::DateiListeTestenExecute()
     return !stopped;
 }
 
-bool ChangeCheck::AAktualisierenExecute(NewFileSearch &search, bool ask)
+bool ChangeCheck::updateFileList(NewFileSearch &search, bool ask)
 {
     const LoadedProject &project = m_workspace.project();
     if (project.name.isEmpty() || !project.rootFolderExists)
         return false;
-    search.ListeGetNewfilesExecute(false);
-    DateiListeTestenExecute();
+    search.searchNewFiles(false);
+    checkForChanges();
     m_workspace.setListCaption(QStringLiteral("Automatischer Upload von neuen und geänderten Dateien"), false);
     if (!ask)
         return false;
     const ListTotals &totals = m_workspace.fileList().totals;
-    if (totals.SendCount == 0 && totals.DeleteCount == 0) {
-        m_messages.MsgOk(QStringLiteral("Es sind weder Dateien zu senden noch zu löschen"), 10);
+    if (totals.filesToSend == 0 && totals.filesToDelete == 0) {
+        m_messages.showInformation(QStringLiteral("Es sind weder Dateien zu senden noch zu löschen"), 10);
         return false;
     }
     QString question;
-    if (totals.SendCount > 0)
-        question += QStringLiteral("Es sind %1 Dateien zu senden").arg(totals.SendCount);
-    if (totals.DeleteCount > 0)
-        question += QStringLiteral("\nEs sind %1 Dateien zu löschen").arg(totals.DeleteCount);
+    if (totals.filesToSend > 0)
+        question += QStringLiteral("Es sind %1 Dateien zu senden").arg(totals.filesToSend);
+    if (totals.filesToDelete > 0)
+        question += QStringLiteral("\nEs sind %1 Dateien zu löschen").arg(totals.filesToDelete);
     question += QStringLiteral("\nSollen die Dateien jetzt gesendet bzw. gelöscht werden?");
-    return m_messages.MsgDialog(question, MessageKind::Confirmation, MessageButton::Yes | MessageButton::No)
+    return m_messages.showBox(question, MessageKind::Confirmation, MessageButton::Yes | MessageButton::No)
         == MessageResult::Yes;
 }
 

@@ -16,14 +16,14 @@ public:
 
     // The status refresh: states 0 whose modification text differs from the sent text become 3;
     // status texts and totals are recomputed; entries with work are sorted first.
-    void CheckSendDelete();
+    void refreshStates();
     // Compares every entry with its local file. Returns false when it was stopped.
-    bool DateiListeTestenExecute();
+    bool checkForChanges();
     // Sorts the entries with work first (by state, highest first).
-    void ListeSendSort();
+    void sortWorkFirst();
     // Search, then check. With ask set, the user is asked whether to upload now; the answer is
     // true when the upload should start.
-    bool AAktualisierenExecute(NewFileSearch &search, bool ask);
+    bool updateFileList(NewFileSearch &search, bool ask);
 
 private:
     Workspace &m_workspace;

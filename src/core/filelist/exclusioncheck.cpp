@@ -2,9 +2,9 @@
 
 #include "core/filelist/exclusionrules.h"
 #include "core/filelist/listsorting.h"
-#include "core/shell/messages.h"
-#include "core/shell/pathtext.h"
-#include "core/shell/workspace.h"
+#include "core/base/messages.h"
+#include "core/base/pathtext.h"
+#include "core/workspace/workspace.h"
 
 #include <algorithm>
 
@@ -14,7 +14,7 @@ ExclusionCheck::ExclusionCheck(Workspace &workspace, Messages &messages) : m_wor
 {
 }
 
-int ExclusionCheck::AAusschlPruefenExecute(bool fromEditor)
+int ExclusionCheck::removeExcludedEntries(bool fromEditor)
 {
     const ProjectConfig &config = m_workspace.project().config;
     const ExclusionRules rules(config.excludedFolders, config.excludedNames, config.noRootFiles);
@@ -36,7 +36,7 @@ int ExclusionCheck::AAusschlPruefenExecute(bool fromEditor)
     std::vector<bool> selected(size_t(list.size()), false);
     qsizetype count = 0;
     for (qsizetype row = 0; row < list.size(); ++row) {
-        const QString &name = list.at(row).EntryName;
+        const QString &name = list.at(row).entryName;
         const QString fullPath = root + pathtext::UnixFullName(name);
         const QString fileName = pathtext::UnixName(name);
         const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
@@ -52,7 +52,7 @@ int ExclusionCheck::AAusschlPruefenExecute(bool fromEditor)
     }
     if (count == 0) {
         if (!fromEditor)
-            m_messages.MsgOk(
+            m_messages.showInformation(
                 QStringLiteral("Es wurden keine ausgeschlossenen Dateien oder Ordner in der Dateiliste gefunden"), 10);
         return 0;
     }
@@ -70,7 +70,7 @@ int ExclusionCheck::AAusschlPruefenExecute(bool fromEditor)
     }
     selection.select(rows);
     const int answer =
-        m_messages.MsgDialog(QStringLiteral("Sollen die %1 markierten Dateien aus der Dateiliste entfernt werden.").arg(count),
+        m_messages.showBox(QStringLiteral("Sollen die %1 markierten Dateien aus der Dateiliste entfernt werden.").arg(count),
                              MessageKind::Warning, MessageButton::Yes | MessageButton::No);
     if (answer != MessageResult::Yes)
         return 0;

@@ -14,7 +14,7 @@ public:
 
     // fromEditor: run after the exclusion editor closed; then finding nothing is not reported.
     // Returns the number of entries removed.
-    int AAusschlPruefenExecute(bool fromEditor);
+    int removeExcludedEntries(bool fromEditor);
 
 private:
     Workspace &m_workspace;

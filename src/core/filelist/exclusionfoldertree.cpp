@@ -1,6 +1,6 @@
 #include "core/filelist/exclusionfoldertree.h"
 
-#include "core/filelist/tmyff.h"
+#include "core/filelist/filewalker.h"
 
 #include <QHash>
 #include <QSet>
@@ -63,11 +63,11 @@ ExclusionFolderTree ExclusionFolderTree::read(const QString &rootFolder, const Q
 {
     QStringList folders;
     if (!rootFolder.isEmpty()) {
-        TMyFF finder;
-        finder.RecurseDirs = true;
-        finder.OnAddPath = [&folders](const QString &folder) { folders.append(folder); };
-        finder.OnAddFile = [](const QString &, const DirectoryEntry &) {};
-        finder.FindExcluding(rootFolder);
+        FileWalker finder;
+        finder.recursive = true;
+        finder.onFolder = [&folders](const QString &folder) { folders.append(folder); };
+        finder.onFile = [](const QString &, const DirectoryEntry &) {};
+        finder.walkNotMatching(rootFolder);
     }
     return ExclusionFolderTree(rootFolder, folders, excludedFolders);
 }

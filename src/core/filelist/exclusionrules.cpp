@@ -1,6 +1,6 @@
 #include "core/filelist/exclusionrules.h"
 
-#include "core/shell/commatext.h"
+#include "core/base/commatext.h"
 
 #include <algorithm>
 

@@ -36,14 +36,14 @@ QString letterCaseChangedStatusText(); // "Schreibweise geändert"
 // backslashes: "..\bilder\logo.gif".
 struct FileEntry
 {
-    QString EntryName;
-    QString StatusText;
-    QString MarkerText;
-    QString SizeText;
-    QString ModifiedText;
-    QString SentText;
-    QString TransferText;
-    EntryState State = EntryState::StateNone;
+    QString entryName;
+    QString statusText;
+    QString markerText;
+    QString sizeText;
+    QString modifiedText;
+    QString sentText;
+    QString transferText;
+    EntryState state = EntryState::StateNone;
 
     friend bool operator==(const FileEntry &, const FileEntry &) = default;
 };

@@ -18,7 +18,7 @@ void FileList::rebuildIndex() const
     m_index.clear();
     m_index.reserve(qsizetype(m_entries.size()));
     for (size_t row = 0; row < m_entries.size(); ++row)
-        m_index.insert(foldedName(m_entries[row].EntryName), qsizetype(row));
+        m_index.insert(foldedName(m_entries[row].entryName), qsizetype(row));
     m_indexValid = true;
 }
 
@@ -58,7 +58,7 @@ void FileList::reset(std::vector<FileEntry> entries)
         unique.reserve(m_entries.size());
         QHash<QString, qsizetype> seen;
         for (FileEntry &entry : m_entries) {
-            const QString folded = foldedName(entry.EntryName);
+            const QString folded = foldedName(entry.entryName);
             if (seen.contains(folded))
                 continue;
             seen.insert(folded, qsizetype(unique.size()));
@@ -86,11 +86,11 @@ void FileList::clear()
 
 bool FileList::append(FileEntry entry)
 {
-    if (find(entry.EntryName) >= 0)
+    if (find(entry.entryName) >= 0)
         return false;
     const qsizetype row = size();
     emit entriesAboutToBeAppended(row, row);
-    m_index.insert(foldedName(entry.EntryName), row);
+    m_index.insert(foldedName(entry.entryName), row);
     m_entries.push_back(std::move(entry));
     emit entriesAppended();
     setUnsaved(true);
@@ -111,7 +111,7 @@ qsizetype FileList::appendAll(std::vector<FileEntry> entries)
     fresh.reserve(entries.size());
     for (FileEntry &entry : entries) {
         const qsizetype known = m_index.size();
-        qsizetype &row = m_index[foldedName(entry.EntryName)];
+        qsizetype &row = m_index[foldedName(entry.entryName)];
         if (m_index.size() == known)
             continue;
         row = first + qsizetype(fresh.size());
@@ -133,11 +133,11 @@ bool FileList::update(qsizetype row, const FileEntry &entry)
     FileEntry &current = m_entries[size_t(row)];
     if (current == entry)
         return true;
-    if (current.EntryName != entry.EntryName) {
-        const QString oldFolded = foldedName(current.EntryName);
-        const QString newFolded = foldedName(entry.EntryName);
+    if (current.entryName != entry.entryName) {
+        const QString oldFolded = foldedName(current.entryName);
+        const QString newFolded = foldedName(entry.entryName);
         if (oldFolded != newFolded) {
-            if (find(entry.EntryName) >= 0)
+            if (find(entry.entryName) >= 0)
                 return false;
             m_index.remove(oldFolded);
             m_index.insert(newFolded, row);
@@ -155,11 +155,11 @@ void FileList::updateAll(const std::function<bool(FileEntry &)> &change)
     qsizetype last = -1;
     for (size_t row = 0; row < m_entries.size(); ++row) {
         FileEntry &entry = m_entries[row];
-        const QString name = entry.EntryName;
+        const QString name = entry.entryName;
         if (!change(entry))
             continue;
         // Names are not changed in bulk; a change of letter case goes through update().
-        entry.EntryName = name;
+        entry.entryName = name;
         if (first < 0)
             first = qsizetype(row);
         last = qsizetype(row);
@@ -183,9 +183,9 @@ bool FileList::BulkEdit::set(qsizetype row, FileEntry entry)
     FileEntry &current = m_list.m_entries[size_t(row)];
     if (current == entry)
         return false;
-    Q_ASSERT(foldedName(current.EntryName) == foldedName(entry.EntryName));
-    if (current.EntryName != entry.EntryName && foldedName(current.EntryName) != foldedName(entry.EntryName))
-        entry.EntryName = current.EntryName;
+    Q_ASSERT(foldedName(current.entryName) == foldedName(entry.entryName));
+    if (current.entryName != entry.entryName && foldedName(current.entryName) != foldedName(entry.entryName))
+        entry.entryName = current.entryName;
     current = std::move(entry);
     if (m_first < 0 || row < m_first)
         m_first = row;

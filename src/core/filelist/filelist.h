@@ -13,10 +13,10 @@ namespace loftwing {
 // The totals of a list: what the next upload sends and deletes.
 struct ListTotals
 {
-    qint64 SendBytes = 0;
-    qint64 SendCount = 0;
-    qint32 DeleteCount = 0;
-    qint64 ListBytes = 0;
+    qint64 bytesToSend = 0;
+    qint64 filesToSend = 0;
+    qint32 filesToDelete = 0;
+    qint64 listBytes = 0;
 };
 
 // The file list of the loaded project: entries in the order shown and stored. Names are unique

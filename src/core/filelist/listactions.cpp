@@ -2,10 +2,10 @@
 
 #include "core/filelist/changecheck.h"
 #include "core/filelist/filelist.h"
-#include "core/shell/messages.h"
-#include "core/shell/pathtext.h"
-#include "core/shell/textforms.h"
-#include "core/shell/workspace.h"
+#include "core/base/messages.h"
+#include "core/base/pathtext.h"
+#include "core/base/textforms.h"
+#include "core/workspace/workspace.h"
 
 #include <QElapsedTimer>
 #include <QSet>
@@ -64,64 +64,64 @@ void ListActions::changeSelected(const std::function<void(FileEntry &)> &change)
             edit.set(row, std::move(entry));
         }
     }
-    m_check.CheckSendDelete();
+    m_check.refreshStates();
 }
 
-void ListActions::ListeSetSenden()
+void ListActions::markAlwaysSend()
 {
     changeSelected([](FileEntry &entry) {
-        if (entry.State != EntryState::StateLocalDeleted)
-            entry.State = EntryState::StateAlwaysSend;
+        if (entry.state != EntryState::StateLocalDeleted)
+            entry.state = EntryState::StateAlwaysSend;
     });
 }
 
-void ListActions::AIgnore()
+void ListActions::markIgnored()
 {
     changeSelected([](FileEntry &entry) {
-        if (entry.State != EntryState::StateLocalDeleted)
-            entry.State = EntryState::StateIgnore;
+        if (entry.state != EntryState::StateLocalDeleted)
+            entry.state = EntryState::StateIgnore;
     });
 }
 
-void ListActions::ListeSetzeDatum()
+void ListActions::treatAsSent()
 {
     changeSelected([](FileEntry &entry) {
-        entry.SentText = entry.ModifiedText;
-        entry.State = EntryState::StateNone;
+        entry.sentText = entry.modifiedText;
+        entry.state = EntryState::StateNone;
     });
 }
 
-void ListActions::ListeLoescheDatum()
+void ListActions::treatAsNotSent()
 {
     changeSelected([](FileEntry &entry) {
-        entry.SentText.clear();
-        entry.State = EntryState::StateNone;
+        entry.sentText.clear();
+        entry.state = EntryState::StateNone;
     });
 }
 
-void ListActions::ListeSelectAll()
+void ListActions::selectAll()
 {
     std::vector<qsizetype> rows(size_t(m_workspace.fileList().size()));
     std::iota(rows.begin(), rows.end(), qsizetype(0));
     m_workspace.selection().select(rows);
 }
 
-void ListActions::iStatAllSend()
+void ListActions::treatAllAsSent()
 {
-    ListeSelectAll();
-    ListeSetzeDatum();
+    selectAll();
+    treatAsSent();
 }
 
-void ListActions::iStatAllNotSend()
+void ListActions::treatAllAsNotSent()
 {
-    ListeSelectAll();
-    ListeLoescheDatum();
+    selectAll();
+    treatAsNotSent();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Removals: the entries leave the list only; files and server copies stay.
 
-qsizetype ListActions::ListeDelete()
+qsizetype ListActions::removeSelected()
 {
     FileList &list = m_workspace.fileList();
     ListSelection &selection = m_workspace.selection();
@@ -130,24 +130,24 @@ qsizetype ListActions::ListeDelete()
         return 0;
     selection.clear();
     const qsizetype removed = list.removeRows(flags);
-    m_check.CheckSendDelete();
+    m_check.refreshStates();
     return removed;
 }
 
-qsizetype ListActions::ADeleteLostFiles()
+qsizetype ListActions::removeLostFiles()
 {
     m_workspace.selection().clear();
     return m_workspace.fileList().removeIf(
-        [](const FileEntry &entry) { return entry.State == EntryState::StateLocalDeleted; });
+        [](const FileEntry &entry) { return entry.state == EntryState::StateLocalDeleted; });
 }
 
-qsizetype ListActions::ADeleteSameO()
+qsizetype ListActions::removeFolderOfSelected()
 {
     FileList &list = m_workspace.fileList();
     ListSelection &selection = m_workspace.selection();
     const std::vector<qsizetype> rows = selection.selectedRows();
     if (rows.size() != 1 || rows.front() < 0 || rows.front() >= list.size()) {
-        m_messages.MsgOk(QStringLiteral("Es darf (muss) nur ein Eintrag markiert sein"), 10);
+        m_messages.showInformation(QStringLiteral("Es darf (muss) nur ein Eintrag markiert sein"), 10);
         return 0;
     }
     // The command is offered as "Einträge mit diesem Ordnernamen" with the hint that the entries
@@ -155,13 +155,13 @@ qsizetype ListActions::ADeleteSameO()
     // entry's folder goes (letter case ignored, as everywhere names are compared; subfolders
     // stay). Comparing the status texts instead would remove, say, every "Ignorieren" entry of
     // the whole list, which is not what anyone choosing this caption expects.
-    const QString folder = folderOf(list.at(rows.front()).EntryName).toString();
+    const QString folder = folderOf(list.at(rows.front()).entryName).toString();
     std::vector<bool> flags(size_t(list.size()), false);
     for (qsizetype row = 0; row < list.size(); ++row)
-        flags[size_t(row)] = folderOf(list.at(row).EntryName).compare(folder, Qt::CaseInsensitive) == 0;
+        flags[size_t(row)] = folderOf(list.at(row).entryName).compare(folder, Qt::CaseInsensitive) == 0;
     selection.clear();
     const qsizetype removed = list.removeRows(flags);
-    m_check.CheckSendDelete();
+    m_check.refreshStates();
     return removed;
 }
 
@@ -190,7 +190,7 @@ qsizetype ListActions::selectChangedWithin(int days, const QDate &today)
     const QString limit = today.addDays(-qint64(days)).toString(QStringLiteral("yyyyMMdd"));
     std::vector<qsizetype> rows;
     for (qsizetype row = 0; row < list.size(); ++row) {
-        if (dateKey(list.at(row).ModifiedText) < limit)
+        if (dateKey(list.at(row).modifiedText) < limit)
             break;
         rows.push_back(row);
     }
@@ -229,7 +229,7 @@ QStringList ListActions::collectExtensions()
     BusyGuard busy(m_workspace);
     QSet<QString> seen;
     for (const FileEntry &entry : m_workspace.fileList().entries()) {
-        const QString extension = extensionOf(entry.EntryName);
+        const QString extension = extensionOf(entry.entryName);
         if (!extension.isEmpty())
             seen.insert(extension);
     }
@@ -247,7 +247,7 @@ qsizetype ListActions::selectByExtensions(const QStringList &taken)
     const FileList &list = m_workspace.fileList();
     std::vector<qsizetype> rows;
     for (qsizetype row = 0; row < list.size(); ++row) {
-        const QString extension = extensionOf(list.at(row).EntryName);
+        const QString extension = extensionOf(list.at(row).entryName);
         if (!extension.isEmpty() && wanted.contains(extension))
             rows.push_back(row);
     }
@@ -259,7 +259,7 @@ qsizetype ListActions::selectByExtensions(const QStringList &taken)
     for (const QString &extension : taken)
         text += extension + QStringLiteral("\r\n");
     text += QStringLiteral("\r\r markiert");
-    m_messages.MsgOk(text, 5);
+    m_messages.showInformation(text, 5);
     return qsizetype(rows.size());
 }
 
@@ -275,7 +275,7 @@ bool ListActions::nameNeedsCheck(const QString &entryName)
     return name.isEmpty() || !std::all_of(name.cbegin(), name.cend(), isPlainNameCharacter);
 }
 
-qsizetype ListActions::ADateinamePruefen()
+qsizetype ListActions::selectDoubtfulNames()
 {
     if (!m_workspace.isFileListMode())
         return 0;
@@ -289,20 +289,20 @@ qsizetype ListActions::ADateinamePruefen()
     const FileList &list = m_workspace.fileList();
     std::vector<qsizetype> rows;
     for (qsizetype row = 0; row < list.size() && !abort.isSet(); ++row) {
-        if (nameNeedsCheck(list.at(row).EntryName))
+        if (nameNeedsCheck(list.at(row).entryName))
             rows.push_back(row);
     }
     selection.select(rows);
-    m_workspace.ShowStatus(QString::asprintf("%d Dateien geprüft in %g Sekunden", int(list.size()),
+    m_workspace.showStatus(QString::asprintf("%d Dateien geprüft in %g Sekunden", int(list.size()),
                                              double(timer.elapsed()) / 1000.0),
                            true);
     emit listFocusRequested();
 
     if (rows.empty()) {
-        m_messages.MsgOk(QStringLiteral("Keine Fehler gefunden."));
+        m_messages.showInformation(QStringLiteral("Keine Fehler gefunden."));
     } else {
         sortSelectedFirst();
-        m_messages.MsgOk(QStringLiteral("Die ") + QString::number(qsizetype(rows.size()))
+        m_messages.showInformation(QStringLiteral("Die ") + QString::number(qsizetype(rows.size()))
                          + QStringLiteral(" markierten Dateien in der Dateiliste sollten überprüft werden.\r"
                                           "Unter UNIX sind nur folgende Zeichen erlaubt :\r\r"
                                           " A..Z a..z 0..9 .-_\r\r"
@@ -368,12 +368,12 @@ void ListActions::iSortFileExt()
 
 void ListActions::ipdSortSenden()
 {
-    m_check.ListeSendSort();
+    m_check.sortWorkFirst();
 }
 
 void ListActions::showSortInfo()
 {
-    m_messages.MsgOk(
+    m_messages.showInformation(
         QStringLiteral("Um die Liste zu sortieren klicken Sie bitte auf eine Spalte wie \"Name\", \"Status\", "
                        "\"Größe\".\r\rBei jedem Klick auf die selbe Spalte wechselt die Sortierfolge (auf/ab)."
                        "\r\rEin Menü zum Sortieren erreichen Sie mit einem Klick der rechten Maustaste auf eine "
@@ -390,16 +390,16 @@ QString ListActions::statusSummaryText(qsizetype entryCount, const ListTotals &t
     QString text = QStringLiteral("Status der Dateiliste                    \r\r");
     if (entryCount > 0) {
         text += QString::number(entryCount) + QStringLiteral(" Dateien ");
-        if (totals.ListBytes > 0)
-            text += QStringLiteral("mit ") + textforms::sizeWithUnit(totals.ListBytes, locale) + QLatin1Char(' ');
+        if (totals.listBytes > 0)
+            text += QStringLiteral("mit ") + textforms::sizeWithUnit(totals.listBytes, locale) + QLatin1Char(' ');
     }
-    if (totals.SendCount > 0)
-        text += QStringLiteral("\r\r") + QString::number(totals.SendCount) + QStringLiteral("  Dateien senden");
-    if (totals.DeleteCount > 0)
-        text += QStringLiteral("\r\r") + QString::number(totals.DeleteCount) + QStringLiteral("  Dateien löschen");
-    if (totals.SendBytes > 0 && totals.SendBytes != bytesSentInRun)
-        text += QStringLiteral("\r\rzu senden ") + textforms::sizeWithUnit(totals.SendBytes - bytesSentInRun, locale);
-    text += QStringLiteral("\r\r") + QString::number(totals.SendCount + totals.DeleteCount)
+    if (totals.filesToSend > 0)
+        text += QStringLiteral("\r\r") + QString::number(totals.filesToSend) + QStringLiteral("  Dateien senden");
+    if (totals.filesToDelete > 0)
+        text += QStringLiteral("\r\r") + QString::number(totals.filesToDelete) + QStringLiteral("  Dateien löschen");
+    if (totals.bytesToSend > 0 && totals.bytesToSend != bytesSentInRun)
+        text += QStringLiteral("\r\rzu senden ") + textforms::sizeWithUnit(totals.bytesToSend - bytesSentInRun, locale);
+    text += QStringLiteral("\r\r") + QString::number(totals.filesToSend + totals.filesToDelete)
         + QStringLiteral(" Aufgaben zu erledigen");
     return text;
 }
@@ -407,12 +407,12 @@ QString ListActions::statusSummaryText(qsizetype entryCount, const ListTotals &t
 void ListActions::showStatusSummary(qint64 bytesSentInRun)
 {
     const FileList &list = m_workspace.fileList();
-    m_messages.MsgOk(statusSummaryText(list.size(), list.totals, bytesSentInRun), 10);
+    m_messages.showInformation(statusSummaryText(list.size(), list.totals, bytesSentInRun), 10);
 }
 
 QString ListActions::tooltipText(const QString &rootFolder, const FileEntry &entry)
 {
-    return rootFolder + pathtext::UnixFullName(entry.EntryName) + QStringLiteral("\nvom: ") + entry.ModifiedText;
+    return rootFolder + pathtext::UnixFullName(entry.entryName) + QStringLiteral("\nvom: ") + entry.modifiedText;
 }
 
 } // namespace loftwing

@@ -31,26 +31,26 @@ public:
 
     // "Unabhängig vom Prüfergebnis immer senden": the selected entries are deselected and set to
     // "immer senden", except those whose local file is gone.
-    void ListeSetSenden();
+    void markAlwaysSend();
     // "ignorieren": the same with the state "Ignorieren".
-    void AIgnore();
+    void markIgnored();
     // "behandeln wie gesendet": the sent text becomes the modification text; state none.
-    void ListeSetzeDatum();
+    void treatAsSent();
     // "behandeln wie nicht gesendet": the sent text is emptied; state none, which the refresh then
     // turns into "to send".
-    void ListeLoescheDatum();
+    void treatAsNotSent();
     // Select all, then treat as sent / as not sent.
-    void iStatAllSend();
-    void iStatAllNotSend();
+    void treatAllAsSent();
+    void treatAllAsNotSent();
 
     // Removes the selected entries and refreshes the states; returns how many went.
-    qsizetype ListeDelete();
+    qsizetype removeSelected();
     // Removes every entry whose local file is gone ("Wurde lokal gelöscht"), without a refresh.
-    qsizetype ADeleteLostFiles();
+    qsizetype removeLostFiles();
     // With exactly one entry selected: removes every entry of that entry's folder, then refreshes.
-    qsizetype ADeleteSameO();
+    qsizetype removeFolderOfSelected();
     // Selects every entry.
-    void ListeSelectAll();
+    void selectAll();
 
     // Selection by age, in two steps around the question for the number of days: the first
     // clears the selection and sorts the newest entries to the top (false, and nothing happens,
@@ -73,7 +73,7 @@ public:
 
     // Selects the entries whose folder or file name holds characters that UNIX servers may
     // refuse, and reports the result. Returns the number of selected entries.
-    qsizetype ADateinamePruefen();
+    qsizetype selectDoubtfulNames();
     // True when the entry's server folder or file name needs a look.
     static bool nameNeedsCheck(const QString &entryName);
 

@@ -1,7 +1,7 @@
 #include "core/filelist/listsorting.h"
 
 #include "core/filelist/filelist.h"
-#include "core/shell/textforms.h"
+#include "core/base/textforms.h"
 
 #include <algorithm>
 #include <cstring>
@@ -127,24 +127,24 @@ int compare(const FileEntry &left, const FileEntry &right, Key key)
 {
     switch (key) {
     case ByName: {
-        const int folders = sign(folderPart(left.EntryName).compare(folderPart(right.EntryName), Qt::CaseInsensitive));
-        return folders != 0 ? folders : sign(left.EntryName.compare(right.EntryName, Qt::CaseInsensitive));
+        const int folders = sign(folderPart(left.entryName).compare(folderPart(right.entryName), Qt::CaseInsensitive));
+        return folders != 0 ? folders : sign(left.entryName.compare(right.entryName, Qt::CaseInsensitive));
     }
-    case ByStatus: return sign(left.StatusText.compare(right.StatusText));
-    case ByMarker: return sign(left.MarkerText.compare(right.MarkerText));
+    case ByStatus: return sign(left.statusText.compare(right.statusText));
+    case ByMarker: return sign(left.markerText.compare(right.markerText));
     case BySize:
-        if (left.SizeText.size() != right.SizeText.size())
-            return left.SizeText.size() < right.SizeText.size() ? -1 : 1;
-        return sign(left.SizeText.compare(right.SizeText));
-    case ByModified: return sign(textforms::compareTimestamps(left.ModifiedText, right.ModifiedText));
-    case BySent: return sign(textforms::compareTimestamps(left.SentText, right.SentText));
-    case ByTransfer: return sign(textforms::compareTimestamps(left.TransferText, right.TransferText));
-    case ByState: return sign(int(left.State) - int(right.State));
+        if (left.sizeText.size() != right.sizeText.size())
+            return left.sizeText.size() < right.sizeText.size() ? -1 : 1;
+        return sign(left.sizeText.compare(right.sizeText));
+    case ByModified: return sign(textforms::compareTimestamps(left.modifiedText, right.modifiedText));
+    case BySent: return sign(textforms::compareTimestamps(left.sentText, right.sentText));
+    case ByTransfer: return sign(textforms::compareTimestamps(left.transferText, right.transferText));
+    case ByState: return sign(int(left.state) - int(right.state));
     case BySelection: return 0;
     case ByFileName:
-        return sign(fileNamePart(left.EntryName).compare(fileNamePart(right.EntryName), Qt::CaseInsensitive));
+        return sign(fileNamePart(left.entryName).compare(fileNamePart(right.entryName), Qt::CaseInsensitive));
     case ByExtension:
-        return sign(extensionPart(left.EntryName).compare(extensionPart(right.EntryName), Qt::CaseInsensitive));
+        return sign(extensionPart(left.entryName).compare(extensionPart(right.entryName), Qt::CaseInsensitive));
     }
     return 0;
 }
@@ -164,9 +164,9 @@ std::vector<qsizetype> sort(FileList &list, Key key, bool descending, std::vecto
         FoldedTexts texts(entries.size(), key == ByName ? 2 : 1);
         for (const FileEntry &entry : entries) {
             if (key == ByName)
-                texts.add(folderPart(entry.EntryName));
-            texts.add(key == ByExtension ? extensionPart(entry.EntryName)
-                                         : key == ByName ? QStringView(entry.EntryName) : fileNamePart(entry.EntryName));
+                texts.add(folderPart(entry.entryName));
+            texts.add(key == ByExtension ? extensionPart(entry.entryName)
+                                         : key == ByName ? QStringView(entry.entryName) : fileNamePart(entry.entryName));
         }
         order = sortedOrder(count, descending, [&](size_t a, size_t b) { return texts.compare(a, b); });
         break;
@@ -174,9 +174,9 @@ std::vector<qsizetype> sort(FileList &list, Key key, bool descending, std::vecto
     case ByModified:
     case BySent:
     case ByTransfer: {
-        QString FileEntry::*const field = key == ByModified ? &FileEntry::ModifiedText
-                                        : key == BySent     ? &FileEntry::SentText
-                                                            : &FileEntry::TransferText;
+        QString FileEntry::*const field = key == ByModified ? &FileEntry::modifiedText
+                                        : key == BySent     ? &FileEntry::sentText
+                                                            : &FileEntry::transferText;
         std::vector<qint64> numbers;
         numbers.reserve(entries.size());
         for (const FileEntry &entry : entries)

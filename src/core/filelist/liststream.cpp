@@ -1,6 +1,6 @@
 #include "core/filelist/liststream.h"
 
-#include "core/shell/legacytext.h"
+#include "core/base/legacytext.h"
 
 #include <algorithm>
 #include <array>
@@ -246,17 +246,17 @@ const QString &subText(const FileEntry &entry, int index)
 {
     switch (index) {
     case 0:
-        return entry.StatusText;
+        return entry.statusText;
     case 1:
-        return entry.MarkerText;
+        return entry.markerText;
     case 2:
-        return entry.SizeText;
+        return entry.sizeText;
     case 3:
-        return entry.ModifiedText;
+        return entry.modifiedText;
     case 4:
-        return entry.SentText;
+        return entry.sentText;
     default:
-        return entry.TransferText;
+        return entry.transferText;
     }
 }
 
@@ -745,14 +745,14 @@ bool StreamReader::readItems()
         if (subTexts < 0 || subTexts > declared - at - 1)
             return stop(u"Eintrag %1 gibt %2 Untertexte an"_s.arg(n).arg(subTexts));
         FileEntry entry;
-        entry.State = entryStateFromNumber(imageIndex);
+        entry.state = entryStateFromNumber(imageIndex);
         const std::array<QString *, kSubTextCount> fields = {
-            &entry.StatusText, &entry.MarkerText, &entry.SizeText,
-            &entry.ModifiedText, &entry.SentText, &entry.TransferText};
+            &entry.statusText, &entry.markerText, &entry.sizeText,
+            &entry.modifiedText, &entry.sentText, &entry.transferText};
         const qsizetype nameSize = block[at];
         if (!fits(1 + nameSize, n))
             return false;
-        entry.EntryName = decodeText(block + at + 1, nameSize);
+        entry.entryName = decodeText(block + at + 1, nameSize);
         at += 1 + nameSize;
         const uchar *previous = nullptr;
         qsizetype previousSize = -1;
@@ -835,7 +835,7 @@ QByteArray write(const std::vector<FileEntry> &entries, const ColumnWidths &widt
     const QByteArray head = headerAndColumns(widths);
     qint64 blockSize = kItemsHeaderSize;
     for (const FileEntry &entry : entries) {
-        blockSize += kEntryHeaderSize + shortTextSize(entry.EntryName);
+        blockSize += kEntryHeaderSize + shortTextSize(entry.entryName);
         for (int k = 0; k < kSubTextCount; ++k)
             blockSize += kSubTextOverhead + shortTextSize(subText(entry, k));
     }
@@ -855,12 +855,12 @@ QByteArray write(const std::vector<FileEntry> &entries, const ColumnWidths &widt
     p = putInt32(p, qint32(blockSize));
     p = putInt32(p, qint32(entries.size()));
     for (const FileEntry &entry : entries) {
-        p = putInt32(p, qint32(entry.State));
+        p = putInt32(p, qint32(entry.state));
         p = putInt32(p, -1); // state image
         p = putInt32(p, -1); // overlay
         p = putInt32(p, kSubTextCount);
         p = putInt32(p, 0); // data word
-        p = putShortText(p, entry.EntryName);
+        p = putShortText(p, entry.entryName);
         for (int k = 0; k < kSubTextCount; ++k)
             p = putShortText(p, subText(entry, k));
     }

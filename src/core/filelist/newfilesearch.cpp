@@ -2,13 +2,13 @@
 
 #include "core/filelist/changecheck.h"
 #include "core/filelist/exclusionrules.h"
-#include "core/filelist/tmyff.h"
-#include "core/shell/commatext.h"
-#include "core/shell/messages.h"
-#include "core/shell/pathtext.h"
-#include "core/shell/responsiveloop.h"
-#include "core/shell/textforms.h"
-#include "core/shell/workspace.h"
+#include "core/filelist/filewalker.h"
+#include "core/base/commatext.h"
+#include "core/base/messages.h"
+#include "core/base/pathtext.h"
+#include "core/base/responsiveloop.h"
+#include "core/base/textforms.h"
+#include "core/workspace/workspace.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -34,13 +34,13 @@ NewFileSearch::NewFileSearch(Workspace &workspace, Messages &messages, ChangeChe
 {
 }
 
-void NewFileSearch::ListeGetNewfilesExecute(bool refresh)
+void NewFileSearch::searchNewFiles(bool refresh)
 {
     m_workspace.selection().clear();
     m_workspace.abortFlag().clear();
     const LoadedProject &project = m_workspace.project();
     if (!project.rootFolderExists) {
-        m_messages.MsgOk(QStringLiteral("Der Homepage Ordner wurde nicht gefunden"), 10);
+        m_messages.showInformation(QStringLiteral("Der Homepage Ordner wurde nicht gefunden"), 10);
         return;
     }
     const ExclusionRules rules = rulesOf(m_workspace);
@@ -53,28 +53,28 @@ void NewFileSearch::ListeGetNewfilesExecute(bool refresh)
     m_workspace.setProgress(0, true);
     walk(Mode::AddNew, rules);
     if (refresh)
-        m_check.CheckSendDelete();
+        m_check.refreshStates();
     m_workspace.setProgress(0, false);
     if (m_files > 0) {
-        m_workspace.ShowStatus(QString::asprintf("%d Ordner und %d Dateien überprüft in %g Sekunden", m_folders,
+        m_workspace.showStatus(QString::asprintf("%d Ordner und %d Dateien überprüft in %g Sekunden", m_folders,
                                                  m_files, double(timer.elapsed()) / 1000.0),
                                true);
     }
 }
 
-void NewFileSearch::NeueListeErstellenExecute()
+void NewFileSearch::rebuildList()
 {
     if (!m_workspace.isFileListMode())
         return;
     m_workspace.abortFlag().clear();
     const LoadedProject &project = m_workspace.project();
     if (!project.rootFolderExists) {
-        m_messages.MsgOk(QStringLiteral("Der Homepage Ordner wurde nicht gefunden"), 10);
+        m_messages.showInformation(QStringLiteral("Der Homepage Ordner wurde nicht gefunden"), 10);
         return;
     }
     FileList &list = m_workspace.fileList();
     if (!list.isEmpty()) {
-        const int answer = m_messages.MsgDialog(
+        const int answer = m_messages.showBox(
             QStringLiteral("Um eine neue Dateiliste zu erstellen muss die vorhandene gelöscht werden!\r\r"
                            "Eigentlich ist es nicht notwendig einmal erstellte Listen neu zu bilden!\r\r"
                            "Möchten Sie diese Liste löschen und eine neue erstellen ?"),
@@ -88,11 +88,11 @@ void NewFileSearch::NeueListeErstellenExecute()
         emit m_workspace.sortStateChanged();
         list.clear();
         walk(Mode::AddAll, rulesOf(m_workspace));
-        m_check.CheckSendDelete();
+        m_check.refreshStates();
         m_workspace.abortFlag().clear();
     }
     if (!list.isEmpty()) {
-        const int answer = m_messages.MsgDialog(
+        const int answer = m_messages.showBox(
             QStringLiteral("Die neue Dateiliste wurde erstellt. Wenn diese Dateien bereits auf dem \r"
                            "Server sind, sollten Sie diese jetzt als gesendet markieren, um ein \r"
                            "unnötiges Senden zu verhindern.\r\rSollen alle Dateien als gesendet markiert werden ?"),
@@ -102,15 +102,15 @@ void NewFileSearch::NeueListeErstellenExecute()
                 FileList::BulkEdit edit(list);
                 for (qsizetype row = 0; row < edit.size(); ++row) {
                     FileEntry entry = edit.at(row);
-                    entry.SentText = entry.ModifiedText;
-                    entry.State = EntryState::StateNone;
+                    entry.sentText = entry.modifiedText;
+                    entry.state = EntryState::StateNone;
                     edit.set(row, std::move(entry));
                 }
             }
-            m_check.CheckSendDelete();
+            m_check.refreshStates();
         }
     }
-    m_workspace.ShowStatus(QString());
+    m_workspace.showStatus(QString());
 }
 
 void NewFileSearch::walk(Mode mode, const ExclusionRules &rules)
@@ -121,29 +121,29 @@ void NewFileSearch::walk(Mode mode, const ExclusionRules &rules)
     sinceFlush.start();
     m_pending.clear();
 
-    TMyFF walker;
-    walker.SetMasks(commatext::join(rules.namePatterns()));
-    walker.SkipFolders = rules.excludedFolders();
-    walker.RecurseDirs = true;
-    walker.OnAddPath = [&](const QString &folder) {
-        m_workspace.ShowStatus(QStringLiteral("Suche Dateien : ") + folder);
+    FileWalker walker;
+    walker.setMasks(commatext::join(rules.namePatterns()));
+    walker.skippedFolders = rules.excludedFolders();
+    walker.recursive = true;
+    walker.onFolder = [&](const QString &folder) {
+        m_workspace.showStatus(QStringLiteral("Suche Dateien : ") + folder);
         responsive.step();
-        walker.FindBreak = abort.isSet();
+        walker.stopRequested = abort.isSet();
     };
-    walker.OnAddFile = [&](const QString &folder, const DirectoryEntry &file) {
+    walker.onFile = [&](const QString &folder, const DirectoryEntry &file) {
         fileFound(mode, rules, folder, file);
         if (sinceFlush.elapsed() >= kFlushIntervalMs) {
             flushPending();
             sinceFlush.restart();
         }
         responsive.step();
-        walker.FindBreak = abort.isSet();
+        walker.stopRequested = abort.isSet();
     };
-    walker.OnSkipped = [this](const QString &message) { m_workspace.ToLog(message); };
-    walker.FindExcluding(m_workspace.project().rootFolder);
+    walker.onSkipped = [this](const QString &message) { m_workspace.writeToLog(message); };
+    walker.walkNotMatching(m_workspace.project().rootFolder);
     flushPending();
-    m_folders = walker.Ordner;
-    m_files = walker.Files;
+    m_folders = walker.foldersVisited;
+    m_files = walker.filesSeen;
 }
 
 void NewFileSearch::flushPending()
@@ -161,7 +161,7 @@ void NewFileSearch::fileFound(Mode mode, const ExclusionRules &rules, const QStr
     if (rules.noRootFiles() && folder.compare(root, Qt::CaseInsensitive) == 0)
         return;
     if (file.name.contains(QLatin1Char('\\'))) {
-        m_workspace.ToLog(QStringLiteral("! Datei übersprungen, ihr Name enthält einen Backslash: ") + folder + file.name);
+        m_workspace.writeToLog(QStringLiteral("! Datei übersprungen, ihr Name enthält einen Backslash: ") + folder + file.name);
         return;
     }
     const QString name =
@@ -173,31 +173,31 @@ void NewFileSearch::fileFound(Mode mode, const ExclusionRules &rules, const QStr
         const qsizetype row = list.find(name);
         if (row >= 0) {
             const FileEntry &existing = list.at(row);
-            if (existing.EntryName == name)
+            if (existing.entryName == name)
                 return;
             // On a file system that tells letter cases apart, both spellings may exist; the
             // entry keeps the file it names.
-            if (QFileInfo::exists(root + pathtext::UnixFullName(existing.EntryName)))
+            if (QFileInfo::exists(root + pathtext::UnixFullName(existing.entryName)))
                 return;
             FileEntry corrected = existing;
-            corrected.EntryName = name;
-            corrected.StatusText = letterCaseChangedStatusText();
-            corrected.MarkerText.clear();
-            corrected.ModifiedText = modified;
-            corrected.SentText.clear();
-            if (corrected.State != EntryState::StateIgnore)
-                corrected.State = EntryState::StateChanged;
+            corrected.entryName = name;
+            corrected.statusText = letterCaseChangedStatusText();
+            corrected.markerText.clear();
+            corrected.modifiedText = modified;
+            corrected.sentText.clear();
+            if (corrected.state != EntryState::StateIgnore)
+                corrected.state = EntryState::StateChanged;
             list.update(row, corrected);
             return;
         }
     }
-    list.totals.ListBytes += file.size;
+    list.totals.listBytes += file.size;
     FileEntry entry;
-    entry.EntryName = name;
-    entry.StatusText = newFileStatusText();
-    entry.SizeText = textforms::sizeText(quint64(file.size));
-    entry.ModifiedText = modified;
-    entry.State = EntryState::StateNone;
+    entry.entryName = name;
+    entry.statusText = newFileStatusText();
+    entry.sizeText = textforms::sizeText(quint64(file.size));
+    entry.modifiedText = modified;
+    entry.state = EntryState::StateNone;
     m_pending.push_back(std::move(entry));
 }
 

@@ -23,9 +23,9 @@ public:
     NewFileSearch(Workspace &workspace, Messages &messages, ChangeCheck &check);
 
     // The search. With refresh set, the status refresh follows.
-    void ListeGetNewfilesExecute(bool refresh);
+    void searchNewFiles(bool refresh);
     // Throws the list away (after asking) and builds it anew.
-    void NeueListeErstellenExecute();
+    void rebuildList();
 
     // Counters of the last walk: folders visited (the root counts) and files seen.
     int foldersVisited() const { return m_folders; }

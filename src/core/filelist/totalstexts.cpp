@@ -1,7 +1,7 @@
 #include "core/filelist/totalstexts.h"
 
 #include "core/filelist/filelist.h"
-#include "core/shell/textforms.h"
+#include "core/base/textforms.h"
 
 namespace loftwing::totalstexts {
 
@@ -20,7 +20,7 @@ QString headerCaption(qsizetype entryCount, qint64 listBytes)
 
 QString taskCount(const ListTotals &totals)
 {
-    const qint64 tasks = totals.SendCount + totals.DeleteCount;
+    const qint64 tasks = totals.filesToSend + totals.filesToDelete;
     return tasks > 0 ? QString::number(tasks) : QString();
 }
 

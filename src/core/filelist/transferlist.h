@@ -7,17 +7,17 @@
 namespace loftwing {
 
 // One job of an upload, download or deletion run.
-struct TSendObj
+struct TransferJob
 {
-    qint64 Size = 0;
-    QString RemoteDir;  // server folder in UNIX form, may be empty
-    QString RemoteName; // server path of the file in UNIX form
-    QString LocalName;  // full local path
-    QString RemoteDate; // from a server listing (client mode)
-    QString RemoteAttr; // from a server listing (client mode)
+    qint64 size = 0;
+    QString remoteFolder;  // server folder in UNIX form, may be empty
+    QString remotePath; // server path of the file in UNIX form
+    QString localPath;  // full local path
+    QString remoteDate; // from a server listing (client mode)
+    QString remoteAttributes; // from a server listing (client mode)
 };
 
 // The jobs of the current run, in order.
-using TransferList = std::vector<TSendObj>;
+using TransferList = std::vector<TransferJob>;
 
 } // namespace loftwing

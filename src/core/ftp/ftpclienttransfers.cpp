@@ -7,7 +7,7 @@
 #include "core/ftp/ftpcontrolchannel.h"
 #include "core/ftp/ftpdatachannel.h"
 #include "core/ftp/ftpwait.h"
-#include "core/shell/textforms.h"
+#include "core/base/textforms.h"
 
 #include <QElapsedTimer>
 #include <QFile>

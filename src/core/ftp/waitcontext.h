@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/shell/abortflag.h"
-#include "core/shell/waithook.h"
+#include "core/base/abortflag.h"
+#include "core/base/waithook.h"
 
 namespace loftwing::ftp {
 

@@ -1,6 +1,6 @@
 #include "core/projects/attributerules.h"
 
-#include "core/shell/commatext.h"
+#include "core/base/commatext.h"
 
 namespace loftwing::attributerules {
 

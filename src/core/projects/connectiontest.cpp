@@ -1,6 +1,6 @@
 #include "core/projects/connectiontest.h"
 
-#include "core/shell/messages.h"
+#include "core/base/messages.h"
 
 namespace loftwing {
 
@@ -67,7 +67,7 @@ bool ConnectionTest::run(const ProjectCheckFields &fields)
         return false;
     const ProjectCheckReport check = checkConnectionFields(fields);
     if (!check.ok()) {
-        m_messages.MsgOk(check.text, 10);
+        m_messages.showInformation(check.text, 10);
         return false;
     }
 

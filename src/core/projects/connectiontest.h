@@ -2,8 +2,8 @@
 
 #include "core/ftp/ftpclient.h"
 #include "core/projects/projectcheck.h"
-#include "core/shell/abortflag.h"
-#include "core/shell/waithook.h"
+#include "core/base/abortflag.h"
+#include "core/base/waithook.h"
 
 #include <QDateTime>
 #include <QObject>

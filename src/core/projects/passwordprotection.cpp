@@ -1,8 +1,8 @@
 #include "core/projects/passwordprotection.h"
 
-#include "core/shell/legacytext.h"
-#include "core/shell/settingskeys.h"
-#include "core/shell/settingsstore.h"
+#include "core/base/legacytext.h"
+#include "core/base/settingskeys.h"
+#include "core/base/settingsstore.h"
 
 namespace loftwing {
 

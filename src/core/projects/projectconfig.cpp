@@ -4,7 +4,7 @@
 #include "core/projects/passwordprotection.h"
 #include "core/projects/projectsettings.h"
 #include "core/projects/trustedcertificates.h"
-#include "core/shell/commatext.h"
+#include "core/base/commatext.h"
 
 namespace loftwing {
 

@@ -1,6 +1,6 @@
 #include "core/projects/projectfieldcorrections.h"
 
-#include "core/client/unixattributes.h"
+#include "core/base/unixattributes.h"
 #include "core/projects/projectfields.h"
 
 #include <QDir>

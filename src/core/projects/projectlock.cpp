@@ -1,15 +1,15 @@
 #include "core/projects/projectlock.h"
 
-#include "core/shell/programfolders.h"
+#include "core/base/programfolders.h"
 
 #include <QDir>
 
 namespace loftwing {
 
 ProjectLock::ProjectLock(const QString &projectName, int waitMilliseconds)
-    : m_projectName(projectName), m_lock(ProgramFolders::ProjectFolder(projectName) + QStringLiteral("Projekt.lock"))
+    : m_projectName(projectName), m_lock(ProgramFolders::projectFolder(projectName) + QStringLiteral("Projekt.lock"))
 {
-    QDir().mkpath(ProgramFolders::ProjectFolder(projectName));
+    QDir().mkpath(ProgramFolders::projectFolder(projectName));
     m_lock.setStaleLockTime(0);
     m_locked = m_lock.tryLock(waitMilliseconds);
 }

@@ -1,10 +1,10 @@
 #include "core/projects/projectoperations.h"
 
 #include "core/projects/projectstore.h"
-#include "core/shell/fileops.h"
-#include "core/shell/programfolders.h"
-#include "core/shell/settingskeys.h"
-#include "core/shell/settingsstore.h"
+#include "core/base/fileops.h"
+#include "core/base/programfolders.h"
+#include "core/base/settingskeys.h"
+#include "core/base/settingsstore.h"
 
 #include <QDir>
 
@@ -39,7 +39,7 @@ bool ProjectOperations::writeContainersUnder(const QString &from, const QString 
         m_error = QStringLiteral("Die Dateiliste zum Projekt ") + from + QStringLiteral(" konnte nicht gelesen werden");
         return false;
     }
-    fileops::ensureFolder(ProgramFolders::ProjectFolder(to));
+    fileops::ensureFolder(ProgramFolders::projectFolder(to));
     QString problem;
     const bool written =
         (settings.status == ProjectContainer::Status::Missing
@@ -81,7 +81,7 @@ void ProjectOperations::remove(const QString &name)
     if (name.isEmpty())
         return;
     m_settings.deleteValue(settingskeys::Projects, name);
-    const QString folder = ProgramFolders::ProjectFolder(name);
+    const QString folder = ProgramFolders::projectFolder(name);
     fileops::deleteFilesIn(folder);
     if (fileops::folderIsEmpty(folder))
         QDir().rmdir(folder);

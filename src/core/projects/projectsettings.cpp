@@ -1,6 +1,6 @@
 #include "core/projects/projectsettings.h"
 
-#include "core/shell/legacytext.h"
+#include "core/base/legacytext.h"
 
 namespace loftwing {
 

@@ -1,8 +1,8 @@
 #include "core/projects/projectstore.h"
 
-#include "core/shell/programfolders.h"
-#include "core/shell/settingskeys.h"
-#include "core/shell/settingsstore.h"
+#include "core/base/programfolders.h"
+#include "core/base/settingskeys.h"
+#include "core/base/settingsstore.h"
 
 #include <QDir>
 
@@ -45,12 +45,12 @@ std::optional<QString> ProjectStore::indexName(const QString &name) const
 
 QString ProjectStore::settingsFile(const QString &name)
 {
-    return ProgramFolders::ProjectFolder(name) + QStringLiteral("Projekt.zip");
+    return ProgramFolders::projectFolder(name) + QStringLiteral("Projekt.zip");
 }
 
 QString ProjectStore::listFile(const QString &name)
 {
-    return ProgramFolders::ProjectFolder(name) + QStringLiteral("Dateien.zip");
+    return ProgramFolders::projectFolder(name) + QStringLiteral("Dateien.zip");
 }
 
 ProjectContainer::ReadResult ProjectStore::readSettingsContainer(const QString &name) const
@@ -75,10 +75,10 @@ bool ProjectStore::writeList(const QString &name, const QByteArray &stream, QStr
 
 bool ProjectStore::create(const QString &name, const ProjectSettings &settings, QString *error)
 {
-    if (!QDir().mkpath(ProgramFolders::ProjectFolder(name))) {
+    if (!QDir().mkpath(ProgramFolders::projectFolder(name))) {
         if (error)
             *error = QStringLiteral("Der Projektordner %1 konnte nicht angelegt werden")
-                         .arg(QDir::toNativeSeparators(ProgramFolders::ProjectFolder(name)));
+                         .arg(QDir::toNativeSeparators(ProgramFolders::projectFolder(name)));
         return false;
     }
     if (!writeSettings(name, settings, error))

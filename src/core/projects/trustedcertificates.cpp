@@ -4,7 +4,7 @@
 #include "core/projects/projectlock.h"
 #include "core/projects/projectsettings.h"
 #include "core/projects/projectstore.h"
-#include "core/shell/commatext.h"
+#include "core/base/commatext.h"
 
 namespace loftwing::trustedcertificates {
 

@@ -1,9 +1,9 @@
 #include "core/scheduler/scheduler.h"
 
 #include "core/projects/projectstore.h"
-#include "core/shell/pause.h"
-#include "core/shell/settingsstore.h"
-#include "core/shell/workspace.h"
+#include "core/base/pause.h"
+#include "core/base/settingsstore.h"
+#include "core/workspace/workspace.h"
 
 #include <algorithm>
 
@@ -55,7 +55,7 @@ QString Scheduler::commandLineProject(const QStringList &arguments)
     return {};
 }
 
-QStringList Scheduler::AutorunList() const
+QStringList Scheduler::automaticProjects() const
 {
     return ProjectStore(m_workspace.settings()).autorunNames();
 }
@@ -68,26 +68,26 @@ void Scheduler::iNoTimePlanerClick(bool paused)
         return;
     }
     m_workspace.abortFlag().clear();
-    if (CheckAutorun())
+    if (checkAutomaticStart())
         m_autorunPending = true;
 }
 
-bool Scheduler::CheckAutorun(const QString &commandLineProject)
+bool Scheduler::checkAutomaticStart(const QString &commandLineProject)
 {
-    m_settings.Active = false;
-    m_settings.Mode = SchedulerSettings::NoMode;
+    m_settings.active = false;
+    m_settings.mode = SchedulerSettings::NoMode;
     if (!commandLineProject.isEmpty() && m_hooks.selectProject) {
         if (const auto indexName = ProjectStore(m_workspace.settings()).indexName(commandLineProject))
             m_hooks.selectProject(*indexName);
     }
-    if (!AutorunList().isEmpty() && !m_paused)
+    if (!automaticProjects().isEmpty() && !m_paused)
         m_settings = SchedulerSettings::read(m_workspace.settings());
-    return m_settings.Active && m_settings.Mode != SchedulerSettings::NoMode;
+    return m_settings.active && m_settings.mode != SchedulerSettings::NoMode;
 }
 
 bool Scheduler::checkAtStart(const QString &commandLineProject)
 {
-    const bool due = CheckAutorun(commandLineProject);
+    const bool due = checkAutomaticStart(commandLineProject);
     if (due)
         m_autorunPending = true;
     return due;
@@ -98,14 +98,14 @@ bool Scheduler::runPendingWork()
     if (!m_autorunPending || m_running || m_workspace.isBusy())
         return false;
     m_autorunPending = false;
-    ADoAutorun();
+    startAutomaticRun();
     return true;
 }
 
-void Scheduler::ADoAutorun()
+void Scheduler::startAutomaticRun()
 {
     const RunningGuard running(m_running);
-    switch (m_settings.Mode) {
+    switch (m_settings.mode) {
     case SchedulerSettings::OnceStayOpen:
         runOnce(false);
         break;
@@ -127,15 +127,15 @@ void Scheduler::runOnce(bool closeAfterwards)
         return;
     }
     if (!closeAfterwards) {
-        RunAutorunProjects();
+        runAutomaticProjects();
         return;
     }
     if (!aborted())
-        RunAutorunProjects();
+        runAutomaticProjects();
     bool close = true;
-    if (m_settings.EndDialog)
-        close = m_hooks.countdown && m_hooks.countdown(kKeepOpenButton, m_settings.EndDialogSeconds);
-    else if (!m_settings.StartDialog)
+    if (m_settings.endCountdown)
+        close = m_hooks.countdown && m_hooks.countdown(kKeepOpenButton, m_settings.endCountdownSeconds);
+    else if (!m_settings.startCountdown)
         wait(kCloseDelayMs);
     if (close && !aborted() && m_hooks.closeProgram)
         m_hooks.closeProgram();
@@ -143,15 +143,15 @@ void Scheduler::runOnce(bool closeAfterwards)
 
 void Scheduler::runInterval()
 {
-    if (m_settings.RunAtStart) {
-        m_settings.RunAtStart = false;
-        RunAutorunProjects();
+    if (m_settings.runAtStart) {
+        m_settings.runAtStart = false;
+        runAutomaticProjects();
     }
-    const QDateTime nextStart = now().addSecs(std::max(m_settings.IntervalSeconds(), kMinimumIntervalSeconds));
+    const QDateTime nextStart = now().addSecs(std::max(m_settings.intervalSeconds(), kMinimumIntervalSeconds));
     m_workspace.setListCaption(nextStartCaption(nextStart), true);
 
     const auto stillInterval = [this] {
-        return m_settings.Active && m_settings.Mode == SchedulerSettings::Interval;
+        return m_settings.active && m_settings.mode == SchedulerSettings::Interval;
     };
     while (stillInterval()) {
         if (now() >= nextStart || terminating() || aborted())
@@ -159,32 +159,32 @@ void Scheduler::runInterval()
         wait(kIntervalWaitSliceMs);
     }
     if (stillInterval() && !terminating() && !aborted() && now() >= nextStart) {
-        RunAutorunProjects();
+        runAutomaticProjects();
         // The next interval starts at the next idle moment, counted from the end of this run.
         m_autorunPending = true;
     }
     m_workspace.setListCaption(kIdleCaption, false);
 }
 
-void Scheduler::RunAutorunProjects()
+void Scheduler::runAutomaticProjects()
 {
-    for (const QString &name : AutorunList()) {
+    for (const QString &name : automaticProjects()) {
         if (m_hooks.runProject)
-            m_hooks.runProject(name, m_settings.AlwaysSearch);
+            m_hooks.runProject(name, m_settings.alwaysSearch);
         wait(kPauseBetweenProjectsMs);
     }
 }
 
 bool Scheduler::startCountdownPassed()
 {
-    if (!m_settings.StartDialog)
+    if (!m_settings.startCountdown)
         return true;
-    return m_hooks.countdown && m_hooks.countdown(kCancelRunButton, m_settings.StartDialogSeconds);
+    return m_hooks.countdown && m_hooks.countdown(kCancelRunButton, m_settings.startCountdownSeconds);
 }
 
 void Scheduler::loadFirstProject()
 {
-    const QStringList projects = AutorunList();
+    const QStringList projects = automaticProjects();
     if (!projects.isEmpty() && m_hooks.loadProject)
         m_hooks.loadProject(projects.constFirst());
 }
@@ -209,14 +209,14 @@ void Scheduler::dialogClosed(bool accepted, const SchedulerSettings &fields, con
                     projects.setAutorun(*indexName, true);
             }
         }
-        const QStringList autorunList = AutorunList();
+        const QStringList autorunList = automaticProjects();
         m_settings = fields;
-        m_settings.Active = fields.Active && !autorunList.isEmpty();
-        if (m_settings.Active && m_paused) {
+        m_settings.active = fields.active && !autorunList.isEmpty();
+        if (m_settings.active && m_paused) {
             m_paused = false;
             emit pauseChanged(false);
         }
-        if (m_settings.Active && m_settings.Mode == SchedulerSettings::Interval && !autorunList.isEmpty() && !m_paused)
+        if (m_settings.active && m_settings.mode == SchedulerSettings::Interval && !autorunList.isEmpty() && !m_paused)
             m_autorunPending = true;
     }
     m_workspace.abortFlag().clear();

@@ -64,7 +64,7 @@ public:
     // The program around the scheduler; single hooks may be replaced (a test's clock).
     SchedulerHooks &hooks() { return m_hooks; }
     // The projects ticked for automatic runs, in the order of the project list.
-    QStringList AutorunList() const;
+    QStringList automaticProjects() const;
 
     bool isPaused() const { return m_paused; }
     // Takes over the stored pause state at start-up, without any effect.
@@ -75,11 +75,11 @@ public:
 
     // Reads the stored settings and answers whether an automatic run is due. A project named on
     // the command line is chosen in the project list when it exists.
-    bool CheckAutorun(const QString &commandLineProject = {});
+    bool checkAutomaticStart(const QString &commandLineProject = {});
     // At program start: a due run becomes pending. Answers whether it did.
     bool checkAtStart(const QString &commandLineProject);
 
-    bool AutorunPending() const { return m_autorunPending; }
+    bool autorunPending() const { return m_autorunPending; }
     void setAutorunPending(bool pending) { m_autorunPending = pending; }
     // True while a run step is active.
     bool isRunning() const { return m_running; }
@@ -88,9 +88,9 @@ public:
     bool runPendingWork();
 
     // One run step by the mode.
-    void ADoAutorun();
+    void startAutomaticRun();
     // Runs every ticked project once.
-    void RunAutorunProjects();
+    void runAutomaticProjects();
 
     // The scheduler dialog is about to open.
     void dialogOpening();

@@ -1,8 +1,8 @@
 #include "core/scheduler/schedulersettings.h"
 
-#include "core/shell/formsettings.h"
-#include "core/shell/settingskeys.h"
-#include "core/shell/settingsstore.h"
+#include "core/base/formsettings.h"
+#include "core/base/settingskeys.h"
+#include "core/base/settingsstore.h"
 
 #include <algorithm>
 
@@ -63,26 +63,26 @@ SchedulerSettings SchedulerSettings::read(const SettingsStore &store)
     if (!store.keyExists(kKey))
         return settings;
     const PlanerValues values(store);
-    settings.StartDialog = values.readBool(kStartDialog, settings.StartDialog);
-    settings.Active = values.readBool(kActive, settings.Active);
-    settings.EndDialog = values.readBool(kEndDialog, settings.EndDialog);
-    settings.AlwaysSearch = values.readBool(kAlwaysSearch, settings.AlwaysSearch);
-    settings.RunAtStart = values.readBool(kRunAtStart, settings.RunAtStart);
+    settings.startCountdown = values.readBool(kStartDialog, settings.startCountdown);
+    settings.active = values.readBool(kActive, settings.active);
+    settings.endCountdown = values.readBool(kEndDialog, settings.endCountdown);
+    settings.alwaysSearch = values.readBool(kAlwaysSearch, settings.alwaysSearch);
+    settings.runAtStart = values.readBool(kRunAtStart, settings.runAtStart);
 
     settings.hours = values.readNumber(kHoursField, settings.hours);
     settings.hours = values.readNumber(kHours, settings.hours);
     settings.minutes = values.readNumber(kMinutes, settings.minutes);
     settings.seconds = values.readNumber(kSeconds, settings.seconds);
-    settings.EndDialogSeconds = values.readNumber(kEndDialogSeconds, settings.EndDialogSeconds);
-    settings.StartDialogSeconds = values.readNumber(kStartDialogSeconds, settings.StartDialogSeconds);
+    settings.endCountdownSeconds = values.readNumber(kEndDialogSeconds, settings.endCountdownSeconds);
+    settings.startCountdownSeconds = values.readNumber(kStartDialogSeconds, settings.startCountdownSeconds);
     settings.hours = std::clamp(settings.hours, 0, kMaxHours);
     settings.minutes = std::clamp(settings.minutes, 0, kMaxMinutes);
     settings.seconds = std::clamp(settings.seconds, 0, kMaxSeconds);
-    settings.EndDialogSeconds = std::clamp(settings.EndDialogSeconds, 0, kMaxDialogSeconds);
-    settings.StartDialogSeconds = std::clamp(settings.StartDialogSeconds, 0, kMaxDialogSeconds);
+    settings.endCountdownSeconds = std::clamp(settings.endCountdownSeconds, 0, kMaxDialogSeconds);
+    settings.startCountdownSeconds = std::clamp(settings.startCountdownSeconds, 0, kMaxDialogSeconds);
 
-    const int mode = values.readNumber(kMode, settings.Mode, NoMode);
-    settings.Mode = mode >= NoMode && mode <= Interval ? mode : NoMode;
+    const int mode = values.readNumber(kMode, settings.mode, NoMode);
+    settings.mode = mode >= NoMode && mode <= Interval ? mode : NoMode;
     return settings;
 }
 
@@ -90,26 +90,26 @@ bool SchedulerSettings::write(SettingsStore &store) const
 {
     SettingsStore::Batch batch(store);
     const auto number = [](int value) { return QString::number(value); };
-    bool ok = store.writeString(kKey, kStartDialog, boolText(StartDialog));
-    ok = store.writeString(kKey, kActive, boolText(Active)) && ok;
-    ok = store.writeString(kKey, kEndDialog, boolText(EndDialog)) && ok;
-    ok = store.writeString(kKey, kAlwaysSearch, boolText(AlwaysSearch)) && ok;
+    bool ok = store.writeString(kKey, kStartDialog, boolText(startCountdown));
+    ok = store.writeString(kKey, kActive, boolText(active)) && ok;
+    ok = store.writeString(kKey, kEndDialog, boolText(endCountdown)) && ok;
+    ok = store.writeString(kKey, kAlwaysSearch, boolText(alwaysSearch)) && ok;
     ok = store.writeString(kKey, kHoursField, number(hours)) && ok;
-    ok = store.writeString(kKey, kEndDialogSeconds, number(EndDialogSeconds)) && ok;
-    ok = store.writeString(kKey, kStartDialogSeconds, number(StartDialogSeconds)) && ok;
-    ok = store.writeString(kKey, kMode, number(Mode)) && ok;
+    ok = store.writeString(kKey, kEndDialogSeconds, number(endCountdownSeconds)) && ok;
+    ok = store.writeString(kKey, kStartDialogSeconds, number(startCountdownSeconds)) && ok;
+    ok = store.writeString(kKey, kMode, number(mode)) && ok;
     ok = store.writeString(kKey, kHours, number(hours)) && ok;
     ok = store.writeString(kKey, kMinutes, number(minutes)) && ok;
     ok = store.writeString(kKey, kSeconds, number(seconds)) && ok;
-    ok = store.writeString(kKey, kRunAtStart, boolText(RunAtStart)) && ok;
+    ok = store.writeString(kKey, kRunAtStart, boolText(runAtStart)) && ok;
     return ok;
 }
 
 QString SchedulerSettings::fingerprint(const QList<bool> &projectTicks) const
 {
-    QString text = boolText(StartDialog) + boolText(EndDialog) + boolText(Active) + boolText(RunAtStart)
-                 + boolText(AlwaysSearch);
-    for (const int number : {hours, EndDialogSeconds, StartDialogSeconds, Mode, hours, minutes, seconds})
+    QString text = boolText(startCountdown) + boolText(endCountdown) + boolText(active) + boolText(runAtStart)
+                 + boolText(alwaysSearch);
+    for (const int number : {hours, endCountdownSeconds, startCountdownSeconds, mode, hours, minutes, seconds})
         text += QString::number(number);
     for (const bool ticked : projectTicks)
         text += boolText(ticked);

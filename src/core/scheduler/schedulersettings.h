@@ -15,28 +15,28 @@ struct SchedulerSettings
     enum Mode { NoMode = -1, OnceStayOpen = 0, OnceThenClose = 1, Interval = 2 };
 
     // Automatic runs are switched on ("Markierte Projekte automatisch ausführen").
-    bool Active = false;
-    int Mode = NoMode;
+    bool active = false;
+    int mode = NoMode;
     // The interval, as its three fields show it.
     int hours = 0;
     int minutes = 0;
     int seconds = 0;
     // In interval mode, run once at once and then start the interval.
-    bool RunAtStart = false;
+    bool runAtStart = false;
     // Search for new files whatever the project's own setting says.
-    bool AlwaysSearch = false;
+    bool alwaysSearch = false;
     // The countdown before a run, and the one before the program closes (mode 1).
-    bool StartDialog = true;
-    int StartDialogSeconds = 3;
-    bool EndDialog = true;
-    int EndDialogSeconds = 3;
+    bool startCountdown = true;
+    int startCountdownSeconds = 3;
+    bool endCountdown = true;
+    int endCountdownSeconds = 3;
 
     static constexpr int kMaxHours = 24;
     static constexpr int kMaxMinutes = 59;
     static constexpr int kMaxSeconds = 59;
     static constexpr int kMaxDialogSeconds = 100;
 
-    int IntervalSeconds() const { return hours * 3600 + minutes * 60 + seconds; }
+    int intervalSeconds() const { return hours * 3600 + minutes * 60 + seconds; }
 
     // Reads "Forms\Planer". A missing value keeps its default; a number that cannot be read
     // gives 0 (the mode -1); each number is held to its field's range. The hours are stored

@@ -1,6 +1,6 @@
 #include "core/tools/sounds.h"
 
-#include "core/shell/abortflag.h"
+#include "core/base/abortflag.h"
 #include "core/tools/soundsettings.h"
 
 #include <QFileInfo>
@@ -26,21 +26,21 @@ void Sounds::playIfPresent(const QString &file)
     m_player->play(file);
 }
 
-void Sounds::ErrorSound()
+void Sounds::playErrorSound()
 {
     if (silenced() || (m_logMuted && m_logMuted()))
         return;
     playIfPresent(m_errorSoundFile);
 }
 
-void Sounds::OkSound()
+void Sounds::playSuccessSound()
 {
     if (silenced())
         return;
     playIfPresent(m_okSoundFile);
 }
 
-void Sounds::GetSoundFiles(SettingsStore &store)
+void Sounds::loadSoundFiles(SettingsStore &store)
 {
     const SoundSettings settings(store);
     if (!settings.exists())

@@ -18,12 +18,12 @@ public:
     virtual void play(const QString &file) = 0;
 };
 
-// The error and success sounds of the program. The program logic calls ErrorSound() and
-// OkSound(); the window program gives them a player, the command-line program none, so there
+// The error and success sounds of the program. The program logic calls playErrorSound() and
+// playSuccessSound(); the window program gives them a player, the command-line program none, so there
 // they stay silent.
 //
 // The two file paths start as "fehler.wav" and "ok.wav" in the program folder; an empty path
-// means no sound. GetSoundFiles() replaces them by the user's choice from the settings.
+// means no sound. loadSoundFiles() replaces them by the user's choice from the settings.
 class Sounds
 {
 public:
@@ -45,14 +45,14 @@ public:
 
     // Plays the error sound, unless the log is muted, the program is closing or the abort flag
     // is set, and only when its file exists.
-    void ErrorSound();
+    void playErrorSound();
     // Plays the success sound, unless the program is closing or the abort flag is set, and only
     // when its file exists.
-    void OkSound();
+    void playSuccessSound();
 
     // Takes the stored choice of the sound dialog: each path becomes the stored file when its
     // box is ticked, else empty. Without stored settings the paths stay as they are.
-    void GetSoundFiles(SettingsStore &store);
+    void loadSoundFiles(SettingsStore &store);
 
 private:
     bool silenced() const;

@@ -1,9 +1,9 @@
 #include "core/tools/soundsettings.h"
 
-#include "core/shell/formsettings.h"
-#include "core/shell/programfolders.h"
-#include "core/shell/settingskeys.h"
-#include "core/shell/settingsstore.h"
+#include "core/base/formsettings.h"
+#include "core/base/programfolders.h"
+#include "core/base/settingskeys.h"
+#include "core/base/settingsstore.h"
 
 namespace loftwing {
 
@@ -28,12 +28,12 @@ QString SoundSettings::key()
 
 QString SoundSettings::defaultErrorFile()
 {
-    return ProgramFolders::ProgramFolder(QStringLiteral("fehler.wav"));
+    return ProgramFolders::programFolder(QStringLiteral("fehler.wav"));
 }
 
 QString SoundSettings::defaultOkFile()
 {
-    return ProgramFolders::ProgramFolder(QStringLiteral("ok.wav"));
+    return ProgramFolders::programFolder(QStringLiteral("ok.wav"));
 }
 
 bool SoundSettings::exists() const

@@ -1,6 +1,6 @@
 #include "core/transfer/certificatequestion.h"
 
-#include "core/shell/messages.h"
+#include "core/base/messages.h"
 
 #include <QLocale>
 
@@ -8,7 +8,7 @@ namespace loftwing {
 
 bool CertificateQuestion::trustCertificate(const ftp::CertificateInfo &certificate)
 {
-    const int answer = m_messages.MsgDialog(questionText(certificate), MessageKind::Warning,
+    const int answer = m_messages.showBox(questionText(certificate), MessageKind::Warning,
                                             MessageButtons(MessageButton::Yes) | MessageButton::No);
     return answer == MessageResult::Yes;
 }

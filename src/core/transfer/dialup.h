@@ -64,7 +64,7 @@ public:
     // The state of the followed line.
     virtual DialUpState connectState() const = 0;
     // The German text of that state, such as "Verbunden" or "Nicht verbunden".
-    virtual QString StatusStr() const = 0;
+    virtual QString statusText() const = 0;
 
 signals:
     void stateChanged();

@@ -1,8 +1,8 @@
 #include "core/transfer/dialupsession.h"
 
 #include "core/projects/projectconfig.h"
-#include "core/shell/messages.h"
-#include "core/shell/workspace.h"
+#include "core/base/messages.h"
+#include "core/workspace/workspace.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -71,9 +71,9 @@ bool DialUpSession::start()
         emit modemButtonChanged(false);
         return false;
     }
-    connect(m_component.data(), &DialUpBackend::stateChanged, this, &DialUpSession::RASStateChanged);
+    connect(m_component.data(), &DialUpBackend::stateChanged, this, &DialUpSession::onLineStateChanged);
     // The lines are read once now, so that the modem button is right before the first tick.
-    TimerTimer();
+    pollLineState();
     setWatchRunning(true);
     return true;
 }
@@ -102,7 +102,7 @@ void DialUpSession::applyProject(const ProjectConfig &config)
     m_password = config.dialUpPassword;
 }
 
-void DialUpSession::TimerTimer()
+void DialUpSession::pollLineState()
 {
     if (!m_component)
         return;
@@ -115,21 +115,21 @@ void DialUpSession::TimerTimer()
     } else {
         m_activeEntry.clear();
     }
-    RASStateChanged();
+    onLineStateChanged();
 }
 
-void DialUpSession::RASStateChanged()
+void DialUpSession::onLineStateChanged()
 {
     emit modemButtonChanged(!m_activeEntry.isEmpty());
     if (!m_dialWindowOpen || !m_component)
         return;
-    const QString status = m_component->StatusStr();
+    const QString status = m_component->statusText();
     log(QStringLiteral("# DFÜ : ") + status);
     if (m_view)
         m_view->addDialWindowLine(status);
 }
 
-bool DialUpSession::AModemConnectExecute()
+bool DialUpSession::dialUpIfNeeded()
 {
     // A second dial-up step while one runs (from an event handled during its waits) is refused;
     // the line is not ready for it.
@@ -207,7 +207,7 @@ bool DialUpSession::dial()
         if (config.hangUpAtEnd)
             setModemOffEnabled(true);
     } else {
-        RASStateChanged();
+        onLineStateChanged();
     }
     return m_lineReady;
 }
@@ -262,10 +262,10 @@ bool DialUpSession::stopRequested()
 
 QString DialUpSession::askText(const QString &caption, const QString &prompt)
 {
-    return m_view ? m_view->InputBox(caption, prompt) : QString();
+    return m_view ? m_view->askText(caption, prompt) : QString();
 }
 
-void DialUpSession::AModemOffExecute()
+void DialUpSession::hangUpIfWanted()
 {
     if (!m_modemOffEnabled)
         return;
@@ -276,7 +276,7 @@ void DialUpSession::AModemOffExecute()
     log(QStringLiteral("# DFÜ-Status : Verbindung beendet durch Loftwing"));
 }
 
-void DialUpSession::AModemOffButtonExecute()
+void DialUpSession::hangUp()
 {
     if (m_buttonRunning)
         return;
@@ -285,7 +285,7 @@ void DialUpSession::AModemOffButtonExecute()
         return;
     const QString question = QStringLiteral("Verbindung ") + m_activeEntry + QStringLiteral("\n")
                            + QStringLiteral("Soll die Modem-Verbindung getrennt werden ?");
-    const int answer = m_messages.MsgDialog(question, MessageKind::Confirmation,
+    const int answer = m_messages.showBox(question, MessageKind::Confirmation,
                                             MessageButton::Yes | MessageButton::No | MessageButton::Cancel);
     if (answer != MessageResult::Yes)
         return;
@@ -328,7 +328,7 @@ void DialUpSession::setModemOffEnabled(bool enabled)
 
 void DialUpSession::log(const QString &message)
 {
-    m_workspace.ToLog(message);
+    m_workspace.writeToLog(message);
 }
 
 } // namespace loftwing

@@ -21,7 +21,7 @@ class DialUpView
 public:
     virtual ~DialUpView() = default;
     // An input box with caption and prompt; the answer as typed, or empty when cancelled.
-    virtual QString InputBox(const QString &caption, const QString &prompt) = 0;
+    virtual QString askText(const QString &caption, const QString &prompt) = 0;
     // Creates the dial window for the entry (shown in both fields, memo empty) and brings it to
     // the front.
     virtual void openDialWindow(const QString &entryName) = 0;
@@ -51,7 +51,7 @@ struct DialUpClock
 // the line ready.
 //
 // The one-second watch timer belongs to the window program (or whoever drives the session): it
-// runs while watchRunning() holds and calls TimerTimer() on every tick.
+// runs while watchRunning() holds and calls pollLineState() on every tick.
 class DialUpSession : public QObject
 {
     Q_OBJECT
@@ -81,13 +81,13 @@ public:
     void applyProject(const ProjectConfig &config);
 
     // The entry this program dials, with the user name and password it dials with.
-    QString EntryName() const { return m_entryName; }
-    QString UserName() const { return m_userName; }
+    QString entryName() const { return m_entryName; }
+    QString userName() const { return m_userName; }
     bool hasPassword() const { return !m_password.isEmpty(); }
     // The first dial-up line that is up (or being dialled by this program); empty when none.
-    QString ActiveEntry() const { return m_activeEntry; }
+    QString activeEntry() const { return m_activeEntry; }
     // Result of the last dial-up step: the FTP connection may be tried.
-    bool LineReady() const { return m_lineReady; }
+    bool lineReady() const { return m_lineReady; }
     // Whether AModemOff would hang up (after this program dialled with "adis" set).
     bool modemOffEnabled() const { return m_modemOffEnabled; }
     // Whether the one-second watch should run now.
@@ -95,19 +95,19 @@ public:
     bool dialWindowOpen() const { return m_dialWindowOpen; }
 
     // The watch timer's tick: follows the first active line and shows its state.
-    void TimerTimer();
+    void pollLineState();
     // Shows the line state on the modem button, and while the dial window is open in the log
     // ("# DFÜ : " + state) and in the window.
-    void RASStateChanged();
-    // The dial-up step before the FTP connection. Returns LineReady(): false means the FTP
+    void onLineStateChanged();
+    // The dial-up step before the FTP connection. Returns lineReady(): false means the FTP
     // connection must not be tried (the user cancelled, gave no user name or password, or the
     // line did not come up).
-    bool AModemConnectExecute();
+    bool dialUpIfNeeded();
     // Hangs up without asking; only while modemOffEnabled(). At the end of every run and when
     // the program closes.
-    void AModemOffExecute();
+    void hangUpIfWanted();
     // The modem button: asks, and on Yes drops the FTP session and hangs up.
-    void AModemOffButtonExecute();
+    void hangUp();
 
     // The dial window's "Abbruch" and Escape: the pause or the wait for the line ends, the line
     // is hung up.

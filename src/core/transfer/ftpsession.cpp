@@ -7,9 +7,9 @@
 #include "core/projects/projectcheck.h"
 #include "core/projects/projectstore.h"
 #include "core/projects/trustedcertificates.h"
-#include "core/shell/messages.h"
-#include "core/shell/textprompt.h"
-#include "core/shell/workspace.h"
+#include "core/base/messages.h"
+#include "core/base/textprompt.h"
+#include "core/workspace/workspace.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -84,10 +84,10 @@ FtpSession::FtpSession(Workspace &workspace, Messages &messages, ftp::FtpClient 
                        QObject *parent)
     : QObject(parent), m_workspace(workspace), m_messages(messages), m_client(client), m_prompt(prompt)
 {
-    connect(&m_client, &ftp::FtpClient::display, this, [this](const QString &line) { m_workspace.ToLog(line); });
+    connect(&m_client, &ftp::FtpClient::display, this, [this](const QString &line) { m_workspace.writeToLog(line); });
     connect(&m_client, &ftp::FtpClient::debugLine, this, [this](const QString &line) {
-        if (m_workspace.DebugMode)
-            m_workspace.ToLog(line);
+        if (m_workspace.debugMode)
+            m_workspace.writeToLog(line);
     });
     connect(&m_client, &ftp::FtpClient::requestDone, this, &FtpSession::onRequestDone);
     connect(&m_client, &ftp::FtpClient::sessionConnected, this, &FtpSession::onSessionConnected);
@@ -97,7 +97,7 @@ FtpSession::FtpSession(Workspace &workspace, Messages &messages, ftp::FtpClient 
     connect(&m_client, &ftp::FtpClient::certificateTrusted, this, &FtpSession::keepTrustedCertificate);
     m_trafficTimer = new QTimer(this);
     m_trafficTimer->setInterval(1000);
-    connect(m_trafficTimer, &QTimer::timeout, this, &FtpSession::TimerTrafficTimer);
+    connect(m_trafficTimer, &QTimer::timeout, this, &FtpSession::onTrafficTimer);
 }
 
 void FtpSession::takeProjectSettings()
@@ -121,10 +121,10 @@ void FtpSession::keepTrustedCertificate(const QString &fingerprint)
     project.config.trustedFingerprints = trustedcertificates::read(project.settings);
     const QString problem = trustedcertificates::store(m_workspace.settings(), project.name, fingerprint);
     if (!problem.isEmpty())
-        m_workspace.ToLog(QStringLiteral("! Zertifikat nicht gespeichert: ") + problem);
+        m_workspace.writeToLog(QStringLiteral("! Zertifikat nicht gespeichert: ") + problem);
 }
 
-bool FtpSession::CheckOnlineParm()
+bool FtpSession::checkConnectionSettings()
 {
     const ProjectConfig &config = m_workspace.project().config;
     ftp::FtpSettings &settings = m_client.settings();
@@ -150,7 +150,7 @@ bool FtpSession::CheckOnlineParm()
         text += QStringLiteral("Socks Passwort wurde nicht angegeben!");
 
     if (!text.isEmpty()) {
-        m_messages.MsgOk(text + QStringLiteral("\n\nBitte überprüfen Sie die Einstellungen für den Account!"));
+        m_messages.showInformation(text + QStringLiteral("\n\nBitte überprüfen Sie die Einstellungen für den Account!"));
         return false;
     }
 
@@ -163,7 +163,7 @@ bool FtpSession::CheckOnlineParm()
     return !settings.passWord.isEmpty();
 }
 
-void FtpSession::AConnectToServerExecute()
+void FtpSession::connectToServer()
 {
     emit connectEnabledChanged(false);
     struct EnableAgain
@@ -174,22 +174,22 @@ void FtpSession::AConnectToServerExecute()
 
     m_workspace.abortFlag().clear();
     if (!m_client.connected())
-        LoggedIn = false;
-    if (LoggedIn)
+        loggedIn = false;
+    if (loggedIn)
         return;
 
-    m_workspace.CleanLog();
-    SessionLast = SessionStart;
+    m_workspace.dropUnstampedLogLines();
+    sessionLast = sessionStart;
     emit statusHintCleared();
-    LoginFolder.clear();
+    loginFolder.clear();
 
-    if (!CheckOnlineParm())
+    if (!checkConnectionSettings())
         return;
 
-    LineReady = true;
+    lineReady = true;
     if (dialUp)
         dialUp();
-    if (!LineReady)
+    if (!lineReady)
         return;
 
     ftp::FtpSettings &settings = m_client.settings();
@@ -200,9 +200,9 @@ void FtpSession::AConnectToServerExecute()
     struct EndBusy
     {
         Workspace &workspace;
-        ~EndBusy() { workspace.BusyEnd(); }
+        ~EndBusy() { workspace.endBusy(); }
     } endBusy{m_workspace};
-    Connecting = false;
+    connecting = false;
     // Automatic mode starts binary; the upload run picks the type per file.
     settings.binary = transferMode != TransferMode::Ascii;
 
@@ -210,18 +210,18 @@ void FtpSession::AConnectToServerExecute()
     applyConnectionType();
 
     const ProjectConfig &config = m_workspace.project().config;
-    m_workspace.ToLog(QStringLiteral("|Band Limit      : ") + QString::number(config.bandLimit) + QStringLiteral(" kb"));
+    m_workspace.writeToLog(QStringLiteral("|Band Limit      : ") + QString::number(config.bandLimit) + QStringLiteral(" kb"));
 
-    m_workspace.BusyBegin();
+    m_workspace.beginBusy();
     if (m_workspace.waitHook())
         m_workspace.waitHook()();
 
     QElapsedTimer elapsed;
     elapsed.start();
     const qint64 deadlineMs = settings.effectiveTimeoutMs();
-    Connecting = true;
-    SessionOpen = false;
-    LoggedIn = false;
+    connecting = true;
+    sessionOpen = false;
+    loggedIn = false;
     if (config.bandLimit >= 3) {
         settings.bandwidthControl = true;
         settings.bandwidthLimit = static_cast<qint64>(config.bandLimit) * 1024;
@@ -238,7 +238,7 @@ void FtpSession::AConnectToServerExecute()
         return;
     runLoginChain();
 
-    while (elapsed.elapsed() < deadlineMs && !LoggedIn && Connecting) {
+    while (elapsed.elapsed() < deadlineMs && !loggedIn && connecting) {
         if (m_workspace.abortFlag().isSet()) {
             clearState();
             break;
@@ -266,7 +266,7 @@ void FtpSession::writeConnectionReport()
     struct sysinfo info{};
     const bool haveSystem = sysinfo(&info) == 0;
 
-    auto log = [this](const QString &line) { m_workspace.ToLog(line); };
+    auto log = [this](const QString &line) { m_workspace.writeToLog(line); };
     log(QStringLiteral("|Start           : ") + locale.toString(now.date(), QLocale::ShortFormat) + u' '
         + locale.toString(now.time(), QLocale::LongFormat));
     log(QStringLiteral("|Loftwing  : ") + caption);
@@ -329,7 +329,7 @@ void FtpSession::applyConnectionType()
     const QString socksPort = config.proxyPort.isEmpty() ? QStringLiteral("1080") : config.proxyPort;
 
     auto socks = [&](ConnectionType connectionType, const QString &name) {
-        m_workspace.ToLog(QStringLiteral("|Verbindungs Typ : ") + name);
+        m_workspace.writeToLog(QStringLiteral("|Verbindungs Typ : ") + name);
         settings.connectionType = connectionType;
         settings.socksPort = socksPort;
         settings.socksServer = config.proxy;
@@ -341,22 +341,22 @@ void FtpSession::applyConnectionType()
     case 0:
         settings.connectionType = ConnectionType::ftpDirect;
         settings.passive = false;
-        m_workspace.ToLog(QStringLiteral("|Verbindungs Typ : Direkt"));
+        m_workspace.writeToLog(QStringLiteral("|Verbindungs Typ : Direkt"));
         settings.dataPortRangeStart = static_cast<quint16>(qBound(0, config.portStart, 65535));
         settings.dataPortRangeEnd = static_cast<quint16>(qBound(0, config.portEnd, 65535));
-        m_workspace.ToLog(QStringLiteral("|Port Range      : ") + QString::number(settings.dataPortRangeStart)
+        m_workspace.writeToLog(QStringLiteral("|Port Range      : ") + QString::number(settings.dataPortRangeStart)
                           + QStringLiteral(" - ") + QString::number(settings.dataPortRangeEnd));
         break;
     case 1:
         settings.connectionType = ConnectionType::ftpDirect;
         settings.passive = true;
-        m_workspace.ToLog(QStringLiteral("|Verbindungs Typ : Direkt Passiv"));
+        m_workspace.writeToLog(QStringLiteral("|Verbindungs Typ : Direkt Passiv"));
         break;
     case 4: socks(ConnectionType::ftpSocks4, QStringLiteral("SOCKS4")); break;
     case 5: socks(ConnectionType::ftpSocks4A, QStringLiteral("SOCKS4A")); break;
     case 6: socks(ConnectionType::ftpSocks5, QStringLiteral("SOCKS5")); break;
     case 7:
-        m_workspace.ToLog(QStringLiteral("|Verbindungs Typ : SOCKS5 Ohne Anmeldung"));
+        m_workspace.writeToLog(QStringLiteral("|Verbindungs Typ : SOCKS5 Ohne Anmeldung"));
         settings.connectionType = ConnectionType::ftpSocks5na;
         settings.socksPort = socksPort;
         settings.socksServer = config.proxy;
@@ -369,16 +369,16 @@ void FtpSession::applyConnectionType()
             settings.passWord = settings.socksPassword + u'@' + settings.passWord;
         settings.proxyPort = config.proxyPort.isEmpty() ? QStringLiteral("21") : config.proxyPort;
         settings.proxyServer = config.proxy;
-        m_workspace.ToLog(QStringLiteral("|Verbindungs Typ : Proxy"));
-        m_workspace.ToLog(QStringLiteral("|Proxy           : ") + config.proxy);
-        m_workspace.ToLog(QStringLiteral("|Proxy Port      : ") + settings.proxyPort);
+        m_workspace.writeToLog(QStringLiteral("|Verbindungs Typ : Proxy"));
+        m_workspace.writeToLog(QStringLiteral("|Proxy           : ") + config.proxy);
+        m_workspace.writeToLog(QStringLiteral("|Proxy Port      : ") + settings.proxyPort);
         break;
     }
 }
 
 void FtpSession::runLoginChain()
 {
-    ServerFolder.clear();
+    serverFolder.clear();
     const ftp::FtpSettings &settings = m_client.settings();
     if (settings.sslType != SslType::sslTypeNone) {
         if (m_client.auth()) {
@@ -386,7 +386,7 @@ void FtpSession::runLoginChain()
         } else if (settings.sslType != SslType::sslTypeImplizit) {
             // Explicit TLS refused: the password is never sent in clear.
             m_workspace.abortFlag().set();
-            Connecting = false;
+            connecting = false;
             return;
         }
     }
@@ -419,8 +419,8 @@ void FtpSession::runLoginChain()
 
 void FtpSession::loginCompleted()
 {
-    Connecting = false;
-    LoggedIn = true;
+    connecting = false;
+    loggedIn = true;
     emit disconnectEnabledChanged(true);
 
     ftp::FtpSettings &settings = m_client.settings();
@@ -429,38 +429,38 @@ void FtpSession::loginCompleted()
     m_client.type();
     settings.binary = binary;
 
-    const bool muted = m_workspace.LogMuted;
-    m_workspace.LogMuted = true;
+    const bool muted = m_workspace.logMuted;
+    m_workspace.logMuted = true;
     m_client.feat();
-    m_workspace.LogMuted = muted;
+    m_workspace.logMuted = muted;
 
     if (!m_client.pwd())
         return;
     const QString folder = m_workspace.project().config.serverFolder;
     if (!folder.isEmpty())
-        ChangeServerDir(folder);
-    LoginFolder = ServerFolder;
-    if (!LoginFolder.endsWith(u'/'))
-        LoginFolder += u'/';
+        changeServerFolder(folder);
+    loginFolder = serverFolder;
+    if (!loginFolder.endsWith(u'/'))
+        loginFolder += u'/';
 }
 
-bool FtpSession::CanContinue() const
+bool FtpSession::canContinue() const
 {
-    return !m_workspace.abortFlag().isSet() && LoggedIn && m_client.connected() && !Closing;
+    return !m_workspace.abortFlag().isSet() && loggedIn && m_client.connected() && !closing;
 }
 
-bool FtpSession::ExecuteCmd(const std::function<bool()> &request)
+bool FtpSession::runRequest(const std::function<bool()> &request)
 {
-    if (CommandBusy)
+    if (commandBusy)
         return false;
-    CommandBusy = true;
+    commandBusy = true;
     struct Release
     {
         bool &busy;
         ~Release() { busy = false; }
-    } release{CommandBusy};
+    } release{commandBusy};
 
-    if (!m_client.connected() || !LoggedIn || m_workspace.abortFlag().isSet())
+    if (!m_client.connected() || !loggedIn || m_workspace.abortFlag().isSet())
         return false;
     if (m_workspace.mode() == WindowMode::Client) {
         BusyGuard busy(m_workspace);
@@ -469,76 +469,76 @@ bool FtpSession::ExecuteCmd(const std::function<bool()> &request)
     return request();
 }
 
-qint64 FtpSession::GetHostFileSize(const QString &name)
+qint64 FtpSession::serverFileSize(const QString &name)
 {
     m_client.settings().hostFileName = name;
-    if (!ExecuteCmd([this] { return m_client.size(); }))
+    if (!runRequest([this] { return m_client.size(); }))
         return 0;
     return m_client.sizeResult();
 }
 
-bool FtpSession::RemoveServerDir(const QString &name)
+bool FtpSession::removeServerFolder(const QString &name)
 {
     m_client.settings().hostFileName = name;
-    return ExecuteCmd([this] { return m_client.rmd(); });
+    return runRequest([this] { return m_client.rmd(); });
 }
 
-bool FtpSession::MakeServerDir(const QString &name)
+bool FtpSession::makeServerFolder(const QString &name)
 {
     ftp::FtpSettings &settings = m_client.settings();
     settings.hostFileName = name;
-    const bool made = ExecuteCmd([this] { return m_client.mkd(); });
+    const bool made = runRequest([this] { return m_client.mkd(); });
     const QString attribute = m_workspace.project().config.folderAttribute;
     if (made && attribute.size() == 3) {
         settings.localFileName = QStringLiteral("SITE CHMOD ") + attribute + u' ' + name;
-        ExecuteCmd([this] { return m_client.quote(); });
+        runRequest([this] { return m_client.quote(); });
     }
     return made;
 }
 
-bool FtpSession::ChangeServerDir(const QString &folder)
+bool FtpSession::changeServerFolder(const QString &folder)
 {
     m_client.settings().hostDirName = folder.isEmpty() ? QStringLiteral("/") : folder;
-    return ExecuteCmd([this] { return m_client.cwd(); }) && ExecuteCmd([this] { return m_client.pwd(); });
+    return runRequest([this] { return m_client.cwd(); }) && runRequest([this] { return m_client.pwd(); });
 }
 
-bool FtpSession::ReadServerDir()
+bool FtpSession::readServerFolder()
 {
     ftp::FtpSettings &settings = m_client.settings();
     settings.hostFileName.clear();
     settings.localFileName.clear();
     const bool binary = settings.binary;
     settings.binary = false;
-    const bool typed = ExecuteCmd([this] { return m_client.type(); });
+    const bool typed = runRequest([this] { return m_client.type(); });
     settings.binary = binary;
     if (!typed)
         return false;
     settings.displayFileFlag = true;
     const bool all = m_workspace.project().config.listAll;
-    const bool listed = ExecuteCmd([this, all] { return all ? m_client.dirAll() : m_client.dir(); });
+    const bool listed = runRequest([this, all] { return all ? m_client.dirAll() : m_client.dir(); });
     settings.displayFileFlag = false;
     return listed;
 }
 
-bool FtpSession::GetFile(const QString &serverName, const QString &localName)
+bool FtpSession::download(const QString &serverName, const QString &localName)
 {
     ftp::FtpSettings &settings = m_client.settings();
     settings.hostFileName = serverName;
     settings.localFileName = localName;
     settings.binary = true;
-    return ExecuteCmd([this] { return m_client.type(); }) && ExecuteCmd([this] { return m_client.get(); });
+    return runRequest([this] { return m_client.type(); }) && runRequest([this] { return m_client.get(); });
 }
 
-bool FtpSession::GetFileAt(const QString &serverName, const QString &localName)
+bool FtpSession::resumeDownload(const QString &serverName, const QString &localName)
 {
     ftp::FtpSettings &settings = m_client.settings();
     settings.hostFileName = serverName;
     settings.localFileName = localName;
     settings.binary = true;
-    return ExecuteCmd([this] { return m_client.type(); }) && ExecuteCmd([this] { return m_client.restGet(); });
+    return runRequest([this] { return m_client.type(); }) && runRequest([this] { return m_client.restGet(); });
 }
 
-bool FtpSession::RenameServerFile(const QString &oldName, const QString &newName,
+bool FtpSession::renameServerFile(const QString &oldName, const QString &newName,
                                   const std::function<void(const QString &)> &renamed)
 {
     if (newName.isEmpty())
@@ -546,17 +546,17 @@ bool FtpSession::RenameServerFile(const QString &oldName, const QString &newName
     ftp::FtpSettings &settings = m_client.settings();
     settings.hostFileName = oldName;
     settings.localFileName = newName;
-    const bool done = ExecuteCmd([this] { return m_client.rename(); });
+    const bool done = runRequest([this] { return m_client.rename(); });
     if (done) {
         if (renamed)
             renamed(newName);
     } else {
-        m_messages.MsgOk(oldName + QStringLiteral(" konnte nicht umbenannt werden"));
+        m_messages.showInformation(oldName + QStringLiteral(" konnte nicht umbenannt werden"));
     }
     return done;
 }
 
-void FtpSession::ADisConnectExecute()
+void FtpSession::disconnectClient()
 {
     emit disconnectEnabledChanged(false);
     m_workspace.abortFlag().clear();
@@ -564,10 +564,10 @@ void FtpSession::ADisConnectExecute()
     emit fileListModeRequested();
 }
 
-void FtpSession::AAbbruchExecute()
+void FtpSession::stop()
 {
     m_workspace.abortFlag().set();
-    if (Connecting) {
+    if (connecting) {
         clearState();
         m_client.abort();
     }
@@ -575,27 +575,27 @@ void FtpSession::AAbbruchExecute()
 
 void FtpSession::trafficTick(bool moved)
 {
-    SessionLast = m_workspace.clock();
+    sessionLast = m_workspace.clock();
     if (moved) {
-        IdleSeconds = 0;
+        idleSeconds = 0;
         return;
     }
-    if (m_workspace.mode() != WindowMode::Client || !KeepAlive)
+    if (m_workspace.mode() != WindowMode::Client || !keepAlive)
         return;
-    if (++IdleSeconds >= 60) {
-        IdleSeconds = 0;
-        ExecuteCmd([this] { return m_client.pwd(); });
+    if (++idleSeconds >= 60) {
+        idleSeconds = 0;
+        runRequest([this] { return m_client.pwd(); });
     }
 }
 
-void FtpSession::TimerTrafficTimer()
+void FtpSession::onTrafficTimer()
 {
     const qint64 bytes = m_client.totalSent() + m_client.totalReceived();
-    const qint64 moved = bytes - TrafficTotal;
+    const qint64 moved = bytes - trafficTotal;
     emit throughputShown(TransferProgress::rateText(moved));
-    TrafficTotal = bytes;
+    trafficTotal = bytes;
     trafficTick(moved != 0);
-    emit connectedTimeShown(TransferProgress::clockText(SessionStart.msecsTo(SessionLast)));
+    emit connectedTimeShown(TransferProgress::clockText(sessionStart.msecsTo(sessionLast)));
 }
 
 QString FtpSession::sessionSizeText(qint64 size)
@@ -612,9 +612,9 @@ QString FtpSession::sessionSizeText(qint64 size)
 
 void FtpSession::clearState()
 {
-    Connecting = false;
-    SessionOpen = false;
-    LoggedIn = false;
+    connecting = false;
+    sessionOpen = false;
+    loggedIn = false;
 }
 
 QString FtpSession::connectHostName() const
@@ -627,25 +627,25 @@ void FtpSession::onRequestDone(FtpRequest request, int error)
 {
     if (error == 0) {
         if (request == FtpRequest::Pwd)
-            ServerFolder = m_client.dirResult();
+            serverFolder = m_client.dirResult();
         return;
     }
     switch (request) {
     case FtpRequest::Open:
         m_workspace.abortFlag().set();
-        Connecting = false;
-        m_workspace.ToLog(ftp::ErrorText(error, true) + u'\r'
+        connecting = false;
+        m_workspace.writeToLog(ftp::ErrorText(error, true) + u'\r'
                           + QStringLiteral("Es konnte keine Verbindug zum FTP-Server hergestellt werden"));
         break;
     case FtpRequest::User:
     case FtpRequest::Pass:
     case FtpRequest::Acct:
         m_workspace.abortFlag().set();
-        Connecting = false;
+        connecting = false;
         break;
     default:
         if (!m_workspace.abortFlag().isSet()) {
-            m_workspace.ToLog(ftp::ErrorText(error, true));
+            m_workspace.writeToLog(ftp::ErrorText(error, true));
             emit errorSound();
         }
         break;
@@ -656,11 +656,11 @@ void FtpSession::onSessionConnected(int error)
 {
     if (error != 0)
         return;
-    SessionOpen = true;
-    SessionStart = m_workspace.clock();
-    SessionLast = SessionStart;
-    TrafficTotal = m_client.totalSent() + m_client.totalReceived();
-    IdleSeconds = 0;
+    sessionOpen = true;
+    sessionStart = m_workspace.clock();
+    sessionLast = sessionStart;
+    trafficTotal = m_client.totalSent() + m_client.totalReceived();
+    idleSeconds = 0;
     m_trafficTimer->start();
     emit sessionStarted();
 }
@@ -674,13 +674,13 @@ void FtpSession::onSessionClosed(int error)
     emit sessionEnded();
     // The error text carries its own "! ".
     if (error != 0)
-        m_workspace.ToLog(ftp::ErrorText(error, false));
-    if (SessionStart.isValid() && SessionLast > SessionStart) {
-        m_workspace.ToLog(QStringLiteral("+ Verbunden mit Server : ") + durationText(SessionStart.secsTo(SessionLast))
+        m_workspace.writeToLog(ftp::ErrorText(error, false));
+    if (sessionStart.isValid() && sessionLast > sessionStart) {
+        m_workspace.writeToLog(QStringLiteral("+ Verbunden mit Server : ") + durationText(sessionStart.secsTo(sessionLast))
                           + QStringLiteral(" Total gesendet : ") + sessionSizeText(m_client.totalSent())
                           + QStringLiteral(" Total empfangen : ") + sessionSizeText(m_client.totalReceived()));
     }
-    m_workspace.BusyEnd();
+    m_workspace.endBusy();
     emit fileListModeRequested();
     m_workspace.abortFlag().clear();
 }
@@ -690,15 +690,15 @@ void FtpSession::onStateChanged(FtpState state)
     const ftp::FtpSettings &settings = m_client.settings();
     switch (state) {
     case FtpState::Lookup:
-        m_workspace.ToLog(QStringLiteral("|Domain Name System (DNS lookup) für ") + connectHostName());
+        m_workspace.writeToLog(QStringLiteral("|Domain Name System (DNS lookup) für ") + connectHostName());
         break;
     case FtpState::Connected:
-        m_workspace.ToLog(QStringLiteral("+ Mit Server ") + settings.hostName + QStringLiteral(" verbunden"));
+        m_workspace.writeToLog(QStringLiteral("+ Mit Server ") + settings.hostName + QStringLiteral(" verbunden"));
         break;
     case FtpState::AwaitingGreeting:
-        m_workspace.ToLog(QStringLiteral("+ IP : ") + m_client.peerAddress().toString() + QStringLiteral(" (")
+        m_workspace.writeToLog(QStringLiteral("+ IP : ") + m_client.peerAddress().toString() + QStringLiteral(" (")
                           + connectHostName() + u')');
-        m_workspace.ToLog(QStringLiteral("+ Verbindung zum FTP-Server herstellen, Zeitlimit: ")
+        m_workspace.writeToLog(QStringLiteral("+ Verbindung zum FTP-Server herstellen, Zeitlimit: ")
                           + QString::number(settings.timeout) + QStringLiteral(" Sekunden"));
         break;
     default:

@@ -42,66 +42,66 @@ public:
     void takeProjectSettings();
 
     // Connection state.
-    bool Connecting = false;  // from the open request until the login completed or failed
-    bool SessionOpen = false; // the control connection is up
-    bool LoggedIn = false;    // the login completed; only then are requests issued
-    bool CommandBusy = false; // a request of ExecuteCmd runs
-    bool LineReady = true;    // the way to the network is usable (result of the dial-up step)
-    QString ServerFolder;     // the folder of the last PWD
-    QString LoginFolder;      // the folder after login, ending in "/"; empty when unknown
-    QDateTime SessionStart;
-    QDateTime SessionLast;
-    qint64 TrafficTotal = 0;
-    int IdleSeconds = 0;
+    bool connecting = false;  // from the open request until the login completed or failed
+    bool sessionOpen = false; // the control connection is up
+    bool loggedIn = false;    // the login completed; only then are requests issued
+    bool commandBusy = false; // a request of runRequest runs
+    bool lineReady = true;    // the way to the network is usable (result of the dial-up step)
+    QString serverFolder;     // the folder of the last PWD
+    QString loginFolder;      // the folder after login, ending in "/"; empty when unknown
+    QDateTime sessionStart;
+    QDateTime sessionLast;
+    qint64 trafficTotal = 0;
+    int idleSeconds = 0;
     // The program is closing: nothing may continue.
-    bool Closing = false;
+    bool closing = false;
     // "Verbindung im FTP-Client halten" is ticked.
-    bool KeepAlive = false;
+    bool keepAlive = false;
     // The transfer mode menu.
     TransferMode transferMode = TransferMode::Auto;
 
     // Values of the connection report that the window knows.
     QString windowCaption = QStringLiteral("Loftwing");
     QString skinFile; // empty when no skin is in use
-    // The dial-up step; sets LineReady. Without one the line counts as ready.
+    // The dial-up step; sets lineReady. Without one the line counts as ready.
     std::function<void()> dialUp;
 
     // True when the settings allow a connection; shows every failed check in one box, asks for a
     // missing password.
-    bool CheckOnlineParm();
+    bool checkConnectionSettings();
     // Connects and logs in unless already logged in.
-    void AConnectToServerExecute();
+    void connectToServer();
     // True when the abort flag is clear, the session is logged in and connected and the program is
     // not closing.
-    bool CanContinue() const;
+    bool canContinue() const;
     // Runs one request unless another runs or the session is not usable; the request's result.
-    bool ExecuteCmd(const std::function<bool()> &request);
+    bool runRequest(const std::function<bool()> &request);
 
     // The single requests.
-    qint64 GetHostFileSize(const QString &name); // 0 when SIZE failed
-    bool RemoveServerDir(const QString &name);
-    bool MakeServerDir(const QString &name); // then SITE CHMOD with the project's folder attribute
-    bool ChangeServerDir(const QString &folder); // CWD ("/" for empty), then PWD
-    bool ReadServerDir(); // TYPE A, then the listing (see client().listing())
-    bool GetFile(const QString &serverName, const QString &localName);
-    bool GetFileAt(const QString &serverName, const QString &localName); // resumed
+    qint64 serverFileSize(const QString &name); // 0 when SIZE failed
+    bool removeServerFolder(const QString &name);
+    bool makeServerFolder(const QString &name); // then SITE CHMOD with the project's folder attribute
+    bool changeServerFolder(const QString &folder); // CWD ("/" for empty), then PWD
+    bool readServerFolder(); // TYPE A, then the listing (see client().listing())
+    bool download(const QString &serverName, const QString &localName);
+    bool resumeDownload(const QString &serverName, const QString &localName); // resumed
     // Renames on the server; on failure tells the user. renamed runs with the new name on success
     // (the window puts it into the selected item's caption).
-    bool RenameServerFile(const QString &oldName, const QString &newName,
+    bool renameServerFile(const QString &oldName, const QString &newName,
                           const std::function<void(const QString &)> &renamed = {});
 
     // "ftp-client beenden": drops the connection without QUIT and shows the file list.
-    void ADisConnectExecute();
+    void disconnectClient();
     // "Stop": sets the abort flag; while connecting, drops the connection.
-    void AAbbruchExecute();
+    void stop();
 
     // Called by the window's one-second traffic timer: moved tells whether any byte moved in
-    // that second. Updates SessionLast and, in client mode with KeepAlive, sends PWD after 60
+    // that second. Updates sessionLast and, in client mode with KeepAlive, sends PWD after 60
     // idle seconds.
     void trafficTick(bool moved);
     // The one-second traffic timer of a session: throughput of the last second, keep-alive,
     // connected time. Runs while the control connection is up.
-    void TimerTrafficTimer();
+    void onTrafficTimer();
     QTimer *trafficTimer() const { return m_trafficTimer; }
 
     // "+ Verbunden mit Server : ..." size format: "512  bytes", "1,50 kb", "2,00 mb", "1,00 gb".

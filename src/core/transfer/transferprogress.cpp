@@ -1,6 +1,6 @@
 #include "core/transfer/transferprogress.h"
 
-#include "core/shell/workspace.h"
+#include "core/workspace/workspace.h"
 
 #include <QLocale>
 #include <QTimer>
@@ -10,88 +10,88 @@
 
 namespace loftwing {
 
-TmsEstTimer::TmsEstTimer(std::function<QDateTime()> clock, QObject *parent)
+RemainingTimeEstimator::RemainingTimeEstimator(std::function<QDateTime()> clock, QObject *parent)
     : QObject(parent), m_clock(std::move(clock)), m_timer(new QTimer(this))
 {
-    connect(m_timer, &QTimer::timeout, this, &TmsEstTimer::tick);
+    connect(m_timer, &QTimer::timeout, this, &RemainingTimeEstimator::tick);
 }
 
-void TmsEstTimer::setInterval(int milliseconds)
+void RemainingTimeEstimator::setInterval(int milliseconds)
 {
     m_interval = milliseconds;
     restartTimer();
 }
 
-void TmsEstTimer::setEnabled(bool enabled)
+void RemainingTimeEstimator::setEnabled(bool enabled)
 {
     m_enabled = enabled;
     m_start = enabled ? m_clock() : QDateTime();
     restartTimer();
 }
 
-void TmsEstTimer::restartTimer()
+void RemainingTimeEstimator::restartTimer()
 {
     m_timer->stop();
     if (m_enabled && m_interval > 0)
         m_timer->start(m_interval);
 }
 
-void TmsEstTimer::tick()
+void RemainingTimeEstimator::tick()
 {
     if (!m_start.isValid())
         return;
     const qint64 elapsed = m_start.msecsTo(m_clock());
-    if (OnDisplayElapsedTime)
-        OnDisplayElapsedTime(elapsed);
-    const qint64 current = OnGetCurrentCount ? OnGetCurrentCount() : 0;
-    const qint64 total = OnGetTotalCount ? OnGetTotalCount() : 0;
+    if (showElapsed)
+        showElapsed(elapsed);
+    const qint64 current = currentCount ? currentCount() : 0;
+    const qint64 total = totalCount ? totalCount() : 0;
     // In floating point: total × elapsed overflows 64 bits for files of some gigabytes.
     const qint64 estimated =
         current != 0 ? static_cast<qint64>(static_cast<double>(total) * static_cast<double>(elapsed) / current) : 0;
-    if (OnDisplayEstTime)
-        OnDisplayEstTime(estimated);
+    if (showEstimatedTotal)
+        showEstimatedTotal(estimated);
 }
 
 TransferProgress::TransferProgress(Workspace &workspace, QObject *parent) : QObject(parent), m_workspace(workspace)
 {
 }
 
-void TransferProgress::StartmsEstTimer()
+void TransferProgress::startEstimate()
 {
     if (!m_estimator) {
-        m_estimator = new TmsEstTimer(m_workspace.clock, this);
+        m_estimator = new RemainingTimeEstimator(m_workspace.clock, this);
         m_estimator->setObjectName(QStringLiteral("msEstTimer1"));
         m_estimator->setInterval(1000);
-        m_estimator->OnGetCurrentCount = [this] { return CurrentBytes; };
-        m_estimator->OnGetTotalCount = [this] { return TotalBytes; };
-        m_estimator->OnDisplayElapsedTime = [this](qint64 elapsed) { m_elapsedMs = elapsed; };
-        m_estimator->OnDisplayEstTime = [this](qint64 estimated) {
+        m_estimator->currentCount = [this] { return currentBytes; };
+        m_estimator->totalCount = [this] { return totalBytes; };
+        m_estimator->showElapsed = [this](qint64 elapsed) { m_elapsedMs = elapsed; };
+        m_estimator->showEstimatedTotal = [this](qint64 estimated) {
             emit remainingTimeShown(clockText(estimated - m_elapsedMs));
         };
     }
-    CurrentBytes = 0;
+    currentBytes = 0;
     m_estimator->setEnabled(true);
 }
 
-void TransferProgress::ClearProgress()
+void TransferProgress::clearProgress()
 {
     if (m_estimator)
         m_estimator->setEnabled(false);
-    m_workspace.ShowStatus(QString());
-    TotalBytes = 0;
-    CurrentBytes = 0;
+    m_workspace.showStatus(QString());
+    totalBytes = 0;
+    currentBytes = 0;
     m_elapsedMs = 0;
     m_workspace.setProgress(0, false);
     const int limit = m_workspace.project().config.bandLimit;
     emit indicatorsReset(m_workspace.project().config.hasBandLimit() ? limit : 0);
 }
 
-void TransferProgress::FtpC1Progress(qint64 currentCount)
+void TransferProgress::onBytesMoved(qint64 currentCount)
 {
-    if (TotalBytes <= 0)
+    if (totalBytes <= 0)
         return;
-    CurrentBytes += currentCount;
-    const int percent = static_cast<int>(std::lround(static_cast<double>(CurrentBytes) * 100.0 / TotalBytes));
+    currentBytes += currentCount;
+    const int percent = static_cast<int>(std::lround(static_cast<double>(currentBytes) * 100.0 / totalBytes));
     m_workspace.setProgress(percent, true);
 }
 

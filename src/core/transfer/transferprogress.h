@@ -15,11 +15,11 @@ class Workspace;
 // The remaining-time estimator: while enabled it ticks every Interval milliseconds, asks for the
 // bytes done and the bytes of the whole batch and reports the elapsed time and the estimated
 // total time (total × elapsed / done; 0 while nothing is done).
-class TmsEstTimer : public QObject
+class RemainingTimeEstimator : public QObject
 {
     Q_OBJECT
 public:
-    explicit TmsEstTimer(std::function<QDateTime()> clock, QObject *parent = nullptr);
+    explicit RemainingTimeEstimator(std::function<QDateTime()> clock, QObject *parent = nullptr);
 
     int interval() const { return m_interval; }
     void setInterval(int milliseconds);
@@ -27,10 +27,10 @@ public:
     // Enabling records the start; disabling forgets it.
     void setEnabled(bool enabled);
 
-    std::function<qint64()> OnGetCurrentCount;
-    std::function<qint64()> OnGetTotalCount;
-    std::function<void(qint64 elapsedMs)> OnDisplayElapsedTime;
-    std::function<void(qint64 estimatedTotalMs)> OnDisplayEstTime;
+    std::function<qint64()> currentCount;
+    std::function<qint64()> totalCount;
+    std::function<void(qint64 elapsedMs)> showElapsed;
+    std::function<void(qint64 estimatedTotalMs)> showEstimatedTotal;
 
     // One tick, as the timer runs it; tests call it with their own clock.
     void tick();
@@ -47,25 +47,25 @@ private:
 
 // The progress of the running transfer batch as the status bar shows it: the bytes of the batch
 // and those moved so far, the percentage, the remaining time, and the reset at the end of each
-// batch. The counts are 64-bit; the runner sets TotalBytes before it starts the estimate.
+// batch. The counts are 64-bit; the runner sets totalBytes before it starts the estimate.
 class TransferProgress : public QObject
 {
     Q_OBJECT
 public:
     explicit TransferProgress(Workspace &workspace, QObject *parent = nullptr);
 
-    qint64 TotalBytes = 0;
-    qint64 CurrentBytes = 0;
+    qint64 totalBytes = 0;
+    qint64 currentBytes = 0;
 
-    // Creates the estimator on first use, sets CurrentBytes to 0 and starts it.
-    void StartmsEstTimer();
+    // Creates the estimator on first use, sets currentBytes to 0 and starts it.
+    void startEstimate();
     // End of a batch: estimator stopped, counts and percentage back to 0, status hint cleared,
     // bandwidth and SSL indicators reset (the limit icon stays when the project has one).
-    void ClearProgress();
+    void clearProgress();
     // Progress event of the FTP client: bytes moved since the last event.
-    void FtpC1Progress(qint64 currentCount);
+    void onBytesMoved(qint64 currentCount);
 
-    TmsEstTimer *estimator() const { return m_estimator; }
+    RemainingTimeEstimator *estimator() const { return m_estimator; }
 
     // "hh:mm:ss" of a duration, hours wrapping at 24; negative durations count as their amount.
     static QString clockText(qint64 milliseconds);
@@ -82,7 +82,7 @@ signals:
 
 private:
     Workspace &m_workspace;
-    TmsEstTimer *m_estimator = nullptr;
+    RemainingTimeEstimator *m_estimator = nullptr;
     qint64 m_elapsedMs = 0;
 };
 

@@ -1,6 +1,6 @@
 #include "core/transfer/uploadrules.h"
 
-#include "core/shell/pathtext.h"
+#include "core/base/pathtext.h"
 
 #include <QSet>
 
@@ -56,10 +56,10 @@ QStringList relativeFolders(const TransferList &jobs, const QString &loginFolder
 
     QSet<QString> seen;
     QStringList folders;
-    for (const TSendObj &job : jobs) {
-        if (job.RemoteDir.isEmpty())
+    for (const TransferJob &job : jobs) {
+        if (job.remoteFolder.isEmpty())
             continue;
-        const QString dir = pathtext::addTrailingSlash(job.RemoteDir);
+        const QString dir = pathtext::addTrailingSlash(job.remoteFolder);
         for (qsizetype at = dir.indexOf(QLatin1Char('/')); at >= 0; at = dir.indexOf(QLatin1Char('/'), at + 1)) {
             const QString folder = base + dir.left(at + 1);
             if (!seen.contains(folder.toCaseFolded())) {
@@ -80,8 +80,8 @@ QStringList relativeFolders(const TransferList &jobs, const QString &loginFolder
 QStringList absoluteFolders(const TransferList &jobs)
 {
     QStringList folders;
-    for (const TSendObj &job : jobs) {
-        const QString dir = pathtext::addTrailingSlash(job.RemoteDir);
+    for (const TransferJob &job : jobs) {
+        const QString dir = pathtext::addTrailingSlash(job.remoteFolder);
         for (qsizetype at = dir.indexOf(QLatin1Char('/')); at >= 0; at = dir.indexOf(QLatin1Char('/'), at + 1)) {
             const QString folder = dir.left(at + 1);
             if (!folders.contains(folder))

@@ -2,9 +2,9 @@
 
 #include "core/filelist/newfilesearch.h"
 #include "core/ftp/ftpclient.h"
-#include "core/shell/messages.h"
-#include "core/shell/pathtext.h"
-#include "core/shell/workspace.h"
+#include "core/base/messages.h"
+#include "core/base/pathtext.h"
+#include "core/workspace/workspace.h"
 #include "core/transfer/ftpsession.h"
 #include "core/transfer/transferprogress.h"
 #include "core/transfer/uploadrules.h"
@@ -27,20 +27,20 @@ const QString kDownloadNotYet =
 class MuteLog
 {
 public:
-    explicit MuteLog(Workspace &workspace) : m_workspace(workspace), m_before(workspace.LogMuted)
+    explicit MuteLog(Workspace &workspace) : m_workspace(workspace), m_before(workspace.logMuted)
     {
-        m_workspace.LogMuted = true;
+        m_workspace.logMuted = true;
     }
-    ~MuteLog() { m_workspace.LogMuted = m_before; }
+    ~MuteLog() { m_workspace.logMuted = m_before; }
     MuteLog(const MuteLog &) = delete;
     MuteLog &operator=(const MuteLog &) = delete;
 
     // Writes one line although the log is muted.
     void logAnyway(const QString &line)
     {
-        m_workspace.LogMuted = false;
-        m_workspace.ToLog(line);
-        m_workspace.LogMuted = true;
+        m_workspace.logMuted = false;
+        m_workspace.writeToLog(line);
+        m_workspace.logMuted = true;
     }
 
 private:
@@ -61,13 +61,13 @@ UploadRunner::UploadRunner(Workspace &workspace, Messages &messages, FtpSession 
 {
 }
 
-void UploadRunner::ADateieListeSendenExecute(UploadSender sender)
+void UploadRunner::uploadFileList(UploadSender sender)
 {
     if (!m_workspace.isFileListMode())
         return;
     emit uploadEnabledChanged(false);
     m_workspace.abortFlag().clear();
-    DoneBytes = 0;
+    doneBytes = 0;
     m_workspace.transferList().clear();
     counts = {};
     emit projectListEnabledChanged(false);
@@ -76,19 +76,19 @@ void UploadRunner::ADateieListeSendenExecute(UploadSender sender)
     switch (sender) {
     case UploadSender::SendMarked:
         runCollected(JobSelection::MarkedToSend, [this] {
-            UploadNext();
+            sendJobs();
             emit saveEnabled();
         }, kNoJobs);
         break;
     case UploadSender::DeleteMarked:
-        runCollected(JobSelection::MarkedToDelete, [this] { DeleteNextDirect(); }, kNoJobs);
+        runCollected(JobSelection::MarkedToDelete, [this] { deleteJobsOnServer(); }, kNoJobs);
         break;
     case UploadSender::DeleteLocallyDeleted:
-        runCollected(JobSelection::LocallyDeleted, [this] { DeleteNext(); }, kNoMatchingFiles);
+        runCollected(JobSelection::LocallyDeleted, [this] { deleteJobsAndEntries(); }, kNoMatchingFiles);
         break;
     case UploadSender::DownloadMarked:
-        if (!hooks.downloadJobs && CollectJobs(JobSelection::MarkedToDownload)) {
-            m_messages.MsgOk(kDownloadNotYet);
+        if (!hooks.downloadJobs && collectJobs(JobSelection::MarkedToDownload)) {
+            m_messages.showInformation(kDownloadNotYet);
             break;
         }
         runCollected(JobSelection::MarkedToDownload, [this] {
@@ -103,12 +103,12 @@ void UploadRunner::ADateieListeSendenExecute(UploadSender sender)
 
     // The end, also after an error.
     m_workspace.transferList().clear();
-    DoneBytes = 0;
+    doneBytes = 0;
     m_workspace.announceTotals();
     m_session.client().abort();
     if (hooks.modemOff)
         hooks.modemOff();
-    m_check.CheckSendDelete();
+    m_check.refreshStates();
     emit projectListEnabledChanged(true);
     m_workspace.abortFlag().clear();
     emit uploadEnabledChanged(true);
@@ -121,22 +121,22 @@ void UploadRunner::ADateieListeSendenExecute(UploadSender sender)
 void UploadRunner::uploadAndDelete(bool &searchAfterwards)
 {
     const ListTotals &totals = m_workspace.fileList().totals;
-    if (totals.SendCount <= 0 && totals.DeleteCount <= 0) {
-        searchAfterwards = m_messages.MsgDialog(kNothingToDoQuestion, MessageKind::Confirmation,
+    if (totals.filesToSend <= 0 && totals.filesToDelete <= 0) {
+        searchAfterwards = m_messages.showBox(kNothingToDoQuestion, MessageKind::Confirmation,
                                                 MessageButton::Yes | MessageButton::No)
                            == MessageResult::Yes;
         return;
     }
     connected();
-    if (CollectJobs(JobSelection::ToSend)) {
-        if (m_session.CanContinue())
-            UploadNext();
+    if (collectJobs(JobSelection::ToSend)) {
+        if (m_session.canContinue())
+            sendJobs();
         else
             counts.notTried += int(m_workspace.transferList().size());
     }
-    if (CollectJobs(JobSelection::ToDelete)) {
-        if (m_session.CanContinue())
-            DeleteNext();
+    if (collectJobs(JobSelection::ToDelete)) {
+        if (m_session.canContinue())
+            deleteJobsAndEntries();
         else
             counts.notTried += int(m_workspace.transferList().size());
     }
@@ -145,8 +145,8 @@ void UploadRunner::uploadAndDelete(bool &searchAfterwards)
 
 void UploadRunner::runCollected(JobSelection selection, const std::function<void()> &work, const QString &noJobsText)
 {
-    if (!CollectJobs(selection)) {
-        m_messages.MsgOk(noJobsText);
+    if (!collectJobs(selection)) {
+        m_messages.showInformation(noJobsText);
         return;
     }
     if (connected())
@@ -155,9 +155,9 @@ void UploadRunner::runCollected(JobSelection selection, const std::function<void
 
 bool UploadRunner::connected()
 {
-    m_session.AConnectToServerExecute();
-    counts.loggedIn = counts.loggedIn || m_session.LoggedIn;
-    return m_session.CanContinue();
+    m_session.connectToServer();
+    counts.loggedIn = counts.loggedIn || m_session.loggedIn;
+    return m_session.canContinue();
 }
 
 void UploadRunner::refreshList()
@@ -167,20 +167,20 @@ void UploadRunner::refreshList()
         return;
     }
     NewFileSearch search(m_workspace, m_messages, m_check);
-    if (m_check.AAktualisierenExecute(search, true))
-        ADateieListeSendenExecute(UploadSender::Upload);
+    if (m_check.updateFileList(search, true))
+        uploadFileList(UploadSender::Upload);
 }
 
-void UploadRunner::AAttrListeExecute(const QString &attribute)
+void UploadRunner::setPermissionsOfMarked(const QString &attribute)
 {
-    if (attribute.size() != 3 || !CollectJobs(JobSelection::MarkedToSend))
+    if (attribute.size() != 3 || !collectJobs(JobSelection::MarkedToSend))
         return;
-    m_session.AConnectToServerExecute();
-    if (m_session.LoggedIn && m_session.CanContinue())
-        SetAttrNext(attribute);
+    m_session.connectToServer();
+    if (m_session.loggedIn && m_session.canContinue())
+        setPermissionsOfJobs(attribute);
 }
 
-bool UploadRunner::CollectJobs(JobSelection selection)
+bool UploadRunner::collectJobs(JobSelection selection)
 {
     TransferList &jobs = m_workspace.transferList();
     jobs.clear();
@@ -188,16 +188,16 @@ bool UploadRunner::CollectJobs(JobSelection selection)
     const QString root = m_workspace.project().rootFolder;
 
     const auto jobOf = [&root](const FileEntry &entry) {
-        TSendObj job;
-        job.Size = uploadrules::sizeOfText(entry.SizeText);
-        job.RemoteDir = pathtext::UnixPath(entry.EntryName);
-        job.RemoteName = pathtext::UnixFullName(entry.EntryName);
-        job.LocalName = root + pathtext::UnixFullName(entry.EntryName);
+        TransferJob job;
+        job.size = uploadrules::sizeOfText(entry.sizeText);
+        job.remoteFolder = pathtext::UnixPath(entry.entryName);
+        job.remotePath = pathtext::UnixFullName(entry.entryName);
+        job.localPath = root + pathtext::UnixFullName(entry.entryName);
         return job;
     };
     const auto lastToFirst = [&](EntryState state) {
         for (qsizetype row = list.size() - 1; row >= 0; --row) {
-            if (list.at(row).State == state)
+            if (list.at(row).state == state)
                 jobs.push_back(jobOf(list.at(row)));
         }
     };
@@ -205,7 +205,7 @@ bool UploadRunner::CollectJobs(JobSelection selection)
     switch (selection) {
     case JobSelection::ToSend:
         for (const FileEntry &entry : list.entries()) {
-            if (isToSend(entry.State))
+            if (isToSend(entry.state))
                 jobs.push_back(jobOf(entry));
         }
         break;
@@ -214,12 +214,12 @@ bool UploadRunner::CollectJobs(JobSelection selection)
             if (row < 0 || row >= list.size())
                 continue;
             const FileEntry &entry = list.at(row);
-            if (entry.State == EntryState::StateIgnore || entry.State == EntryState::StateLocalDeleted
-                || entry.State == EntryState::StateServerDelete)
+            if (entry.state == EntryState::StateIgnore || entry.state == EntryState::StateLocalDeleted
+                || entry.state == EntryState::StateServerDelete)
                 continue;
-            TSendObj job = jobOf(entry);
-            const QFileInfo file(job.LocalName);
-            job.Size = file.isFile() && file.isReadable() ? file.size() : -1;
+            TransferJob job = jobOf(entry);
+            const QFileInfo file(job.localPath);
+            job.size = file.isFile() && file.isReadable() ? file.size() : -1;
             jobs.push_back(job);
         }
         break;
@@ -241,9 +241,9 @@ bool UploadRunner::CollectJobs(JobSelection selection)
         for (const qsizetype row : m_workspace.selection().selectedRows()) {
             if (row < 0 || row >= list.size())
                 continue;
-            TSendObj job = jobOf(list.at(row));
-            job.RemoteDir.clear();
-            job.RemoteName = prefix + job.RemoteName;
+            TransferJob job = jobOf(list.at(row));
+            job.remoteFolder.clear();
+            job.remotePath = prefix + job.remotePath;
             jobs.push_back(job);
         }
         break;
@@ -264,39 +264,39 @@ qsizetype UploadRunner::showEntryOf(const QString &localName)
     return row;
 }
 
-void UploadRunner::UploadNext()
+void UploadRunner::sendJobs()
 {
     m_workspace.abortFlag().clear();
     FileList &list = m_workspace.fileList();
-    list.totals.ListBytes = 0;
-    DoneBytes = 0;
-    m_progress.TotalBytes = 0;
+    list.totals.listBytes = 0;
+    doneBytes = 0;
+    m_progress.totalBytes = 0;
     TransferList &jobs = m_workspace.transferList();
     if (jobs.empty())
         return;
 
     m_workspace.selection().clear();
-    m_workspace.BusyBegin();
+    m_workspace.beginBusy();
     const TransferMode mode = m_session.transferMode;
     const ProjectConfig &config = m_workspace.project().config;
-    for (const TSendObj &job : jobs)
-        m_progress.TotalBytes += qMax<qint64>(job.Size, 0);
-    m_progress.StartmsEstTimer();
-    RemoteCheckRelPath();
+    for (const TransferJob &job : jobs)
+        m_progress.totalBytes += qMax<qint64>(job.size, 0);
+    m_progress.startEstimate();
+    makeRelativeFolders();
 
     std::size_t next = 0;
-    for (; next < jobs.size() && m_session.CanContinue(); ++next) {
-        const TSendObj job = jobs[next];
-        const bool ascii = uploadrules::sendsAscii(mode, config.asciiExtensions, job.LocalName);
-        const qsizetype row = showEntryOf(job.LocalName);
-        const QString entryName = row >= 0 ? list.at(row).EntryName : QString();
+    for (; next < jobs.size() && m_session.canContinue(); ++next) {
+        const TransferJob job = jobs[next];
+        const bool ascii = uploadrules::sendsAscii(mode, config.asciiExtensions, job.localPath);
+        const qsizetype row = showEntryOf(job.localPath);
+        const QString entryName = row >= 0 ? list.at(row).entryName : QString();
         if (config.deleteBefore) {
-            m_workspace.ShowStatus(QStringLiteral("Lösche : ") + job.LocalName);
-            m_session.client().settings().hostFileName = job.RemoteName;
-            m_session.ExecuteCmd([this] { return m_session.client().dele(); });
+            m_workspace.showStatus(QStringLiteral("Lösche : ") + job.localPath);
+            m_session.client().settings().hostFileName = job.remotePath;
+            m_session.runRequest([this] { return m_session.client().dele(); });
         }
-        m_workspace.ShowStatus(QStringLiteral("Upload : ") + job.LocalName);
-        const bool sent = PutFile(job.RemoteName, job.LocalName, ascii, job.Size, false);
+        m_workspace.showStatus(QStringLiteral("Upload : ") + job.localPath);
+        const bool sent = putFile(job.remotePath, job.localPath, ascii, job.size, false);
 
         // The row may have moved while the request waited (the window stays usable); find it again.
         const qsizetype current = entryName.isEmpty() ? -1 : list.find(entryName);
@@ -304,21 +304,21 @@ void UploadRunner::UploadNext()
             ++counts.sent;
             if (current >= 0) {
                 FileEntry entry = list.at(current);
-                entry.SentText = entry.ModifiedText;
-                entry.TransferText = uploadrules::transferTimestamp(m_workspace.clock());
-                if (entry.State != EntryState::StateAlwaysSend)
-                    entry.State = EntryState::StateNone;
+                entry.sentText = entry.modifiedText;
+                entry.transferText = uploadrules::transferTimestamp(m_workspace.clock());
+                if (entry.state != EntryState::StateAlwaysSend)
+                    entry.state = EntryState::StateNone;
                 list.update(current, entry);
             }
-            DoneBytes += job.Size;
-            --list.totals.SendCount;
+            doneBytes += job.size;
+            --list.totals.filesToSend;
             m_workspace.announceTotals();
         } else {
             ++counts.failed;
             if (current >= 0) {
                 FileEntry entry = list.at(current);
-                entry.SentText.clear();
-                entry.State = EntryState::StateTransferError;
+                entry.sentText.clear();
+                entry.state = EntryState::StateTransferError;
                 list.update(current, entry);
             }
         }
@@ -326,41 +326,41 @@ void UploadRunner::UploadNext()
     counts.notTried += int(jobs.size() - next);
 
     m_workspace.selection().clear();
-    m_workspace.sounds().OkSound();
+    m_workspace.sounds().playSuccessSound();
     endBatch();
 }
 
 void UploadRunner::endBatch()
 {
     m_workspace.transferList().clear();
-    m_progress.ClearProgress();
+    m_progress.clearProgress();
     m_workspace.abortFlag().clear();
-    m_workspace.BusyEnd();
+    m_workspace.endBusy();
 }
 
-bool UploadRunner::PutFile(const QString &serverName, const QString &localName, bool ascii, qint64 size, bool resume)
+bool UploadRunner::putFile(const QString &serverName, const QString &localName, bool ascii, qint64 size, bool resume)
 {
-    if (!m_session.LoggedIn)
+    if (!m_session.loggedIn)
         return false;
     ftp::FtpClient &client = m_session.client();
     ftp::FtpSettings &settings = client.settings();
     settings.binary = !ascii;
-    bool sent = m_session.ExecuteCmd([&client] { return client.type(); });
+    bool sent = m_session.runRequest([&client] { return client.type(); });
     const bool resumed = sent && resume && !ascii;
     if (sent) {
         settings.hostFileName = serverName;
         settings.localFileName = localName;
         if (resumed) {
-            const qint64 offset = m_session.GetHostFileSize(serverName);
+            const qint64 offset = m_session.serverFileSize(serverName);
             settings.hostFileName = serverName;
             settings.localFileName = localName;
             settings.resumeAt = offset;
-            sent = m_session.ExecuteCmd([&client] { return client.restPut(); })
+            sent = m_session.runRequest([&client] { return client.restPut(); })
                    && client.transferBytes() == size - offset;
             settings.resumeAt = -1;
         } else {
             // The size is compared as a 32-bit number, as the list's size texts hold it.
-            sent = m_session.ExecuteCmd([&client] { return client.put(); })
+            sent = m_session.runRequest([&client] { return client.put(); })
                    && quint32(client.transferBytes()) == quint32(size);
             if (m_workspace.waitHook())
                 m_workspace.waitHook()();
@@ -371,28 +371,28 @@ bool UploadRunner::PutFile(const QString &serverName, const QString &localName, 
         const QString digits = rules.isEmpty() ? QString() : uploadrules::attributeFor(rules, localName);
         if (digits.size() == 3) {
             settings.localFileName = QStringLiteral("SITE CHMOD ") + digits + QLatin1Char(' ') + serverName;
-            m_session.ExecuteCmd([&client] { return client.quote(); });
+            m_session.runRequest([&client] { return client.quote(); });
         }
         if (m_workspace.project().config.hostFileSize && !ascii && !resumed)
-            sent = m_session.GetHostFileSize(serverName) == size;
+            sent = m_session.serverFileSize(serverName) == size;
     }
     if (sent)
-        m_workspace.SendList.append(
+        m_workspace.sentFileLines.append(
             uploadrules::sendListLine(m_workspace.isFileListMode(), m_workspace.clock(), ascii, localName));
     else
-        m_workspace.sounds().ErrorSound();
+        m_workspace.sounds().playErrorSound();
     return sent;
 }
 
-void UploadRunner::RemoteCheckRelPath()
+void UploadRunner::makeRelativeFolders()
 {
     const TransferList &jobs = m_workspace.transferList();
     if (jobs.empty())
         return;
-    checkFolders(uploadrules::relativeFolders(jobs, m_session.LoginFolder), false);
+    checkFolders(uploadrules::relativeFolders(jobs, m_session.loginFolder), false);
 }
 
-void UploadRunner::RemoteCheckAbsPath()
+void UploadRunner::makeAbsoluteFolders()
 {
     const TransferList &jobs = m_workspace.transferList();
     if (jobs.empty())
@@ -406,27 +406,27 @@ void UploadRunner::checkFolders(const QStringList &folders, bool stopAtFailure)
         // Folders that do not exist yet fail their CWD: those failures leave no line and no sound.
         MuteLog mute(m_workspace);
         for (const QString &folder : folders) {
-            m_workspace.ShowStatus(QStringLiteral("Ordner überprüfen : ") + folder);
-            if (!m_session.ChangeServerDir(folder) && !m_session.MakeServerDir(folder)) {
+            m_workspace.showStatus(QStringLiteral("Ordner überprüfen : ") + folder);
+            if (!m_session.changeServerFolder(folder) && !m_session.makeServerFolder(folder)) {
                 mute.logAnyway(QStringLiteral("! 501 Ordner ") + folder + QStringLiteral(" konnte nicht erstellt werden."));
                 if (stopAtFailure)
                     break;
             }
-            if (!m_session.CanContinue())
+            if (!m_session.canContinue())
                 break;
         }
     }
     // Relative server names resolve against the login folder again.
-    m_session.ChangeServerDir(m_session.LoginFolder);
-    m_workspace.ShowStatus(QString());
+    m_session.changeServerFolder(m_session.loginFolder);
+    m_workspace.showStatus(QString());
 }
 
-void UploadRunner::DeleteNext()
+void UploadRunner::deleteJobsAndEntries()
 {
     deleteJobs(true);
 }
 
-void UploadRunner::DeleteNextDirect()
+void UploadRunner::deleteJobsOnServer()
 {
     deleteJobs(false);
 }
@@ -434,25 +434,25 @@ void UploadRunner::DeleteNextDirect()
 void UploadRunner::deleteJobs(bool removeEntries)
 {
     m_workspace.abortFlag().clear();
-    DoneBytes = 0;
-    m_workspace.BusyBegin();
+    doneBytes = 0;
+    m_workspace.beginBusy();
     FileList &list = m_workspace.fileList();
     const bool fileListMode = m_workspace.isFileListMode();
     const TransferList jobs = m_workspace.transferList();
     std::size_t next = 0;
-    for (; next < jobs.size() && m_session.CanContinue(); ++next) {
-        const TSendObj &job = jobs[next];
-        m_workspace.ShowStatus(QStringLiteral("Lösche : ") + job.LocalName);
+    for (; next < jobs.size() && m_session.canContinue(); ++next) {
+        const TransferJob &job = jobs[next];
+        m_workspace.showStatus(QStringLiteral("Lösche : ") + job.localPath);
         const bool withEntry = removeEntries && fileListMode;
-        const qsizetype row = withEntry ? showEntryOf(job.LocalName) : -1;
-        const QString entryName = row >= 0 ? list.at(row).EntryName : QString();
-        m_session.client().settings().hostFileName = job.RemoteName;
-        if (!m_session.ExecuteCmd([this] { return m_session.client().dele(); })) {
+        const qsizetype row = withEntry ? showEntryOf(job.localPath) : -1;
+        const QString entryName = row >= 0 ? list.at(row).entryName : QString();
+        m_session.client().settings().hostFileName = job.remotePath;
+        if (!m_session.runRequest([this] { return m_session.client().dele(); })) {
             ++counts.deleteFailed;
             continue;
         }
         ++counts.deleted;
-        DoneBytes += job.Size;
+        doneBytes += job.size;
         if (withEntry && !entryName.isEmpty()) {
             const qsizetype current = list.find(entryName);
             if (current >= 0) {
@@ -464,39 +464,39 @@ void UploadRunner::deleteJobs(bool removeEntries)
     }
     counts.notTried += int(jobs.size() - next);
 
-    m_workspace.sounds().OkSound();
+    m_workspace.sounds().playSuccessSound();
     m_workspace.transferList().clear();
-    m_progress.ClearProgress();
+    m_progress.clearProgress();
     if (hooks.remoteReload)
         hooks.remoteReload();
     m_workspace.abortFlag().clear();
-    m_workspace.BusyEnd();
+    m_workspace.endBusy();
 }
 
-void UploadRunner::SetAttrNext(const QString &attribute)
+void UploadRunner::setPermissionsOfJobs(const QString &attribute)
 {
     m_workspace.abortFlag().clear();
-    m_workspace.fileList().totals.ListBytes = 0;
-    DoneBytes = 0;
-    m_progress.TotalBytes = 0;
+    m_workspace.fileList().totals.listBytes = 0;
+    doneBytes = 0;
+    m_progress.totalBytes = 0;
     const TransferList jobs = m_workspace.transferList();
     if (jobs.empty())
         return;
     m_workspace.selection().clear();
-    m_workspace.BusyBegin();
-    m_progress.StartmsEstTimer();
-    RemoteCheckRelPath();
+    m_workspace.beginBusy();
+    m_progress.startEstimate();
+    makeRelativeFolders();
     ftp::FtpClient &client = m_session.client();
-    for (const TSendObj &job : jobs) {
-        if (!m_session.CanContinue())
+    for (const TransferJob &job : jobs) {
+        if (!m_session.canContinue())
             break;
-        showEntryOf(job.LocalName);
-        m_workspace.ShowStatus(QStringLiteral("Setze Attribute : ") + job.RemoteName);
-        client.settings().localFileName = QStringLiteral("SITE CHMOD ") + attribute + QLatin1Char(' ') + job.RemoteName;
-        m_session.ExecuteCmd([&client] { return client.quote(); });
+        showEntryOf(job.localPath);
+        m_workspace.showStatus(QStringLiteral("Setze Attribute : ") + job.remotePath);
+        client.settings().localFileName = QStringLiteral("SITE CHMOD ") + attribute + QLatin1Char(' ') + job.remotePath;
+        m_session.runRequest([&client] { return client.quote(); });
     }
     m_workspace.selection().clear();
-    m_workspace.sounds().OkSound();
+    m_workspace.sounds().playSuccessSound();
     endBatch();
 }
 
@@ -505,37 +505,37 @@ qint64 UploadRunner::putEachJob()
     qint64 bytes = 0;
     const TransferMode mode = m_session.transferMode;
     const QString &asciiList = m_workspace.project().config.asciiExtensions;
-    for (const TSendObj &job : m_workspace.transferList()) {
-        if (!m_session.CanContinue())
+    for (const TransferJob &job : m_workspace.transferList()) {
+        if (!m_session.canContinue())
             break;
-        const bool ascii = uploadrules::sendsAscii(mode, asciiList, job.LocalName);
-        if (PutFile(job.RemoteName, job.LocalName, ascii, job.Size, false))
+        const bool ascii = uploadrules::sendsAscii(mode, asciiList, job.localPath);
+        if (putFile(job.remotePath, job.localPath, ascii, job.size, false))
             bytes += m_session.client().transferBytes();
     }
     return bytes;
 }
 
-bool UploadRunner::UploadSingleFile(const QString &localName, const QString &serverName)
+bool UploadRunner::uploadSingleFile(const QString &localName, const QString &serverName)
 {
-    m_progress.ClearProgress();
+    m_progress.clearProgress();
     const qint64 size = QFileInfo(localName).size();
     bool complete = false;
-    m_session.AConnectToServerExecute();
-    if (m_session.LoggedIn) {
+    m_session.connectToServer();
+    if (m_session.loggedIn) {
         TransferList &jobs = m_workspace.transferList();
         jobs.clear();
-        TSendObj job;
-        job.Size = size;
-        job.RemoteName = serverName;
-        job.LocalName = localName;
+        TransferJob job;
+        job.size = size;
+        job.remotePath = serverName;
+        job.localPath = localName;
         jobs.push_back(job);
-        m_progress.TotalBytes = size;
-        m_progress.StartmsEstTimer();
+        m_progress.totalBytes = size;
+        m_progress.startEstimate();
         const qint64 bytes = hooks.uploadJobs ? hooks.uploadJobs() : putEachJob();
         complete = bytes == size;
     }
     m_workspace.transferList().clear();
-    m_progress.ClearProgress();
+    m_progress.clearProgress();
     return complete;
 }
 

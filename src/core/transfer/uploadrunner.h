@@ -24,7 +24,7 @@ enum class UploadSender {
     DownloadMarked,       // "Markierte Dateien jetzt downloaden"
 };
 
-// Which entries CollectJobs turns into jobs.
+// Which entries collectJobs turns into jobs.
 enum class JobSelection {
     ToSend = 0,          // states 3, 4, 5, first to last
     MarkedToSend = 1,    // selected entries except states 1, 2, 6, first to last
@@ -79,38 +79,38 @@ public:
     UploadHooks hooks;
 
     // Bytes of the jobs finished in the current run; 0 at the start and the end of each run.
-    qint64 DoneBytes = 0;
+    qint64 doneBytes = 0;
     // What the last run did; reset at the start of each run.
     UploadCounts counts;
 
     // "Datei-Upload" and the popup commands on marked entries. Only in the file-list mode.
-    void ADateieListeSendenExecute(UploadSender sender);
+    void uploadFileList(UploadSender sender);
 
     // The attribute change of the marked entries, after the attribute dialog gave the digits:
     // with three characters and marked entries, connects and sets the attribute on each.
-    void AAttrListeExecute(const QString &attribute);
+    void setPermissionsOfMarked(const QString &attribute);
 
     // Fills the transfer list; true when it holds at least one job.
-    bool CollectJobs(JobSelection selection);
+    bool collectJobs(JobSelection selection);
 
     // Sends the jobs of the transfer list.
-    void UploadNext();
+    void sendJobs();
     // Uploads one file; true when all of it went out (and, with "HostFileSize", the server
     // reports its size).
-    bool PutFile(const QString &serverName, const QString &localName, bool ascii, qint64 size, bool resume);
+    bool putFile(const QString &serverName, const QString &localName, bool ascii, qint64 size, bool resume);
     // Creates the server folders the jobs need below the login folder, parents first.
-    void RemoteCheckRelPath();
+    void makeRelativeFolders();
     // The same for jobs with absolute folders (client mode); stops at the first folder that
     // cannot be made.
-    void RemoteCheckAbsPath();
+    void makeAbsoluteFolders();
     // Deletes the jobs on the server and removes their entries from the list.
-    void DeleteNext();
+    void deleteJobsAndEntries();
     // Deletes the jobs on the server only.
-    void DeleteNextDirect();
+    void deleteJobsOnServer();
     // "SITE CHMOD" with the attribute for every job.
-    void SetAttrNext(const QString &attribute);
+    void setPermissionsOfJobs(const QString &attribute);
     // Sends one file for the editor's save to the server; true when every byte went out.
-    bool UploadSingleFile(const QString &localName, const QString &serverName);
+    bool uploadSingleFile(const QString &localName, const QString &serverName);
 
 signals:
     // ADateiListeSenden is enabled or disabled.

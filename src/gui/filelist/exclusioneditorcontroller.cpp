@@ -1,9 +1,9 @@
 #include "gui/filelist/exclusioneditorcontroller.h"
 
-#include "core/shell/workspace.h"
+#include "core/workspace/workspace.h"
 #include "gui/filelist/filelistcontroller.h"
-#include "gui/filelist/tausschluss.h"
-#include "gui/shell/mainactions.h"
+#include "gui/filelist/exclusioneditordialog.h"
+#include "gui/mainwindow/mainactions.h"
 
 namespace loftwing {
 
@@ -12,18 +12,18 @@ ExclusionEditorController::ExclusionEditorController(Workspace &workspace, Messa
     : QObject(window), m_workspace(workspace), m_messages(messages), m_fileLists(fileLists), m_window(window),
       m_update(workspace, messages), m_check(workspace, messages)
 {
-    actions.setHandler(QStringLiteral("AAusschlussVerwalten"), [this] { AAusschlussVerwaltenExecute(); });
+    actions.setHandler(QStringLiteral("editExclusions"), [this] { openExclusionEditor(); });
 }
 
-void ExclusionEditorController::AAusschlussVerwaltenExecute()
+void ExclusionEditorController::openExclusionEditor()
 {
     if (m_workspace.currentProject().isEmpty())
         return;
     m_workspace.abortFlag().clear();
     ExclusionChoice choice;
     {
-        TAusschluss editor(m_workspace.settings(), m_messages, m_window);
-        editor.FormShow(m_update.editorRootFolder(), m_update.current());
+        ExclusionEditorDialog editor(m_workspace.settings(), m_messages, m_window);
+        editor.showRules(m_update.editorRootFolder(), m_update.current());
         if (editor.exec() != QDialog::Accepted)
             return;
         choice = editor.choice();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/filelist/exclusioncheck.h"
-#include "core/filelist/exclusionupdate.h"
+#include "core/workspace/exclusionupdate.h"
 
 #include <QObject>
 
@@ -24,7 +24,7 @@ public:
     ExclusionEditorController(Workspace &workspace, Messages &messages, MainActions &actions,
                               FileListController &fileLists, QWidget *window);
 
-    void AAusschlussVerwaltenExecute();
+    void openExclusionEditor();
 
 private:
     Workspace &m_workspace;

@@ -1,10 +1,10 @@
 #include "gui/filelist/filelistcontroller.h"
 
 #include "core/filelist/totalstexts.h"
-#include "core/shell/workspace.h"
+#include "core/workspace/workspace.h"
 #include "gui/filelist/filelistview.h"
-#include "gui/shell/mainactions.h"
-#include "gui/shell/mainstatusbar.h"
+#include "gui/mainwindow/mainactions.h"
+#include "gui/mainwindow/mainstatusbar.h"
 
 #include <QAction>
 #include <QProgressBar>
@@ -16,25 +16,25 @@ FileListController::FileListController(Workspace &workspace, Messages &messages,
     : QObject(parent), m_workspace(workspace), m_actions(actions), m_view(view), m_statusBar(statusBar),
       m_check(workspace, messages), m_search(workspace, messages, m_check), m_exclusionCheck(workspace, messages)
 {
-    actions.setHandler(QStringLiteral("ListeGetNewfiles"),
-                       [this] { runDisabled(QStringLiteral("ListeGetNewfiles"), [this] { m_search.ListeGetNewfilesExecute(true); }); });
-    actions.setHandler(QStringLiteral("DateiListeTesten"),
-                       [this] { runDisabled(QStringLiteral("DateiListeTesten"), [this] { m_check.DateiListeTestenExecute(); }); });
-    actions.setHandler(QStringLiteral("AAktualisieren"), [this] { AAktualisierenExecute(true); });
-    actions.setHandler(QStringLiteral("NeueListeErstellen"), [this] {
-        runDisabled(QStringLiteral("NeueListeErstellen"), [this] { m_search.NeueListeErstellenExecute(); });
+    actions.setHandler(QStringLiteral("searchNewFiles"),
+                       [this] { runDisabled(QStringLiteral("searchNewFiles"), [this] { m_search.searchNewFiles(true); }); });
+    actions.setHandler(QStringLiteral("checkForChanges"),
+                       [this] { runDisabled(QStringLiteral("checkForChanges"), [this] { m_check.checkForChanges(); }); });
+    actions.setHandler(QStringLiteral("updateList"), [this] { updateFileList(true); });
+    actions.setHandler(QStringLiteral("rebuildList"), [this] {
+        runDisabled(QStringLiteral("rebuildList"), [this] { m_search.rebuildList(); });
     });
-    actions.setHandler(QStringLiteral("AAusschlPruefen"), [this] {
-        runDisabled(QStringLiteral("AAusschlPruefen"), [this] { m_exclusionCheck.AAusschlPruefenExecute(false); });
+    actions.setHandler(QStringLiteral("checkExclusions"), [this] {
+        runDisabled(QStringLiteral("checkExclusions"), [this] { m_exclusionCheck.removeExcludedEntries(false); });
     });
 
     // A freshly loaded list is brought up to date: fully when the project asks for it, else
     // only its states and totals.
     connect(&workspace, &Workspace::fileListLoaded, this, [this](bool check) {
         if (check)
-            AAktualisierenExecute(false);
+            updateFileList(false);
         else
-            m_check.CheckSendDelete();
+            m_check.refreshStates();
     });
     connect(&workspace, &Workspace::progressChanged, this, [this](int percent, bool visible) {
         m_statusBar.progressBar()->setValue(percent);
@@ -57,16 +57,16 @@ void FileListController::runDisabled(const QString &actionName, const std::funct
     action->setEnabled(true);
 }
 
-void FileListController::AAktualisierenExecute(bool ask)
+void FileListController::updateFileList(bool ask)
 {
-    QAction *action = m_actions.action(QStringLiteral("AAktualisieren"));
+    QAction *action = m_actions.action(QStringLiteral("updateList"));
     action->setEnabled(false);
     m_view.setUpdatesEnabled(false);
-    const bool upload = m_check.AAktualisierenExecute(m_search, ask);
+    const bool upload = m_check.updateFileList(m_search, ask);
     m_view.setUpdatesEnabled(true);
     action->setEnabled(true);
     if (upload)
-        m_actions.execute(QStringLiteral("ADateiListeSenden"));
+        m_actions.execute(QStringLiteral("upload"));
 }
 
 } // namespace loftwing

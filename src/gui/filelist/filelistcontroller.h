@@ -27,7 +27,7 @@ public:
     NewFileSearch &search() { return m_search; }
 
     // "Liste aktualisieren": search, check, and with ask set the question whether to upload.
-    void AAktualisierenExecute(bool ask);
+    void updateFileList(bool ask);
 
 private:
     // Runs an action's work with the action disabled meanwhile.

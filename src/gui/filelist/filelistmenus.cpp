@@ -1,14 +1,14 @@
 #include "gui/filelist/filelistmenus.h"
 
 #include "core/filelist/listactions.h"
-#include "core/shell/messages.h"
-#include "core/shell/workspace.h"
+#include "core/base/messages.h"
+#include "core/workspace/workspace.h"
 #include "gui/filelist/extensionchoicedialog.h"
 #include "gui/filelist/filelistmodel.h"
 #include "gui/filelist/filelistview.h"
 #include "gui/filelist/viewselection.h"
-#include "gui/shell/headerpanel.h"
-#include "gui/shell/mainactions.h"
+#include "gui/mainwindow/headerpanel.h"
+#include "gui/mainwindow/mainactions.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -99,16 +99,16 @@ void FileListMenus::registerHandlers()
         const QString actionName = QLatin1String(name);
         m_actions.setHandler(actionName, [this, actionName, work] { runDisabled(actionName, work); });
     };
-    disabledWhileRunning("ListeSetSenden", [&list] { list.ListeSetSenden(); });
-    disabledWhileRunning("AIgnore", [&list] { list.AIgnore(); });
-    disabledWhileRunning("ListeSetzeDatum", [&list] { list.ListeSetzeDatum(); });
-    disabledWhileRunning("ListeLoescheDatum", [&list] { list.ListeLoescheDatum(); });
-    disabledWhileRunning("ListeDelete", [&list] { list.ListeDelete(); });
-    disabledWhileRunning("ADeleteLostFiles", [&list] { list.ADeleteLostFiles(); });
-    disabledWhileRunning("ADeleteSameO", [&list] { list.ADeleteSameO(); });
-    disabledWhileRunning("ADateinamePruefen", [&list] { list.ADateinamePruefen(); });
-    m_actions.setHandler(QStringLiteral("ListeSelectAll"), [this] {
-        m_listActions->ListeSelectAll();
+    disabledWhileRunning("markAlwaysSend", [&list] { list.markAlwaysSend(); });
+    disabledWhileRunning("markIgnored", [&list] { list.markIgnored(); });
+    disabledWhileRunning("treatAsSent", [&list] { list.treatAsSent(); });
+    disabledWhileRunning("treatAsNotSent", [&list] { list.treatAsNotSent(); });
+    disabledWhileRunning("removeMarkedEntries", [&list] { list.removeSelected(); });
+    disabledWhileRunning("removeLostFiles", [&list] { list.removeLostFiles(); });
+    disabledWhileRunning("removeFolderEntries", [&list] { list.removeFolderOfSelected(); });
+    disabledWhileRunning("checkFileNames", [&list] { list.selectDoubtfulNames(); });
+    m_actions.setHandler(QStringLiteral("selectAll"), [this] {
+        m_listActions->selectAll();
         // The menu the command came from has closed by now; it opens again where it was.
         QTimer::singleShot(0, this, [this] {
             popupContextMenu(m_contextMenuOpened ? m_contextMenuPosition
@@ -119,15 +119,15 @@ void FileListMenus::registerHandlers()
     const auto plain = [this](const char *name, std::function<void()> work) {
         m_actions.setHandler(QLatin1String(name), std::move(work));
     };
-    plain("iStatAllSend", [&list] { list.iStatAllSend(); });
-    plain("iStatAllNotSend", [&list] { list.iStatAllNotSend(); });
-    plain("iMarkTage", [this] { markByAge(); });
-    plain("iMarkExt", [this] { markByExtension(); });
-    plain("ipdSortSenden", [&list] { list.ipdSortSenden(); });
-    plain("iSortFilename", [&list] { list.iSortFilename(); });
-    plain("iSortFileExt", [&list] { list.iSortFileExt(); });
-    plain("ipdSorta", [&list] { list.showSortInfo(); });
-    plain("iListeSort", [&list] { list.showSortInfo(); });
+    plain("treatAllAsSent", [&list] { list.treatAllAsSent(); });
+    plain("treatAllAsNotSent", [&list] { list.treatAllAsNotSent(); });
+    plain("markChangedWithinDays", [this] { markByAge(); });
+    plain("markByExtension", [this] { markByExtension(); });
+    plain("sortByState", [&list] { list.ipdSortSenden(); });
+    plain("sortByFileName", [&list] { list.iSortFilename(); });
+    plain("sortByExtension", [&list] { list.iSortFileExt(); });
+    plain("sortMenu", [&list] { list.showSortInfo(); });
+    plain("sortList", [&list] { list.showSortInfo(); });
 }
 
 void FileListMenus::markByAge()
@@ -145,7 +145,7 @@ void FileListMenus::markByAge()
     const qsizetype count = m_listActions->selectChangedWithin(*days);
     if (count == 0)
         return;
-    m_messages.MsgOk(ListActions::selectionByAgeText(count));
+    m_messages.showInformation(ListActions::selectionByAgeText(count));
     popupContextMenu(m_view.mapToGlobal(kMenuAfterSelectionOffset));
 }
 
@@ -186,15 +186,15 @@ QAction *FileListMenus::addCommand(QMenu *menu, const char *name, const QString 
 QMenu *FileListMenus::buildStatusMenu(QWidget *parent, bool withAllEntries)
 {
     auto *menu = new QMenu(QStringLiteral("Status ändern"), parent);
-    addCommand(menu, "ListeSetSenden", QStringLiteral("Unabhängig vom Prüfergebnis immer senden"));
-    addCommand(menu, "AIgnore");
+    addCommand(menu, "markAlwaysSend", QStringLiteral("Unabhängig vom Prüfergebnis immer senden"));
+    addCommand(menu, "markIgnored");
     menu->addSeparator();
-    addCommand(menu, "ListeSetzeDatum");
-    addCommand(menu, "ListeLoescheDatum");
+    addCommand(menu, "treatAsSent");
+    addCommand(menu, "treatAsNotSent");
     if (withAllEntries) {
         menu->addSeparator();
-        addCommand(menu, "iStatAllSend");
-        addCommand(menu, "iStatAllNotSend");
+        addCommand(menu, "treatAllAsSent");
+        addCommand(menu, "treatAllAsNotSent");
     }
     return menu;
 }
@@ -215,24 +215,24 @@ void FileListMenus::buildContextMenu()
 
     m_removeMenu = new QMenu(QStringLiteral("Aus der Dateiliste entfernen"), m_contextMenu);
     m_removeMenu->setObjectName(QStringLiteral("iAusListeEntfernen"));
-    addCommand(m_removeMenu, "ListeDelete");
-    addCommand(m_removeMenu, "ADeleteLostFiles");
-    addCommand(m_removeMenu, "ADeleteSameO");
+    addCommand(m_removeMenu, "removeMarkedEntries");
+    addCommand(m_removeMenu, "removeLostFiles");
+    addCommand(m_removeMenu, "removeFolderEntries");
     m_contextMenu->addMenu(m_removeMenu);
 
     // Commands of other parts go between these separators (adjacent separators collapse).
     m_contextMenu->addSeparator();
     m_contextCommandsEnd = m_contextMenu->addSeparator();
 
-    addCommand(m_contextMenu, "ListeSelectAll");
-    addCommand(m_contextMenu, "iMarkTage");
-    addCommand(m_contextMenu, "iMarkExt");
-    addCommand(m_contextMenu, "ADateinamePruefen");
+    addCommand(m_contextMenu, "selectAll");
+    addCommand(m_contextMenu, "markChangedWithinDays");
+    addCommand(m_contextMenu, "markByExtension");
+    addCommand(m_contextMenu, "checkFileNames");
     m_contextMenu->addSeparator();
-    addCommand(m_contextMenu, "ipdSortSenden");
-    addCommand(m_contextMenu, "ipdSorta");
+    addCommand(m_contextMenu, "sortByState");
+    addCommand(m_contextMenu, "sortMenu");
     m_contextMenu->addSeparator();
-    addCommand(m_contextMenu, "ASave1");
+    addCommand(m_contextMenu, "saveListButton");
 
     connect(m_contextMenu, &QMenu::aboutToShow, this, &FileListMenus::beforeContextMenuShows);
 }
@@ -241,11 +241,11 @@ void FileListMenus::buildHeaderMenu()
 {
     m_headerMenu = new QMenu(m_view.header());
     m_headerMenu->setObjectName(QStringLiteral("popDateilisteHeader"));
-    addCommand(m_headerMenu, "ipdSortSenden");
-    addCommand(m_headerMenu, "iSortFilename");
-    addCommand(m_headerMenu, "iSortFileExt");
+    addCommand(m_headerMenu, "sortByState");
+    addCommand(m_headerMenu, "sortByFileName");
+    addCommand(m_headerMenu, "sortByExtension");
     m_headerMenu->addSeparator();
-    addCommand(m_headerMenu, "iListeSort");
+    addCommand(m_headerMenu, "sortList");
 }
 
 void FileListMenus::fillJobsMenu()
@@ -261,17 +261,17 @@ void FileListMenus::fillJobsMenu()
     m_jobsStatusMenu = buildStatusMenu(m_jobsMenu, false);
     m_jobsStatusMenu->setObjectName(QStringLiteral("iJobsStatusAendern"));
     m_jobsMenu->addMenu(m_jobsStatusMenu);
-    addCommand(m_jobsMenu, "iStatAllSend");
-    addCommand(m_jobsMenu, "iStatAllNotSend");
+    addCommand(m_jobsMenu, "treatAllAsSent");
+    addCommand(m_jobsMenu, "treatAllAsNotSent");
     m_jobsMenu->addSeparator();
-    addCommand(m_jobsMenu, "iMarkTage");
-    addCommand(m_jobsMenu, "iMarkExt");
-    addCommand(m_jobsMenu, "ADateinamePruefen");
+    addCommand(m_jobsMenu, "markChangedWithinDays");
+    addCommand(m_jobsMenu, "markByExtension");
+    addCommand(m_jobsMenu, "checkFileNames");
     m_jobsMenu->addSeparator();
-    addCommand(m_jobsMenu, "ipdSortSenden");
-    addCommand(m_jobsMenu, "iSortFilename");
-    addCommand(m_jobsMenu, "iSortFileExt");
-    addCommand(m_jobsMenu, "iListeSort");
+    addCommand(m_jobsMenu, "sortByState");
+    addCommand(m_jobsMenu, "sortByFileName");
+    addCommand(m_jobsMenu, "sortByExtension");
+    addCommand(m_jobsMenu, "sortList");
 
     connect(m_jobsMenu, &QMenu::aboutToShow, this, &FileListMenus::beforeJobsMenuShows);
     if (auto *button = m_window.findChild<QToolButton *>(QStringLiteral("tbAktionen")))
@@ -324,7 +324,7 @@ void FileListMenus::beforeContextMenuShows()
     const bool selected = !m_selection->isEmpty();
     m_contextStatusMenu->menuAction()->setEnabled(selected);
     m_fileDeleteMenu->menuAction()->setEnabled(selected);
-    m_actions.setEnabledWhen(QStringLiteral("ListeDelete"), selected);
+    m_actions.setEnabledWhen(QStringLiteral("removeMarkedEntries"), selected);
     applyNeeds(m_contextNeeds);
 }
 
@@ -359,7 +359,7 @@ bool FileListMenus::showEntryTooltip(QEvent *event)
     auto *help = static_cast<QHelpEvent *>(event);
     const QModelIndex index = m_view.indexAt(help->pos());
     const FileList &list = m_workspace.fileList();
-    if (!m_actions.action(QStringLiteral("iTooltip"))->isChecked() || !index.isValid() || index.row() >= list.size()) {
+    if (!m_actions.action(QStringLiteral("fileNamesAtPointer"))->isChecked() || !index.isValid() || index.row() >= list.size()) {
         QToolTip::hideText();
         event->ignore();
         return true;

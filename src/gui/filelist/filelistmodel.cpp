@@ -36,19 +36,19 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         return {};
     const FileEntry &entry = m_list.at(index.row());
     if (role == Qt::DecorationRole && index.column() == Name)
-        return stateIcon(entry.State);
+        return stateIcon(entry.state);
     if (role == Qt::TextAlignmentRole && index.column() == Size)
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
-    case Name: return entry.EntryName;
-    case Status: return entry.StatusText;
-    case Marker: return entry.MarkerText;
-    case Size: return entry.SizeText;
-    case Modified: return entry.ModifiedText;
-    case Sent: return entry.SentText;
-    case Transfer: return entry.TransferText;
+    case Name: return entry.entryName;
+    case Status: return entry.statusText;
+    case Marker: return entry.markerText;
+    case Size: return entry.sizeText;
+    case Modified: return entry.modifiedText;
+    case Sent: return entry.sentText;
+    case Transfer: return entry.transferText;
     default: return {};
     }
 }

@@ -1,7 +1,7 @@
 #include "gui/projects/homepagefolderbrowser.h"
 
-#include "core/shell/messages.h"
-#include "core/shell/programfolders.h"
+#include "core/base/messages.h"
+#include "core/base/programfolders.h"
 
 #include <QDialog>
 #include <QFileDialog>

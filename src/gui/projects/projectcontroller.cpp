@@ -1,12 +1,12 @@
 #include "gui/projects/projectcontroller.h"
 
 #include "core/projects/projectstore.h"
-#include "core/shell/settingskeys.h"
-#include "core/shell/settingsstore.h"
-#include "core/shell/workspace.h"
+#include "core/base/settingskeys.h"
+#include "core/base/settingsstore.h"
+#include "core/workspace/workspace.h"
 #include "gui/filelist/filelistview.h"
-#include "gui/shell/headerpanel.h"
-#include "gui/shell/mainactions.h"
+#include "gui/mainwindow/headerpanel.h"
+#include "gui/mainwindow/mainactions.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -31,10 +31,10 @@ ProjectController::ProjectController(Workspace &workspace, Messages &messages, M
 
     FileList &list = workspace.fileList();
     connect(&list, &FileList::unsavedChangesChanged, this,
-            [this](bool unsaved) { m_actions.setEnabledWhen(QStringLiteral("ASave"), unsaved); });
-    m_actions.setHandler(QStringLiteral("ASave"), [this] { m_loader.ASaveExecute(); });
-    m_actions.setEnabledWhen(QStringLiteral("ASave"), false);
-    m_actions.setHandler(QStringLiteral("ASave1"), [this] { saveAll(); });
+            [this](bool unsaved) { m_actions.setEnabledWhen(QStringLiteral("saveList"), unsaved); });
+    m_actions.setHandler(QStringLiteral("saveList"), [this] { m_loader.saveFileList(); });
+    m_actions.setEnabledWhen(QStringLiteral("saveList"), false);
+    m_actions.setHandler(QStringLiteral("saveListButton"), [this] { saveAll(); });
     showHeader();
 }
 
@@ -54,20 +54,20 @@ void ProjectController::loadSelectedProject()
 {
     if (m_projectList.currentIndex() < 0)
         return;
-    m_loader.ReadListView(m_projectList.currentText(), true);
+    m_loader.loadFileList(m_projectList.currentText(), true);
 }
 
 void ProjectController::saveIfChanged()
 {
     if (m_workspace.fileList().hasUnsavedChanges())
-        m_loader.ASaveExecute();
+        m_loader.saveFileList();
 }
 
 void ProjectController::onProjectPicked(int index)
 {
     if (index < 0)
         return;
-    m_loader.CBaccountChange(m_projectList.itemText(index), !m_workspace.isFileListMode());
+    m_loader.switchProject(m_projectList.itemText(index), !m_workspace.isFileListMode());
     if (m_workspace.isFileListMode())
         m_view.setFocus();
 }
@@ -75,7 +75,7 @@ void ProjectController::onProjectPicked(int index)
 void ProjectController::saveAll()
 {
     m_view.clearSelection();
-    m_loader.ASaveExecute();
+    m_loader.saveFileList();
 }
 
 void ProjectController::showHeader()

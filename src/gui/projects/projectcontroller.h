@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/projects/projectloader.h"
+#include "core/workspace/projectloader.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
 #include "gui/projects/projectdialuppage.h"
 
 #include "core/projects/projectform.h"
-#include "core/shell/messages.h"
+#include "core/base/messages.h"
 #include "core/transfer/dialupsession.h"
 
 #include <QCheckBox>
@@ -92,7 +92,7 @@ void ProjectDialUpPage::useDialUpToggled(bool noModem)
         }
         noModem = true;
         if (byUser)
-            m_messages.MsgOk(QStringLiteral("Keine DFÜ-Verbindung unter Windows eingerichtet!\r\rDie Einstellung kann "
+            m_messages.showInformation(QStringLiteral("Keine DFÜ-Verbindung unter Windows eingerichtet!\r\rDie Einstellung kann "
                                             "nicht geändert werden.\r\rBitte richten Sie zuerst eine DFÜ-Verbindung "
                                             "ein."),
                              5);

@@ -2,8 +2,8 @@
 
 #include "core/projects/projectfieldcorrections.h"
 #include "core/projects/projectform.h"
-#include "core/shell/messages.h"
-#include "gui/client/tattribute.h"
+#include "core/base/messages.h"
+#include "gui/client/permissionsdialog.h"
 #include "gui/projects/fieldexit.h"
 
 #include <QCheckBox>
@@ -45,8 +45,8 @@ QLabel *redLabel(const QString &text, QWidget *parent)
 ProjectExpertPage::ProjectExpertPage(Messages &messages, MessagePresenter &presenter, QWidget *parent)
     : QWidget(parent), m_messages(messages), m_presenter(presenter)
 {
-    attributeRunner = [](TAttribute &dialog) { return dialog.exec(); };
-    const auto report = [this](const QString &problem) { m_messages.MsgOk(problem, 5); };
+    attributeRunner = [](PermissionsDialog &dialog) { return dialog.exec(); };
+    const auto report = [this](const QString &problem) { m_messages.showInformation(problem, 5); };
 
     auto *layout = new QVBoxLayout(this);
     auto *warning = new QLabel(
@@ -76,15 +76,15 @@ ProjectExpertPage::ProjectExpertPage(Messages &messages, MessagePresenter &prese
     layout->addWidget(
         new QLabel(QStringLiteral("Attribute für Dateien mit den markierten Erweiterungen nach dem Upload ändern"), this));
     auto *tableRow = new QHBoxLayout;
-    m_ListView1 = new QTreeWidget(this);
-    m_ListView1->setObjectName(QStringLiteral("ListView1"));
-    m_ListView1->setHeaderLabels({QStringLiteral("Datei Erweiterungen"), QStringLiteral("Attribute")});
-    m_ListView1->setRootIsDecorated(false);
-    m_ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_ListView1->setContextMenuPolicy(Qt::NoContextMenu);
-    m_ListView1->header()->setSectionResizeMode(kExtensionsColumn, QHeaderView::Stretch);
-    tableRow->addWidget(m_ListView1, 1);
+    m_permissionsTable = new QTreeWidget(this);
+    m_permissionsTable->setObjectName(QStringLiteral("ListView1"));
+    m_permissionsTable->setHeaderLabels({QStringLiteral("Datei Erweiterungen"), QStringLiteral("Attribute")});
+    m_permissionsTable->setRootIsDecorated(false);
+    m_permissionsTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_permissionsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_permissionsTable->setContextMenuPolicy(Qt::NoContextMenu);
+    m_permissionsTable->header()->setSectionResizeMode(kExtensionsColumn, QHeaderView::Stretch);
+    tableRow->addWidget(m_permissionsTable, 1);
     auto *tableButtons = new QVBoxLayout;
     tableButtons->addWidget(button(QStringLiteral("Eintrag Editieren"), &ProjectExpertPage::editEntry));
     tableButtons->addWidget(button(QStringLiteral("Eintrag löschen"), &ProjectExpertPage::deleteEntries));
@@ -145,9 +145,9 @@ void ProjectExpertPage::showForm(const ProjectForm &form)
 {
     m_cbFattr->setChecked(form.changeFolderAttribute);
     m_acFattr->setText(form.folderAttribute);
-    m_ListView1->clear();
+    m_permissionsTable->clear();
     for (const AttributeRow &row : form.attributeRows)
-        m_ListView1->addTopLevelItem(attributeItem(row));
+        m_permissionsTable->addTopLevelItem(attributeItem(row));
     m_acPortstart->setText(QString::number(form.portStart));
     m_acPortEnd->setText(QString::number(form.portEnd));
     m_acBandLimit->setText(QString::number(form.bandLimit));
@@ -158,8 +158,8 @@ void ProjectExpertPage::collect(ProjectForm &form)
     form.changeFolderAttribute = m_cbFattr->isChecked();
     form.folderAttribute = m_acFattr->text();
     form.attributeRows.clear();
-    for (int index = 0; index < m_ListView1->topLevelItemCount(); ++index) {
-        const QTreeWidgetItem *item = m_ListView1->topLevelItem(index);
+    for (int index = 0; index < m_permissionsTable->topLevelItemCount(); ++index) {
+        const QTreeWidgetItem *item = m_permissionsTable->topLevelItem(index);
         form.attributeRows.append({item->checkState(kExtensionsColumn) == Qt::Checked,
                                    item->text(kExtensionsColumn).trimmed(), item->text(kAttributeColumn).trimmed()});
     }
@@ -171,29 +171,29 @@ void ProjectExpertPage::collect(ProjectForm &form)
 
 void ProjectExpertPage::editEntry()
 {
-    QTreeWidgetItem *item = m_ListView1->currentItem();
+    QTreeWidgetItem *item = m_permissionsTable->currentItem();
     if (item && item->isSelected())
-        m_ListView1->editItem(item, kExtensionsColumn);
+        m_permissionsTable->editItem(item, kExtensionsColumn);
 }
 
 void ProjectExpertPage::deleteEntries()
 {
-    qDeleteAll(m_ListView1->selectedItems());
+    qDeleteAll(m_permissionsTable->selectedItems());
 }
 
 void ProjectExpertPage::insertEntry()
 {
-    m_ListView1->clearSelection();
+    m_permissionsTable->clearSelection();
     QTreeWidgetItem *item = attributeItem({false, QString(), QStringLiteral("604")});
-    m_ListView1->addTopLevelItem(item);
-    m_ListView1->setCurrentItem(item);
+    m_permissionsTable->addTopLevelItem(item);
+    m_permissionsTable->setCurrentItem(item);
     item->setSelected(true);
-    m_ListView1->editItem(item, kExtensionsColumn);
+    m_permissionsTable->editItem(item, kExtensionsColumn);
 }
 
 QString ProjectExpertPage::askAttribute(const QString &attribute, bool folderMode, const QString &buttonCaption)
 {
-    TAttribute dialog(this, &m_presenter);
+    PermissionsDialog dialog(this, &m_presenter);
     dialog.setFolderMode(folderMode);
     dialog.setPermissionText(fieldcorrections::permissionText(attribute));
     if (!buttonCaption.isEmpty())
@@ -212,9 +212,9 @@ void ProjectExpertPage::changeFolderAttributes()
 
 void ProjectExpertPage::changeFileAttributes()
 {
-    const QList<QTreeWidgetItem *> selected = m_ListView1->selectedItems();
+    const QList<QTreeWidgetItem *> selected = m_permissionsTable->selectedItems();
     if (selected.isEmpty()) {
-        m_messages.MsgOk(QStringLiteral("Es muss ein Eintrag markiert sein"));
+        m_messages.showInformation(QStringLiteral("Es muss ein Eintrag markiert sein"));
         return;
     }
     const QString chosen = askAttribute(selected.constFirst()->text(kAttributeColumn), false, {});

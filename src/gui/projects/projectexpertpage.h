@@ -14,7 +14,7 @@ namespace loftwing {
 
 class MessagePresenter;
 class Messages;
-class TAttribute;
+class PermissionsDialog;
 struct ProjectForm;
 
 // The project manager's page "Experten Einstellungen": the attributes of new server folders,
@@ -33,10 +33,10 @@ public:
     void setPortRangeEnabled(bool enabled);
 
     // Shows the attribute dialog modally and gives its result; replaced by tests.
-    std::function<int(TAttribute &)> attributeRunner;
+    std::function<int(PermissionsDialog &)> attributeRunner;
 
     QLineEdit *acFattr() const { return m_acFattr; }
-    QTreeWidget *ListView1() const { return m_ListView1; }
+    QTreeWidget *permissionsTable() const { return m_permissionsTable; }
     QLineEdit *acPortstart() const { return m_acPortstart; }
     QLineEdit *acPortEnd() const { return m_acPortEnd; }
     QLineEdit *acBandLimit() const { return m_acBandLimit; }
@@ -51,14 +51,14 @@ public:
 private:
     QLineEdit *numberField(const char *name, int digits);
     QPushButton *button(const QString &caption, void (ProjectExpertPage::*slot)());
-    // Shows TAttribute for the attribute text; the chosen octal text, or empty when cancelled.
+    // Shows PermissionsDialog for the attribute text; the chosen octal text, or empty when cancelled.
     QString askAttribute(const QString &attribute, bool folderMode, const QString &buttonCaption);
 
     Messages &m_messages;
     MessagePresenter &m_presenter;
     QCheckBox *m_cbFattr = nullptr;
     QLineEdit *m_acFattr = nullptr;
-    QTreeWidget *m_ListView1 = nullptr;
+    QTreeWidget *m_permissionsTable = nullptr;
     QLabel *m_portStartLabel = nullptr;
     QLabel *m_portEndLabel = nullptr;
     QLineEdit *m_acPortstart = nullptr;

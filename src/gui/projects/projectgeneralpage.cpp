@@ -1,7 +1,7 @@
 #include "gui/projects/projectgeneralpage.h"
 
 #include "core/projects/projectform.h"
-#include "core/shell/messages.h"
+#include "core/base/messages.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -19,12 +19,12 @@ ProjectGeneralPage::ProjectGeneralPage(Messages &messages, QWidget *parent) : QW
     auto *layout = new QVBoxLayout(this);
     auto *rootGroup = new QGroupBox(QStringLiteral("Stammordner  [ Ordner mit den HTML-Dateien auf Ihrem Computer ]"), this);
     auto *rootRow = new QHBoxLayout(rootGroup);
-    m_JamPathLabel1 = new QLabel(rootGroup);
-    m_JamPathLabel1->setObjectName(QStringLiteral("JamPathLabel1"));
-    m_JamPathLabel1->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_rootFolderLabel = new QLabel(rootGroup);
+    m_rootFolderLabel->setObjectName(QStringLiteral("JamPathLabel1"));
+    m_rootFolderLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_changeRoot = new QPushButton(QStringLiteral("ändern ..."), rootGroup);
     m_changeRoot->setObjectName(QStringLiteral("changeRoot"));
-    rootRow->addWidget(m_JamPathLabel1, 1);
+    rootRow->addWidget(m_rootFolderLabel, 1);
     rootRow->addWidget(m_changeRoot);
     layout->addWidget(rootGroup);
 
@@ -47,7 +47,7 @@ ProjectGeneralPage::ProjectGeneralPage(Messages &messages, QWidget *parent) : QW
     connect(m_changeRoot, &QPushButton::clicked, this, &ProjectGeneralPage::rootChangeRequested);
     connect(m_cbNoTemp, &QCheckBox::clicked, this, [this](bool checked) {
         if (checked)
-            m_messages.MsgOk(QStringLiteral("Es ist besser dem Programm die Nutzung zu erlauben!"), 5);
+            m_messages.showInformation(QStringLiteral("Es ist besser dem Programm die Nutzung zu erlauben!"), 5);
     });
 }
 
@@ -62,7 +62,7 @@ QCheckBox *ProjectGeneralPage::addBox(const char *name, const QString &caption)
 void ProjectGeneralPage::setRootFolder(const QString &folder)
 {
     m_root = folder;
-    m_JamPathLabel1->setText(QDir::toNativeSeparators(folder));
+    m_rootFolderLabel->setText(QDir::toNativeSeparators(folder));
 }
 
 void ProjectGeneralPage::showForm(const ProjectForm &form)

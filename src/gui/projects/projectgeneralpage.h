@@ -36,7 +36,7 @@ private:
 
     Messages &m_messages;
     QString m_root;
-    QLabel *m_JamPathLabel1 = nullptr;
+    QLabel *m_rootFolderLabel = nullptr;
     QPushButton *m_changeRoot = nullptr;
     QCheckBox *m_cbPruefen = nullptr;
     QCheckBox *m_cbAutodelLost = nullptr;

@@ -2,11 +2,11 @@
 
 #include "core/filelist/newfilesearch.h"
 #include "core/projects/projectstore.h"
-#include "core/shell/workspace.h"
+#include "core/workspace/workspace.h"
 #include "gui/projects/projectcontroller.h"
-#include "gui/projects/taccountmanager.h"
-#include "gui/shell/dialogtextprompt.h"
-#include "gui/shell/mainactions.h"
+#include "gui/projects/projectmanagerdialog.h"
+#include "gui/widgets/dialogtextprompt.h"
+#include "gui/mainwindow/mainactions.h"
 
 #include <QComboBox>
 #include <QTabWidget>
@@ -21,8 +21,8 @@ ProjectManagerController::ProjectManagerController(Workspace &workspace, Message
       m_projectList(projectList), m_search(search),
       m_dialUp(dialUp), m_window(window), m_prompt(std::make_unique<DialogTextPrompt>(window))
 {
-    dialogRunner = [](TAccountmanager &dialog) { dialog.exec(); };
-    actions.setHandler(QStringLiteral("AAccountManager"), [this] { AAccountManagerExecute(); });
+    dialogRunner = [](ProjectManagerDialog &dialog) { dialog.exec(); };
+    actions.setHandler(QStringLiteral("manageProjects"), [this] { openProjectManager(); });
 }
 
 ProjectManagerController::~ProjectManagerController() = default;
@@ -30,10 +30,10 @@ ProjectManagerController::~ProjectManagerController() = default;
 void ProjectManagerController::openIfNoProject()
 {
     if (ProjectStore(m_workspace.settings()).names().isEmpty())
-        AAccountManagerExecute();
+        openProjectManager();
 }
 
-void ProjectManagerController::AAccountManagerExecute()
+void ProjectManagerController::openProjectManager()
 {
     if (m_open)
         return;
@@ -45,10 +45,10 @@ void ProjectManagerController::AAccountManagerExecute()
     emit fileListModeRequested();
     bool currentChanged = false;
     {
-        TAccountmanager dialog(m_workspace, m_presenter, *m_prompt, m_dialUp, m_window);
+        ProjectManagerDialog dialog(m_workspace, m_presenter, *m_prompt, m_dialUp, m_window);
         dialog.pageControl()->setCurrentIndex(0);
         dialogRunner(dialog);
-        currentChanged = dialog.CurrentProjectChanged();
+        currentChanged = dialog.currentProjectChanged();
     }
     takeOverResult(projectsBefore, currentBefore, currentChanged);
     m_open = false;
@@ -68,27 +68,27 @@ void ProjectManagerController::takeOverResult(int projectsBefore, const QString 
         currentChanged = true;
     ProjectLoader &loader = m_projects.loader();
     if (!currentChanged) {
-        loader.ReadAccData(selected);
+        loader.loadProjectSettings(selected);
         return;
     }
     if (projectsBefore == 0)
         buildFirstList(selected);
-    loader.ReadListView(selected, projectsBefore > 0);
+    loader.loadFileList(selected, projectsBefore > 0);
 }
 
 void ProjectManagerController::buildFirstList(const QString &name)
 {
     ProjectLoader &loader = m_projects.loader();
-    if (!loader.ReadAccData(name) || !m_workspace.project().rootFolderExists)
+    if (!loader.loadProjectSettings(name) || !m_workspace.project().rootFolderExists)
         return;
     m_workspace.fileList().reset({});
-    m_search.NeueListeErstellenExecute();
-    loader.ASaveExecute();
+    m_search.rebuildList();
+    loader.saveFileList();
 }
 
 void ProjectManagerController::dropCurrentProject()
 {
-    m_projects.loader().ReadAccData(QString());
+    m_projects.loader().loadProjectSettings(QString());
     m_workspace.fileList().reset({});
     m_workspace.fileList().markSaved();
     m_workspace.setListRightCaption(QString());

@@ -16,7 +16,7 @@ class MessagePresenter;
 class Messages;
 class NewFileSearch;
 class ProjectController;
-class TAccountmanager;
+class ProjectManagerDialog;
 class TextPrompt;
 class Workspace;
 
@@ -35,12 +35,12 @@ public:
     ~ProjectManagerController() override;
 
     // "verwalten ...": opens the project manager and takes over its result.
-    void AAccountManagerExecute();
+    void openProjectManager();
     // At the end of start-up: opens the project manager when no project exists.
     void openIfNoProject();
 
     // Shows the dialog modally; replaced by tests, which drive it and close it.
-    std::function<void(TAccountmanager &)> dialogRunner;
+    std::function<void(ProjectManagerDialog &)> dialogRunner;
 
 signals:
     // The window's own FTP connection is to end before the dialog opens.

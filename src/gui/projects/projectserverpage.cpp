@@ -2,7 +2,7 @@
 
 #include "core/projects/projectform.h"
 #include "gui/projects/fieldexit.h"
-#include "gui/projects/tfrmfirstproject.h"
+#include "gui/projects/firstprojectwizard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,12 +31,12 @@ ProjectServerPage::ProjectServerPage(std::function<void(const QString &)> report
     m_host = addField(this, "host", {});
     m_host->setValidator(hostNameValidator(m_host, true));
     m_userEdit = addField(this, "userEdit", {});
-    m_UserPassword = addField(this, "UserPassword", {});
-    m_UserPassword->setEchoMode(QLineEdit::Password);
+    m_passwordEdit = addField(this, "UserPassword", {});
+    m_passwordEdit->setEchoMode(QLineEdit::Password);
     m_ftpdir = addField(this, "ftpdir", QStringLiteral("[A-Za-z0-9._/\\-]*"));
     server->addRow(QStringLiteral("Adresse"), m_host);
     server->addRow(QStringLiteral("Username"), m_userEdit);
-    server->addRow(QStringLiteral("Passwort"), m_UserPassword);
+    server->addRow(QStringLiteral("Passwort"), m_passwordEdit);
     server->addRow(QStringLiteral("Verzeichnis"), m_ftpdir);
 
     m_cbDirekt = new QComboBox(this);
@@ -46,11 +46,11 @@ ProjectServerPage::ProjectServerPage(std::function<void(const QString &)> report
     m_cbSSL->setObjectName(QStringLiteral("cbSSL"));
     m_cbSSL->addItems({QStringLiteral("Kein SSL verwenden"), QStringLiteral("AUTH TLS"), QStringLiteral("AUTH SSL"),
                        QStringLiteral("IMPLIZIT")});
-    m_PortEdit = addField(this, "PortEdit", QStringLiteral("\\d{0,5}"));
+    m_portEdit = addField(this, "PortEdit", QStringLiteral("\\d{0,5}"));
     m_edTimeOut = addField(this, "edTimeOut", QStringLiteral("\\d{0,3}"));
     server->addRow(QStringLiteral("Verbindungs Typ"), m_cbDirekt);
     server->addRow(QStringLiteral("FTP über SSL"), m_cbSSL);
-    server->addRow(QStringLiteral("Port"), m_PortEdit);
+    server->addRow(QStringLiteral("Port"), m_portEdit);
     server->addRow(QStringLiteral("Zeitlimit"), m_edTimeOut);
     layout->addLayout(server);
 
@@ -96,7 +96,7 @@ ProjectServerPage::ProjectServerPage(std::function<void(const QString &)> report
         applyConnectionType(index);
         emit connectionTypeChanged(index);
     });
-    onFieldLeft(m_PortEdit, [this] { checkNumberField(m_PortEdit, "port", m_report); });
+    onFieldLeft(m_portEdit, [this] { checkNumberField(m_portEdit, "port", m_report); });
     onFieldLeft(m_edProxyPort, [this] { checkNumberField(m_edProxyPort, "proxyPO", m_report); });
     onFieldLeft(m_edTimeOut, [this] { checkNumberField(m_edTimeOut, "timeout", m_report); });
 }
@@ -124,11 +124,11 @@ void ProjectServerPage::showForm(const ProjectForm &form)
 {
     m_host->setText(form.host);
     m_userEdit->setText(form.user);
-    m_UserPassword->setText(form.password);
+    m_passwordEdit->setText(form.password);
     m_ftpdir->setText(form.serverFolder);
     m_cbDirekt->setCurrentIndex(form.connectionIndex);
     m_cbSSL->setCurrentIndex(form.sslType);
-    m_PortEdit->setText(QString::number(form.port));
+    m_portEdit->setText(QString::number(form.port));
     m_edTimeOut->setText(QString::number(form.timeout));
     m_cbLISTA->setChecked(form.listAll);
     m_cbNoop->setChecked(form.keepAlive);
@@ -143,11 +143,11 @@ void ProjectServerPage::collect(ProjectForm &form) const
 {
     form.host = m_host->text();
     form.user = m_userEdit->text();
-    form.password = m_UserPassword->text();
+    form.password = m_passwordEdit->text();
     form.serverFolder = m_ftpdir->text();
     form.connectionIndex = m_cbDirekt->currentIndex();
     form.sslType = m_cbSSL->currentIndex();
-    form.port = m_PortEdit->text().toInt();
+    form.port = m_portEdit->text().toInt();
     form.timeout = m_edTimeOut->text().toInt();
     form.listAll = m_cbLISTA->isChecked();
     form.keepAlive = m_cbNoop->isChecked();

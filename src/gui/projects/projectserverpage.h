@@ -32,10 +32,10 @@ public:
 
     QLineEdit *host() const { return m_host; }
     QLineEdit *userEdit() const { return m_userEdit; }
-    QLineEdit *UserPassword() const { return m_UserPassword; }
+    QLineEdit *passwordEdit() const { return m_passwordEdit; }
     QComboBox *cbDirekt() const { return m_cbDirekt; }
     QComboBox *cbSSL() const { return m_cbSSL; }
-    QLineEdit *PortEdit() const { return m_PortEdit; }
+    QLineEdit *portEdit() const { return m_portEdit; }
     QLineEdit *edTimeOut() const { return m_edTimeOut; }
     QLineEdit *edProxy() const { return m_edProxy; }
     QLineEdit *edProxyPort() const { return m_edProxyPort; }
@@ -54,11 +54,11 @@ private:
     std::function<void(const QString &)> m_report;
     QLineEdit *m_host = nullptr;
     QLineEdit *m_userEdit = nullptr;
-    QLineEdit *m_UserPassword = nullptr;
+    QLineEdit *m_passwordEdit = nullptr;
     QLineEdit *m_ftpdir = nullptr;
     QComboBox *m_cbDirekt = nullptr;
     QComboBox *m_cbSSL = nullptr;
-    QLineEdit *m_PortEdit = nullptr;
+    QLineEdit *m_portEdit = nullptr;
     QLineEdit *m_edTimeOut = nullptr;
     QCheckBox *m_cbLISTA = nullptr;
     QCheckBox *m_cbNoop = nullptr;

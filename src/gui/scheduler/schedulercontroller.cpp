@@ -1,11 +1,11 @@
 #include "gui/scheduler/schedulercontroller.h"
 
-#include "core/shell/workspace.h"
-#include "core/transfer/autorun.h"
+#include "core/workspace/workspace.h"
+#include "core/workspace/automaticrun.h"
 #include "gui/projects/projectcontroller.h"
-#include "gui/scheduler/tfrmplaner.h"
-#include "gui/scheduler/twarten.h"
-#include "gui/shell/mainactions.h"
+#include "gui/scheduler/schedulerdialog.h"
+#include "gui/scheduler/countdowndialog.h"
+#include "gui/mainwindow/mainactions.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -17,7 +17,7 @@
 namespace loftwing {
 
 namespace {
-const QString kPauseAction = QStringLiteral("iNoTimePlaner");
+const QString kPauseAction = QStringLiteral("pauseScheduler");
 const QString kPauseHint = QStringLiteral("Verhindert das Ausführen des Zeitplaners");
 } // namespace
 
@@ -27,7 +27,7 @@ SchedulerController::SchedulerController(Workspace &workspace, Messages &message
     : QObject(parent), m_workspace(workspace), m_messages(messages), m_actions(actions), m_projectList(projectList),
       m_projects(projects), m_window(window), m_scheduler(workspace, windowHooks())
 {
-    m_actions.setHandler(QStringLiteral("APlaner"), [this] { APlanerExecute(); });
+    m_actions.setHandler(QStringLiteral("scheduler"), [this] { openScheduler(); });
     m_actions.setHandler(kPauseAction, [this] { m_scheduler.iNoTimePlanerClick(pauseAction()->isChecked()); });
     pauseAction()->setStatusTip(kPauseHint);
     pauseAction()->setToolTip(kPauseHint);
@@ -41,11 +41,11 @@ SchedulerHooks SchedulerController::windowHooks()
     hooks.selectProject = [this](const QString &name) { selectProject(name); };
     hooks.loadProject = [this](const QString &name) {
         selectProject(name);
-        m_projects.loader().CBaccountChange(name, !m_workspace.isFileListMode());
+        m_projects.loader().switchProject(name, !m_workspace.isFileListMode());
     };
     hooks.runProject = [this](const QString &name, bool alwaysSearch) { runProject(name, alwaysSearch); };
     hooks.countdown = [this](const QString &buttonCaption, int seconds) {
-        return TWarten::Countdown(m_workspace.settings(), &m_window, buttonCaption, seconds);
+        return CountdownDialog::countDown(m_workspace.settings(), &m_window, buttonCaption, seconds);
     };
     hooks.closeProgram = [this] { closeProgram(); };
     hooks.terminating = [this] { return m_terminating || QCoreApplication::closingDown(); };
@@ -65,7 +65,7 @@ void SchedulerController::useUploadRunner(UploadRunner &runner)
         const AutorunResult result = AutomaticRun(m_workspace, m_messages, runner).run(name, options);
         // Nobody may be watching: a project held by another process is told in the log.
         if (result.locked)
-            m_workspace.ToLog(QStringLiteral("! ") + result.lockMessage);
+            m_workspace.writeToLog(QStringLiteral("! ") + result.lockMessage);
     };
 }
 
@@ -83,7 +83,7 @@ void SchedulerController::startUp(bool loadNoProjectAtStart)
 
 void SchedulerController::onIdle()
 {
-    if (m_stepQueued || !m_scheduler.AutorunPending() || m_scheduler.isRunning())
+    if (m_stepQueued || !m_scheduler.autorunPending() || m_scheduler.isRunning())
         return;
     // Started from the event loop, not from inside the idle handler, so that the window's idle
     // updates go on during the waits of the step.
@@ -94,14 +94,14 @@ void SchedulerController::onIdle()
     });
 }
 
-void SchedulerController::APlanerExecute()
+void SchedulerController::openScheduler()
 {
     m_scheduler.dialogOpening();
-    TfrmPlaner dialog(m_workspace.settings(), m_messages, m_scheduler.hooks().countdown, &m_window);
+    SchedulerDialog dialog(m_workspace.settings(), m_messages, m_scheduler.hooks().countdown, &m_window);
     QStringList projects;
     for (int row = 0; row < m_projectList.count(); ++row)
         projects.append(m_projectList.itemText(row));
-    dialog.setProjects(projects, m_scheduler.AutorunList());
+    dialog.setProjects(projects, m_scheduler.automaticProjects());
     dialog.rememberFingerprint();
     const bool accepted = dialog.exec() == QDialog::Accepted;
     m_scheduler.dialogClosed(accepted, dialog.fields(), dialog.tickedProjects());

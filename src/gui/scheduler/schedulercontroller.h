@@ -21,7 +21,7 @@ class Workspace;
 
 // The main window's side of the automatic runs: the scheduler dialog ("Zeitplaner ..."), the
 // pause ("Vorübergehend anhalten"), the start check, and the pending run step started from the
-// window's idle handler. Countdowns show TWarten; the projects are chosen and loaded through
+// window's idle handler. Countdowns show CountdownDialog; the projects are chosen and loaded through
 // the window's project list; mode 1 closes the window.
 class SchedulerController : public QObject
 {
@@ -49,7 +49,7 @@ public:
     // event has been handled.
     void onIdle();
     // "Zeitplaner ...".
-    void APlanerExecute();
+    void openScheduler();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,7 +1,7 @@
 #include "gui/transfer/dialupcontroller.h"
 
-#include "gui/shell/mainactions.h"
-#include "gui/transfer/tanwahl.h"
+#include "gui/mainwindow/mainactions.h"
+#include "gui/transfer/dialupdialog.h"
 
 #include <QAction>
 #include <QInputDialog>
@@ -16,8 +16,8 @@ namespace {
 // How often the dial-up lines are looked at.
 constexpr int kWatchIntervalMs = 1000;
 
-const QString kModemOff = QStringLiteral("AModemOff");
-const QString kModemOffButton = QStringLiteral("AModemOffButton");
+const QString kModemOff = QStringLiteral("hangUp");
+const QString kModemOffButton = QStringLiteral("hangUpButton");
 
 // The modem button's picture: a green plug while a line is up, a grey one otherwise.
 QIcon lineIcon(bool lineUp)
@@ -47,7 +47,7 @@ DialUpController::DialUpController(DialUpSession &session, MainActions &actions,
     m_watchTimer = new QTimer(this);
     m_watchTimer->setObjectName(QStringLiteral("DialUpWatch"));
     m_watchTimer->setInterval(kWatchIntervalMs);
-    connect(m_watchTimer, &QTimer::timeout, &m_session, &DialUpSession::TimerTimer);
+    connect(m_watchTimer, &QTimer::timeout, &m_session, &DialUpSession::pollLineState);
     connect(&m_session, &DialUpSession::watchRunningChanged, this, [this](bool running) {
         if (running && !m_stopped)
             m_watchTimer->start();
@@ -58,7 +58,7 @@ DialUpController::DialUpController(DialUpSession &session, MainActions &actions,
     connect(&m_session, &DialUpSession::modemOffEnabledChanged, this,
             [this](bool enabled) { m_actions.setEnabledWhen(kModemOff, enabled); });
 
-    m_actions.setHandler(kModemOff, [this] { m_session.AModemOffExecute(); });
+    m_actions.setHandler(kModemOff, [this] { m_session.hangUpIfWanted(); });
     m_actions.setEnabledWhen(kModemOff, m_session.modemOffEnabled());
     m_actions.setHandler(kModemOffButton, [this] { runModemOffButton(); });
     m_actions.setEnabledWhen(kModemOffButton, false);
@@ -66,7 +66,7 @@ DialUpController::DialUpController(DialUpSession &session, MainActions &actions,
     m_actions.action(kModemOffButton)->setIcon(lineIcon(false));
 }
 
-TAnwahl *DialUpController::dialWindow() const
+DialUpDialog *DialUpController::dialWindow() const
 {
     return m_dialWindow;
 }
@@ -108,11 +108,11 @@ void DialUpController::showLine(bool lineUp)
 void DialUpController::runModemOffButton()
 {
     m_actions.setEnabledWhen(kModemOffButton, false);
-    m_session.AModemOffButtonExecute();
+    m_session.hangUp();
     m_actions.setEnabledWhen(kModemOffButton, m_lineUp && m_session.hasComponent());
 }
 
-QString DialUpController::InputBox(const QString &caption, const QString &prompt)
+QString DialUpController::askText(const QString &caption, const QString &prompt)
 {
     if (m_input)
         return m_input(caption, prompt);
@@ -127,10 +127,10 @@ QString DialUpController::InputBox(const QString &caption, const QString &prompt
 void DialUpController::openDialWindow(const QString &entryName)
 {
     closeDialWindow();
-    auto *window = new TAnwahl(&m_window);
+    auto *window = new DialUpDialog(&m_window);
     m_dialWindow = window;
-    connect(window, &TAnwahl::cancelRequested, &m_session, &DialUpSession::cancelDial);
-    connect(window, &TAnwahl::dialNowRequested, &m_session, &DialUpSession::dialNow);
+    connect(window, &DialUpDialog::cancelRequested, &m_session, &DialUpSession::cancelDial);
+    connect(window, &DialUpDialog::dialNowRequested, &m_session, &DialUpSession::dialNow);
     window->setEntryName(entryName);
     window->centreOnOwner();
     window->show();
@@ -154,7 +154,7 @@ void DialUpController::closeDialWindow()
 {
     if (!m_dialWindow)
         return;
-    TAnwahl *window = m_dialWindow.data();
+    DialUpDialog *window = m_dialWindow.data();
     m_dialWindow = nullptr;
     window->hide();
     window->deleteLater();

@@ -13,12 +13,12 @@ class QWidget;
 namespace loftwing {
 
 class MainActions;
-class TAnwahl;
+class DialUpDialog;
 
 // Connects the dial-up session to the main window: owns the one-second watch timer, shows the
 // modem button ("Modem trennen", action AModemOffButton) only when dial-up lines exist and
 // enables it while a line is up, runs AModemOff and AModemOffButton, and shows the input boxes
-// and the dial window TAnwahl for the session.
+// and the dial window DialUpDialog for the session.
 class DialUpController : public QObject, public DialUpView
 {
     Q_OBJECT
@@ -36,11 +36,11 @@ public:
 
     QTimer *watchTimer() const { return m_watchTimer; }
     // The dial window while it is open, else nullptr.
-    TAnwahl *dialWindow() const;
+    DialUpDialog *dialWindow() const;
     // Replaces the input boxes (tests answer them without a window).
     void setInputFunction(InputFunction input) { m_input = std::move(input); }
 
-    QString InputBox(const QString &caption, const QString &prompt) override;
+    QString askText(const QString &caption, const QString &prompt) override;
     void openDialWindow(const QString &entryName) override;
     void addDialWindowLine(const QString &text) override;
     void showPauseSeconds(int seconds) override;
@@ -55,7 +55,7 @@ private:
     MainActions &m_actions;
     QWidget &m_window;
     QTimer *m_watchTimer = nullptr;
-    QPointer<TAnwahl> m_dialWindow;
+    QPointer<DialUpDialog> m_dialWindow;
     InputFunction m_input;
     bool m_lineUp = false;
     bool m_stopped = false;

@@ -1,9 +1,9 @@
 #include "gui/transfer/logcontroller.h"
 
-#include "core/shell/messages.h"
-#include "core/shell/workspace.h"
-#include "gui/shell/logpanel.h"
-#include "gui/shell/mainactions.h"
+#include "core/base/messages.h"
+#include "core/workspace/workspace.h"
+#include "gui/mainwindow/logpanel.h"
+#include "gui/mainwindow/mainactions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,10 +21,10 @@ LogController::LogController(Workspace &workspace, Messages &messages, MainActio
     : QObject(parent), m_workspace(workspace), m_messages(messages), m_actions(actions), m_panel(panel),
       m_splitter(splitter)
 {
-    actions.setHandler(QStringLiteral("ALogBuffer"), [this] { toggle(); });
-    actions.setHandler(QStringLiteral("AClearLog"), [this] { m_workspace.logBuffer().clear(); });
-    actions.setHandler(QStringLiteral("ACopyLog"), [this] { copy(); });
-    actions.setHandler(QStringLiteral("iLogDebugger"), [this] { switchDebugMode(); });
+    actions.setHandler(QStringLiteral("showLog"), [this] { toggle(); });
+    actions.setHandler(QStringLiteral("clearLog"), [this] { m_workspace.logBuffer().clear(); });
+    actions.setHandler(QStringLiteral("copyLog"), [this] { copy(); });
+    actions.setHandler(QStringLiteral("debugLog"), [this] { switchDebugMode(); });
     connect(&workspace, &Workspace::logPanelRequested, this, [this] {
         if (!m_panel.isVisibleTo(m_panel.parentWidget())) {
             m_panel.show();
@@ -35,10 +35,10 @@ LogController::LogController(Workspace &workspace, Messages &messages, MainActio
     // The log's own menu.
     QListView *view = panel.view();
     view->setContextMenuPolicy(Qt::ActionsContextMenu);
-    QAction *clear = actions.action(QStringLiteral("AClearLog"));
+    QAction *clear = actions.action(QStringLiteral("clearLog"));
     clear->setShortcut(QKeySequence::Delete);
     clear->setShortcutContext(Qt::WidgetShortcut);
-    view->addAction(actions.action(QStringLiteral("ACopyLog")));
+    view->addAction(actions.action(QStringLiteral("copyLog")));
     view->addAction(clear);
 }
 
@@ -54,7 +54,7 @@ void LogController::toggle()
     m_panel.setVisible(!m_panel.isVisibleTo(m_panel.parentWidget()));
     if (m_panel.isVisibleTo(m_panel.parentWidget()))
         layoutPanel();
-    m_actions.action(QStringLiteral("ALogBuffer"))->setChecked(m_panel.isVisibleTo(m_panel.parentWidget()));
+    m_actions.action(QStringLiteral("showLog"))->setChecked(m_panel.isVisibleTo(m_panel.parentWidget()));
 }
 
 void LogController::copy()
@@ -66,14 +66,14 @@ void LogController::copy()
 
 void LogController::switchDebugMode()
 {
-    m_workspace.DebugMode = false;
-    const int answer = m_messages.MsgDialog(
+    m_workspace.debugMode = false;
+    const int answer = m_messages.showBox(
         QStringLiteral("Debug-Modus ist abgeschaltet\r\rIm Debug-Modus wird das Protokoll zur Fehlersuche stark "
                        "erweitert!\r\rDieses Protokoll senden Sie bitte an den Programmierer\r\rSoll das erweiterte "
                        "Protokoll jetzt aktiviert werden ?\r"),
         MessageKind::Confirmation, MessageButton::Yes | MessageButton::No);
-    m_workspace.DebugMode = answer == MessageResult::Yes;
-    m_actions.action(QStringLiteral("iLogDebugger"))->setChecked(m_workspace.DebugMode);
+    m_workspace.debugMode = answer == MessageResult::Yes;
+    m_actions.action(QStringLiteral("debugLog"))->setChecked(m_workspace.debugMode);
 }
 
 } // namespace loftwing

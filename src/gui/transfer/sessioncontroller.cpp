@@ -1,14 +1,14 @@
 #include "gui/transfer/sessioncontroller.h"
 
 #include "core/ftp/ftpclient.h"
-#include "core/shell/workspace.h"
+#include "core/workspace/workspace.h"
 #include "core/transfer/certificatequestion.h"
 #include "core/transfer/dialupsession.h"
 #include "core/transfer/ftpsession.h"
 #include "core/transfer/transferprogress.h"
-#include "gui/shell/dialogtextprompt.h"
-#include "gui/shell/mainactions.h"
-#include "gui/shell/mainstatusbar.h"
+#include "gui/widgets/dialogtextprompt.h"
+#include "gui/mainwindow/mainactions.h"
+#include "gui/mainwindow/mainstatusbar.h"
 
 #include <QAction>
 #include <QWidget>
@@ -31,7 +31,7 @@ SessionController::SessionController(Workspace &workspace, Messages &messages, M
     m_client->setCertificateTrust(m_certificateQuestion.get());
     m_session = new FtpSession(m_workspace, m_messages, *m_client, *m_prompt, this);
     m_session->windowCaption = window.windowTitle();
-    m_session->dialUp = [this] { m_session->LineReady = m_dialUp.AModemConnectExecute(); };
+    m_session->dialUp = [this] { m_session->lineReady = m_dialUp.dialUpIfNeeded(); };
     m_progress = new TransferProgress(m_workspace, this);
 
     // Hanging up the line takes the FTP session down with it.
@@ -41,9 +41,9 @@ SessionController::SessionController(Workspace &workspace, Messages &messages, M
             m_client->abort();
     });
     connect(m_session, &FtpSession::fileListModeRequested, this, &SessionController::fileListModeRequested);
-    connect(m_session, &FtpSession::errorSound, this, [this] { m_workspace.sounds().ErrorSound(); });
+    connect(m_session, &FtpSession::errorSound, this, [this] { m_workspace.sounds().playErrorSound(); });
     connect(m_client, &ftp::FtpClient::progress, m_progress,
-            [this](qint64, qint64 currentCount) { m_progress->FtpC1Progress(currentCount); });
+            [this](qint64, qint64 currentCount) { m_progress->onBytesMoved(currentCount); });
     connect(&m_workspace, &Workspace::projectLoaded, this, &SessionController::onProjectLoaded);
 
     connectActions();
@@ -58,22 +58,22 @@ SessionController::~SessionController()
 
 void SessionController::connectActions()
 {
-    m_actions.setHandler(QStringLiteral("AConnectToServer"), [this] { m_session->AConnectToServerExecute(); });
-    m_actions.setHandler(QStringLiteral("ADisConnect"), [this] { m_session->ADisConnectExecute(); });
-    m_actions.setHandler(QStringLiteral("AAbbruch"), [this] { m_session->AAbbruchExecute(); });
+    m_actions.setHandler(QStringLiteral("connectToServer"), [this] { m_session->connectToServer(); });
+    m_actions.setHandler(QStringLiteral("stopClient"), [this] { m_session->disconnectClient(); });
+    m_actions.setHandler(QStringLiteral("stop"), [this] { m_session->stop(); });
     // Enabled by the login, not by the idle update.
-    m_actions.action(QStringLiteral("ADisConnect"))->setEnabled(false);
+    m_actions.action(QStringLiteral("stopClient"))->setEnabled(false);
     connect(m_session, &FtpSession::connectEnabledChanged, this,
-            [this](bool enabled) { m_actions.action(QStringLiteral("AConnectToServer"))->setEnabled(enabled); });
+            [this](bool enabled) { m_actions.action(QStringLiteral("connectToServer"))->setEnabled(enabled); });
     connect(m_session, &FtpSession::disconnectEnabledChanged, this,
-            [this](bool enabled) { m_actions.action(QStringLiteral("ADisConnect"))->setEnabled(enabled); });
+            [this](bool enabled) { m_actions.action(QStringLiteral("stopClient"))->setEnabled(enabled); });
 
-    for (const char *name : {"itb11", "itb12", "itb13"})
+    for (const char *name : {"transferModeAscii", "transferModeBinary", "transferModeAuto"})
         connect(m_actions.action(QLatin1String(name)), &QAction::toggled, this, [this] { takeTransferMode(); });
-    QAction *keepAlive = m_actions.action(QStringLiteral("Verbindunghalten1"));
-    connect(keepAlive, &QAction::toggled, this, [this](bool on) { m_session->KeepAlive = on; });
-    m_session->KeepAlive = keepAlive->isChecked();
-    QAction *debugger = m_actions.action(QStringLiteral("iLogDebugger"));
+    QAction *keepAlive = m_actions.action(QStringLiteral("keepClientConnection"));
+    connect(keepAlive, &QAction::toggled, this, [this](bool on) { m_session->keepAlive = on; });
+    m_session->keepAlive = keepAlive->isChecked();
+    QAction *debugger = m_actions.action(QStringLiteral("debugLog"));
     connect(debugger, &QAction::toggled, this, [this](bool on) { m_client->setDebugEnabled(on); });
     takeTransferMode();
 }
@@ -106,9 +106,9 @@ void SessionController::connectStatusBar()
 
 void SessionController::takeTransferMode()
 {
-    if (m_actions.action(QStringLiteral("itb11"))->isChecked())
+    if (m_actions.action(QStringLiteral("transferModeAscii"))->isChecked())
         m_session->transferMode = TransferMode::Ascii;
-    else if (m_actions.action(QStringLiteral("itb12"))->isChecked())
+    else if (m_actions.action(QStringLiteral("transferModeBinary"))->isChecked())
         m_session->transferMode = TransferMode::Binary;
     else
         m_session->transferMode = TransferMode::Auto;
@@ -123,7 +123,7 @@ void SessionController::onProjectLoaded()
 
 void SessionController::close()
 {
-    m_session->Closing = true;
+    m_session->closing = true;
     m_workspace.abortFlag().set();
     if (m_client->connected())
         m_client->abort();

@@ -1,13 +1,13 @@
 #include "gui/transfer/uploadcontroller.h"
 
-#include "core/shell/messages.h"
-#include "core/shell/workspace.h"
+#include "core/base/messages.h"
+#include "core/workspace/workspace.h"
 #include "core/transfer/dialupsession.h"
 #include "core/transfer/uploadrunner.h"
-#include "gui/client/tattribute.h"
+#include "gui/client/permissionsdialog.h"
 #include "gui/filelist/filelistmenus.h"
 #include "gui/filelist/filelistview.h"
-#include "gui/shell/mainactions.h"
+#include "gui/mainwindow/mainactions.h"
 #include "gui/transfer/sessioncontroller.h"
 
 #include <QAction>
@@ -22,19 +22,19 @@ UploadController::UploadController(Workspace &workspace, Messages &messages, Mai
       m_window(window)
 {
     m_runner = new UploadRunner(workspace, messages, session.session(), session.progress(), this);
-    m_runner->hooks.modemOff = [&dialUp] { dialUp.AModemOffExecute(); };
-    m_runner->hooks.refreshList = [this] { m_actions.execute(QStringLiteral("AAktualisieren")); };
+    m_runner->hooks.modemOff = [&dialUp] { dialUp.hangUpIfWanted(); };
+    m_runner->hooks.refreshList = [this] { m_actions.execute(QStringLiteral("updateList")); };
     m_askAttribute = [this] { return askAttributeInDialog(); };
 
     connect(m_runner, &UploadRunner::uploadEnabledChanged, this,
-            [this](bool enabled) { m_actions.action(QStringLiteral("ADateiListeSenden"))->setEnabled(enabled); });
+            [this](bool enabled) { m_actions.action(QStringLiteral("upload"))->setEnabled(enabled); });
     connect(m_runner, &UploadRunner::projectListEnabledChanged, &projectList, &QComboBox::setEnabled);
     connect(m_runner, &UploadRunner::entryShown, this, [this](qsizetype row) {
         if (row >= 0 && row < m_view.model()->rowCount())
             m_view.scrollTo(m_view.model()->index(int(row), 0));
     });
     connect(m_runner, &UploadRunner::saveEnabled, this,
-            [this] { m_actions.setEnabledWhen(QStringLiteral("ASave"), true); });
+            [this] { m_actions.setEnabledWhen(QStringLiteral("saveList"), true); });
 
     registerCommands(menus);
 }
@@ -43,23 +43,23 @@ UploadController::~UploadController() = default;
 
 void UploadController::registerCommands(FileListMenus &menus)
 {
-    m_actions.setHandler(QStringLiteral("ADateiListeSenden"),
-                         [this] { m_runner->ADateieListeSendenExecute(UploadSender::Upload); });
-    m_actions.setHandler(QStringLiteral("ASendMark"), [this] {
+    m_actions.setHandler(QStringLiteral("upload"),
+                         [this] { m_runner->uploadFileList(UploadSender::Upload); });
+    m_actions.setHandler(QStringLiteral("sendMarked"), [this] {
         if (!m_workspace.selection().selectedRows().empty())
-            m_runner->ADateieListeSendenExecute(UploadSender::SendMarked);
+            m_runner->uploadFileList(UploadSender::SendMarked);
     });
-    m_actions.setHandler(QStringLiteral("ADeleteMark"), [this] { ADeleteMarkExecute(); });
-    m_actions.setHandler(QStringLiteral("ADeleteBroken"),
-                         [this] { m_runner->ADateieListeSendenExecute(UploadSender::DeleteLocallyDeleted); });
-    m_actions.setHandler(QStringLiteral("ADowloadMark"),
-                         [this] { m_runner->ADateieListeSendenExecute(UploadSender::DownloadMarked); });
-    m_actions.setHandler(QStringLiteral("AAttrListe"), [this] { AAttrListeExecute(); });
+    m_actions.setHandler(QStringLiteral("deleteMarkedOnServer"), [this] { deleteMarked(); });
+    m_actions.setHandler(QStringLiteral("deleteLocallyDeletedOnServer"),
+                         [this] { m_runner->uploadFileList(UploadSender::DeleteLocallyDeleted); });
+    m_actions.setHandler(QStringLiteral("downloadMarked"),
+                         [this] { m_runner->uploadFileList(UploadSender::DownloadMarked); });
+    m_actions.setHandler(QStringLiteral("setPermissionsOfMarked"), [this] { setPermissionsOfMarked(); });
 
     using Need = FileListMenus::SelectionNeed;
     const std::pair<const char *, Need> commands[] = {
-        {"ASendMark", Need::Some},       {"ADowloadMark", Need::Some}, {"ADeleteMark", Need::Some},
-        {"ADeleteBroken", Need::Nothing}, {"AAttrListe", Need::Some},
+        {"sendMarked", Need::Some},       {"downloadMarked", Need::Some}, {"deleteMarkedOnServer", Need::Some},
+        {"deleteLocallyDeletedOnServer", Need::Nothing}, {"setPermissionsOfMarked", Need::Some},
     };
     for (const auto &[name, need] : commands) {
         menus.addJobsCommand(m_actions.action(QLatin1String(name)), need);
@@ -67,29 +67,29 @@ void UploadController::registerCommands(FileListMenus &menus)
     }
 }
 
-void UploadController::ADeleteMarkExecute()
+void UploadController::deleteMarked()
 {
     if (m_workspace.selection().selectedRows().empty())
         return;
-    if (m_messages.MsgSecure(QStringLiteral("Sollen die Dateien auf dem Server wirklich gelöscht werden ?")))
-        m_runner->ADateieListeSendenExecute(UploadSender::DeleteMarked);
+    if (m_messages.confirmDeletion(QStringLiteral("Sollen die Dateien auf dem Server wirklich gelöscht werden ?")))
+        m_runner->uploadFileList(UploadSender::DeleteMarked);
 }
 
-void UploadController::AAttrListeExecute()
+void UploadController::setPermissionsOfMarked()
 {
     if (m_workspace.selection().selectedRows().empty())
         return;
-    QAction *action = m_actions.action(QStringLiteral("AAttrListe"));
+    QAction *action = m_actions.action(QStringLiteral("setPermissionsOfMarked"));
     action->setEnabled(false);
     const std::optional<QString> attribute = m_askAttribute();
     if (attribute)
-        m_runner->AAttrListeExecute(*attribute);
+        m_runner->setPermissionsOfMarked(*attribute);
     action->setEnabled(true);
 }
 
 std::optional<QString> UploadController::askAttributeInDialog()
 {
-    TAttribute dialog(&m_window);
+    PermissionsDialog dialog(&m_window);
     dialog.setPermissionText(QStringLiteral("rw- --- rw-"));
     dialog.setButtonCaption(QStringLiteral("Übernehmen"));
     if (dialog.exec() != QDialog::Accepted)

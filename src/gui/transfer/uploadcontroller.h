@@ -42,8 +42,8 @@ public:
 
 private:
     void registerCommands(FileListMenus &menus);
-    void ADeleteMarkExecute();
-    void AAttrListeExecute();
+    void deleteMarked();
+    void setPermissionsOfMarked();
     std::optional<QString> askAttributeInDialog();
 
     Workspace &m_workspace;

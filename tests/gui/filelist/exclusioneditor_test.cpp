@@ -1,13 +1,13 @@
 #include "core/projects/projectfields.h"
 #include "core/projects/projectstore.h"
-#include "core/shell/programfolders.h"
-#include "core/shell/settingskeys.h"
-#include "core/shell/settingsstore.h"
-#include "core/shell/workspace.h"
+#include "core/base/programfolders.h"
+#include "core/base/settingskeys.h"
+#include "core/base/settingsstore.h"
+#include "core/workspace/workspace.h"
 #include "gui/filelist/exclusioneditorcontroller.h"
-#include "gui/filelist/tausschluss.h"
-#include "gui/shell/mainactions.h"
-#include "gui/shell/tform1.h"
+#include "gui/filelist/exclusioneditordialog.h"
+#include "gui/mainwindow/mainactions.h"
+#include "gui/mainwindow/mainwindow.h"
 #include "support/recordingpresenter.h"
 #include "support/temporaryhome.h"
 
@@ -54,11 +54,11 @@ protected:
         ASSERT_TRUE(ProjectStore(m_store).create(kProject, settings));
         m_store.writeString(settingskeys::Default, QStringLiteral("LastAccount"), kProject);
 
-        m_window = std::make_unique<TForm1>(m_workspace, &m_presenter);
+        m_window = std::make_unique<MainWindow>(m_workspace, &m_presenter);
         m_controller = std::make_unique<ExclusionEditorController>(m_workspace, m_window->messages(), m_window->actions(),
                                                                    m_window->fileLists(), m_window.get());
-        m_window->InitIdle();
-        m_window->actions().action(QStringLiteral("ListeGetNewfiles"))->trigger();
+        m_window->startUp();
+        m_window->actions().action(QStringLiteral("searchNewFiles"))->trigger();
         ASSERT_EQ(listedNames().size(), 5);
         m_presenter.clear();
     }
@@ -70,20 +70,20 @@ protected:
     }
 
     // Opens the editor and lets work act on it while it is shown.
-    void edit(const std::function<void(TAusschluss &)> &work)
+    void edit(const std::function<void(ExclusionEditorDialog &)> &work)
     {
         bool shown = false;
         QTimer::singleShot(0, [&] {
-            auto *editor = qobject_cast<TAusschluss *>(QApplication::activeModalWidget());
+            auto *editor = qobject_cast<ExclusionEditorDialog *>(QApplication::activeModalWidget());
             ASSERT_NE(editor, nullptr);
             shown = true;
             work(*editor);
         });
-        m_window->actions().action(QStringLiteral("AAusschlussVerwalten"))->trigger();
+        m_window->actions().action(QStringLiteral("editExclusions"))->trigger();
         ASSERT_TRUE(shown);
     }
 
-    static void tick(TAusschluss &editor, const QString &folder)
+    static void tick(ExclusionEditorDialog &editor, const QString &folder)
     {
         QAbstractItemModel *model = editor.findChild<QTreeView *>(QStringLiteral("Tree1"))->model();
         const QModelIndexList found =
@@ -92,13 +92,13 @@ protected:
         model->setData(found.first(), Qt::Checked, Qt::CheckStateRole);
     }
 
-    static void confirm(TAusschluss &editor) { editor.findChild<QAction *>(QStringLiteral("aUebernehmen"))->trigger(); }
+    static void confirm(ExclusionEditorDialog &editor) { editor.findChild<QAction *>(QStringLiteral("aUebernehmen"))->trigger(); }
 
     QStringList listedNames() const
     {
         QStringList names;
         for (const FileEntry &entry : m_workspace.fileList().entries())
-            names << entry.EntryName;
+            names << entry.entryName;
         names.sort();
         return names;
     }
@@ -114,7 +114,7 @@ protected:
     SettingsStore m_store{ProgramFolders::settingsFile()};
     Workspace m_workspace{m_store};
     test::RecordingPresenter m_presenter;
-    std::unique_ptr<TForm1> m_window;
+    std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<ExclusionEditorController> m_controller;
 };
 
@@ -123,9 +123,9 @@ TEST_F(ExclusionEditorTest, AnExclusionAddedInTheEditorRemovesItsEntriesAndTheSe
     m_presenter.answerNext(MessageResult::Yes); // check the list now
     m_presenter.answerNext(MessageResult::Yes); // remove the marked entries
     m_presenter.answerNext(MessageResult::Yes); // search now
-    edit([](TAusschluss &editor) {
+    edit([](ExclusionEditorDialog &editor) {
         tick(editor, QStringLiteral("intern"));
-        QTest::keyClicks(editor.findChild<QLineEdit *>(QStringLiteral("Edit1")), QStringLiteral("*.bak"));
+        QTest::keyClicks(editor.findChild<QLineEdit *>(QStringLiteral("nameInput")), QStringLiteral("*.bak"));
         confirm(editor);
     });
 
@@ -138,7 +138,7 @@ TEST_F(ExclusionEditorTest, AnExclusionAddedInTheEditorRemovesItsEntriesAndTheSe
     EXPECT_EQ(stored.value(QStringLiteral("ExcludeName")), QStringLiteral("*.bak"));
     EXPECT_EQ(stored.value(QStringLiteral("NoRootFile")), QStringLiteral("false"));
 
-    m_window->actions().action(QStringLiteral("ListeGetNewfiles"))->trigger();
+    m_window->actions().action(QStringLiteral("searchNewFiles"))->trigger();
     EXPECT_EQ(listedNames(), (QStringList{"..\\bilder\\logo.gif", "..\\index.html"}));
 }
 
@@ -146,7 +146,7 @@ TEST_F(ExclusionEditorTest, AfterTwoNoTheRulesAreStoredButTheListIsNeitherChecke
 {
     m_presenter.answerNext(MessageResult::No);
     m_presenter.answerNext(MessageResult::No);
-    edit([](TAusschluss &editor) {
+    edit([](ExclusionEditorDialog &editor) {
         tick(editor, QStringLiteral("bilder"));
         confirm(editor);
     });
@@ -158,7 +158,7 @@ TEST_F(ExclusionEditorTest, AfterTwoNoTheRulesAreStoredButTheListIsNeitherChecke
 TEST_F(ExclusionEditorTest, ATickedRootFolderIsStoredAloneAndTheSearchIsNotOffered)
 {
     m_presenter.answerNext(MessageResult::No); // no check
-    edit([](TAusschluss &editor) {
+    edit([](ExclusionEditorDialog &editor) {
         tick(editor, QStringLiteral("intern"));
         QAbstractItemModel *model = editor.findChild<QTreeView *>(QStringLiteral("Tree1"))->model();
         model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
@@ -171,7 +171,7 @@ TEST_F(ExclusionEditorTest, ATickedRootFolderIsStoredAloneAndTheSearchIsNotOffer
 TEST_F(ExclusionEditorTest, CancelStoresNothingAndRunsNothing)
 {
     const QByteArray before = ProjectStore(m_store).readSettingsContainer(kProject).data;
-    edit([](TAusschluss &editor) {
+    edit([](ExclusionEditorDialog &editor) {
         tick(editor, QStringLiteral("intern"));
         editor.close();
     });

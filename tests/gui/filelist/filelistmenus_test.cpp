@@ -1,12 +1,12 @@
 #include "core/filelist/changecheck.h"
-#include "core/shell/programfolders.h"
-#include "core/shell/settingsstore.h"
-#include "core/shell/workspace.h"
+#include "core/base/programfolders.h"
+#include "core/base/settingsstore.h"
+#include "core/workspace/workspace.h"
 #include "gui/filelist/filelistmenus.h"
 #include "gui/filelist/filelistmodel.h"
 #include "gui/filelist/filelistview.h"
-#include "gui/shell/mainactions.h"
-#include "gui/shell/tform1.h"
+#include "gui/mainwindow/mainactions.h"
+#include "gui/mainwindow/mainwindow.h"
 #include "support/recordingpresenter.h"
 #include "support/temporaryhome.h"
 
@@ -65,13 +65,13 @@ protected:
     test::RecordingPresenter m_presenter;
     Messages m_messages{m_presenter};
     ChangeCheck m_check{m_workspace, m_messages};
-    std::unique_ptr<TForm1> m_window;
+    std::unique_ptr<MainWindow> m_window;
     FileListView *m_view = nullptr;
     FileListMenus *m_menus = nullptr;
 
     void SetUp() override
     {
-        m_window = std::make_unique<TForm1>(m_workspace, &m_presenter);
+        m_window = std::make_unique<MainWindow>(m_workspace, &m_presenter);
         m_view = m_window->fileListView();
         m_menus = &m_window->fileListMenus();
         m_workspace.project().rootFolder = QStringLiteral("/srv/seite/");
@@ -127,14 +127,14 @@ TEST_F(FileListMenusTest, EnablingFollowsTheSelectionAndEscapeClearsIt)
 
     emit context->aboutToShow();
     EXPECT_FALSE(statusMenu()->isEnabled());
-    EXPECT_FALSE(action("ListeDelete")->isEnabled());
+    EXPECT_FALSE(action("removeMarkedEntries")->isEnabled());
     EXPECT_FALSE(later.isEnabled());
 
     clickRow(0);
     EXPECT_EQ(selectedCount(), 1);
     emit context->aboutToShow();
     EXPECT_TRUE(statusMenu()->isEnabled());
-    EXPECT_TRUE(action("ListeDelete")->isEnabled());
+    EXPECT_TRUE(action("removeMarkedEntries")->isEnabled());
     EXPECT_TRUE(later.isEnabled());
 
     clickRow(2, Qt::ControlModifier);
@@ -150,10 +150,10 @@ TEST_F(FileListMenusTest, EnablingFollowsTheSelectionAndEscapeClearsIt)
 
     // A menu item with a caption of its own runs its action on the selection.
     clickRow(1);
-    const QString name = m_workspace.fileList().at(1).EntryName;
-    context->findChild<QAction *>(QStringLiteral("ListeSetSendenItem"))->trigger();
+    const QString name = m_workspace.fileList().at(1).entryName;
+    context->findChild<QAction *>(QStringLiteral("markAlwaysSendItem"))->trigger();
     const FileEntry &changed = m_workspace.fileList().at(m_workspace.fileList().find(name));
-    EXPECT_EQ(changed.State, EntryState::StateAlwaysSend);
+    EXPECT_EQ(changed.state, EntryState::StateAlwaysSend);
     EXPECT_EQ(selectedCount(), 0);
 }
 
@@ -167,7 +167,7 @@ TEST_F(FileListMenusTest, HeaderClicksSortAndShowTheArrow)
     const auto names = [this] {
         QStringList result;
         for (const FileEntry &e : m_workspace.fileList().entries())
-            result << e.EntryName;
+            result << e.entryName;
         return result;
     };
 
@@ -185,24 +185,24 @@ TEST_F(FileListMenusTest, HeaderClicksSortAndShowTheArrow)
     EXPECT_EQ(names().front(), QStringLiteral("..\\b.htm"));
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
 
-    action("iSortFilename")->trigger();
+    action("sortByFileName")->trigger();
     EXPECT_FALSE(header->isSortIndicatorShown()) << "sorting by file name clears the arrows";
 }
 
 TEST_F(FileListMenusTest, TooltipsShowTheLocalPathOnlyWhileSwitchedOn)
 {
-    action("iHint")->setChecked(true);
+    action("hintsAtPointer")->setChecked(true);
     const QRect rect = m_view->visualRect(m_view->model()->index(0, FileListModel::Name));
     const auto askTooltip = [&] {
         QHelpEvent help(QEvent::ToolTip, rect.center(), m_view->viewport()->mapToGlobal(rect.center()));
         QApplication::sendEvent(m_view->viewport(), &help);
     };
 
-    action("iTooltip")->setChecked(false);
+    action("fileNamesAtPointer")->setChecked(false);
     askTooltip();
     EXPECT_FALSE(QToolTip::isVisible());
 
-    action("iTooltip")->setChecked(true);
+    action("fileNamesAtPointer")->setChecked(true);
     askTooltip();
     EXPECT_TRUE(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text(), QStringLiteral("/srv/seite/b.htm\nvom: 01.02.2020-10:00:00"));

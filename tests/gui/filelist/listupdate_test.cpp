@@ -1,13 +1,13 @@
 #include "core/projects/projectfields.h"
 #include "core/projects/projectstore.h"
-#include "core/shell/programfolders.h"
-#include "core/shell/settingskeys.h"
-#include "core/shell/settingsstore.h"
-#include "core/shell/workspace.h"
+#include "core/base/programfolders.h"
+#include "core/base/settingskeys.h"
+#include "core/base/settingsstore.h"
+#include "core/workspace/workspace.h"
 #include "gui/filelist/filelistmodel.h"
 #include "gui/filelist/filelistview.h"
-#include "gui/shell/mainactions.h"
-#include "gui/shell/tform1.h"
+#include "gui/mainwindow/mainactions.h"
+#include "gui/mainwindow/mainwindow.h"
 #include "support/recordingpresenter.h"
 #include "support/temporaryhome.h"
 
@@ -49,9 +49,9 @@ TEST(ListUpdate, MarksExactlyTheNewChangedAndDeletedFilesInTheView)
     test::RecordingPresenter presenter;
     presenter.answerNext(MessageResult::No); // the first update: upload now? no
     presenter.answerNext(MessageResult::No); // the second one
-    TForm1 window(workspace, &presenter);
-    window.InitIdle();
-    window.actions().action(QStringLiteral("AAktualisieren"))->trigger();
+    MainWindow window(workspace, &presenter);
+    window.startUp();
+    window.actions().action(QStringLiteral("updateList"))->trigger();
     const QAbstractItemModel *model = window.fileListView()->model();
     ASSERT_EQ(model->rowCount(), 3);
 
@@ -60,8 +60,8 @@ TEST(ListUpdate, MarksExactlyTheNewChangedAndDeletedFilesInTheView)
         FileList::BulkEdit edit(workspace.fileList());
         for (qsizetype row = 0; row < edit.size(); ++row) {
             FileEntry entry = edit.at(row);
-            entry.SentText = entry.ModifiedText;
-            entry.State = EntryState::StateNone;
+            entry.sentText = entry.modifiedText;
+            entry.state = EntryState::StateNone;
             edit.set(row, entry);
         }
     }
@@ -73,7 +73,7 @@ TEST(ListUpdate, MarksExactlyTheNewChangedAndDeletedFilesInTheView)
     QFile::remove(site.filePath(QStringLiteral("weg.html")));
     write(QStringLiteral("neu/neu.html"), "d");
 
-    window.actions().action(QStringLiteral("AAktualisieren"))->trigger();
+    window.actions().action(QStringLiteral("updateList"))->trigger();
     QMap<QString, QString> statusByName;
     for (int row = 0; row < model->rowCount(); ++row)
         statusByName.insert(model->index(row, FileListModel::Name).data().toString(),

@@ -1,4 +1,4 @@
-#include "core/shell/messages.h"
+#include "core/base/messages.h"
 #include "gui/projects/connectiontestlogmodel.h"
 #include "gui/projects/connectiontestpanel.h"
 #include "support/ftptestservers.h"

@@ -1,13 +1,13 @@
 #include "core/projects/projectstore.h"
-#include "core/shell/programfolders.h"
-#include "core/shell/settingsstore.h"
-#include "core/shell/workspace.h"
+#include "core/base/programfolders.h"
+#include "core/base/settingsstore.h"
+#include "core/workspace/workspace.h"
 #include "gui/filelist/filelistcontroller.h"
 #include "gui/projects/projectmanagercontroller.h"
-#include "gui/projects/taccountmanager.h"
-#include "gui/projects/tfrmfirstproject.h"
-#include "gui/shell/mainactions.h"
-#include "gui/shell/tform1.h"
+#include "gui/projects/projectmanagerdialog.h"
+#include "gui/projects/firstprojectwizard.h"
+#include "gui/mainwindow/mainactions.h"
+#include "gui/mainwindow/mainwindow.h"
 #include "support/recordingpresenter.h"
 #include "support/temporaryhome.h"
 
@@ -43,14 +43,14 @@ protected:
     }
 
     // The user fills in the wizard and confirms it.
-    std::function<int(TfrmFirstProject &)> fillWizard()
+    std::function<int(FirstProjectWizard &)> fillWizard()
     {
-        return [this](TfrmFirstProject &wizard) {
-            wizard.Edit1()->setText(m_site.path());
+        return [this](FirstProjectWizard &wizard) {
+            wizard.rootFolderEdit()->setText(m_site.path());
             wizard.host()->setText(QStringLiteral("ftp.example.org"));
             wizard.userEdit()->setText(QStringLiteral("web"));
-            wizard.UserPassword()->setText(QStringLiteral("geheim"));
-            wizard.UebernehmenClick();
+            wizard.passwordEdit()->setText(QStringLiteral("geheim"));
+            wizard.takeOver();
             return wizard.result();
         };
     }
@@ -58,20 +58,20 @@ protected:
 
 TEST_F(ProjectManagerControllerTest, WithoutProjectsTheManagerOpensAndTheFirstProjectGetsItsList)
 {
-    TForm1 window(m_workspace, &m_presenter);
-    window.InitIdle();
+    MainWindow window(m_workspace, &m_presenter);
+    window.startUp();
     ProjectManagerController controller(m_workspace, window.messages(), m_presenter, window.actions(),
                                         window.projects(), *window.projectList(), window.fileLists().search(),
                                         nullptr, &window);
     int shown = 0;
-    controller.dialogRunner = [&](TAccountmanager &dialog) {
+    controller.dialogRunner = [&](ProjectManagerDialog &dialog) {
         ++shown;
         dialog.wizardRunner = fillWizard();
         dialog.show();
         QApplication::processEvents();
         m_presenter.answerNext(MessageResult::Yes); // save the new project
         m_presenter.answerNext(MessageResult::No);  // do not mark the new list as sent
-        dialog.BeendenExecute();
+        dialog.closeManager();
     };
     controller.openIfNoProject();
 
@@ -93,8 +93,8 @@ TEST_F(ProjectManagerControllerTest, ADeletedCurrentProjectGivesWayToTheFirstPro
     settings.setBool(QStringLiteral("cbPruefen"), false);
     ASSERT_TRUE(ProjectStore(m_store).create(QStringLiteral("Alpha"), settings));
     ASSERT_TRUE(ProjectStore(m_store).create(QStringLiteral("Beta"), settings));
-    TForm1 window(m_workspace, &m_presenter);
-    window.InitIdle();
+    MainWindow window(m_workspace, &m_presenter);
+    window.startUp();
     window.projectList()->setCurrentText(QStringLiteral("Beta"));
     emit window.projectList()->activated(window.projectList()->currentIndex());
     ASSERT_EQ(m_workspace.currentProject(), QStringLiteral("Beta"));
@@ -102,13 +102,13 @@ TEST_F(ProjectManagerControllerTest, ADeletedCurrentProjectGivesWayToTheFirstPro
     ProjectManagerController controller(m_workspace, window.messages(), m_presenter, window.actions(),
                                         window.projects(), *window.projectList(), window.fileLists().search(),
                                         nullptr, &window);
-    controller.dialogRunner = [&](TAccountmanager &dialog) {
+    controller.dialogRunner = [&](ProjectManagerDialog &dialog) {
         EXPECT_EQ(dialog.tvAccounts()->currentItem()->text(), QStringLiteral("Beta"));
         m_presenter.answerNext(MessageResult::Yes);
-        dialog.LoeschenExecute();
-        dialog.BeendenExecute();
+        dialog.deleteProject();
+        dialog.closeManager();
     };
-    window.actions().execute(QStringLiteral("AAccountManager"));
+    window.actions().execute(QStringLiteral("manageProjects"));
 
     EXPECT_EQ(window.projectList()->count(), 1);
     EXPECT_EQ(m_workspace.currentProject(), QStringLiteral("Alpha")) << "the first project takes the deleted one's place";

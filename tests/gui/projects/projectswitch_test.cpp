@@ -1,14 +1,14 @@
 #include "core/filelist/liststream.h"
 #include "core/projects/projectfields.h"
 #include "core/projects/projectstore.h"
-#include "core/shell/programfolders.h"
-#include "core/shell/settingskeys.h"
-#include "core/shell/settingsstore.h"
-#include "core/shell/workspace.h"
+#include "core/base/programfolders.h"
+#include "core/base/settingskeys.h"
+#include "core/base/settingsstore.h"
+#include "core/workspace/workspace.h"
 #include "gui/filelist/filelistview.h"
-#include "gui/shell/headerpanel.h"
-#include "gui/shell/mainactions.h"
-#include "gui/shell/tform1.h"
+#include "gui/mainwindow/headerpanel.h"
+#include "gui/mainwindow/mainactions.h"
+#include "gui/mainwindow/mainwindow.h"
 #include "support/recordingpresenter.h"
 #include "support/temporaryhome.h"
 
@@ -52,33 +52,33 @@ TEST_F(ProjectSwitchTest, PickingAProjectShowsItsListAndSavesTheOldOne)
     createProject(QStringLiteral("Beta"), {QStringLiteral("..\\x.php")});
     m_store.writeString(settingskeys::Default, QStringLiteral("LastAccount"), QStringLiteral("Beta"));
 
-    TForm1 window(m_workspace, &m_presenter);
-    window.InitIdle();
+    MainWindow window(m_workspace, &m_presenter);
+    window.startUp();
     QComboBox *projects = window.projectList();
     EXPECT_EQ(projects->currentText(), QStringLiteral("Beta"));
     EXPECT_EQ(window.fileListView()->model()->rowCount(), 1);
     EXPECT_EQ(window.fileListHeader()->caption(), QStringLiteral("Dateiliste wurde nicht aktualisiert"));
     EXPECT_TRUE(window.fileListHeader()->captionWarning());
     EXPECT_EQ(window.fileListHeader()->rightCaption(), QStringLiteral("1 Dateien mit 10  b  ->"));
-    EXPECT_FALSE(window.actions().action(QStringLiteral("ASave"))->isEnabled());
+    EXPECT_FALSE(window.actions().action(QStringLiteral("saveList"))->isEnabled());
 
     FileEntry changed = m_workspace.fileList().at(0);
-    changed.State = EntryState::StateAlwaysSend;
+    changed.state = EntryState::StateAlwaysSend;
     m_workspace.fileList().update(0, changed);
-    EXPECT_TRUE(window.actions().action(QStringLiteral("ASave"))->isEnabled());
+    EXPECT_TRUE(window.actions().action(QStringLiteral("saveList"))->isEnabled());
     window.fileListView()->selectAll();
-    EXPECT_TRUE(window.actions().action(QStringLiteral("ASave"))->isEnabled()) << "selection is no change";
+    EXPECT_TRUE(window.actions().action(QStringLiteral("saveList"))->isEnabled()) << "selection is no change";
 
     projects->setCurrentIndex(projects->findText(QStringLiteral("Alpha")));
     emit projects->activated(projects->currentIndex());
     EXPECT_EQ(m_workspace.currentProject(), QStringLiteral("Alpha"));
     EXPECT_EQ(window.fileListView()->model()->rowCount(), 2);
-    EXPECT_FALSE(window.actions().action(QStringLiteral("ASave"))->isEnabled());
+    EXPECT_FALSE(window.actions().action(QStringLiteral("saveList"))->isEnabled());
 
     projects->setCurrentIndex(projects->findText(QStringLiteral("Beta")));
     emit projects->activated(projects->currentIndex());
     ASSERT_EQ(m_workspace.fileList().size(), 1);
-    EXPECT_EQ(m_workspace.fileList().at(0).State, EntryState::StateAlwaysSend) << "the change was saved on switching";
+    EXPECT_EQ(m_workspace.fileList().at(0).state, EntryState::StateAlwaysSend) << "the change was saved on switching";
 }
 
 } // namespace

@@ -5,13 +5,13 @@
 #include "core/projects/projectfields.h"
 #include "core/projects/projectstore.h"
 #include "core/scheduler/schedulersettings.h"
-#include "core/shell/mainwindowsettings.h"
-#include "core/shell/programfolders.h"
-#include "core/shell/settingsstore.h"
-#include "core/shell/workspace.h"
+#include "core/base/mainwindowsettings.h"
+#include "core/base/programfolders.h"
+#include "core/base/settingsstore.h"
+#include "core/workspace/workspace.h"
 #include "gui/scheduler/schedulercontroller.h"
-#include "gui/shell/mainactions.h"
-#include "gui/shell/tform1.h"
+#include "gui/mainwindow/mainactions.h"
+#include "gui/mainwindow/mainwindow.h"
 #include "gui/transfer/sessioncontroller.h"
 #include "support/ftptestservers.h"
 #include "support/recordingpresenter.h"
@@ -84,16 +84,16 @@ TEST_F(SchedulerEndToEndTest, ModeOneUploadsEveryTickedProjectAndClosesTheProgra
     createProject(QStringLiteral("Beta"), beta.path(), QStringLiteral("/beta"));
 
     SchedulerSettings scheduler;
-    scheduler.Active = true;
-    scheduler.Mode = SchedulerSettings::OnceThenClose;
-    scheduler.StartDialog = false;
-    scheduler.EndDialog = false;
+    scheduler.active = true;
+    scheduler.mode = SchedulerSettings::OnceThenClose;
+    scheduler.startCountdown = false;
+    scheduler.endCountdown = false;
     scheduler.write(m_store);
-    TForm1 window(m_workspace, &m_presenter);
+    MainWindow window(m_workspace, &m_presenter);
     SchedulerController &controller = window.scheduler();
     // The waits between the projects and before closing take no time here.
     controller.scheduler().hooks().wait = [](int) { QCoreApplication::processEvents(); };
-    window.InitIdle();
+    window.startUp();
     controller.onIdle();
     QCoreApplication::processEvents();
 
@@ -109,8 +109,8 @@ TEST_F(SchedulerEndToEndTest, ModeOneUploadsEveryTickedProjectAndClosesTheProgra
         const liststream::ReadResult list = liststream::read(stored.data);
         ASSERT_FALSE(list.entries.empty()) << name;
         for (const FileEntry &entry : list.entries) {
-            EXPECT_EQ(entry.State, EntryState::StateNone) << name << " " << entry.EntryName.toStdString();
-            EXPECT_FALSE(entry.SentText.isEmpty()) << name << " " << entry.EntryName.toStdString();
+            EXPECT_EQ(entry.state, EntryState::StateNone) << name << " " << entry.entryName.toStdString();
+            EXPECT_FALSE(entry.sentText.isEmpty()) << name << " " << entry.entryName.toStdString();
         }
     }
 }

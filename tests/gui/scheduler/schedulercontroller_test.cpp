@@ -2,16 +2,16 @@
 #include "core/projects/projectfields.h"
 #include "core/projects/projectstore.h"
 #include "core/scheduler/schedulersettings.h"
-#include "core/shell/mainwindowsettings.h"
-#include "core/shell/programfolders.h"
-#include "core/shell/settingskeys.h"
-#include "core/shell/settingsstore.h"
-#include "core/shell/workspace.h"
+#include "core/base/mainwindowsettings.h"
+#include "core/base/programfolders.h"
+#include "core/base/settingskeys.h"
+#include "core/base/settingsstore.h"
+#include "core/workspace/workspace.h"
 #include "gui/scheduler/schedulercontroller.h"
-#include "gui/scheduler/tfrmplaner.h"
-#include "gui/shell/headerpanel.h"
-#include "gui/shell/mainactions.h"
-#include "gui/shell/tform1.h"
+#include "gui/scheduler/schedulerdialog.h"
+#include "gui/mainwindow/headerpanel.h"
+#include "gui/mainwindow/mainactions.h"
+#include "gui/mainwindow/mainwindow.h"
 #include "support/recordingpresenter.h"
 #include "support/temporaryhome.h"
 
@@ -41,7 +41,7 @@ protected:
     SettingsStore m_store{ProgramFolders::settingsFile()};
     Workspace m_workspace{m_store};
     test::RecordingPresenter m_presenter;
-    std::unique_ptr<TForm1> m_window;
+    std::unique_ptr<MainWindow> m_window;
     SchedulerController *m_controller = nullptr;
     const QDateTime m_start{QDate(2024, 5, 1), QTime(12, 0, 0)};
     QDateTime m_clock = m_start;
@@ -70,8 +70,8 @@ protected:
     void storeScheduler(int mode, const std::function<void(SchedulerSettings &)> &change = {})
     {
         SchedulerSettings settings;
-        settings.Active = true;
-        settings.Mode = mode;
+        settings.active = true;
+        settings.mode = mode;
         if (change)
             change(settings);
         settings.write(m_store);
@@ -83,7 +83,7 @@ protected:
         windowSettings.schedulerPaused = paused;
         windowSettings.write(m_store);
 
-        m_window = std::make_unique<TForm1>(m_workspace, &m_presenter);
+        m_window = std::make_unique<MainWindow>(m_workspace, &m_presenter);
         m_controller = &m_window->scheduler();
         SchedulerHooks &hooks = m_controller->scheduler().hooks();
         hooks.countdown = [this](const QString &button, int seconds) {
@@ -102,7 +102,7 @@ protected:
                                m_window->projectList()->currentText())
                           .arg(double(m_start.msecsTo(m_clock)) / 1000.0);
         });
-        m_window->InitIdle();
+        m_window->startUp();
     }
 
     // An idle moment of the window, then the step it queued.
@@ -112,7 +112,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    QAction *pauseAction() const { return m_window->actions().action(QStringLiteral("iNoTimePlaner")); }
+    QAction *pauseAction() const { return m_window->actions().action(QStringLiteral("pauseScheduler")); }
 };
 
 TEST_F(SchedulerControllerTest, WithThePauseOnTheLastProjectIsLoadedAndNothingRunsUntilThePauseEnds)
@@ -120,7 +120,7 @@ TEST_F(SchedulerControllerTest, WithThePauseOnTheLastProjectIsLoadedAndNothingRu
     createProject(QStringLiteral("Alpha"), true);
     createProject(QStringLiteral("Beta"), false);
     m_store.writeString(settingskeys::Default, QStringLiteral("LastAccount"), QStringLiteral("Beta"));
-    storeScheduler(SchedulerSettings::OnceStayOpen, [](SchedulerSettings &s) { s.StartDialog = false; });
+    storeScheduler(SchedulerSettings::OnceStayOpen, [](SchedulerSettings &s) { s.startCountdown = false; });
 
     startProgram(true);
     idle();
@@ -158,9 +158,9 @@ TEST_F(SchedulerControllerTest, ModeOneWithoutCountdownsClosesTheWindowThreeSeco
     createProject(QStringLiteral("Alpha"), true);
     createProject(QStringLiteral("Beta"), true);
     storeScheduler(SchedulerSettings::OnceThenClose, [](SchedulerSettings &s) {
-        s.StartDialog = false;
-        s.EndDialog = false;
-        s.AlwaysSearch = true;
+        s.startCountdown = false;
+        s.endCountdown = false;
+        s.alwaysSearch = true;
     });
 
     startProgram(false);
@@ -179,22 +179,22 @@ TEST_F(SchedulerControllerTest, ConfirmingTheDialogInIntervalModeStartsTheCycleT
     startProgram(true);
 
     QTimer::singleShot(0, [this] {
-        auto *dialog = qobject_cast<TfrmPlaner *>(QApplication::activeModalWidget());
+        auto *dialog = qobject_cast<SchedulerDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         dialog->findChild<QAction *>(QStringLiteral("iAlleDemarkieren"))->trigger();
         dialog->setProjects({"Alpha", "Beta", "Gamma"}, {"Beta"});
-        dialog->findChild<QComboBox *>(QStringLiteral("ComboBox1"))->setCurrentIndex(SchedulerSettings::Interval);
-        dialog->findChild<QCheckBox *>(QStringLiteral("CheckBox3"))->click();
+        dialog->findChild<QComboBox *>(QStringLiteral("modeBox"))->setCurrentIndex(SchedulerSettings::Interval);
+        dialog->findChild<QCheckBox *>(QStringLiteral("activeBox"))->click();
         m_presenter.answerNext(MessageResult::Yes);
         dialog->requestClose();
     });
-    m_window->actions().execute(QStringLiteral("APlaner"));
+    m_window->actions().execute(QStringLiteral("scheduler"));
 
     EXPECT_EQ(m_store.readString(settingskeys::Projects, QStringLiteral("Alpha")), QStringLiteral("false"));
     EXPECT_EQ(m_store.readString(settingskeys::Projects, QStringLiteral("Beta")), QStringLiteral("true"));
     EXPECT_EQ(m_store.readString(settingskeys::Projects, QStringLiteral("Gamma")), QStringLiteral("false"));
     EXPECT_FALSE(pauseAction()->isChecked());
-    EXPECT_TRUE(m_controller->scheduler().AutorunPending());
+    EXPECT_TRUE(m_controller->scheduler().autorunPending());
 
     QString captionWhileWaiting;
     bool redWhileWaiting = false;
@@ -202,7 +202,7 @@ TEST_F(SchedulerControllerTest, ConfirmingTheDialogInIntervalModeStartsTheCycleT
         captionWhileWaiting = m_window->fileListHeader()->caption();
         redWhileWaiting = m_window->fileListHeader()->captionWarning();
         if (m_start.secsTo(m_clock) == 5)
-            m_window->actions().execute(QStringLiteral("AAbbruch"));
+            m_window->actions().execute(QStringLiteral("stop"));
     };
     idle();
     EXPECT_EQ(captionWhileWaiting, QStringLiteral("Nächster Autostart : 01.05.2024 12:00:10  anhalten mit Stop"));
@@ -211,23 +211,23 @@ TEST_F(SchedulerControllerTest, ConfirmingTheDialogInIntervalModeStartsTheCycleT
               QStringLiteral("Automatischer Upload von neuen und geänderten Dateien"));
     EXPECT_FALSE(m_window->fileListHeader()->captionWarning());
     EXPECT_TRUE(m_runs.isEmpty());
-    EXPECT_FALSE(m_controller->scheduler().AutorunPending());
+    EXPECT_FALSE(m_controller->scheduler().autorunPending());
 }
 
 TEST_F(SchedulerControllerTest, ClosingTheDialogUnchangedConfirmsItWithoutStartingARun)
 {
     createProject(QStringLiteral("Alpha"), true);
     createProject(QStringLiteral("Beta"), false);
-    storeScheduler(SchedulerSettings::OnceStayOpen, [](SchedulerSettings &s) { s.StartDialog = false; });
+    storeScheduler(SchedulerSettings::OnceStayOpen, [](SchedulerSettings &s) { s.startCountdown = false; });
     startProgram(true);
     m_presenter.clear();
 
     QTimer::singleShot(0, [] {
-        auto *dialog = qobject_cast<TfrmPlaner *>(QApplication::activeModalWidget());
+        auto *dialog = qobject_cast<SchedulerDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         dialog->requestClose();
     });
-    m_window->actions().execute(QStringLiteral("APlaner"));
+    m_window->actions().execute(QStringLiteral("scheduler"));
     idle();
 
     EXPECT_TRUE(m_presenter.shown().isEmpty());

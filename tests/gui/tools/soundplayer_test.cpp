@@ -1,4 +1,4 @@
-#include "gui/shell/defaultfiles.h"
+#include "gui/widgets/defaultfiles.h"
 #include "gui/tools/soundplayer.h"
 #include "support/temporaryhome.h"
 

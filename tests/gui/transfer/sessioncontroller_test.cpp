@@ -2,14 +2,14 @@
 #include "core/projects/passwordprotection.h"
 #include "core/projects/projectfields.h"
 #include "core/projects/projectstore.h"
-#include "core/shell/programfolders.h"
-#include "core/shell/settingskeys.h"
-#include "core/shell/settingsstore.h"
-#include "core/shell/workspace.h"
+#include "core/base/programfolders.h"
+#include "core/base/settingskeys.h"
+#include "core/base/settingsstore.h"
+#include "core/workspace/workspace.h"
 #include "core/transfer/ftpsession.h"
-#include "gui/shell/mainactions.h"
-#include "gui/shell/mainstatusbar.h"
-#include "gui/shell/tform1.h"
+#include "gui/mainwindow/mainactions.h"
+#include "gui/mainwindow/mainstatusbar.h"
+#include "gui/mainwindow/mainwindow.h"
 #include "gui/transfer/sessioncontroller.h"
 #include "support/ftptestservers.h"
 #include "support/recordingpresenter.h"
@@ -44,7 +44,7 @@ protected:
         m_workspace.setWaitHook([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
     }
 
-    std::unique_ptr<TForm1> startWindow(const test::PyftpdlibServer::Options &options, const QString &password)
+    std::unique_ptr<MainWindow> startWindow(const test::PyftpdlibServer::Options &options, const QString &password)
     {
         const QString problem = m_server.start(options);
         if (!problem.isEmpty())
@@ -61,8 +61,8 @@ protected:
         settings.setString(QStringLiteral("BandLimit"), QStringLiteral("500"));
         EXPECT_TRUE(ProjectStore(m_store).create(QStringLiteral("Web"), settings));
         m_store.writeString(settingskeys::Default, QStringLiteral("LastAccount"), QStringLiteral("Web"));
-        auto window = std::make_unique<TForm1>(m_workspace, &m_presenter);
-        window->InitIdle();
+        auto window = std::make_unique<MainWindow>(m_workspace, &m_presenter);
+        window->startUp();
         return window;
     }
 
@@ -75,31 +75,31 @@ TEST_F(SessionWindowTest, ConnectShowsTheReportAndTheSessionUntilDisconnected)
     MainStatusBar &bar = *window->statusPanels();
     EXPECT_TRUE(bar.bandLimitShown()) << "the project's limit shows at load";
 
-    window->actions().action(QStringLiteral("AConnectToServer"))->trigger();
+    window->actions().action(QStringLiteral("connectToServer"))->trigger();
     FtpSession &session = window->session().session();
-    ASSERT_TRUE(session.LoggedIn) << log().toStdString();
+    ASSERT_TRUE(session.loggedIn) << log().toStdString();
     EXPECT_TRUE(log().contains(QStringLiteral("Server Name     : ") + m_server.address())) << log().toStdString();
     EXPECT_TRUE(log().contains(QStringLiteral("< 230")));
     EXPECT_FALSE(log().contains(test::PyftpdlibServer::password())) << "no password in the log";
     EXPECT_EQ(bar.panelText(MainStatusBar::ConnectedTime), QStringLiteral("00:00:00"));
-    EXPECT_TRUE(window->actions().action(QStringLiteral("ADisConnect"))->isEnabled());
+    EXPECT_TRUE(window->actions().action(QStringLiteral("stopClient"))->isEnabled());
     EXPECT_TRUE(session.trafficTimer()->isActive());
 
-    window->actions().action(QStringLiteral("ADisConnect"))->trigger();
+    window->actions().action(QStringLiteral("stopClient"))->trigger();
     QElapsedTimer waited;
     waited.start();
-    while (session.SessionOpen && waited.elapsed() < 5000)
+    while (session.sessionOpen && waited.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_FALSE(session.trafficTimer()->isActive());
     EXPECT_TRUE(bar.panelText(MainStatusBar::ConnectedTime).isEmpty());
-    EXPECT_FALSE(window->actions().action(QStringLiteral("ADisConnect"))->isEnabled());
+    EXPECT_FALSE(window->actions().action(QStringLiteral("stopClient"))->isEnabled());
 }
 
 TEST_F(SessionWindowTest, AWrongPasswordLeavesTheServersRefusalInTheLog)
 {
     auto window = startWindow({}, QStringLiteral("falsch"));
-    window->actions().action(QStringLiteral("AConnectToServer"))->trigger();
-    EXPECT_FALSE(window->session().session().LoggedIn);
+    window->actions().action(QStringLiteral("connectToServer"))->trigger();
+    EXPECT_FALSE(window->session().session().loggedIn);
     EXPECT_TRUE(log().contains(QStringLiteral("< 530"))) << log().toStdString();
 }
 
@@ -109,23 +109,23 @@ TEST_F(SessionWindowTest, StopDuringASlowLoginEndsItAtOnce)
     slow.fault = QStringLiteral("slow");
     slow.delayMs = 3000;
     auto window = startWindow(slow, test::PyftpdlibServer::password());
-    QTimer::singleShot(300, window.get(), [&] { window->actions().action(QStringLiteral("AAbbruch"))->trigger(); });
+    QTimer::singleShot(300, window.get(), [&] { window->actions().action(QStringLiteral("stop"))->trigger(); });
     QElapsedTimer elapsed;
     elapsed.start();
-    window->actions().action(QStringLiteral("AConnectToServer"))->trigger();
+    window->actions().action(QStringLiteral("connectToServer"))->trigger();
     EXPECT_LT(elapsed.elapsed(), 2500);
-    EXPECT_FALSE(window->session().session().LoggedIn);
+    EXPECT_FALSE(window->session().session().loggedIn);
     EXPECT_FALSE(window->session().client().connected());
 }
 
 TEST_F(SessionWindowTest, ClosingWritesTheLogIntoTheProjectFolder)
 {
     auto window = startWindow({}, test::PyftpdlibServer::password());
-    window->actions().action(QStringLiteral("AConnectToServer"))->trigger();
+    window->actions().action(QStringLiteral("connectToServer"))->trigger();
     window->close();
     const QStringList logs =
-        QDir(ProgramFolders::ProjectFolder(QStringLiteral("Web"))).entryList({QStringLiteral("*.ftplog")});
-    EXPECT_EQ(logs.size(), 1) << QDir(ProgramFolders::ProjectFolder(QStringLiteral("Web"))).entryList().join(u' ').toStdString();
+        QDir(ProgramFolders::projectFolder(QStringLiteral("Web"))).entryList({QStringLiteral("*.ftplog")});
+    EXPECT_EQ(logs.size(), 1) << QDir(ProgramFolders::projectFolder(QStringLiteral("Web"))).entryList().join(u' ').toStdString();
 }
 
 } // namespace

@@ -2,13 +2,13 @@
 #include "core/projects/passwordprotection.h"
 #include "core/projects/projectfields.h"
 #include "core/projects/projectstore.h"
-#include "core/shell/programfolders.h"
-#include "core/shell/settingskeys.h"
-#include "core/shell/settingsstore.h"
-#include "core/shell/workspace.h"
-#include "gui/shell/mainactions.h"
-#include "gui/shell/mainstatusbar.h"
-#include "gui/shell/tform1.h"
+#include "core/base/programfolders.h"
+#include "core/base/settingskeys.h"
+#include "core/base/settingsstore.h"
+#include "core/workspace/workspace.h"
+#include "gui/mainwindow/mainactions.h"
+#include "gui/mainwindow/mainstatusbar.h"
+#include "gui/mainwindow/mainwindow.h"
 #include "gui/transfer/uploadcontroller.h"
 #include "support/ftptestservers.h"
 #include "support/recordingpresenter.h"
@@ -54,7 +54,7 @@ protected:
     Workspace m_workspace{m_store};
     test::RecordingPresenter m_presenter;
     test::PyftpdlibServer m_server;
-    std::unique_ptr<TForm1> m_window;
+    std::unique_ptr<MainWindow> m_window;
 
     void SetUp() override
     {
@@ -74,8 +74,8 @@ protected:
         settings.setString(QStringLiteral("usever"), QStringLiteral("1"));
         ASSERT_TRUE(ProjectStore(m_store).create(QStringLiteral("Web"), settings));
         m_store.writeString(settingskeys::Default, QStringLiteral("LastAccount"), QStringLiteral("Web"));
-        m_window = std::make_unique<TForm1>(m_workspace, &m_presenter);
-        m_window->InitIdle();
+        m_window = std::make_unique<MainWindow>(m_workspace, &m_presenter);
+        m_window->startUp();
     }
 
     void run(const char *action) { m_window->actions().action(QLatin1String(action))->trigger(); }
@@ -86,18 +86,18 @@ protected:
 
 TEST_F(UploadWindowTest, UpdatingAndUploadingSendsTheSiteThenOnlyWhatChanged)
 {
-    run("AAktualisieren");
+    run("updateList");
     ASSERT_EQ(m_workspace.fileList().size(), 2);
-    run("ADateiListeSenden");
+    run("upload");
     EXPECT_EQ(readFile(serverFile(QStringLiteral("index.html"))), readFile(m_site.filePath(QStringLiteral("index.html"))))
         << log().toStdString();
     EXPECT_EQ(readFile(serverFile(QStringLiteral("bilder/logo.png"))),
               readFile(m_site.filePath(QStringLiteral("bilder/logo.png"))));
     for (qsizetype row = 0; row < m_workspace.fileList().size(); ++row)
-        EXPECT_EQ(m_workspace.fileList().at(row).State, EntryState::StateNone) << row;
+        EXPECT_EQ(m_workspace.fileList().at(row).state, EntryState::StateNone) << row;
     EXPECT_EQ(storCount(), 2);
     EXPECT_EQ(m_window->statusPanels()->progressBar()->value(), 0) << "the progress display is cleared at the end";
-    EXPECT_TRUE(m_window->actions().action(QStringLiteral("ADateiListeSenden"))->isEnabled());
+    EXPECT_TRUE(m_window->actions().action(QStringLiteral("upload"))->isEnabled());
     EXPECT_TRUE(m_window->projectList()->isEnabled());
 
     writeFile(m_site.filePath(QStringLiteral("index.html")), "<html>Neu, und etwas länger</html>\n");
@@ -106,8 +106,8 @@ TEST_F(UploadWindowTest, UpdatingAndUploadingSendsTheSiteThenOnlyWhatChanged)
         ASSERT_TRUE(changed.open(QIODevice::ReadWrite));
         changed.setFileTime(QDateTime::currentDateTime().addSecs(120), QFileDevice::FileModificationTime);
     }
-    run("AAktualisieren");
-    run("ADateiListeSenden");
+    run("updateList");
+    run("upload");
     EXPECT_EQ(storCount(), 3) << "only the changed file is sent again";
     EXPECT_EQ(readFile(serverFile(QStringLiteral("index.html"))), "<html>Neu, und etwas länger</html>\n");
 }
@@ -115,7 +115,7 @@ TEST_F(UploadWindowTest, UpdatingAndUploadingSendsTheSiteThenOnlyWhatChanged)
 TEST_F(UploadWindowTest, NothingToDoAsksAndConnectsNowhere)
 {
     m_presenter.answerNext(MessageResult::No);
-    run("ADateiListeSenden");
+    run("upload");
     ASSERT_FALSE(m_presenter.texts().isEmpty());
     EXPECT_TRUE(m_presenter.texts().last().startsWith(QStringLiteral("Es sind keine Dateien zu senden")));
     EXPECT_FALSE(log().contains(QStringLiteral("> USER")));
@@ -123,20 +123,20 @@ TEST_F(UploadWindowTest, NothingToDoAsksAndConnectsNowhere)
 
 TEST_F(UploadWindowTest, DeletingMarkedFilesOnTheServerAsksFirst)
 {
-    run("AAktualisieren");
-    run("ADateiListeSenden");
+    run("updateList");
+    run("upload");
     ASSERT_TRUE(QFileInfo::exists(serverFile(QStringLiteral("index.html"))));
     const qsizetype row = m_workspace.fileList().find(QStringLiteral("..\\index.html"));
     ASSERT_GE(row, 0);
     m_workspace.selection().select({row});
 
     m_presenter.answerNext(MessageResult::No);
-    run("ADeleteMark");
+    run("deleteMarkedOnServer");
     EXPECT_TRUE(QFileInfo::exists(serverFile(QStringLiteral("index.html"))));
 
     m_workspace.selection().select({row});
     m_presenter.answerNext(MessageResult::Yes);
-    run("ADeleteMark");
+    run("deleteMarkedOnServer");
     EXPECT_FALSE(QFileInfo::exists(serverFile(QStringLiteral("index.html")))) << log().toStdString();
     EXPECT_EQ(m_workspace.fileList().size(), 2) << "deleting marked files keeps their entries";
 }

@@ -1,13 +1,13 @@
 // loftwing-cli upload and run against pyftpdlib on 127.0.0.1: the server tree after a first
 // upload and after changes, attributes, injected faults, Ctrl+C, SIGKILL, locks and exit codes.
 #include "core/filelist/changecheck.h"
-#include "core/projects/projectloader.h"
+#include "core/workspace/projectloader.h"
 #include "core/projects/projectlock.h"
 #include "core/projects/projectstore.h"
-#include "core/shell/messages.h"
-#include "core/shell/programfolders.h"
-#include "core/shell/settingsstore.h"
-#include "core/shell/workspace.h"
+#include "core/base/messages.h"
+#include "core/base/programfolders.h"
+#include "core/base/settingsstore.h"
+#include "core/workspace/workspace.h"
 #include "integration/clirunner.h"
 #include "support/ftptestservers.h"
 #include "support/recordingpresenter.h"
@@ -175,13 +175,13 @@ void markAlwaysSend(const QString &relative)
     loftwing::test::RecordingPresenter presenter;
     Messages messages(presenter);
     ProjectLoader loader(workspace, messages);
-    loader.ReadListView(kProject, false);
+    loader.loadFileList(kProject, false);
     const qsizetype row = workspace.fileList().find(entryName(relative));
     ASSERT_GE(row, 0);
     FileEntry entry = workspace.fileList().at(row);
-    entry.State = EntryState::StateAlwaysSend;
+    entry.state = EntryState::StateAlwaysSend;
     workspace.fileList().update(row, entry);
-    ASSERT_TRUE(loader.ASaveExecute());
+    ASSERT_TRUE(loader.saveFileList());
 }
 
 QStringList storedNames(const QString &log)
@@ -223,7 +223,7 @@ TEST(CliUpload, TheFirstRunMirrorsTheSiteAndTheSecondSendsOnlyTheChanges)
         EXPECT_EQ(fields.at(5), fields.at(4)) << fields.join(u'|').toStdString();
         EXPECT_FALSE(fields.at(6).isEmpty());
     }
-    const QStringList logFiles = QDir(ProgramFolders::ProjectFolder(kProject)).entryList({"*.ftplog", "*.ftpsnd"});
+    const QStringList logFiles = QDir(ProgramFolders::projectFolder(kProject)).entryList({"*.ftplog", "*.ftpsnd"});
     EXPECT_EQ(logFiles.size(), 2) << logFiles.join(u' ').toStdString();
 
     // Nothing changed: no connection, and the list is not saved again.

@@ -1,6 +1,6 @@
 #include "core/filelist/exclusioncheck.h"
-#include "core/shell/settingsstore.h"
-#include "core/shell/workspace.h"
+#include "core/base/settingsstore.h"
+#include "core/workspace/workspace.h"
 #include "support/recordingpresenter.h"
 
 #include <QTemporaryDir>
@@ -35,7 +35,7 @@ protected:
     {
         QStringList result;
         for (const FileEntry &entry : m_workspace.fileList().entries())
-            result << entry.EntryName;
+            result << entry.entryName;
         return result;
     }
 };
@@ -48,7 +48,7 @@ TEST_F(ExclusionCheckTest, FindsWhatTheRulesExcludeAndRemovesItWhenConfirmed)
     config.excludedNames = {QStringLiteral("*.html"), QStringLiteral("thumbs.db")};
 
     m_presenter.answerNext(MessageResult::No);
-    EXPECT_EQ(m_check.AAusschlPruefenExecute(false), 0);
+    EXPECT_EQ(m_check.removeExcludedEntries(false), 0);
     ASSERT_EQ(m_presenter.shown().size(), 1);
     EXPECT_EQ(m_presenter.shown().first().text,
               QStringLiteral("Sollen die 5 markierten Dateien aus der Dateiliste entfernt werden."));
@@ -56,15 +56,15 @@ TEST_F(ExclusionCheckTest, FindsWhatTheRulesExcludeAndRemovesItWhenConfirmed)
         << "the found entries come first, selected";
 
     m_presenter.answerNext(MessageResult::Yes);
-    EXPECT_EQ(m_check.AAusschlPruefenExecute(false), 5);
+    EXPECT_EQ(m_check.removeExcludedEntries(false), 5);
     EXPECT_EQ(names(), (QStringList{"..\\sicherung.bak", "..\\bilder\\logo.gif"}));
 }
 
 TEST_F(ExclusionCheckTest, NothingFoundIsToldUnlessTheEditorAsked)
 {
-    EXPECT_EQ(m_check.AAusschlPruefenExecute(true), 0);
+    EXPECT_EQ(m_check.removeExcludedEntries(true), 0);
     EXPECT_TRUE(m_presenter.shown().isEmpty());
-    EXPECT_EQ(m_check.AAusschlPruefenExecute(false), 0);
+    EXPECT_EQ(m_check.removeExcludedEntries(false), 0);
     ASSERT_EQ(m_presenter.shown().size(), 1);
     EXPECT_EQ(m_presenter.shown().first().text,
               QStringLiteral("Es wurden keine ausgeschlossenen Dateien oder Ordner in der Dateiliste gefunden"));

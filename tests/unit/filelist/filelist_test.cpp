@@ -9,8 +9,8 @@ namespace {
 FileEntry entry(const char *name, EntryState state = EntryState::StateNone)
 {
     FileEntry result;
-    result.EntryName = QString::fromUtf8(name);
-    result.State = state;
+    result.entryName = QString::fromUtf8(name);
+    result.state = state;
     return result;
 }
 
@@ -24,9 +24,9 @@ TEST(FileList, FindsNamesIgnoringCaseAndKeepsThemUnique)
     EXPECT_EQ(list.find(QStringLiteral("..\\Übersicht.html")), -1);
 
     FileEntry renamed = list.at(1);
-    renamed.EntryName = QStringLiteral("..\\INDEX.HTML");
+    renamed.entryName = QStringLiteral("..\\INDEX.HTML");
     EXPECT_FALSE(list.update(1, renamed)) << "would collide with another entry";
-    renamed.EntryName = QStringLiteral("..\\bilder\\logo.gif");
+    renamed.entryName = QStringLiteral("..\\bilder\\logo.gif");
     EXPECT_TRUE(list.update(1, renamed)) << "a change of letter case of the entry itself";
     EXPECT_EQ(list.find(QStringLiteral("..\\BILDER\\LOGO.GIF")), 1);
 
@@ -56,13 +56,13 @@ TEST(FileList, UnsavedChangesFollowEveryChangeButNotLoadingOrSaving)
     };
     const Step steps[] = {
         {"same entry written back", [&] { list.update(0, list.at(0)); }, false},
-        {"status text", [&] { FileEntry e = list.at(0); e.StatusText = QStringLiteral("x"); list.update(0, e); }, true},
-        {"state through bulk change", [&] { list.updateAll([](FileEntry &e) { e.State = EntryState::StateIgnore; return true; }); }, true},
+        {"status text", [&] { FileEntry e = list.at(0); e.statusText = QStringLiteral("x"); list.update(0, e); }, true},
+        {"state through bulk change", [&] { list.updateAll([](FileEntry &e) { e.state = EntryState::StateIgnore; return true; }); }, true},
         {"bulk change that changes nothing", [&] { list.updateAll([](FileEntry &) { return false; }); }, false},
         {"append", [&] { list.append(entry("..\\c")); }, true},
         {"remove", [&] { list.remove(0); }, true},
         {"remove if nothing matches", [&] { list.removeIf([](const FileEntry &) { return false; }); }, false},
-        {"automatic sort", [&] { list.sort([](const FileEntry &l, const FileEntry &r) { return l.EntryName > r.EntryName; }); }, false},
+        {"automatic sort", [&] { list.sort([](const FileEntry &l, const FileEntry &r) { return l.entryName > r.entryName; }); }, false},
         {"sort the user asked for", [&] { list.markChanged(); }, true},
     };
     for (const Step &step : steps) {

@@ -1,7 +1,7 @@
 #include "core/filelist/changecheck.h"
 #include "core/filelist/listactions.h"
-#include "core/shell/settingsstore.h"
-#include "core/shell/workspace.h"
+#include "core/base/settingsstore.h"
+#include "core/workspace/workspace.h"
 #include "support/recordingpresenter.h"
 
 #include <QTemporaryDir>
@@ -21,12 +21,12 @@ FileEntry entry(const char *name, EntryState state = EntryState::StateNone, cons
                 const QString &sent = kTime, const char *size = "10")
 {
     FileEntry result;
-    result.EntryName = QString::fromUtf8(name);
-    result.SizeText = QString::fromUtf8(size);
-    result.ModifiedText = modified;
-    result.SentText = sent;
-    result.State = state;
-    result.StatusText = statusTextOf(state);
+    result.entryName = QString::fromUtf8(name);
+    result.sizeText = QString::fromUtf8(size);
+    result.modifiedText = modified;
+    result.sentText = sent;
+    result.state = state;
+    result.statusText = statusTextOf(state);
     return result;
 }
 
@@ -65,7 +65,7 @@ protected:
     {
         QStringList names;
         for (const qsizetype row : m_workspace.selection().selectedRows())
-            names << list().at(row).EntryName;
+            names << list().at(row).entryName;
         return names;
     }
 
@@ -73,7 +73,7 @@ protected:
     {
         QStringList result;
         for (const FileEntry &e : list().entries())
-            result << e.EntryName;
+            result << e.entryName;
         return result;
     }
 };
@@ -91,14 +91,14 @@ struct StateChangeCase
 using enum EntryState;
 
 const StateChangeCase kStateChanges[] = {
-    {"ListeSetSenden", &ListActions::ListeSetSenden,
+    {"ListeSetSenden", &ListActions::markAlwaysSend,
      {StateAlwaysSend, StateAlwaysSend, StateLocalDeleted, StateAlwaysSend, StateAlwaysSend, StateAlwaysSend,
       StateAlwaysSend}},
-    {"AIgnore", &ListActions::AIgnore,
+    {"AIgnore", &ListActions::markIgnored,
      {StateIgnore, StateIgnore, StateLocalDeleted, StateIgnore, StateIgnore, StateIgnore, StateIgnore}},
-    {"ListeSetzeDatum", &ListActions::ListeSetzeDatum,
+    {"ListeSetzeDatum", &ListActions::treatAsSent,
      {StateNone, StateNone, StateNone, StateNone, StateNone, StateNone, StateNone}},
-    {"ListeLoescheDatum", &ListActions::ListeLoescheDatum,
+    {"ListeLoescheDatum", &ListActions::treatAsNotSent,
      {StateChanged, StateChanged, StateChanged, StateChanged, StateChanged, StateChanged, StateChanged}},
 };
 
@@ -113,13 +113,13 @@ TEST_F(ListActionsTest, StateChangesOfTheSelectedEntriesInEveryState)
 
             const EntryState expected = change.after[size_t(before)];
             const FileEntry &target = byName("..\\ziel.htm");
-            EXPECT_EQ(target.State, expected);
-            EXPECT_EQ(target.StatusText, statusTextOf(expected)) << "the refresh wrote the status text";
+            EXPECT_EQ(target.state, expected);
+            EXPECT_EQ(target.statusText, statusTextOf(expected)) << "the refresh wrote the status text";
             EXPECT_TRUE(m_workspace.selection().selectedRows().empty()) << "the entries are deselected";
-            EXPECT_EQ(byName("..\\daneben.htm").State, StateIgnore) << "an unselected entry is left alone";
+            EXPECT_EQ(byName("..\\daneben.htm").state, StateIgnore) << "an unselected entry is left alone";
             const bool sent = isToSend(expected);
-            EXPECT_EQ(list().totals.SendCount, sent ? 1 : 0);
-            EXPECT_EQ(list().totals.DeleteCount, expected == StateServerDelete ? 1 : 0);
+            EXPECT_EQ(list().totals.filesToSend, sent ? 1 : 0);
+            EXPECT_EQ(list().totals.filesToDelete, expected == StateServerDelete ? 1 : 0);
         }
     }
 }
@@ -128,31 +128,31 @@ TEST_F(ListActionsTest, TreatAsSentTakesTheModificationTimeAndNotSentEmptiesIt)
 {
     load({entry("..\\geaendert.htm", StateChanged, kLaterTime, kTime)});
     select({"..\\geaendert.htm"});
-    m_actions.ListeSetzeDatum();
-    EXPECT_EQ(byName("..\\geaendert.htm").SentText, kLaterTime);
-    EXPECT_EQ(byName("..\\geaendert.htm").State, StateNone);
+    m_actions.treatAsSent();
+    EXPECT_EQ(byName("..\\geaendert.htm").sentText, kLaterTime);
+    EXPECT_EQ(byName("..\\geaendert.htm").state, StateNone);
 
     select({"..\\geaendert.htm"});
-    m_actions.ListeLoescheDatum();
-    EXPECT_TRUE(byName("..\\geaendert.htm").SentText.isEmpty());
-    EXPECT_EQ(byName("..\\geaendert.htm").StatusText, QStringLiteral("Prüfungsergebnis positiv, wird gesendet"));
+    m_actions.treatAsNotSent();
+    EXPECT_TRUE(byName("..\\geaendert.htm").sentText.isEmpty());
+    EXPECT_EQ(byName("..\\geaendert.htm").statusText, QStringLiteral("Prüfungsergebnis positiv, wird gesendet"));
 }
 
 TEST_F(ListActionsTest, AllEntriesAsSentOrNotSent)
 {
     load({entry("..\\a.htm", StateChanged, kLaterTime, {}), entry("..\\b.htm", StateAlwaysSend),
           entry("..\\c.htm", StateLocalDeleted)});
-    m_actions.iStatAllSend();
+    m_actions.treatAllAsSent();
     for (const FileEntry &e : list().entries()) {
-        EXPECT_EQ(e.State, StateNone) << qPrintable(e.EntryName);
-        EXPECT_EQ(e.SentText, e.ModifiedText) << qPrintable(e.EntryName);
+        EXPECT_EQ(e.state, StateNone) << qPrintable(e.entryName);
+        EXPECT_EQ(e.sentText, e.modifiedText) << qPrintable(e.entryName);
     }
-    EXPECT_EQ(list().totals.SendCount, 0);
+    EXPECT_EQ(list().totals.filesToSend, 0);
 
-    m_actions.iStatAllNotSend();
+    m_actions.treatAllAsNotSent();
     for (const FileEntry &e : list().entries())
-        EXPECT_EQ(e.State, StateChanged) << qPrintable(e.EntryName);
-    EXPECT_EQ(list().totals.SendCount, 3);
+        EXPECT_EQ(e.state, StateChanged) << qPrintable(e.entryName);
+    EXPECT_EQ(list().totals.filesToSend, 3);
     EXPECT_TRUE(m_workspace.selection().selectedRows().empty());
 }
 
@@ -162,15 +162,15 @@ TEST_F(ListActionsTest, AllEntriesAsSentOrNotSent)
 TEST_F(ListActionsTest, RemovingTheSelectedEntriesRefreshesTheStates)
 {
     load({entry("..\\a.htm"), entry("..\\b.htm", StateServerDelete), entry("..\\c.htm", StateNone, kLaterTime, kTime)});
-    EXPECT_EQ(m_actions.ListeDelete(), 0) << "nothing selected, nothing removed";
-    EXPECT_EQ(byName("..\\c.htm").State, StateNone) << "and no refresh either";
+    EXPECT_EQ(m_actions.removeSelected(), 0) << "nothing selected, nothing removed";
+    EXPECT_EQ(byName("..\\c.htm").state, StateNone) << "and no refresh either";
 
     select({"..\\a.htm", "..\\b.htm"});
-    EXPECT_EQ(m_actions.ListeDelete(), 2);
+    EXPECT_EQ(m_actions.removeSelected(), 2);
     EXPECT_EQ(names(), QStringList{QStringLiteral("..\\c.htm")});
-    EXPECT_EQ(byName("..\\c.htm").State, StateChanged) << "the refresh ran";
-    EXPECT_EQ(list().totals.SendCount, 1);
-    EXPECT_EQ(list().totals.DeleteCount, 0);
+    EXPECT_EQ(byName("..\\c.htm").state, StateChanged) << "the refresh ran";
+    EXPECT_EQ(list().totals.filesToSend, 1);
+    EXPECT_EQ(list().totals.filesToDelete, 0);
     EXPECT_TRUE(m_workspace.selection().selectedRows().empty());
     EXPECT_TRUE(list().hasUnsavedChanges());
 }
@@ -180,9 +180,9 @@ TEST_F(ListActionsTest, RemovingLostFilesTakesOnlyThoseAndDoesNotRefresh)
     load({entry("..\\weg.htm", StateLocalDeleted), entry("..\\da.htm", StateNone, kLaterTime, kTime),
           entry("..\\server.htm", StateServerDelete), entry("..\\auch-weg.htm", StateLocalDeleted)});
     select({"..\\da.htm"});
-    EXPECT_EQ(m_actions.ADeleteLostFiles(), 2);
+    EXPECT_EQ(m_actions.removeLostFiles(), 2);
     EXPECT_EQ(names(), (QStringList{QStringLiteral("..\\da.htm"), QStringLiteral("..\\server.htm")}));
-    EXPECT_EQ(byName("..\\da.htm").State, StateNone) << "no status refresh after this removal";
+    EXPECT_EQ(byName("..\\da.htm").state, StateNone) << "no status refresh after this removal";
     EXPECT_TRUE(m_workspace.selection().selectedRows().empty());
 }
 
@@ -191,7 +191,7 @@ TEST_F(ListActionsTest, RemovingTheEntriesOfAFolderNeedsExactlyOneSelected)
     load({entry("..\\bilder\\a.gif"), entry("..\\Bilder\\B.gif", StateIgnore), entry("..\\bilder\\alt\\c.gif"),
           entry("..\\index.htm"), entry("..\\bilderalbum.htm")});
     select({"..\\bilder\\a.gif", "..\\index.htm"});
-    EXPECT_EQ(m_actions.ADeleteSameO(), 0);
+    EXPECT_EQ(m_actions.removeFolderOfSelected(), 0);
     ASSERT_EQ(m_presenter.shown().size(), 1);
     EXPECT_EQ(m_presenter.shown().front().text, QStringLiteral("Es darf (muss) nur ein Eintrag markiert sein"));
     EXPECT_EQ(m_presenter.shown().front().kind, MessageKind::Information);
@@ -200,7 +200,7 @@ TEST_F(ListActionsTest, RemovingTheEntriesOfAFolderNeedsExactlyOneSelected)
 
     m_presenter.clear();
     select({"..\\bilder\\a.gif"});
-    EXPECT_EQ(m_actions.ADeleteSameO(), 2) << "the same folder in any letter case, whatever the status";
+    EXPECT_EQ(m_actions.removeFolderOfSelected(), 2) << "the same folder in any letter case, whatever the status";
     EXPECT_TRUE(m_presenter.shown().isEmpty());
     QStringList left = names();
     left.sort();
@@ -240,7 +240,7 @@ TEST_F(ListActionsTest, SelectionByAgeCountsWholeDaysBackFromToday)
         ASSERT_TRUE(m_actions.beginSelectionByAge());
         QObject::disconnect(connection);
         EXPECT_TRUE(m_workspace.selection().selectedRows().empty());
-        EXPECT_EQ(list().at(0).EntryName, QStringLiteral("..\\heute-spaet.htm")) << "newest first";
+        EXPECT_EQ(list().at(0).entryName, QStringLiteral("..\\heute-spaet.htm")) << "newest first";
         EXPECT_EQ(m_workspace.sortState.column, listsorting::ByModified);
         EXPECT_TRUE(m_workspace.sortState.descending);
         EXPECT_TRUE(m_workspace.sortState.arrowShown);
@@ -291,7 +291,7 @@ TEST_F(ListActionsTest, SelectionByExtensionOffersEachExtensionOnceAndSelectsThe
     EXPECT_EQ(count, 3) << "letter case counts: b.HTM is not taken";
     QStringList firstRows;
     for (qsizetype row = 0; row < 3; ++row)
-        firstRows << list().at(row).EntryName;
+        firstRows << list().at(row).entryName;
     firstRows.sort();
     EXPECT_EQ(firstRows, (QStringList{QStringLiteral("..\\a.htm"), QStringLiteral("..\\bilder\\e.htm"),
                                       QStringLiteral("..\\c.php")}))
@@ -333,7 +333,7 @@ TEST_F(ListActionsTest, TheNameCheckSelectsAndReportsTheSuspiciousEntries)
     int focusRequests = 0;
     QObject::connect(&m_actions, &ListActions::listFocusRequested, [&focusRequests] { ++focusRequests; });
 
-    EXPECT_EQ(m_actions.ADateinamePruefen(), 2);
+    EXPECT_EQ(m_actions.selectDoubtfulNames(), 2);
     ASSERT_EQ(status.size(), 1);
     EXPECT_TRUE(status.front().startsWith(QStringLiteral("4 Dateien geprüft in "))) << qPrintable(status.front());
     EXPECT_TRUE(status.front().endsWith(QStringLiteral(" Sekunden")));
@@ -351,7 +351,7 @@ TEST_F(ListActionsTest, TheNameCheckSelectsAndReportsTheSuspiciousEntries)
 
     m_presenter.clear();
     load({entry("..\\Bilder\\Logo-1_a.GIF"), entry("..\\index.htm")});
-    EXPECT_EQ(m_actions.ADateinamePruefen(), 0);
+    EXPECT_EQ(m_actions.selectDoubtfulNames(), 0);
     EXPECT_EQ(m_presenter.texts(), QStringList{QStringLiteral("Keine Fehler gefunden.")});
 }
 
@@ -461,7 +461,7 @@ TEST_F(ListActionsTest, StatusSummaryText)
         EXPECT_EQ(ListActions::statusSummaryText(c.entries, c.totals, c.sentInRun, german), c.text) << c.what;
 
     load({entry("..\\a.htm", StateChanged)});
-    m_check.CheckSendDelete();
+    m_check.refreshStates();
     m_actions.showStatusSummary();
     ASSERT_EQ(m_presenter.shown().size(), 1);
     EXPECT_EQ(m_presenter.shown().front().seconds, 10);

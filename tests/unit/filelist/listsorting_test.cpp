@@ -52,13 +52,13 @@ std::vector<FileEntry> mixedEntries(int count)
     std::vector<FileEntry> entries;
     for (int i = 0; i < count; ++i) {
         FileEntry entry;
-        entry.EntryName = folders[pick(int(folders.size()))] + text() + (pick(3) ? QStringLiteral(".") + text() : QString());
-        entry.StatusText = text();
-        entry.SizeText = QString::number(pick(5000));
-        entry.ModifiedText = timestamp();
-        entry.SentText = timestamp();
-        entry.TransferText = timestamp();
-        entry.State = EntryState(pick(kEntryStateCount));
+        entry.entryName = folders[pick(int(folders.size()))] + text() + (pick(3) ? QStringLiteral(".") + text() : QString());
+        entry.statusText = text();
+        entry.sizeText = QString::number(pick(5000));
+        entry.modifiedText = timestamp();
+        entry.sentText = timestamp();
+        entry.transferText = timestamp();
+        entry.state = EntryState(pick(kEntryStateCount));
         entries.push_back(entry);
     }
     return entries;

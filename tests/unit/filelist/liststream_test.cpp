@@ -28,14 +28,14 @@ FileEntry makeEntry(EntryState state, const QString &name, const QString &status
                     const QString &size, const QString &modified, const QString &sent, const QString &transfer)
 {
     FileEntry entry;
-    entry.State = state;
-    entry.EntryName = name;
-    entry.StatusText = status;
-    entry.MarkerText = marker;
-    entry.SizeText = size;
-    entry.ModifiedText = modified;
-    entry.SentText = sent;
-    entry.TransferText = transfer;
+    entry.state = state;
+    entry.entryName = name;
+    entry.statusText = status;
+    entry.markerText = marker;
+    entry.sizeText = size;
+    entry.modifiedText = modified;
+    entry.sentText = sent;
+    entry.transferText = transfer;
     return entry;
 }
 
@@ -338,8 +338,8 @@ TEST(ListStream, RoundTripKeepsUmlautsAndCutsLongTextsOnCharacterBoundaries)
         EXPECT_EQ(read.entries[i], entries[i]) << i;
     for (size_t k = 0; k < std::size(cutTexts); ++k) {
         const FileEntry &entry = read.entries[kEntryStateCount + 1 + k];
-        EXPECT_EQ(entry.EntryName, cutTexts[k]) << k;
-        EXPECT_EQ(entry.TransferText, cutTexts[k]) << k;
+        EXPECT_EQ(entry.entryName, cutTexts[k]) << k;
+        EXPECT_EQ(entry.transferText, cutTexts[k]) << k;
     }
     EXPECT_TRUE(read.widthsFound);
     EXPECT_EQ(read.widths.status, 222);
@@ -372,13 +372,13 @@ TEST(ListStream, ReadsWindows1252Texts)
     const liststream::ReadResult read = liststream::read(stream);
     ASSERT_TRUE(read.ok) << read.error.toStdString();
     ASSERT_EQ(read.entries.size(), 2u);
-    EXPECT_EQ(read.entries[0].EntryName, u"..\\ärger.htm"_s);
-    EXPECT_EQ(read.entries[0].StatusText, u"€ 5"_s);
-    EXPECT_EQ(read.entries[0].SizeText, u"\u0081\u008D\u0178\u00A0\u00FF"_s);
-    EXPECT_EQ(read.entries[0].ModifiedText, u"„“"_s);
+    EXPECT_EQ(read.entries[0].entryName, u"..\\ärger.htm"_s);
+    EXPECT_EQ(read.entries[0].statusText, u"€ 5"_s);
+    EXPECT_EQ(read.entries[0].sizeText, u"\u0081\u008D\u0178\u00A0\u00FF"_s);
+    EXPECT_EQ(read.entries[0].modifiedText, u"„“"_s);
     // Each text on its own: the valid UTF-8 name stays UTF-8 next to a Windows-1252 status.
-    EXPECT_EQ(read.entries[1].EntryName, u"..\\größer.htm"_s);
-    EXPECT_EQ(read.entries[1].StatusText, u"Größe"_s);
+    EXPECT_EQ(read.entries[1].entryName, u"..\\größer.htm"_s);
+    EXPECT_EQ(read.entries[1].statusText, u"Größe"_s);
     // No columns: the default widths.
     EXPECT_FALSE(read.widthsFound);
     EXPECT_EQ(read.widths.status, 180);
@@ -398,7 +398,7 @@ TEST(ListStream, ReportsAColumnOneCaptionOtherThanStatus)
     EXPECT_EQ(read.column1Caption, u"Größe"_s);
     EXPECT_FALSE(read.widthsFound); // neither "Status" nor " Größe "
     ASSERT_EQ(read.entries.size(), 1u);
-    EXPECT_EQ(read.entries[0].EntryName, u"C:\\web\\index.htm"_s);
+    EXPECT_EQ(read.entries[0].entryName, u"C:\\web\\index.htm"_s);
 }
 
 TEST(ListStream, RefusesHostileStreams)

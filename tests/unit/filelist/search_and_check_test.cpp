@@ -1,9 +1,9 @@
 #include "core/filelist/changecheck.h"
 #include "core/filelist/newfilesearch.h"
-#include "core/filelist/tmyff.h"
-#include "core/shell/settingsstore.h"
-#include "core/shell/textforms.h"
-#include "core/shell/workspace.h"
+#include "core/filelist/filewalker.h"
+#include "core/base/settingsstore.h"
+#include "core/base/textforms.h"
+#include "core/workspace/workspace.h"
 #include "core/transfer/sessionlog.h"
 #include "support/recordingpresenter.h"
 
@@ -62,7 +62,7 @@ protected:
     {
         QStringList result;
         for (const FileEntry &entry : m_workspace.fileList().entries())
-            result << entry.EntryName;
+            result << entry.entryName;
         return result;
     }
 
@@ -91,7 +91,7 @@ TEST_F(SiteTest, SearchListsWhatTheRulesLetThroughFolderByFolder)
     ProjectConfig &config = m_workspace.project().config;
     config.excludedFolders = {path(QStringLiteral("INTERN/"))};
     config.excludedNames = {QStringLiteral("*.bak")};
-    m_search.ListeGetNewfilesExecute(true);
+    m_search.searchNewFiles(true);
 
     QStringList found = names();
     found.sort();
@@ -99,8 +99,8 @@ TEST_F(SiteTest, SearchListsWhatTheRulesLetThroughFolderByFolder)
                                   "..\\bilder\\logo.gif", "..\\index.html", "..\\zeta\\z.html"}));
     // A folder's files come before the files of its subfolders.
     EXPECT_LT(names().indexOf("..\\bilder\\logo.gif"), names().indexOf("..\\bilder\\groß\\Ölbild.jpg"));
-    EXPECT_EQ(entry("..\\index.html").State, EntryState::StateChanged) << "the refresh marks new files to send";
-    EXPECT_EQ(entry("..\\index.html").ModifiedText, textforms::fileTimestamp(m_past));
+    EXPECT_EQ(entry("..\\index.html").state, EntryState::StateChanged) << "the refresh marks new files to send";
+    EXPECT_EQ(entry("..\\index.html").modifiedText, textforms::fileTimestamp(m_past));
     EXPECT_TRUE(m_workspace.logBuffer().lines().join('\n').contains(QStringLiteral("verweist auf sich selbst")));
     const QString end = m_workspace.logBuffer().lines().constLast();
     EXPECT_TRUE(!sessionlog::isStamped(end) && end.contains(QStringLiteral(" Dateien überprüft in ")))
@@ -109,7 +109,7 @@ TEST_F(SiteTest, SearchListsWhatTheRulesLetThroughFolderByFolder)
 
     m_workspace.project().config.noRootFiles = true;
     m_workspace.fileList().reset({});
-    m_search.ListeGetNewfilesExecute(false);
+    m_search.searchNewFiles(false);
     EXPECT_EQ(m_workspace.fileList().find(QStringLiteral("..\\index.html")), -1);
     EXPECT_GE(m_workspace.fileList().find(QStringLiteral("..\\zeta\\z.html")), 0);
 }
@@ -122,12 +122,12 @@ TEST_F(SiteTest, SearchCorrectsLetterCaseInsteadOfAddingAgain)
         FileEntry{QStringLiteral("..\\Index.htm"), {}, {}, QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("x"), {}, EntryState::StateNone},
         FileEntry{QStringLiteral("..\\bilder\\A.GIF"), {}, {}, QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("x"), {}, EntryState::StateIgnore},
     });
-    m_search.ListeGetNewfilesExecute(false);
+    m_search.searchNewFiles(false);
     EXPECT_EQ(names(), (QStringList{"..\\index.htm", "..\\Bilder\\a.gif"}));
-    EXPECT_EQ(entry("..\\index.htm").StatusText, QStringLiteral("Schreibweise geändert"));
-    EXPECT_EQ(entry("..\\index.htm").State, EntryState::StateChanged);
-    EXPECT_TRUE(entry("..\\index.htm").SentText.isEmpty());
-    EXPECT_EQ(entry("..\\Bilder\\a.gif").State, EntryState::StateIgnore) << "ignored entries stay ignored";
+    EXPECT_EQ(entry("..\\index.htm").statusText, QStringLiteral("Schreibweise geändert"));
+    EXPECT_EQ(entry("..\\index.htm").state, EntryState::StateChanged);
+    EXPECT_TRUE(entry("..\\index.htm").sentText.isEmpty());
+    EXPECT_EQ(entry("..\\Bilder\\a.gif").state, EntryState::StateIgnore) << "ignored entries stay ignored";
 }
 
 TEST_F(SiteTest, StopDuringTheSearchKeepsWhatWasAdded)
@@ -142,7 +142,7 @@ TEST_F(SiteTest, StopDuringTheSearchKeepsWhatWasAdded)
         if (++rounds == 4)
             m_workspace.abortFlag().set();
     });
-    m_search.ListeGetNewfilesExecute(false);
+    m_search.searchNewFiles(false);
     EXPECT_GT(m_workspace.fileList().size(), 0);
     EXPECT_LT(m_workspace.fileList().size(), 30);
 }
@@ -177,7 +177,7 @@ TEST_F(SiteTest, ChangeCheckFollowsTheDecisionTable)
     for (const bool autoDelete : {false, true}) {
         m_workspace.project().config.autoDeleteLost = autoDelete;
         m_workspace.fileList().reset(entries);
-        ASSERT_TRUE(m_check.DateiListeTestenExecute());
+        ASSERT_TRUE(m_check.checkForChanges());
         for (int state = 0; state < kEntryStateCount; ++state) {
             const QString prefix = QStringLiteral("s%1-").arg(state);
             const auto stateOf = [&](const char *finding, bool recased = false) {
@@ -185,7 +185,7 @@ TEST_F(SiteTest, ChangeCheckFollowsTheDecisionTable)
                                    + QLatin1String(finding) + QStringLiteral(".html");
                 const qsizetype row = m_workspace.fileList().find(name);
                 EXPECT_GE(row, 0) << name.toStdString();
-                return row < 0 ? -1 : int(m_workspace.fileList().at(row).State);
+                return row < 0 ? -1 : int(m_workspace.fileList().at(row).state);
             };
             const Row &expected = table[state];
             EXPECT_EQ(stateOf("missing"), autoDelete ? 6 : expected.missingWithoutAutoDelete) << "state " << state;
@@ -194,12 +194,12 @@ TEST_F(SiteTest, ChangeCheckFollowsTheDecisionTable)
             EXPECT_EQ(stateOf("touched"), expected.touched) << "state " << state;
         }
         const FileEntry &recased = entry("..\\ordner\\s0-recased.html");
-        EXPECT_EQ(recased.EntryName, QStringLiteral("..\\ordner\\s0-recased.html"));
-        EXPECT_TRUE(recased.SentText.isEmpty());
+        EXPECT_EQ(recased.entryName, QStringLiteral("..\\ordner\\s0-recased.html"));
+        EXPECT_TRUE(recased.sentText.isEmpty());
     }
     // The last run had automatic deletion on: every missing entry is to delete, whatever it was.
-    EXPECT_EQ(m_workspace.fileList().totals.DeleteCount, kEntryStateCount + 2) << "the missing ones and the two kept in 6";
-    EXPECT_EQ(m_workspace.fileList().at(0).State, EntryState::StateServerDelete) << "work first, highest state first";
+    EXPECT_EQ(m_workspace.fileList().totals.filesToDelete, kEntryStateCount + 2) << "the missing ones and the two kept in 6";
+    EXPECT_EQ(m_workspace.fileList().at(0).state, EntryState::StateServerDelete) << "work first, highest state first";
 }
 
 TEST_F(SiteTest, UnchangedTimeKeepsTheOldSizeAndStopEndsWithoutSorting)
@@ -208,13 +208,13 @@ TEST_F(SiteTest, UnchangedTimeKeepsTheOldSizeAndStopEndsWithoutSorting)
     const QString sent = textforms::fileTimestamp(m_past);
     m_workspace.fileList().reset({FileEntry{QStringLiteral("..\\a.html"), {}, {}, QStringLiteral("1"), sent, sent, {},
                                             EntryState::StateNone}});
-    EXPECT_TRUE(m_check.DateiListeTestenExecute());
-    EXPECT_EQ(m_workspace.fileList().at(0).SizeText, QStringLiteral("1"));
+    EXPECT_TRUE(m_check.checkForChanges());
+    EXPECT_EQ(m_workspace.fileList().at(0).sizeText, QStringLiteral("1"));
 
     QStringList progress;
     QObject::connect(&m_workspace, &Workspace::progressChanged,
                      [&](int percent, bool visible) { progress << QStringLiteral("%1%2").arg(percent).arg(visible ? "%" : ""); });
-    m_check.DateiListeTestenExecute();
+    m_check.checkForChanges();
     EXPECT_EQ(progress, (QStringList{"0%", "0"})) << "with one entry the progress stays at 0";
 }
 
@@ -226,14 +226,14 @@ TEST_F(SiteTest, StatusRefreshMarksChangedEntriesAndCountsTotals)
         FileEntry{"..\\weg.html", {}, {}, "5", {}, {}, {}, EntryState::StateServerDelete},
         FileEntry{"..\\egal.html", {}, {}, "7", {}, {}, {}, EntryState::StateIgnore},
     });
-    m_check.CheckSendDelete();
+    m_check.refreshStates();
     const ListTotals &totals = m_workspace.fileList().totals;
-    EXPECT_EQ(totals.SendCount, 1);
-    EXPECT_EQ(totals.SendBytes, 1000);
-    EXPECT_EQ(totals.DeleteCount, 1);
-    EXPECT_EQ(totals.ListBytes, 3012);
+    EXPECT_EQ(totals.filesToSend, 1);
+    EXPECT_EQ(totals.bytesToSend, 1000);
+    EXPECT_EQ(totals.filesToDelete, 1);
+    EXPECT_EQ(totals.listBytes, 3012);
     EXPECT_EQ(names(), (QStringList{"..\\weg.html", "..\\neu.html", "..\\egal.html", "..\\alt.html"}));
-    EXPECT_EQ(entry("..\\neu.html").StatusText, QStringLiteral("Prüfungsergebnis positiv, wird gesendet"));
+    EXPECT_EQ(entry("..\\neu.html").statusText, QStringLiteral("Prüfungsergebnis positiv, wird gesendet"));
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "core/filelist/liststream.h"
 #include "core/projects/projectoperations.h"
 #include "core/projects/projectstore.h"
-#include "core/shell/programfolders.h"
-#include "core/shell/settingsstore.h"
+#include "core/base/programfolders.h"
+#include "core/base/settingsstore.h"
 #include "support/temporaryhome.h"
 
 #include <QDir>
@@ -62,7 +62,7 @@ TEST_F(ProjectOperationsTest, RenameMovesTheProjectAndRemovesTheOldFolder)
     EXPECT_EQ(m_projects.names(), QStringList{QStringLiteral("Gamma")});
     EXPECT_EQ(userOf(QStringLiteral("Gamma")), QStringLiteral("alpha-user"));
     EXPECT_EQ(listSizeOf(QStringLiteral("Gamma")), 1u);
-    EXPECT_FALSE(QDir(ProgramFolders::ProjectFolder(QStringLiteral("Alpha"))).exists());
+    EXPECT_FALSE(QDir(ProgramFolders::projectFolder(QStringLiteral("Alpha"))).exists());
 }
 
 TEST_F(ProjectOperationsTest, RenameNeverTouchesAProjectOfTheSameName)
@@ -110,7 +110,7 @@ TEST_F(ProjectOperationsTest, RemoveDeletesIndexValueAndFolder)
     createProject(QStringLiteral("Alpha"), QStringLiteral("alpha-user"));
     m_operations.remove(QStringLiteral("Alpha"));
     EXPECT_TRUE(m_projects.names().isEmpty());
-    EXPECT_FALSE(QDir(ProgramFolders::ProjectFolder(QStringLiteral("Alpha"))).exists());
+    EXPECT_FALSE(QDir(ProgramFolders::projectFolder(QStringLiteral("Alpha"))).exists());
 }
 
 } // namespace

@@ -3,9 +3,9 @@
 #include "core/projects/projectconfig.h"
 #include "core/projects/projectnames.h"
 #include "core/projects/projectsettings.h"
-#include "core/shell/commatext.h"
-#include "core/shell/legacytext.h"
-#include "core/shell/settingsstore.h"
+#include "core/base/commatext.h"
+#include "core/base/legacytext.h"
+#include "core/base/settingsstore.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

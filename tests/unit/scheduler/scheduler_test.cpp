@@ -1,8 +1,8 @@
 #include "core/scheduler/scheduler.h"
-#include "core/shell/programfolders.h"
-#include "core/shell/settingskeys.h"
-#include "core/shell/settingsstore.h"
-#include "core/shell/workspace.h"
+#include "core/base/programfolders.h"
+#include "core/base/settingskeys.h"
+#include "core/base/settingsstore.h"
+#include "core/workspace/workspace.h"
 #include "support/temporaryhome.h"
 
 #include <gtest/gtest.h>
@@ -76,8 +76,8 @@ protected:
     SchedulerSettings storeSettings(int mode, const std::function<void(SchedulerSettings &)> &change = {})
     {
         SchedulerSettings settings;
-        settings.Active = true;
-        settings.Mode = mode;
+        settings.active = true;
+        settings.mode = mode;
         if (change)
             change(settings);
         settings.write(m_store);
@@ -116,10 +116,10 @@ TEST_F(SchedulerTest, StartCheckAnswersYesOnlyForAnActiveModeWithTickedProjectsA
     };
     for (const Case &c : cases) {
         addProjects({{"Alpha", c.ticked}});
-        storeSettings(c.mode, [&](SchedulerSettings &s) { s.Active = c.active; });
+        storeSettings(c.mode, [&](SchedulerSettings &s) { s.active = c.active; });
         m_scheduler->restorePause(c.paused);
-        EXPECT_EQ(m_scheduler->CheckAutorun(), c.due) << c.what;
-        EXPECT_EQ(m_scheduler->settings().Active && m_scheduler->settings().Mode != -1, c.due) << c.what;
+        EXPECT_EQ(m_scheduler->checkAutomaticStart(), c.due) << c.what;
+        EXPECT_EQ(m_scheduler->settings().active && m_scheduler->settings().mode != -1, c.due) << c.what;
     }
 }
 
@@ -134,8 +134,8 @@ TEST_F(SchedulerTest, TheProjectNamedOnTheCommandLineIsChosenWhenItExists)
         EXPECT_EQ(Scheduler::commandLineProject(line), project) << line.join(' ').toStdString();
 
     addProjects({{"Alpha", true}, {"Beta", false}});
-    m_scheduler->CheckAutorun(QStringLiteral("beta"));
-    m_scheduler->CheckAutorun(QStringLiteral("Nirgends"));
+    m_scheduler->checkAutomaticStart(QStringLiteral("beta"));
+    m_scheduler->checkAutomaticStart(QStringLiteral("Nirgends"));
     EXPECT_EQ(m_events, QStringList{"0s gewählt Beta"});
 }
 
@@ -158,7 +158,7 @@ TEST_F(SchedulerTest, AnIntervalBelowTenSecondsWaitsTenSecondsBetweenRuns)
     EXPECT_TRUE(redWhileWaiting);
     EXPECT_EQ(m_workspace.listHeader().caption, QStringLiteral("Automatischer Upload von neuen und geänderten Dateien"));
     EXPECT_FALSE(m_workspace.listHeader().warning);
-    EXPECT_TRUE(m_scheduler->AutorunPending()) << "the cycle goes on at the next idle moment";
+    EXPECT_TRUE(m_scheduler->autorunPending()) << "the cycle goes on at the next idle moment";
 }
 
 TEST_F(SchedulerTest, TheNextStartCountsFromTheEndOfARunLongerThanTheInterval)
@@ -166,7 +166,7 @@ TEST_F(SchedulerTest, TheNextStartCountsFromTheEndOfARunLongerThanTheInterval)
     addProjects({{"Alpha", true}});
     storeSettings(SchedulerSettings::Interval, [](SchedulerSettings &s) {
         s.minutes = 1;
-        s.RunAtStart = true;
+        s.runAtStart = true;
     });
     m_runSeconds = 300;
 
@@ -174,7 +174,7 @@ TEST_F(SchedulerTest, TheNextStartCountsFromTheEndOfARunLongerThanTheInterval)
     runSteps(2);
 
     EXPECT_EQ(m_events, (QStringList{"0s Lauf Alpha", "360.2s Lauf Alpha", "720.4s Lauf Alpha"}));
-    EXPECT_TRUE(SchedulerSettings::read(m_store).RunAtStart) << "the first run is left out in memory only";
+    EXPECT_TRUE(SchedulerSettings::read(m_store).runAtStart) << "the first run is left out in memory only";
 }
 
 TEST_F(SchedulerTest, RunsOnceByTheModeWithItsCountdowns)
@@ -207,15 +207,15 @@ TEST_F(SchedulerTest, RunsOnceByTheModeWithItsCountdowns)
         m_events.clear();
         m_countdownAnswers = c.answers;
         storeSettings(c.mode, [&](SchedulerSettings &s) {
-            s.StartDialog = c.startDialog;
-            s.StartDialogSeconds = 4;
-            s.EndDialog = c.endDialog;
-            s.EndDialogSeconds = 6;
+            s.startCountdown = c.startDialog;
+            s.startCountdownSeconds = 4;
+            s.endCountdown = c.endDialog;
+            s.endCountdownSeconds = 6;
         });
         ASSERT_TRUE(m_scheduler->checkAtStart({})) << c.what;
         runSteps(3);
         EXPECT_EQ(m_events, c.events) << c.what;
-        EXPECT_FALSE(m_scheduler->AutorunPending()) << c.what;
+        EXPECT_FALSE(m_scheduler->autorunPending()) << c.what;
     }
 }
 
@@ -223,9 +223,9 @@ TEST_F(SchedulerTest, StopDuringTheLastRunKeepsTheProgramOpen)
 {
     addProjects({{"Alpha", true}});
     storeSettings(SchedulerSettings::OnceThenClose, [](SchedulerSettings &s) {
-        s.StartDialog = false;
-        s.EndDialog = false;
-        s.AlwaysSearch = true;
+        s.startCountdown = false;
+        s.endCountdown = false;
+        s.alwaysSearch = true;
     });
     m_duringRun = [this] { m_workspace.abortFlag().set(); };
     m_scheduler->checkAtStart({});
@@ -241,11 +241,11 @@ TEST_F(SchedulerTest, AnIntervalWaitEndsWithoutARun)
         std::function<void()> interrupt;
     };
     SchedulerSettings onceFields;
-    onceFields.Active = true;
-    onceFields.Mode = SchedulerSettings::OnceStayOpen;
+    onceFields.active = true;
+    onceFields.mode = SchedulerSettings::OnceStayOpen;
     SchedulerSettings inactiveFields = onceFields;
-    inactiveFields.Active = false;
-    inactiveFields.Mode = SchedulerSettings::Interval;
+    inactiveFields.active = false;
+    inactiveFields.mode = SchedulerSettings::Interval;
     const std::vector<Case> cases = {
         {"Stop", [this] { m_workspace.abortFlag().set(); }},
         {"pause", [this] { m_scheduler->iNoTimePlanerClick(true); }},
@@ -270,7 +270,7 @@ TEST_F(SchedulerTest, AnIntervalWaitEndsWithoutARun)
         m_duringWait = {};
         EXPECT_FALSE(hasRun()) << c.what;
         EXPECT_LT(m_start.secsTo(m_clock), 32) << c.what << ": the wait ended at once";
-        EXPECT_FALSE(m_scheduler->AutorunPending()) << c.what;
+        EXPECT_FALSE(m_scheduler->autorunPending()) << c.what;
         EXPECT_EQ(m_workspace.listHeader().caption, Scheduler::kIdleCaption) << c.what;
         EXPECT_FALSE(m_workspace.listHeader().warning) << c.what;
     }
@@ -279,7 +279,7 @@ TEST_F(SchedulerTest, AnIntervalWaitEndsWithoutARun)
 TEST_F(SchedulerTest, PauseOnAtStartRunsNothingUntilItIsSwitchedOff)
 {
     addProjects({{"Alpha", true}});
-    storeSettings(SchedulerSettings::OnceStayOpen, [](SchedulerSettings &s) { s.StartDialog = false; });
+    storeSettings(SchedulerSettings::OnceStayOpen, [](SchedulerSettings &s) { s.startCountdown = false; });
     m_scheduler->restorePause(true);
     EXPECT_FALSE(m_scheduler->checkAtStart({}));
     runSteps(1);
@@ -288,7 +288,7 @@ TEST_F(SchedulerTest, PauseOnAtStartRunsNothingUntilItIsSwitchedOff)
     m_workspace.abortFlag().set();
     m_scheduler->iNoTimePlanerClick(false);
     EXPECT_FALSE(m_workspace.abortFlag().isSet());
-    EXPECT_TRUE(m_scheduler->AutorunPending());
+    EXPECT_TRUE(m_scheduler->autorunPending());
     runSteps(1);
     EXPECT_EQ(m_events, QStringList{"0s Lauf Alpha"});
 
@@ -327,12 +327,12 @@ TEST_F(SchedulerTest, ConfirmingTheDialogRewritesTheTicksAndStartsOnlyTheInterva
         const QMetaObject::Connection counting =
             QObject::connect(m_scheduler.get(), &Scheduler::pauseChanged, [&] { ++pauseSignals; });
         SchedulerSettings fields;
-        fields.Active = c.active;
-        fields.Mode = c.mode;
+        fields.active = c.active;
+        fields.mode = c.mode;
         m_scheduler->dialogClosed(c.accepted, fields, c.ticked);
 
-        EXPECT_EQ(m_scheduler->AutorunList(), c.autorunList) << c.what;
-        EXPECT_EQ(m_scheduler->AutorunPending(), c.pending) << c.what;
+        EXPECT_EQ(m_scheduler->automaticProjects(), c.autorunList) << c.what;
+        EXPECT_EQ(m_scheduler->autorunPending(), c.pending) << c.what;
         EXPECT_EQ(m_scheduler->isPaused(), c.pausedAfter) << c.what;
         EXPECT_EQ(pauseSignals, c.pausedAfter ? 0 : 1) << c.what;
         QObject::disconnect(counting);
@@ -347,13 +347,13 @@ TEST_F(SchedulerTest, ConfirmingTheDialogRewritesTheTicksAndStartsOnlyTheInterva
 TEST_F(SchedulerTest, APendingRunWaitsWhileTheProgramIsBusyOrAStepRuns)
 {
     addProjects({{"Alpha", true}});
-    storeSettings(SchedulerSettings::OnceStayOpen, [](SchedulerSettings &s) { s.StartDialog = false; });
+    storeSettings(SchedulerSettings::OnceStayOpen, [](SchedulerSettings &s) { s.startCountdown = false; });
     ASSERT_TRUE(m_scheduler->checkAtStart({}));
 
-    m_workspace.BusyBegin();
+    m_workspace.beginBusy();
     EXPECT_FALSE(m_scheduler->runPendingWork());
-    EXPECT_TRUE(m_scheduler->AutorunPending());
-    m_workspace.BusyEnd();
+    EXPECT_TRUE(m_scheduler->autorunPending());
+    m_workspace.endBusy();
 
     bool nestedRan = true;
     m_duringRun = [&] {
@@ -362,7 +362,7 @@ TEST_F(SchedulerTest, APendingRunWaitsWhileTheProgramIsBusyOrAStepRuns)
     };
     EXPECT_TRUE(m_scheduler->runPendingWork());
     EXPECT_FALSE(nestedRan);
-    EXPECT_TRUE(m_scheduler->AutorunPending()) << "kept for the next idle moment";
+    EXPECT_TRUE(m_scheduler->autorunPending()) << "kept for the next idle moment";
     EXPECT_EQ(m_events, QStringList{"0s Lauf Alpha"});
 }
 

@@ -1,7 +1,7 @@
 #include "core/scheduler/countdowncounter.h"
 #include "core/scheduler/schedulersettings.h"
-#include "core/shell/settingskeys.h"
-#include "core/shell/settingsstore.h"
+#include "core/base/settingskeys.h"
+#include "core/base/settingsstore.h"
 
 #include <QTemporaryDir>
 
@@ -28,28 +28,28 @@ TEST_F(SchedulerSettingsTest, WithoutStoredSettingsTheDesignedValuesHold)
 {
     const SchedulerSettings settings = SchedulerSettings::read(m_store);
     EXPECT_EQ(settings, SchedulerSettings{});
-    EXPECT_TRUE(settings.StartDialog);
-    EXPECT_TRUE(settings.EndDialog);
-    EXPECT_EQ(settings.StartDialogSeconds, 3);
-    EXPECT_EQ(settings.EndDialogSeconds, 3);
-    EXPECT_EQ(settings.Mode, -1);
-    EXPECT_FALSE(settings.Active || settings.RunAtStart || settings.AlwaysSearch);
-    EXPECT_EQ(settings.IntervalSeconds(), 0);
+    EXPECT_TRUE(settings.startCountdown);
+    EXPECT_TRUE(settings.endCountdown);
+    EXPECT_EQ(settings.startCountdownSeconds, 3);
+    EXPECT_EQ(settings.endCountdownSeconds, 3);
+    EXPECT_EQ(settings.mode, -1);
+    EXPECT_FALSE(settings.active || settings.runAtStart || settings.alwaysSearch);
+    EXPECT_EQ(settings.intervalSeconds(), 0);
 }
 
 TEST_F(SchedulerSettingsTest, WritesEveryValueAsTextAndReadsItBack)
 {
     SchedulerSettings settings;
-    settings.Active = true;
-    settings.Mode = SchedulerSettings::Interval;
+    settings.active = true;
+    settings.mode = SchedulerSettings::Interval;
     settings.hours = 2;
     settings.minutes = 5;
     settings.seconds = 9;
-    settings.RunAtStart = true;
-    settings.AlwaysSearch = true;
-    settings.StartDialog = false;
-    settings.StartDialogSeconds = 12;
-    settings.EndDialogSeconds = 0;
+    settings.runAtStart = true;
+    settings.alwaysSearch = true;
+    settings.startCountdown = false;
+    settings.startCountdownSeconds = 12;
+    settings.endCountdownSeconds = 0;
     ASSERT_TRUE(settings.write(m_store));
 
     const std::vector<std::pair<const char *, const char *>> stored = {
@@ -67,7 +67,7 @@ TEST_F(SchedulerSettingsTest, WritesEveryValueAsTextAndReadsItBack)
 
     SettingsStore reopened(m_store.filePath());
     EXPECT_EQ(SchedulerSettings::read(reopened), settings);
-    EXPECT_EQ(settings.IntervalSeconds(), 2 * 3600 + 5 * 60 + 9);
+    EXPECT_EQ(settings.intervalSeconds(), 2 * 3600 + 5 * 60 + 9);
 }
 
 TEST_F(SchedulerSettingsTest, ReadingRules)
@@ -84,25 +84,25 @@ TEST_F(SchedulerSettingsTest, ReadingRules)
         {"the field's hours count when the position is missing", {{"acNumberEdit2_Value", "5"}},
          [](const SchedulerSettings &s) { return s.hours == 5; }},
         {"an unreadable number gives 0", {{"UpDown2_Position", "zehn"}, {"acNumberEdit4_Value", ""}},
-         [](const SchedulerSettings &s) { return s.minutes == 0 && s.StartDialogSeconds == 0; }},
+         [](const SchedulerSettings &s) { return s.minutes == 0 && s.startCountdownSeconds == 0; }},
         {"an unreadable mode gives -1", {{"ComboBox1_ItemIndex", "x"}},
-         [](const SchedulerSettings &s) { return s.Mode == -1; }},
+         [](const SchedulerSettings &s) { return s.mode == -1; }},
         {"a mode out of the list gives -1", {{"ComboBox1_ItemIndex", "3"}},
-         [](const SchedulerSettings &s) { return s.Mode == -1; }},
+         [](const SchedulerSettings &s) { return s.mode == -1; }},
         {"a mode of the list", {{"ComboBox1_ItemIndex", "1"}},
-         [](const SchedulerSettings &s) { return s.Mode == 1; }},
+         [](const SchedulerSettings &s) { return s.mode == 1; }},
         {"numbers keep to their fields' ranges",
          {{"UpDown1_Position", "30"}, {"UpDown3_Position", "-4"}, {"acNumberEdit3_Value", "250"}},
-         [](const SchedulerSettings &s) { return s.hours == 24 && s.seconds == 0 && s.EndDialogSeconds == 100; }},
+         [](const SchedulerSettings &s) { return s.hours == 24 && s.seconds == 0 && s.endCountdownSeconds == 100; }},
         {"true in any letter case", {{"CheckBox3_Checked", "TRUE"}, {"acCheckBox1_Checked", "true"}},
-         [](const SchedulerSettings &s) { return s.Active && s.AlwaysSearch; }},
+         [](const SchedulerSettings &s) { return s.active && s.alwaysSearch; }},
         {"any other text is false", {{"CheckBox1_Checked", "ja"}, {"CheckBox2_Checked", "1"}},
-         [](const SchedulerSettings &s) { return !s.StartDialog && !s.EndDialog; }},
+         [](const SchedulerSettings &s) { return !s.startCountdown && !s.endCountdown; }},
         {"the start tick is found in the other spelling", {{"cbFirst_Checked", "True"}},
-         [](const SchedulerSettings &s) { return s.RunAtStart; }},
+         [](const SchedulerSettings &s) { return s.runAtStart; }},
         {"missing values keep the designed ones", {{"ComboBox1_ItemIndex", "0"}},
          [](const SchedulerSettings &s) {
-             return s.StartDialog && s.EndDialog && s.StartDialogSeconds == 3 && s.EndDialogSeconds == 3;
+             return s.startCountdown && s.endCountdown && s.startCountdownSeconds == 3 && s.endCountdownSeconds == 3;
          }},
     };
     for (const Case &c : cases) {
@@ -117,19 +117,19 @@ TEST_F(SchedulerSettingsTest, ReadingRules)
 TEST(SchedulerFingerprint, JoinsTheTicksTextsModePositionsAndProjectTicksInOrder)
 {
     SchedulerSettings fields;
-    fields.StartDialog = true;
-    fields.EndDialog = false;
-    fields.Active = true;
-    fields.RunAtStart = false;
-    fields.AlwaysSearch = true;
+    fields.startCountdown = true;
+    fields.endCountdown = false;
+    fields.active = true;
+    fields.runAtStart = false;
+    fields.alwaysSearch = true;
     fields.hours = 1;
     fields.minutes = 30;
     fields.seconds = 5;
-    fields.EndDialogSeconds = 7;
-    fields.StartDialogSeconds = 4;
-    fields.Mode = 2;
+    fields.endCountdownSeconds = 7;
+    fields.startCountdownSeconds = 4;
+    fields.mode = 2;
     EXPECT_EQ(fields.fingerprint({true, false}), QStringLiteral("TrueFalseTrueFalseTrue" "174" "2" "1305" "TrueFalse"));
-    fields.Mode = -1;
+    fields.mode = -1;
     EXPECT_NE(fields.fingerprint({true, false}), fields.fingerprint({false, true}));
 }
 

@@ -1,6 +1,6 @@
-#include "core/shell/abortflag.h"
-#include "core/shell/programfolders.h"
-#include "core/shell/settingsstore.h"
+#include "core/base/abortflag.h"
+#include "core/base/programfolders.h"
+#include "core/base/settingsstore.h"
 #include "core/tools/sounds.h"
 #include "core/tools/soundsettings.h"
 #include "support/temporaryhome.h"
@@ -53,8 +53,8 @@ TEST_F(SoundsTest, StartsWithTheShippedSoundsInTheProgramFolder)
     EXPECT_EQ(m_sounds.errorSoundFile(), SoundSettings::defaultErrorFile());
     EXPECT_EQ(m_sounds.okSoundFile(), SoundSettings::defaultOkFile());
 
-    m_sounds.ErrorSound();
-    m_sounds.OkSound();
+    m_sounds.playErrorSound();
+    m_sounds.playSuccessSound();
     EXPECT_EQ(m_player.played, (QStringList{m_home.file(QStringLiteral("fehler.wav")), m_home.file(QStringLiteral("ok.wav"))}));
 }
 
@@ -101,13 +101,13 @@ TEST_F(SoundsTest, GetSoundFilesTakesTickedFilesAndEmptiesUnticked)
         m_store.writeString(key, QStringLiteral("Edit2_Text"), mine);
         m_store.writeString(key, QStringLiteral("acCheckGroupBoxError_Checked"), QString::fromLatin1(c.errorOn));
         m_store.writeString(key, QStringLiteral("acCheckGroupBoxOk_Checked"), QString::fromLatin1(c.okOn));
-        m_sounds.GetSoundFiles(m_store);
+        m_sounds.loadSoundFiles(m_store);
         EXPECT_EQ(m_sounds.errorSoundFile(), c.errorPlays ? mine : QString()) << c.errorOn;
         EXPECT_EQ(m_sounds.okSoundFile(), c.okPlays ? mine : QString()) << c.okOn;
 
         m_player.played.clear();
-        m_sounds.ErrorSound();
-        m_sounds.OkSound();
+        m_sounds.playErrorSound();
+        m_sounds.playSuccessSound();
         EXPECT_EQ(m_player.played.size(), int(c.errorPlays) + int(c.okPlays)) << c.errorOn << " " << c.okOn;
     }
 }
@@ -115,7 +115,7 @@ TEST_F(SoundsTest, GetSoundFilesTakesTickedFilesAndEmptiesUnticked)
 TEST_F(SoundsTest, GetSoundFilesWithoutStoredSettingsKeepsThePaths)
 {
     m_sounds.setErrorSoundFile(QStringLiteral("/x/a.wav"));
-    m_sounds.GetSoundFiles(m_store);
+    m_sounds.loadSoundFiles(m_store);
     EXPECT_EQ(m_sounds.errorSoundFile(), QStringLiteral("/x/a.wav"));
     EXPECT_EQ(m_sounds.okSoundFile(), SoundSettings::defaultOkFile());
 }
@@ -124,16 +124,16 @@ TEST_F(SoundsTest, ErrorSoundPlaysTheChosenFileAndIsSilentWhenSwitchedOff)
 {
     const QString mine = m_home.file(QStringLiteral("eigen.wav"));
     SoundSettings(m_store).write({mine, true, SoundSettings::defaultOkFile(), true});
-    m_sounds.GetSoundFiles(m_store);
-    m_sounds.ErrorSound();
+    m_sounds.loadSoundFiles(m_store);
+    m_sounds.playErrorSound();
     EXPECT_EQ(m_player.played, QStringList{mine});
 
     m_player.played.clear();
     SoundSettings(m_store).write({mine, false, SoundSettings::defaultOkFile(), true});
-    m_sounds.GetSoundFiles(m_store);
-    m_sounds.ErrorSound();
+    m_sounds.loadSoundFiles(m_store);
+    m_sounds.playErrorSound();
     EXPECT_TRUE(m_player.played.isEmpty());
-    m_sounds.OkSound();
+    m_sounds.playSuccessSound();
     EXPECT_EQ(m_player.played, QStringList{SoundSettings::defaultOkFile()});
 }
 
@@ -159,10 +159,10 @@ TEST_F(SoundsTest, WhenTheSoundsKeepQuiet)
         m_sounds.setLogMutedCheck([&c] { return c.logMuted; });
         m_sounds.setTerminatingCheck([&c] { return c.terminating; });
         m_player.played.clear();
-        m_sounds.ErrorSound();
+        m_sounds.playErrorSound();
         EXPECT_EQ(m_player.played.size(), c.errorPlays ? 1 : 0) << c.name;
         m_player.played.clear();
-        m_sounds.OkSound();
+        m_sounds.playSuccessSound();
         EXPECT_EQ(m_player.played.size(), c.okPlays ? 1 : 0) << c.name;
     }
 }
@@ -171,13 +171,13 @@ TEST_F(SoundsTest, MissingFilesEmptyPathsAndNoPlayerPlayNothing)
 {
     m_sounds.setErrorSoundFile(m_home.file(QStringLiteral("weg.wav")));
     m_sounds.setOkSoundFile(QString());
-    m_sounds.ErrorSound();
-    m_sounds.OkSound();
+    m_sounds.playErrorSound();
+    m_sounds.playSuccessSound();
     EXPECT_TRUE(m_player.played.isEmpty());
 
     m_sounds.setErrorSoundFile(SoundSettings::defaultErrorFile());
     m_sounds.setPlayer(nullptr);
-    m_sounds.ErrorSound(); // the command-line program has no player
+    m_sounds.playErrorSound(); // the command-line program has no player
     EXPECT_TRUE(m_player.played.isEmpty());
 }
 

@@ -1,7 +1,7 @@
-#include "core/shell/settingsstore.h"
-#include "core/shell/workspace.h"
+#include "core/base/settingsstore.h"
+#include "core/workspace/workspace.h"
 #include "core/transfer/dialupsession.h"
-#include "core/transfer/fakedialup.h"
+#include "support/fakedialup.h"
 #include "support/recordingpresenter.h"
 
 #include <QTemporaryDir>
@@ -27,7 +27,7 @@ public:
     std::function<qint64()> clock;
     bool open = false;
 
-    QString InputBox(const QString &caption, const QString &prompt) override
+    QString askText(const QString &caption, const QString &prompt) override
     {
         events << QStringLiteral("input: ") + caption + QStringLiteral(" / ") + prompt;
         return answers.isEmpty() ? QString() : answers.takeFirst();
@@ -151,15 +151,15 @@ TEST_F(DialUpSessionTest, WithoutDialUpNetworkingEveryStepPasses)
 
         loadProject(3);
         session.applyProject(m_workspace.project().config);
-        EXPECT_TRUE(session.EntryName().isEmpty());
+        EXPECT_TRUE(session.entryName().isEmpty());
         m_workspace.abortFlag().set();
-        EXPECT_TRUE(session.AModemConnectExecute());
-        EXPECT_TRUE(session.LineReady());
+        EXPECT_TRUE(session.dialUpIfNeeded());
+        EXPECT_TRUE(session.lineReady());
         EXPECT_FALSE(m_workspace.abortFlag().isSet()) << "the step starts with the abort flag cleared";
 
-        session.TimerTimer();
-        session.AModemOffExecute();
-        session.AModemOffButtonExecute();
+        session.pollLineState();
+        session.hangUpIfWanted();
+        session.hangUp();
         EXPECT_TRUE(backend.dialCalls().isEmpty());
         EXPECT_EQ(backend.hangUpCount(), 0);
         EXPECT_TRUE(backend.attached().isEmpty());
@@ -191,13 +191,13 @@ TEST_F(DialUpSessionTest, ALoadedProjectGivesTheEntryOnlyWithDialUpOnAndAKnownPr
         config.dialUpUser = QStringLiteral("bob");
         config.dialUpPassword = QStringLiteral("pw");
         emit m_workspace.projectLoaded(QStringLiteral("Homepage"));
-        EXPECT_EQ(m_session.EntryName(), c.expected) << c.dialUp << ' ' << c.entry.toStdString();
-        EXPECT_EQ(m_session.UserName(), c.expected.isEmpty() ? QString() : QStringLiteral("bob"));
+        EXPECT_EQ(m_session.entryName(), c.expected) << c.dialUp << ' ' << c.entry.toStdString();
+        EXPECT_EQ(m_session.userName(), c.expected.isEmpty() ? QString() : QStringLiteral("bob"));
         EXPECT_EQ(m_session.hasPassword(), !c.expected.isEmpty());
     }
 
     // An entry that is not among the profiles: the step passes and nothing is dialled.
-    EXPECT_TRUE(m_session.AModemConnectExecute());
+    EXPECT_TRUE(m_session.dialUpIfNeeded());
     EXPECT_TRUE(m_backend.dialCalls().isEmpty());
     EXPECT_TRUE(m_view.events.isEmpty());
 }
@@ -210,9 +210,9 @@ TEST_F(DialUpSessionTest, PauseZeroDialsAtOnceAndLogsEveryState)
     QObject::connect(&m_session, &DialUpSession::watchRunningChanged, [&](bool running) { watch << running; });
     const qint64 started = m_now;
 
-    EXPECT_TRUE(m_session.AModemConnectExecute());
+    EXPECT_TRUE(m_session.dialUpIfNeeded());
 
-    EXPECT_TRUE(m_session.LineReady());
+    EXPECT_TRUE(m_session.lineReady());
     EXPECT_TRUE(m_view.pauseSeconds.isEmpty()) << "no pause";
     EXPECT_LT(m_now - started, 1000);
     ASSERT_EQ(m_backend.dialCalls().size(), 1);
@@ -234,13 +234,13 @@ TEST_F(DialUpSessionTest, PauseZeroDialsAtOnceAndLogsEveryState)
                                  QStringLiteral("# DFÜ : Anmeldung wird geprüft"),
                                  QStringLiteral("# DFÜ : Verbunden"),
                              }));
-    EXPECT_EQ(m_session.ActiveEntry(), QStringLiteral("Modem"));
+    EXPECT_EQ(m_session.activeEntry(), QStringLiteral("Modem"));
     EXPECT_EQ(watch, (QList<bool>{false, true})) << "the watch stops while dialling";
     EXPECT_FALSE(m_session.modemOffEnabled()) << "without \"adis\" the line stays up after a run";
     EXPECT_TRUE(m_buttonStates.last());
 
     // The line is up now: the next step uses it without dialling.
-    EXPECT_TRUE(m_session.AModemConnectExecute());
+    EXPECT_TRUE(m_session.dialUpIfNeeded());
     EXPECT_EQ(m_backend.dialCalls().size(), 1);
 }
 
@@ -250,7 +250,7 @@ TEST_F(DialUpSessionTest, LongPauseShowsAtMostTenSecondsOnTheBar)
     loadProject(30);
     const qint64 started = m_now;
 
-    EXPECT_TRUE(m_session.AModemConnectExecute());
+    EXPECT_TRUE(m_session.dialUpIfNeeded());
 
     ASSERT_GE(m_view.memo.size(), 2);
     EXPECT_EQ(m_view.memo.at(0), QStringLiteral("Warte 30 Sekunden"));
@@ -277,15 +277,15 @@ TEST_F(DialUpSessionTest, CancelDuringThePauseDialsNothingAndStopsTheConnection)
     };
     const qint64 started = m_now;
 
-    EXPECT_FALSE(m_session.AModemConnectExecute()) << "the FTP connection must not be tried";
+    EXPECT_FALSE(m_session.dialUpIfNeeded()) << "the FTP connection must not be tried";
 
-    EXPECT_FALSE(m_session.LineReady());
+    EXPECT_FALSE(m_session.lineReady());
     EXPECT_TRUE(m_backend.dialCalls().isEmpty());
     EXPECT_LT(m_now - started, 1000);
     EXPECT_EQ(m_backend.hangUpCount(), 1);
     EXPECT_EQ(dialUpLines(), QStringList{QStringLiteral("# DFÜ-Status : Anwahl abgebrochen durch Anwender")});
     EXPECT_EQ(logged(QStringLiteral("# DFÜ-Status : Anwahl abgebrochen durch Anwender")), 1);
-    EXPECT_TRUE(m_session.ActiveEntry().isEmpty());
+    EXPECT_TRUE(m_session.activeEntry().isEmpty());
     EXPECT_FALSE(m_view.open);
     EXPECT_FALSE(m_view.memo.contains(QStringLiteral("Starte Anwahl")));
     EXPECT_TRUE(m_session.watchRunning());
@@ -299,7 +299,7 @@ TEST_F(DialUpSessionTest, DialNowEndsThePauseAtOnce)
     m_view.onPauseShown = [this] { m_session.dialNow(); };
     const qint64 started = m_now;
 
-    EXPECT_TRUE(m_session.AModemConnectExecute());
+    EXPECT_TRUE(m_session.dialUpIfNeeded());
     EXPECT_EQ(m_view.pauseSeconds.size(), 1);
     EXPECT_LT(m_now - started, 1000);
     EXPECT_EQ(m_backend.dialCalls().size(), 1);
@@ -317,11 +317,11 @@ TEST_F(DialUpSessionTest, StopWhileTheLineIsBuiltHangsUp)
             m_workspace.abortFlag().set(); // "Stop" in the main window
     });
 
-    EXPECT_FALSE(m_session.AModemConnectExecute());
+    EXPECT_FALSE(m_session.dialUpIfNeeded());
     EXPECT_EQ(m_backend.dialCalls().size(), 1);
     EXPECT_EQ(m_backend.hangUpCount(), 1);
     EXPECT_EQ(dialUpLines().last(), QStringLiteral("# DFÜ-Status : Anwahl abgebrochen durch Anwender"));
-    EXPECT_TRUE(m_session.ActiveEntry().isEmpty());
+    EXPECT_TRUE(m_session.activeEntry().isEmpty());
 }
 
 TEST_F(DialUpSessionTest, ADialThatCannotStartSoundsTheErrorSound)
@@ -330,9 +330,9 @@ TEST_F(DialUpSessionTest, ADialThatCannotStartSoundsTheErrorSound)
     loadProject(0);
     m_backend.setDialStarts(false);
 
-    EXPECT_FALSE(m_session.AModemConnectExecute());
+    EXPECT_FALSE(m_session.dialUpIfNeeded());
     EXPECT_EQ(m_errorSounds, 1);
-    EXPECT_TRUE(m_session.ActiveEntry().isEmpty());
+    EXPECT_TRUE(m_session.activeEntry().isEmpty());
     EXPECT_TRUE(m_session.watchRunning());
     EXPECT_EQ(dialUpLines(), QStringList{QStringLiteral("# DFÜ : Anwahl konnte nicht gestartet werden")});
     EXPECT_EQ(m_view.events.last(), QStringLiteral("close"));
@@ -344,7 +344,7 @@ TEST_F(DialUpSessionTest, ALineThatFailsLeavesItsLastStateInLogAndWindow)
     loadProject(0, true);
     m_backend.setDialCourse({DialUpState::Dialling, DialUpState::Failed});
 
-    EXPECT_FALSE(m_session.AModemConnectExecute());
+    EXPECT_FALSE(m_session.dialUpIfNeeded());
     EXPECT_EQ(m_errorSounds, 0);
     EXPECT_EQ(dialUpLines().last(), QStringLiteral("# DFÜ : Anwahl fehlgeschlagen"));
     EXPECT_EQ(m_view.memo.last(), QStringLiteral("Anwahl fehlgeschlagen"));
@@ -358,7 +358,7 @@ TEST_F(DialUpSessionTest, MissingUserAndPasswordAreAskedAndKeptOutOfTheProject)
     loadProject(0, false, QString(), QString());
     m_view.answers = {QStringLiteral("  bob "), QStringLiteral(" s3cret ")};
 
-    EXPECT_TRUE(m_session.AModemConnectExecute());
+    EXPECT_TRUE(m_session.dialUpIfNeeded());
     ASSERT_GE(m_view.events.size(), 2);
     EXPECT_EQ(m_view.events.at(0), QStringLiteral("input: Benutzername für die Modemverbindung / Bitte Benutzername angeben"));
     EXPECT_EQ(m_view.events.at(1), QStringLiteral("input: Passort für die Modemverbindung / Bitte Passwort angeben"));
@@ -391,8 +391,8 @@ TEST_F(DialUpSessionTest, NoUserOrPasswordGivenStopsWithoutLogOrDial)
         loadProject(0, false, c.user, QString());
         m_view.events.clear();
         m_view.answers = c.answers;
-        EXPECT_FALSE(m_session.AModemConnectExecute());
-        EXPECT_FALSE(m_session.LineReady());
+        EXPECT_FALSE(m_session.dialUpIfNeeded());
+        EXPECT_FALSE(m_session.lineReady());
         EXPECT_EQ(m_view.events.size(), c.inputs) << "no dial window";
         EXPECT_TRUE(m_backend.dialCalls().isEmpty());
         EXPECT_TRUE(dialUpLines().isEmpty());
@@ -402,10 +402,10 @@ TEST_F(DialUpSessionTest, NoUserOrPasswordGivenStopsWithoutLogOrDial)
     loadProject(0, false, QString(), QString());
     m_view.events.clear();
     m_view.answers = {QStringLiteral("bob"), QString()};
-    EXPECT_FALSE(m_session.AModemConnectExecute());
+    EXPECT_FALSE(m_session.dialUpIfNeeded());
     m_view.events.clear();
     m_view.answers = {QStringLiteral("pw")};
-    EXPECT_TRUE(m_session.AModemConnectExecute());
+    EXPECT_TRUE(m_session.dialUpIfNeeded());
     EXPECT_EQ(m_view.events.first(), QStringLiteral("input: Passort für die Modemverbindung / Bitte Passwort angeben"));
     EXPECT_EQ(m_backend.dialCalls().first().user, QStringLiteral("bob"));
 }
@@ -414,12 +414,12 @@ TEST_F(DialUpSessionTest, ALineMadeElsewhereIsUsedWithoutDialling)
 {
     m_backend.setActiveConnections({QStringLiteral("Browser-Modem")});
     ASSERT_TRUE(m_session.start());
-    EXPECT_EQ(m_session.ActiveEntry(), QStringLiteral("Browser-Modem"));
+    EXPECT_EQ(m_session.activeEntry(), QStringLiteral("Browser-Modem"));
     EXPECT_EQ(m_backend.attached(), QStringList{QStringLiteral("Browser-Modem")});
     EXPECT_TRUE(m_buttonStates.last());
     loadProject(3);
 
-    EXPECT_TRUE(m_session.AModemConnectExecute());
+    EXPECT_TRUE(m_session.dialUpIfNeeded());
     EXPECT_TRUE(m_backend.dialCalls().isEmpty());
     EXPECT_TRUE(m_view.events.isEmpty());
 }
@@ -430,18 +430,18 @@ TEST_F(DialUpSessionTest, TheWatchFollowsTheFirstLineAndShowsItOnTheButton)
     EXPECT_EQ(m_buttonStates, QList<bool>{false});
 
     m_backend.setActiveConnections({QStringLiteral("DSL"), QStringLiteral("Modem")});
-    m_session.TimerTimer();
-    EXPECT_EQ(m_session.ActiveEntry(), QStringLiteral("DSL"));
-    m_session.TimerTimer();
+    m_session.pollLineState();
+    EXPECT_EQ(m_session.activeEntry(), QStringLiteral("DSL"));
+    m_session.pollLineState();
     EXPECT_EQ(m_backend.attached(), QStringList{QStringLiteral("DSL")}) << "attached once per new line";
 
     m_backend.setActiveConnections({QStringLiteral("Modem")});
-    m_session.TimerTimer();
+    m_session.pollLineState();
     EXPECT_EQ(m_backend.attached(), (QStringList{QStringLiteral("DSL"), QStringLiteral("Modem")}));
 
     m_backend.setActiveConnections({});
-    m_session.TimerTimer();
-    EXPECT_TRUE(m_session.ActiveEntry().isEmpty());
+    m_session.pollLineState();
+    EXPECT_TRUE(m_session.activeEntry().isEmpty());
     EXPECT_EQ(m_buttonStates, (QList<bool>{false, true, true, true, false}));
 
     // Without the dial window a state change shows on the button only.
@@ -456,23 +456,23 @@ TEST_F(DialUpSessionTest, HangUpAtTheEndOfARunOnlyWithAdis)
     QObject::connect(&m_session, &DialUpSession::modemOffEnabledChanged, [&](bool on) { modemOff << on; });
 
     loadProject(0, false);
-    ASSERT_TRUE(m_session.AModemConnectExecute());
-    m_session.AModemOffExecute();
+    ASSERT_TRUE(m_session.dialUpIfNeeded());
+    m_session.hangUpIfWanted();
     EXPECT_EQ(m_backend.hangUpCount(), 0) << "the line stays up";
-    m_session.TimerTimer();
+    m_session.pollLineState();
     EXPECT_TRUE(m_buttonStates.last()) << "the modem button stays enabled";
 
     m_backend.hangUp();
-    m_session.TimerTimer();
+    m_session.pollLineState();
     loadProject(0, true);
-    ASSERT_TRUE(m_session.AModemConnectExecute());
+    ASSERT_TRUE(m_session.dialUpIfNeeded());
     EXPECT_TRUE(m_session.modemOffEnabled());
     const int before = m_backend.hangUpCount();
-    m_session.AModemOffExecute();
+    m_session.hangUpIfWanted();
     EXPECT_EQ(m_backend.hangUpCount(), before + 1);
     EXPECT_EQ(logged(QStringLiteral("# DFÜ-Status : Verbindung beendet durch Loftwing")), 1);
     EXPECT_FALSE(m_session.modemOffEnabled());
-    m_session.AModemOffExecute();
+    m_session.hangUpIfWanted();
     EXPECT_EQ(m_backend.hangUpCount(), before + 1) << "only once";
     EXPECT_EQ(modemOff, (QList<bool>{true, false}));
 }
@@ -512,7 +512,7 @@ TEST_F(DialUpSessionTest, TheModemButtonAsksBeforeHangingUp)
         m_workspace.abortFlag().set();
         m_presenter.answerNext(c.answer);
 
-        session.AModemOffButtonExecute();
+        session.hangUp();
 
         ASSERT_EQ(m_presenter.shown().size(), 1);
         EXPECT_EQ(m_presenter.shown().first().text,
@@ -536,7 +536,7 @@ TEST_F(DialUpSessionTest, TheModemButtonAsksBeforeHangingUp)
     DialUpSession session(m_workspace, m_messages, &backend);
     ASSERT_TRUE(session.start());
     m_presenter.clear();
-    session.AModemOffButtonExecute();
+    session.hangUp();
     EXPECT_TRUE(m_presenter.shown().isEmpty());
     EXPECT_EQ(backend.hangUpCount(), 0);
 }

@@ -1,8 +1,8 @@
 #include "core/ftp/ftpclient.h"
-#include "core/shell/messages.h"
-#include "core/shell/settingsstore.h"
-#include "core/shell/textprompt.h"
-#include "core/shell/workspace.h"
+#include "core/base/messages.h"
+#include "core/base/settingsstore.h"
+#include "core/base/textprompt.h"
+#include "core/workspace/workspace.h"
 #include "core/transfer/ftpsession.h"
 #include "support/launchedserver.h"
 #include "support/recordingpresenter.h"
@@ -81,14 +81,14 @@ TEST(FtpSession, UserAnswered230StillGetsPassAndTheLoginFolderEndsInASlash)
     ScriptedFtpServer server(QString::fromUtf8(kGreetingAnd230User) +
                              QStringLiteral("C: PWD\nS: 257 \"/home/web\" ist das Verzeichnis\nIDLE\n"));
     Fixture f(server.port());
-    f.session.AConnectToServerExecute();
+    f.session.connectToServer();
 
-    EXPECT_TRUE(f.session.LoggedIn);
-    EXPECT_FALSE(f.session.Connecting);
-    EXPECT_TRUE(f.session.SessionOpen);
-    EXPECT_TRUE(f.session.CanContinue());
-    EXPECT_EQ(f.session.ServerFolder, QStringLiteral("/home/web"));
-    EXPECT_EQ(f.session.LoginFolder, QStringLiteral("/home/web/"));
+    EXPECT_TRUE(f.session.loggedIn);
+    EXPECT_FALSE(f.session.connecting);
+    EXPECT_TRUE(f.session.sessionOpen);
+    EXPECT_TRUE(f.session.canContinue());
+    EXPECT_EQ(f.session.serverFolder, QStringLiteral("/home/web"));
+    EXPECT_EQ(f.session.loginFolder, QStringLiteral("/home/web/"));
     EXPECT_TRUE(server.failures().isEmpty()) << server.failures().join('\n').toStdString();
     EXPECT_TRUE(server.received().contains(QStringLiteral("PASS geheim")));
 
@@ -120,11 +120,11 @@ TEST(FtpSession, APwdFailureAfterLoginLeavesTheLoginFolderEmpty)
                              QStringLiteral("C: PWD\nS: 550 Kein Verzeichnis\nIDLE\n"));
     Fixture f(server.port());
     f.workspace.project().config.serverFolder = QStringLiteral("/www");
-    f.session.AConnectToServerExecute();
+    f.session.connectToServer();
 
-    EXPECT_TRUE(f.session.LoggedIn);
-    EXPECT_TRUE(f.session.LoginFolder.isEmpty());
-    EXPECT_TRUE(f.session.ServerFolder.isEmpty());
+    EXPECT_TRUE(f.session.loggedIn);
+    EXPECT_TRUE(f.session.loginFolder.isEmpty());
+    EXPECT_TRUE(f.session.serverFolder.isEmpty());
     EXPECT_FALSE(server.received().join(u'\n').contains(QLatin1String("CWD"))) << "the start folder is not changed";
     EXPECT_TRUE(f.log().contains(QLatin1String("550"))) << f.log().toStdString();
     f.client.abort();
@@ -135,16 +135,16 @@ TEST(FtpSession, AConnectWhileLoggedInWritesNothingAndSendsNothing)
     ScriptedFtpServer server(QString::fromUtf8(kGreetingAnd230User) +
                              QStringLiteral("C: PWD\nS: 257 \"/\" ist das Verzeichnis\nIDLE\n"));
     Fixture f(server.port());
-    f.session.AConnectToServerExecute();
-    ASSERT_TRUE(f.session.LoggedIn);
-    EXPECT_EQ(f.session.LoginFolder, QStringLiteral("/"));
+    f.session.connectToServer();
+    ASSERT_TRUE(f.session.loggedIn);
+    EXPECT_EQ(f.session.loginFolder, QStringLiteral("/"));
 
     const QStringList logBefore = f.workspace.logBuffer().lines();
     const QStringList sentBefore = server.received();
-    f.session.AConnectToServerExecute();
+    f.session.connectToServer();
     EXPECT_EQ(f.workspace.logBuffer().lines(), logBefore);
     EXPECT_EQ(server.received(), sentBefore);
-    EXPECT_TRUE(f.session.LoggedIn);
+    EXPECT_TRUE(f.session.loggedIn);
     f.client.abort();
 }
 
@@ -153,10 +153,10 @@ TEST(FtpSession, AWrongPasswordEndsQuietlyWithTheServersLine)
     ScriptedFtpServer server(QStringLiteral("S: 220 Willkommen\nC: USER web\nS: 331 Passwort\nC: PASS *\n"
                                             "S: 530 Anmeldung falsch\nIDLE\n"));
     Fixture f(server.port());
-    f.session.AConnectToServerExecute();
-    EXPECT_FALSE(f.session.LoggedIn);
-    EXPECT_FALSE(f.session.Connecting);
-    EXPECT_FALSE(f.session.CanContinue());
+    f.session.connectToServer();
+    EXPECT_FALSE(f.session.loggedIn);
+    EXPECT_FALSE(f.session.connecting);
+    EXPECT_FALSE(f.session.canContinue());
     EXPECT_TRUE(f.workspace.abortFlag().isSet());
     const QString log = f.log();
     EXPECT_TRUE(log.contains(QLatin1String("< 530 Anmeldung falsch"))) << log.toStdString();
@@ -170,8 +170,8 @@ TEST(FtpSession, AFailedOpenIsLoggedWithItsTextAndTheBandLimitApplies)
     for (const int limit : {2, 3}) {
         Fixture f(port);
         f.workspace.project().config.bandLimit = limit;
-        f.session.AConnectToServerExecute();
-        EXPECT_FALSE(f.session.LoggedIn);
+        f.session.connectToServer();
+        EXPECT_FALSE(f.session.loggedIn);
         EXPECT_TRUE(f.log().contains(QLatin1String("Es konnte keine Verbindug zum FTP-Server hergestellt werden")))
             << f.log().toStdString();
         EXPECT_EQ(f.client.settings().bandwidthControl, limit == 3);
@@ -185,7 +185,7 @@ TEST(FtpSession, CheckOnlineParmRefusesAnUnderscoreAndLetsUmlautsPass)
 {
     Fixture f;
     f.client.settings().hostName = QStringLiteral("mein_server.de");
-    EXPECT_FALSE(f.session.CheckOnlineParm());
+    EXPECT_FALSE(f.session.checkConnectionSettings());
     ASSERT_EQ(f.presenter.texts().size(), 1);
     EXPECT_EQ(f.presenter.texts().first(),
               QStringLiteral("Unerlaubte Zeichen ab: _server.de im Server Namen\r\n\n\n"
@@ -193,12 +193,12 @@ TEST(FtpSession, CheckOnlineParmRefusesAnUnderscoreAndLetsUmlautsPass)
 
     f.presenter.clear();
     f.client.settings().hostName = QStringLiteral("Ärger-Öl-Übel.äöü.de");
-    EXPECT_TRUE(f.session.CheckOnlineParm());
+    EXPECT_TRUE(f.session.checkConnectionSettings());
     EXPECT_TRUE(f.presenter.texts().isEmpty());
 
     f.client.settings().hostName.clear();
     f.client.settings().userName.clear();
-    EXPECT_FALSE(f.session.CheckOnlineParm());
+    EXPECT_FALSE(f.session.checkConnectionSettings());
     EXPECT_TRUE(f.presenter.texts().last().startsWith(QStringLiteral("Server Name fehlt\r\nUser Name fehlt\r\n\n\n")));
 }
 
@@ -208,7 +208,7 @@ TEST(FtpSession, CheckOnlineParmNamesBothSocksFieldsForType6)
     ProjectConfig &config = f.workspace.project().config;
     config.connectionType = 6;
     config.proxy = QStringLiteral("socks.example.org");
-    EXPECT_FALSE(f.session.CheckOnlineParm());
+    EXPECT_FALSE(f.session.checkConnectionSettings());
     ASSERT_EQ(f.presenter.texts().size(), 1);
     EXPECT_EQ(f.presenter.texts().first(),
               QStringLiteral("Socks Username wurde nicht angegeben!Socks Passwort wurde nicht angegeben!\n\n"
@@ -217,7 +217,7 @@ TEST(FtpSession, CheckOnlineParmNamesBothSocksFieldsForType6)
     f.presenter.clear();
     config.connectionType = 7;
     config.proxy.clear();
-    EXPECT_FALSE(f.session.CheckOnlineParm());
+    EXPECT_FALSE(f.session.checkConnectionSettings());
     EXPECT_TRUE(f.presenter.texts().first().startsWith(QStringLiteral("Proxy/Socks Adresse wurde nicht angegeben!\n\n")));
 }
 
@@ -225,14 +225,14 @@ TEST(FtpSession, AnEmptyPasswordIsAskedFor)
 {
     Fixture f;
     f.client.settings().passWord.clear();
-    EXPECT_FALSE(f.session.CheckOnlineParm()) << "cancelled";
+    EXPECT_FALSE(f.session.checkConnectionSettings()) << "cancelled";
     ASSERT_EQ(f.prompt.asked.size(), 1);
     EXPECT_EQ(f.prompt.asked.first(),
               QStringLiteral("Password für Server|Bitte das Password für den Server eingeben|masked"));
     EXPECT_TRUE(f.client.settings().passWord.isEmpty());
 
     f.prompt.answer = QStringLiteral("  neu  ");
-    EXPECT_TRUE(f.session.CheckOnlineParm());
+    EXPECT_TRUE(f.session.checkConnectionSettings());
     EXPECT_EQ(f.client.settings().passWord, QStringLiteral("neu"));
 }
 
@@ -240,10 +240,10 @@ TEST(FtpSession, ExecuteCmdRunsNothingWithoutALogin)
 {
     Fixture f;
     bool ran = false;
-    EXPECT_FALSE(f.session.ExecuteCmd([&ran] { return ran = true; }));
+    EXPECT_FALSE(f.session.runRequest([&ran] { return ran = true; }));
     EXPECT_FALSE(ran);
-    EXPECT_FALSE(f.session.CommandBusy);
-    EXPECT_EQ(f.session.GetHostFileSize(QStringLiteral("a.html")), 0);
+    EXPECT_FALSE(f.session.commandBusy);
+    EXPECT_EQ(f.session.serverFileSize(QStringLiteral("a.html")), 0);
 }
 
 TEST(FtpSession, TheClosingLineFormatsSizes)
@@ -268,12 +268,12 @@ TEST(FtpSession, TheStartFolderIsChangedToAfterLoginAndNewFoldersGetTheirAttribu
     Fixture f(server.port());
     f.workspace.project().config.serverFolder = QStringLiteral("/www");
     f.workspace.project().config.folderAttribute = QStringLiteral("755");
-    f.session.AConnectToServerExecute();
-    ASSERT_TRUE(f.session.LoggedIn);
-    EXPECT_EQ(f.session.LoginFolder, QStringLiteral("/www/"));
-    EXPECT_TRUE(f.session.MakeServerDir(QStringLiteral("neu")));
-    EXPECT_FALSE(f.session.MakeServerDir(QStringLiteral("alt")));
-    EXPECT_FALSE(f.session.CommandBusy);
+    f.session.connectToServer();
+    ASSERT_TRUE(f.session.loggedIn);
+    EXPECT_EQ(f.session.loginFolder, QStringLiteral("/www/"));
+    EXPECT_TRUE(f.session.makeServerFolder(QStringLiteral("neu")));
+    EXPECT_FALSE(f.session.makeServerFolder(QStringLiteral("alt")));
+    EXPECT_FALSE(f.session.commandBusy);
     EXPECT_TRUE(server.failures().isEmpty()) << server.failures().join('\n').toStdString();
     EXPECT_TRUE(f.log().contains(QLatin1String("550"))) << "a failed request is logged with its text";
     f.client.abort();
@@ -287,8 +287,8 @@ TEST(FtpSession, TheClosedSessionReportsItsTimeOnlyAfterATick)
         Fixture f(server.port());
         const QDateTime start = QDateTime::currentDateTime();
         f.workspace.clock = [start] { return start; };
-        f.session.AConnectToServerExecute();
-        ASSERT_TRUE(f.session.LoggedIn);
+        f.session.connectToServer();
+        ASSERT_TRUE(f.session.loggedIn);
         if (ticked) {
             f.workspace.clock = [start] { return start.addSecs(65); };
             f.session.trafficTick(false);
@@ -296,8 +296,8 @@ TEST(FtpSession, TheClosedSessionReportsItsTimeOnlyAfterATick)
         bool fileListShown = false;
         QObject::connect(&f.session, &FtpSession::fileListModeRequested, [&fileListShown] { fileListShown = true; });
         f.client.abort();
-        EXPECT_FALSE(f.session.LoggedIn);
-        EXPECT_FALSE(f.session.SessionOpen);
+        EXPECT_FALSE(f.session.loggedIn);
+        EXPECT_FALSE(f.session.sessionOpen);
         EXPECT_FALSE(f.workspace.abortFlag().isSet());
         EXPECT_TRUE(fileListShown);
         EXPECT_EQ(f.log().contains(QLatin1String("+ Verbunden mit Server : 00:01:05 Total gesendet : 0  bytes "
@@ -314,14 +314,14 @@ TEST(FtpSession, StopWhileConnectingEndsTheAttempt)
     int waits = 0;
     f.client.setWaitContext(&f.workspace.abortFlag(), [&] {
         if (++waits == 20)
-            f.session.AAbbruchExecute();
+            f.session.stop();
     });
     QElapsedTimer clock;
     clock.start();
-    f.session.AConnectToServerExecute();
+    f.session.connectToServer();
     EXPECT_LT(clock.elapsed(), 2500);
-    EXPECT_FALSE(f.session.LoggedIn);
-    EXPECT_FALSE(f.session.Connecting);
+    EXPECT_FALSE(f.session.loggedIn);
+    EXPECT_FALSE(f.session.connecting);
     EXPECT_FALSE(f.client.connected());
 }
 
@@ -334,10 +334,10 @@ TEST(FtpSession, ReadServerDirListsInAsciiAndShowsTheLines)
                                             "C: LIST\nS: 150 Liste kommt\n"
                                             "DATA-SEND: -rw-r--r-- 1 a a 5 Jan 1 2024 x.txt\\r\\n\nS: 226 Fertig\nIDLE\n"));
     Fixture f(server.port());
-    f.session.AConnectToServerExecute();
-    ASSERT_TRUE(f.session.LoggedIn);
+    f.session.connectToServer();
+    ASSERT_TRUE(f.session.loggedIn);
     f.client.settings().hostFileName = QStringLiteral("alt");
-    EXPECT_TRUE(f.session.ReadServerDir()) << f.log().toStdString();
+    EXPECT_TRUE(f.session.readServerFolder()) << f.log().toStdString();
     EXPECT_EQ(f.client.listing(), QByteArray("-rw-r--r-- 1 a a 5 Jan 1 2024 x.txt\r\n"));
     EXPECT_FALSE(f.client.settings().displayFileFlag);
     EXPECT_TRUE(f.client.settings().hostFileName.isEmpty());
@@ -352,17 +352,17 @@ TEST(FtpSession, KeepAliveSendsPwdAfterSixtyIdleSecondsInClientMode)
                              QStringLiteral("C: PWD\nS: 257 \"/\" ist das Verzeichnis\n"
                                             "C: PWD\nS: 257 \"/\" ist das Verzeichnis\nIDLE\n"));
     Fixture f(server.port());
-    f.session.AConnectToServerExecute();
-    ASSERT_TRUE(f.session.LoggedIn);
+    f.session.connectToServer();
+    ASSERT_TRUE(f.session.loggedIn);
     f.workspace.setMode(WindowMode::Client);
-    f.session.KeepAlive = true;
+    f.session.keepAlive = true;
     for (int second = 0; second < 59; ++second)
         f.session.trafficTick(second == 30);
     EXPECT_EQ(server.received().count(QStringLiteral("PWD")), 1) << "traffic reset the count";
-    EXPECT_EQ(f.session.IdleSeconds, 28);
+    EXPECT_EQ(f.session.idleSeconds, 28);
     for (int second = 0; second < 32; ++second)
         f.session.trafficTick(false);
-    EXPECT_EQ(f.session.IdleSeconds, 0);
+    EXPECT_EQ(f.session.idleSeconds, 0);
     EXPECT_EQ(server.received().count(QStringLiteral("PWD")), 2);
     f.client.abort();
 }

@@ -1,6 +1,6 @@
-#include "core/shell/programfolders.h"
-#include "core/shell/settingsstore.h"
-#include "core/shell/workspace.h"
+#include "core/base/programfolders.h"
+#include "core/base/settingsstore.h"
+#include "core/workspace/workspace.h"
 #include "core/transfer/sessionlog.h"
 #include "support/temporaryhome.h"
 
@@ -49,16 +49,16 @@ TEST(SessionLog, MutedLogWritesNothingAndErrorsAskForThePanel)
     Workspace workspace(store);
     int panelRequests = 0;
     QObject::connect(&workspace, &Workspace::logPanelRequested, [&] { ++panelRequests; });
-    workspace.LogMuted = true;
-    workspace.ToLog(QStringLiteral("! Fehler"));
+    workspace.logMuted = true;
+    workspace.writeToLog(QStringLiteral("! Fehler"));
     EXPECT_TRUE(workspace.logBuffer().isEmpty());
     EXPECT_EQ(panelRequests, 0);
-    workspace.LogMuted = false;
-    workspace.ToLog(QStringLiteral("! Fehler"));
-    workspace.ToLog(QStringLiteral("&Hinweis ohne Zeit"));
-    workspace.ToLog(QStringLiteral("+ Status"));
+    workspace.logMuted = false;
+    workspace.writeToLog(QStringLiteral("! Fehler"));
+    workspace.writeToLog(QStringLiteral("&Hinweis ohne Zeit"));
+    workspace.writeToLog(QStringLiteral("+ Status"));
     EXPECT_EQ(panelRequests, 1);
-    workspace.CleanLog();
+    workspace.dropUnstampedLogLines();
     ASSERT_EQ(workspace.logBuffer().count(), 2);
     EXPECT_TRUE(workspace.logBuffer().line(1).endsWith(QStringLiteral("Status  + Status")));
     EXPECT_TRUE(workspace.logBuffer().line(5).isEmpty()) << "beyond the end is empty, no error";
@@ -71,26 +71,26 @@ TEST(SessionLog, SavesLogsOfMoreThanEighteenLinesAndNonEmptySendLists)
     Workspace workspace(store);
     QDateTime now(QDate(2026, 12, 13), QTime(9, 5, 7, 42));
     workspace.clock = [&] { return now; };
-    const QString folder = ProgramFolders::ProjectFolder(QStringLiteral("Seite"));
+    const QString folder = ProgramFolders::projectFolder(QStringLiteral("Seite"));
     const auto files = [&] { return QDir(folder).entryList(QDir::Files, QDir::Name); };
 
-    EXPECT_TRUE(workspace.SaveProtokolls()) << "no project: nothing to do";
+    EXPECT_TRUE(workspace.saveLogFiles()) << "no project: nothing to do";
     workspace.project().name = QStringLiteral("Seite");
     for (int i = 0; i < 18; ++i)
-        workspace.ToLog(QStringLiteral("+ Zeile"));
-    EXPECT_TRUE(workspace.SaveProtokolls());
+        workspace.writeToLog(QStringLiteral("+ Zeile"));
+    EXPECT_TRUE(workspace.saveLogFiles());
     EXPECT_TRUE(files().isEmpty()) << "18 lines are not written";
     EXPECT_TRUE(workspace.logBuffer().isEmpty()) << "but cleared";
 
     for (int i = 0; i < 19; ++i)
-        workspace.ToLog(QStringLiteral("+ Zeile"));
-    workspace.SendList << sessionlog::sendListLine(true, now, true, QStringLiteral("/site/index.html"));
-    EXPECT_TRUE(workspace.SaveProtokolls());
+        workspace.writeToLog(QStringLiteral("+ Zeile"));
+    workspace.sentFileLines << sessionlog::sendListLine(true, now, true, QStringLiteral("/site/index.html"));
+    EXPECT_TRUE(workspace.saveLogFiles());
     EXPECT_EQ(files(), (QStringList{"13-12-2026-09-05-07-042.ftplog", "13-12-2026-09-05-07-042.ftpsnd"}));
     QFile sent(folder + QStringLiteral("13-12-2026-09-05-07-042.ftpsnd"));
     ASSERT_TRUE(sent.open(QIODevice::ReadOnly));
     EXPECT_EQ(sent.readAll(), QByteArray("Loftwing 13.12.2026 09:05:07  Mode : Binary /site/index.html\r\n"));
-    EXPECT_TRUE(workspace.SendList.isEmpty());
+    EXPECT_TRUE(workspace.sentFileLines.isEmpty());
     EXPECT_EQ(sessionlog::sendListLine(false, now, false, QStringLiteral("x")),
               QStringLiteral("Client   13.12.2026 09:05:07  Mode :  Ascii x"));
 }

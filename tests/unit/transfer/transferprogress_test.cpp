@@ -1,5 +1,5 @@
-#include "core/shell/settingsstore.h"
-#include "core/shell/workspace.h"
+#include "core/base/settingsstore.h"
+#include "core/workspace/workspace.h"
 #include "core/transfer/transferprogress.h"
 #include "support/launchedserver.h"
 
@@ -38,25 +38,25 @@ struct ProgressFixture
 TEST(TransferProgress, ThreeEqualFilesCountAsARoundedThirdEach)
 {
     ProgressFixture f;
-    f.progress.TotalBytes = 3000;
-    f.progress.StartmsEstTimer();
+    f.progress.totalBytes = 3000;
+    f.progress.startEstimate();
     for (int file = 0; file < 3; ++file)
-        f.progress.FtpC1Progress(1000);
+        f.progress.onBytesMoved(1000);
     EXPECT_EQ(f.percents, (QList<int>{33, 67, 100}));
 }
 
 TEST(TransferProgress, RemainingTimeIsTheElapsedTimeUntilBytesArriveThenTheEstimateLeft)
 {
     ProgressFixture f;
-    f.progress.TotalBytes = 1000;
-    f.progress.StartmsEstTimer();
+    f.progress.totalBytes = 1000;
+    f.progress.startEstimate();
     f.now = f.now.addSecs(2);
     f.progress.estimator()->tick();
     ASSERT_EQ(f.remaining.size(), 1);
     EXPECT_EQ(f.remaining.last(), QStringLiteral("00:00:02"));
 
     f.now = f.now.addSecs(8);
-    f.progress.FtpC1Progress(500);
+    f.progress.onBytesMoved(500);
     f.progress.estimator()->tick();
     EXPECT_EQ(f.remaining.last(), QStringLiteral("00:00:10")) << "20 s estimated, 10 s gone";
 }
@@ -64,10 +64,10 @@ TEST(TransferProgress, RemainingTimeIsTheElapsedTimeUntilBytesArriveThenTheEstim
 TEST(TransferProgress, EstimateOfHugeBatchesDoesNotOverflow)
 {
     ProgressFixture f;
-    f.progress.TotalBytes = qint64(8) << 40; // 8 TiB
-    f.progress.StartmsEstTimer();
+    f.progress.totalBytes = qint64(8) << 40; // 8 TiB
+    f.progress.startEstimate();
     f.now = f.now.addSecs(3600);
-    f.progress.FtpC1Progress(f.progress.TotalBytes / 4);
+    f.progress.onBytesMoved(f.progress.totalBytes / 4);
     f.progress.estimator()->tick();
     EXPECT_EQ(f.remaining.last(), QStringLiteral("03:00:00"));
 }
@@ -79,15 +79,15 @@ TEST(TransferProgress, ClearingStopsTheEstimateAndReportsTheBandLimitInForce)
     QObject::connect(&f.progress, &TransferProgress::indicatorsReset, [&](int kb) { limits.append(kb); });
     for (int setting : {0, 2, 3, 50}) {
         f.workspace.project().config.bandLimit = setting;
-        f.progress.TotalBytes = 10;
-        f.progress.StartmsEstTimer();
-        f.progress.ClearProgress();
+        f.progress.totalBytes = 10;
+        f.progress.startEstimate();
+        f.progress.clearProgress();
         EXPECT_FALSE(f.progress.estimator()->isEnabled());
-        EXPECT_EQ(f.progress.TotalBytes, 0);
+        EXPECT_EQ(f.progress.totalBytes, 0);
     }
     EXPECT_EQ(limits, (QList<int>{0, 0, 3, 50}));
-    f.progress.FtpC1Progress(5);
-    EXPECT_EQ(f.progress.CurrentBytes, 0) << "no batch, no count";
+    f.progress.onBytesMoved(5);
+    EXPECT_EQ(f.progress.currentBytes, 0) << "no batch, no count";
 }
 
 TEST(TransferProgress, RateAndClockFormats)

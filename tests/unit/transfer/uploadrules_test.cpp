@@ -55,8 +55,8 @@ TEST(UploadRules, RelativeFoldersComeOnceEachParentsFirst)
 {
     TransferList jobs;
     for (const char *dir : {"sub/deep/", "sub/deep/", "", "Sub/deep/", "a-b/", "sub/deep/"}) {
-        TSendObj job;
-        job.RemoteDir = QString::fromUtf8(dir);
+        TransferJob job;
+        job.remoteFolder = QString::fromUtf8(dir);
         jobs.push_back(job);
     }
     EXPECT_EQ(relativeFolders(jobs, QStringLiteral("/home/web/")),
@@ -67,8 +67,8 @@ TEST(UploadRules, RelativeFoldersComeOnceEachParentsFirst)
 TEST(UploadRules, AbsoluteFoldersKeepTheirSlashAndOrder)
 {
     TransferList jobs(2);
-    jobs[0].RemoteDir = QStringLiteral("/www/b");
-    jobs[1].RemoteDir = QStringLiteral("/www/a/");
+    jobs[0].remoteFolder = QStringLiteral("/www/b");
+    jobs[1].remoteFolder = QStringLiteral("/www/a/");
     EXPECT_EQ(absoluteFolders(jobs), (QStringList{"/", "/www/", "/www/b/", "/www/a/"}));
 }
 

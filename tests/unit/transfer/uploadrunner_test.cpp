@@ -2,10 +2,10 @@
 
 #include "core/filelist/changecheck.h"
 #include "core/ftp/ftpclient.h"
-#include "core/shell/messages.h"
-#include "core/shell/settingsstore.h"
-#include "core/shell/textprompt.h"
-#include "core/shell/workspace.h"
+#include "core/base/messages.h"
+#include "core/base/settingsstore.h"
+#include "core/base/textprompt.h"
+#include "core/workspace/workspace.h"
 #include "core/transfer/ftpsession.h"
 #include "core/transfer/transferprogress.h"
 #include "support/launchedserver.h"
@@ -89,11 +89,11 @@ struct Fixture
             file.write(QByteArray(size, 'x'));
         }
         FileEntry entry;
-        entry.EntryName = QStringLiteral("..\\") + QString(relative).replace(u'/', u'\\');
-        entry.SizeText = QString::number(qMax<qint64>(size, 0));
-        entry.ModifiedText = kModified;
-        entry.SentText = sent;
-        entry.State = state;
+        entry.entryName = QStringLiteral("..\\") + QString(relative).replace(u'/', u'\\');
+        entry.sizeText = QString::number(qMax<qint64>(size, 0));
+        entry.modifiedText = kModified;
+        entry.sentText = sent;
+        entry.state = state;
         workspace.fileList().append(entry);
     }
 
@@ -141,25 +141,25 @@ TEST(UploadRunner, CollectJobsTakesTheEntriesOfEachMode)
         {JobSelection::MarkedToDownload, {"/www/sub/b.txt", "/www/d.txt", "/www/f.txt", "/www/g.txt"}, {3, 7, 0, 0}},
     };
     for (const Case &c : cases) {
-        EXPECT_TRUE(f.runner.CollectJobs(c.mode));
+        EXPECT_TRUE(f.runner.collectJobs(c.mode));
         QStringList names;
         QList<qint64> sizes;
-        for (const TSendObj &job : f.workspace.transferList()) {
-            names.append(job.RemoteName);
-            sizes.append(job.Size);
+        for (const TransferJob &job : f.workspace.transferList()) {
+            names.append(job.remotePath);
+            sizes.append(job.size);
         }
         EXPECT_EQ(names, c.remoteNames) << int(c.mode);
         EXPECT_EQ(sizes, c.sizes) << int(c.mode);
     }
-    ASSERT_TRUE(f.runner.CollectJobs(JobSelection::MarkedToDelete));
-    const TSendObj &job = f.workspace.transferList().front();
-    EXPECT_EQ(job.RemoteDir, QStringLiteral("sub/"));
-    EXPECT_EQ(job.LocalName, f.root.path() + QStringLiteral("/sub/b.txt"));
-    ASSERT_TRUE(f.runner.CollectJobs(JobSelection::MarkedToDownload));
-    EXPECT_TRUE(f.workspace.transferList().front().RemoteDir.isEmpty());
+    ASSERT_TRUE(f.runner.collectJobs(JobSelection::MarkedToDelete));
+    const TransferJob &job = f.workspace.transferList().front();
+    EXPECT_EQ(job.remoteFolder, QStringLiteral("sub/"));
+    EXPECT_EQ(job.localPath, f.root.path() + QStringLiteral("/sub/b.txt"));
+    ASSERT_TRUE(f.runner.collectJobs(JobSelection::MarkedToDownload));
+    EXPECT_TRUE(f.workspace.transferList().front().remoteFolder.isEmpty());
 
     f.workspace.selection().clear();
-    EXPECT_FALSE(f.runner.CollectJobs(JobSelection::MarkedToSend));
+    EXPECT_FALSE(f.runner.collectJobs(JobSelection::MarkedToSend));
     EXPECT_TRUE(f.workspace.transferList().empty());
 }
 
@@ -176,17 +176,17 @@ TEST(UploadRunner, FoldersAreMadeOnceEachParentFirstAndAFailedOneGivesThe501Line
     f.workspace.project().config.folderAttribute = QStringLiteral("705");
     for (const char *name : {"sub/deep/a.txt", "sub/deep/b.txt", "sub/deep/c.txt", "wurzel.txt"})
         f.add(QString::fromUtf8(name), EntryState::StateChanged);
-    ASSERT_TRUE(f.runner.CollectJobs(JobSelection::ToSend));
-    f.session.AConnectToServerExecute();
-    ASSERT_TRUE(f.session.LoggedIn);
+    ASSERT_TRUE(f.runner.collectJobs(JobSelection::ToSend));
+    f.session.connectToServer();
+    ASSERT_TRUE(f.session.loggedIn);
 
-    f.runner.RemoteCheckRelPath();
+    f.runner.makeRelativeFolders();
     expectScriptDone(server);
     const QString log = f.log();
     EXPECT_TRUE(log.contains(QStringLiteral("! 501 Ordner /home/web/sub/deep konnte nicht erstellt werden.")))
         << log.toStdString();
     EXPECT_FALSE(log.contains(QLatin1String("Gibt es nicht"))) << "the folder check is muted";
-    EXPECT_FALSE(f.workspace.LogMuted);
+    EXPECT_FALSE(f.workspace.logMuted);
     f.client.abort();
 }
 
@@ -199,14 +199,14 @@ TEST(UploadRunner, StopDuringTheThirdOfFiveFilesLeavesTheRestAsTheyWere)
     for (const char *name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"})
         f.add(QString::fromUtf8(name), EntryState::StateChanged, 3, QStringLiteral("alt"));
     f.add(QStringLiteral("weg.txt"), EntryState::StateServerDelete, -1);
-    ChangeCheck(f.workspace, f.messages).CheckSendDelete();
+    ChangeCheck(f.workspace, f.messages).refreshStates();
     // "Stop" while the third file is on its way.
     QObject::connect(&f.client, &ftp::FtpClient::display, [&f](const QString &line) {
         if (line.startsWith(QLatin1String("> STOR c.txt")))
             f.workspace.abortFlag().set();
     });
 
-    f.runner.ADateieListeSendenExecute(UploadSender::Upload);
+    f.runner.uploadFileList(UploadSender::Upload);
 
     expectScriptDone(server);
     EXPECT_FALSE(server.received().join(u'\n').contains(QLatin1String("DELE"))) << "deletions are skipped";
@@ -214,21 +214,21 @@ TEST(UploadRunner, StopDuringTheThirdOfFiveFilesLeavesTheRestAsTheyWere)
     for (const char *name : {"a.txt", "b.txt"}) {
         const FileEntry *entry = f.entry(QString::fromUtf8(name));
         ASSERT_NE(entry, nullptr);
-        EXPECT_EQ(entry->State, EntryState::StateNone) << name;
-        EXPECT_EQ(entry->SentText, kModified);
-        EXPECT_EQ(entry->TransferText, QStringLiteral("05.03.2024-07:08:09"));
+        EXPECT_EQ(entry->state, EntryState::StateNone) << name;
+        EXPECT_EQ(entry->sentText, kModified);
+        EXPECT_EQ(entry->transferText, QStringLiteral("05.03.2024-07:08:09"));
     }
-    EXPECT_EQ(f.entry(QStringLiteral("c.txt"))->State, EntryState::StateTransferError);
-    EXPECT_TRUE(f.entry(QStringLiteral("c.txt"))->SentText.isEmpty());
+    EXPECT_EQ(f.entry(QStringLiteral("c.txt"))->state, EntryState::StateTransferError);
+    EXPECT_TRUE(f.entry(QStringLiteral("c.txt"))->sentText.isEmpty());
     for (const char *name : {"d.txt", "e.txt"}) {
-        EXPECT_EQ(f.entry(QString::fromUtf8(name))->State, EntryState::StateChanged) << name;
-        EXPECT_EQ(f.entry(QString::fromUtf8(name))->SentText, QStringLiteral("alt")) << name;
+        EXPECT_EQ(f.entry(QString::fromUtf8(name))->state, EntryState::StateChanged) << name;
+        EXPECT_EQ(f.entry(QString::fromUtf8(name))->sentText, QStringLiteral("alt")) << name;
     }
     ASSERT_NE(f.entry(QStringLiteral("weg.txt")), nullptr);
     EXPECT_EQ(f.runner.counts.sent, 2);
     EXPECT_EQ(f.runner.counts.failed, 1);
     EXPECT_EQ(f.runner.counts.notTried, 3);
-    EXPECT_EQ(f.workspace.SendList.size(), 2);
+    EXPECT_EQ(f.workspace.sentFileLines.size(), 2);
     EXPECT_FALSE(f.workspace.abortFlag().isSet());
     EXPECT_TRUE(f.workspace.transferList().empty());
     EXPECT_FALSE(f.workspace.isBusy());
@@ -242,19 +242,19 @@ TEST(UploadRunner, AListWithOnlyDeletionsDeletesFromTheLastAndRemovesTheEntries)
     f.add(QStringLiteral("x.txt"), EntryState::StateServerDelete, -1);
     f.add(QStringLiteral("y.txt"), EntryState::StateNone, 3, kModified);
     f.add(QStringLiteral("sub/z.txt"), EntryState::StateServerDelete, -1);
-    ChangeCheck(f.workspace, f.messages).CheckSendDelete();
+    ChangeCheck(f.workspace, f.messages).refreshStates();
 
-    f.runner.ADateieListeSendenExecute(UploadSender::Upload);
+    f.runner.uploadFileList(UploadSender::Upload);
 
     expectScriptDone(server);
     EXPECT_EQ(f.entry(QStringLiteral("sub/z.txt")), nullptr);
     ASSERT_NE(f.entry(QStringLiteral("x.txt")), nullptr) << "a failed DELE keeps its entry";
-    EXPECT_EQ(f.entry(QStringLiteral("x.txt"))->State, EntryState::StateServerDelete);
+    EXPECT_EQ(f.entry(QStringLiteral("x.txt"))->state, EntryState::StateServerDelete);
     EXPECT_NE(f.entry(QStringLiteral("y.txt")), nullptr);
     EXPECT_EQ(f.runner.counts.deleted, 1);
     EXPECT_EQ(f.runner.counts.deleteFailed, 1);
     EXPECT_EQ(f.runner.counts.sent, 0);
-    EXPECT_EQ(f.workspace.fileList().totals.DeleteCount, 1) << "the status refresh ran at the end";
+    EXPECT_EQ(f.workspace.fileList().totals.filesToDelete, 1) << "the status refresh ran at the end";
 }
 
 TEST(UploadRunner, AServerReportingAnotherSizeFailsTheFileWithHostFileSize)
@@ -266,16 +266,16 @@ TEST(UploadRunner, AServerReportingAnotherSizeFailsTheFileWithHostFileSize)
     f.workspace.project().config.hostFileSize = true;
     f.add(QStringLiteral("a.bin"), EntryState::StateAlwaysSend, 5000, QStringLiteral("alt"));
     f.add(QStringLiteral("b.bin"), EntryState::StateAlwaysSend, 5000, QStringLiteral("alt"));
-    ChangeCheck(f.workspace, f.messages).CheckSendDelete();
+    ChangeCheck(f.workspace, f.messages).refreshStates();
 
-    f.runner.ADateieListeSendenExecute(UploadSender::Upload);
+    f.runner.uploadFileList(UploadSender::Upload);
 
     expectScriptDone(server);
-    EXPECT_EQ(f.entry(QStringLiteral("a.bin"))->State, EntryState::StateTransferError);
-    EXPECT_TRUE(f.entry(QStringLiteral("a.bin"))->SentText.isEmpty());
-    EXPECT_EQ(f.entry(QStringLiteral("b.bin"))->State, EntryState::StateAlwaysSend) << "always-send stays";
-    EXPECT_EQ(f.entry(QStringLiteral("b.bin"))->SentText, kModified);
-    EXPECT_EQ(f.workspace.SendList.size(), 1);
+    EXPECT_EQ(f.entry(QStringLiteral("a.bin"))->state, EntryState::StateTransferError);
+    EXPECT_TRUE(f.entry(QStringLiteral("a.bin"))->sentText.isEmpty());
+    EXPECT_EQ(f.entry(QStringLiteral("b.bin"))->state, EntryState::StateAlwaysSend) << "always-send stays";
+    EXPECT_EQ(f.entry(QStringLiteral("b.bin"))->sentText, kModified);
+    EXPECT_EQ(f.workspace.sentFileLines.size(), 1);
 }
 
 TEST(UploadRunner, AsciiDeleteBeforeAndAttributeByExtension)
@@ -294,29 +294,29 @@ TEST(UploadRunner, AsciiDeleteBeforeAndAttributeByExtension)
     config.deleteBefore = true;
     for (const char *name : {"seite.htm", "skript.php", "GROSS.PHP"})
         f.add(QString::fromUtf8(name), EntryState::StateChanged);
-    ChangeCheck(f.workspace, f.messages).CheckSendDelete();
+    ChangeCheck(f.workspace, f.messages).refreshStates();
 
-    f.runner.ADateieListeSendenExecute(UploadSender::Upload);
+    f.runner.uploadFileList(UploadSender::Upload);
 
     expectScriptDone(server);
     EXPECT_EQ(f.runner.counts.sent, 3) << "neither a failed DELE nor a failed SITE CHMOD fails the upload";
-    ASSERT_EQ(f.workspace.SendList.size(), 3);
-    EXPECT_TRUE(f.workspace.SendList.at(0).contains(QLatin1String("Mode :  Ascii ")));
-    EXPECT_TRUE(f.workspace.SendList.at(1).contains(QLatin1String("Mode : Binary ")));
+    ASSERT_EQ(f.workspace.sentFileLines.size(), 3);
+    EXPECT_TRUE(f.workspace.sentFileLines.at(0).contains(QLatin1String("Mode :  Ascii ")));
+    EXPECT_TRUE(f.workspace.sentFileLines.at(1).contains(QLatin1String("Mode : Binary ")));
 }
 
 TEST(UploadRunner, NothingToDoAndTheAnswerNoMakesNoConnectionButEndsTheRun)
 {
     Fixture f(loftwing::test::freeTcpPort());
     f.add(QStringLiteral("a.txt"), EntryState::StateNone, 3, kModified);
-    ChangeCheck(f.workspace, f.messages).CheckSendDelete();
+    ChangeCheck(f.workspace, f.messages).refreshStates();
     f.presenter.answerNext(MessageResult::No);
     QList<bool> uploadEnabled;
     QObject::connect(&f.runner, &UploadRunner::uploadEnabledChanged, [&](bool on) { uploadEnabled.append(on); });
     int hangUps = 0;
     f.runner.hooks.modemOff = [&hangUps] { ++hangUps; };
 
-    f.runner.ADateieListeSendenExecute(UploadSender::Upload);
+    f.runner.uploadFileList(UploadSender::Upload);
 
     ASSERT_EQ(f.presenter.texts().size(), 1);
     EXPECT_EQ(f.presenter.texts().first(),
@@ -344,14 +344,14 @@ TEST(UploadRunner, TheCommandsOnMarkedEntriesTellWhenThereIsNothingToDo)
     for (const Case &c : cases) {
         Fixture f;
         f.add(QStringLiteral("a.txt"), EntryState::StateNone, 3, kModified);
-        f.runner.ADateieListeSendenExecute(c.sender);
+        f.runner.uploadFileList(c.sender);
         EXPECT_EQ(f.presenter.texts(), QStringList{QString::fromUtf8(c.message)}) << int(c.sender);
     }
     // Marked files to download exist, but the download comes with the client mode.
     Fixture f;
     f.add(QStringLiteral("a.txt"), EntryState::StateNone, 3, kModified);
     f.workspace.selection().select({0});
-    f.runner.ADateieListeSendenExecute(UploadSender::DownloadMarked);
+    f.runner.uploadFileList(UploadSender::DownloadMarked);
     ASSERT_EQ(f.presenter.texts().size(), 1);
     EXPECT_TRUE(f.presenter.texts().first().contains(QLatin1String("FTP-Client"))) << f.presenter.texts().first().toStdString();
     EXPECT_FALSE(f.log().contains(QLatin1String("Start")));

@@ -1,0 +1,108 @@
+#include "core/workspace/automaticrun.h"
+
+#include "core/filelist/changecheck.h"
+#include "core/filelist/newfilesearch.h"
+#include "core/ftp/ftpclient.h"
+#include "core/workspace/projectloader.h"
+#include "core/projects/projectlock.h"
+#include "core/base/textprompt.h"
+#include "core/workspace/workspace.h"
+#include "core/transfer/transferprogress.h"
+
+#include <optional>
+
+namespace loftwing {
+
+bool AutorunResult::allWentThrough() const
+{
+    if (!projectAvailable || locked || stopped)
+        return false;
+    if (!hadWork)
+        return true;
+    return counts.loggedIn && listSaved && counts.failed == 0 && counts.deleteFailed == 0 && counts.notTried == 0;
+}
+
+AutomaticRun::AutomaticRun(Workspace &workspace, Messages &messages, UploadRunner &runner)
+    : m_workspace(workspace), m_messages(messages), m_runner(runner)
+{
+}
+
+AutorunResult AutomaticRun::run(const QString &projectName, const AutorunOptions &options)
+{
+    AutorunResult result;
+    const auto stopRequested = [&options] { return options.stopRequested && options.stopRequested(); };
+    ProjectLoader loader(m_workspace, m_messages);
+
+    // The project loaded before is left as a project change leaves it.
+    if (!m_workspace.currentProject().isEmpty()
+        && m_workspace.currentProject().compare(projectName, Qt::CaseInsensitive) != 0) {
+        if (m_workspace.fileList().hasUnsavedChanges())
+            loader.saveFileList();
+        m_workspace.saveLogFiles();
+    }
+
+    std::optional<ProjectLock> lock;
+    lock.emplace(projectName);
+    if (!lock->isLocked()) {
+        result.locked = true;
+        result.lockMessage = lock->busyMessage();
+        return result;
+    }
+    loader.loadFileList(projectName, false);
+    if (m_workspace.currentProject().isEmpty())
+        return result;
+    result.projectAvailable = true;
+
+    ChangeCheck check(m_workspace, m_messages);
+    if (options.alwaysSearch || m_workspace.project().config.checkAfterLoading) {
+        NewFileSearch search(m_workspace, m_messages, check);
+        check.updateFileList(search, false);
+    } else {
+        check.refreshStates();
+    }
+
+    const ListTotals &totals = m_workspace.fileList().totals;
+    result.hadWork = totals.filesToSend > 0 || totals.filesToDelete > 0;
+    if (stopRequested()) {
+        // Stopped before the upload: what the check found is kept.
+        result.stopped = true;
+        lock.reset();
+        if (m_workspace.fileList().hasUnsavedChanges())
+            result.listSaved = loader.saveFileList();
+        return result;
+    }
+    if (!result.hadWork)
+        return result;
+
+    m_runner.uploadFileList(UploadSender::Upload);
+    result.counts = m_runner.counts;
+    result.stopped = stopRequested();
+    // The list is saved under the lock the save takes itself.
+    lock.reset();
+    result.listSaved = loader.saveFileList();
+    m_workspace.saveLogFiles();
+    return result;
+}
+
+AutorunResult runProjectAutomatically(Workspace &workspace, Messages &messages, const QString &projectName,
+                                      const AutorunOptions &options)
+{
+    ftp::FtpClient client;
+    client.setWaitContext(&workspace.abortFlag(), workspace.waitHook());
+    NoTextPrompt noPrompt;
+    FtpSession session(workspace, messages, client, options.prompt ? *options.prompt : noPrompt);
+    session.windowCaption = options.windowCaption;
+    session.transferMode = options.transferMode;
+    TransferProgress progress(workspace);
+    QObject::connect(&client, &ftp::FtpClient::progress, &progress,
+                     [&progress](qint64, qint64 currentCount) { progress.onBytesMoved(currentCount); });
+    // The session takes the project's connection settings once the project is loaded.
+    QObject::connect(&workspace, &Workspace::projectLoaded, &session, [&session] { session.takeProjectSettings(); });
+    UploadRunner runner(workspace, messages, session, progress);
+    const AutorunResult result = AutomaticRun(workspace, messages, runner).run(projectName, options);
+    if (client.connected())
+        client.abort();
+    return result;
+}
+
+} // namespace loftwing

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+namespace loftwing {
+
+class Messages;
+class Workspace;
+
+// Loads a project into the workspace (settings, then file list), saves its file list, and
+// switches from one project to another. Failures are told to the user through the messages.
+class ProjectLoader
+{
+public:
+    ProjectLoader(Workspace &workspace, Messages &messages);
+
+    // Loads the settings of the named project. On failure no project is current afterwards.
+    // Writes the name (empty after a failure) as the project to load at the next start.
+    bool loadProjectSettings(const QString &name);
+    // Loads the named project's settings and file list. checkAfterLoading asks for the list
+    // update once the list is there (if the project wants it).
+    void loadFileList(const QString &name, bool checkAfterLoading);
+    // Saves the file list of the current project. False when it could not be written.
+    bool saveFileList();
+    // Saves the current list if it changed, then loads the named project. Nothing happens when
+    // the name is the current project's.
+    void switchProject(const QString &name, bool clientMode);
+
+private:
+    void clearProject();
+
+    Workspace &m_workspace;
+    Messages &m_messages;
+    bool m_changing = false;
+};
+
+} // namespace loftwing

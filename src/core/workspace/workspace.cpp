@@ -1,0 +1,107 @@
+#include "core/workspace/workspace.h"
+
+#include "core/filelist/totalstexts.h"
+#include "core/base/programfolders.h"
+#include "core/transfer/sessionlog.h"
+
+#include <QDir>
+
+namespace loftwing {
+
+Workspace::Workspace(SettingsStore &settings, QObject *parent) : QObject(parent), m_settings(settings)
+{
+    m_sounds.setLogMutedCheck([this] { return logMuted; });
+}
+
+void Workspace::setMode(WindowMode mode)
+{
+    if (m_mode == mode)
+        return;
+    m_mode = mode;
+    emit modeChanged(mode);
+}
+
+void Workspace::beginBusy()
+{
+    if (m_busyDepth++ == 0)
+        emit busyChanged(true);
+}
+
+void Workspace::endBusy()
+{
+    if (m_busyDepth == 0)
+        return;
+    if (--m_busyDepth == 0)
+        emit busyChanged(false);
+}
+
+bool Workspace::actionMayRun(ActionTag tag) const
+{
+    return loftwing::actionMayRun(tag, m_mode, isBusy());
+}
+
+void Workspace::setListCaption(const QString &caption, bool warning)
+{
+    m_listHeader.caption = caption;
+    m_listHeader.warning = warning;
+    emit listHeaderChanged();
+}
+
+void Workspace::setListRightCaption(const QString &text)
+{
+    m_listHeader.rightCaption = text;
+    emit listHeaderChanged();
+}
+
+void Workspace::setProgress(int percent, bool percentVisible)
+{
+    emit progressChanged(percent, percentVisible);
+}
+
+void Workspace::announceTotals()
+{
+    setListRightCaption(totalstexts::headerCaption(m_fileList.size(), m_fileList.totals.listBytes));
+    emit totalsChanged();
+}
+
+void Workspace::writeToLog(const QString &message)
+{
+    if (message.isEmpty() || logMuted)
+        return;
+    m_logBuffer.append(sessionlog::format(message, clock().time(), isFileListMode()));
+    if (message.startsWith(QLatin1Char('!')))
+        emit logPanelRequested();
+}
+
+void Workspace::dropUnstampedLogLines()
+{
+    m_logBuffer.removeIf([](const QString &line) { return !sessionlog::isStamped(line); });
+}
+
+bool Workspace::saveLogFiles()
+{
+    if (m_project.name.isEmpty())
+        return true;
+    bool ok = true;
+    const QString folder = ProgramFolders::projectFolder(m_project.name);
+    QDir().mkpath(folder);
+    if (m_logBuffer.count() > 18)
+        ok = sessionlog::writeLines(folder + sessionlog::fileBaseName(clock()) + QStringLiteral(".ftplog"),
+                                    m_logBuffer.lines());
+    m_logBuffer.clear();
+    if (!sentFileLines.isEmpty()) {
+        ok = sessionlog::writeLines(folder + sessionlog::fileBaseName(clock()) + QStringLiteral(".ftpsnd"), sentFileLines)
+          && ok;
+        sentFileLines.clear();
+    }
+    return ok;
+}
+
+void Workspace::showStatus(const QString &text, bool toLog)
+{
+    emit statusShown(text);
+    if (toLog)
+        writeToLog(QLatin1Char('&') + text);
+}
+
+} // namespace loftwing

@@ -1,0 +1,52 @@
+#include "gui/widgets/applicationicon.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace loftwing {
+
+namespace {
+
+// A blue rounded square with a white upward arrow: a file going up to the server.
+QPixmap drawIcon(int size)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal margin = size * 0.06;
+    const QRectF box(margin, margin, size - 2 * margin, size - 2 * margin);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x1f, 0x5f, 0xa8));
+    painter.drawRoundedRect(box, size * 0.18, size * 0.18);
+
+    const qreal centre = size / 2.0;
+    QPainterPath arrow;
+    arrow.moveTo(centre, size * 0.18);
+    arrow.lineTo(size * 0.78, size * 0.50);
+    arrow.lineTo(size * 0.60, size * 0.50);
+    arrow.lineTo(size * 0.60, size * 0.80);
+    arrow.lineTo(size * 0.40, size * 0.80);
+    arrow.lineTo(size * 0.40, size * 0.50);
+    arrow.lineTo(size * 0.22, size * 0.50);
+    arrow.closeSubpath();
+    painter.setBrush(Qt::white);
+    painter.drawPath(arrow);
+    return pixmap;
+}
+
+} // namespace
+
+QIcon applicationIcon()
+{
+    static const QIcon icon = [] {
+        QIcon result;
+        for (const int size : {16, 22, 32, 48, 64, 128})
+            result.addPixmap(drawIcon(size));
+        return result;
+    }();
+    return icon;
+}
+
+} // namespace loftwing

@@ -1,0 +1,61 @@
+#include "gui/widgets/defaultfiles.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+// The resources live in a static library, so they are registered by hand; the macro must stand
+// outside any namespace.
+static void registerDefaultResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace loftwing {
+
+namespace {
+
+// Single files that belong in the program folder itself (the sounds "fehler.wav" and "ok.wav").
+// Each one is copied when it is missing; one that is there is never replaced.
+void installRootFiles(const QDir &target)
+{
+    if (!target.exists())
+        target.mkpath(QStringLiteral("."));
+    QDirIterator files(QStringLiteral(":/rootfiles"), QDir::Files);
+    while (files.hasNext()) {
+        const QString source = files.next();
+        const QString destination = target.filePath(QFileInfo(source).fileName());
+        if (QFileInfo::exists(destination))
+            continue;
+        if (QFile::copy(source, destination))
+            QFile::setPermissions(destination,
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+}
+
+} // namespace
+
+void installDefaultFiles(const QString &programFolder)
+{
+    registerDefaultResources();
+    const QString root = QStringLiteral(":/defaults");
+    const QDir target(programFolder);
+    const QStringList folders = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &folder : folders) {
+        if (target.exists(folder))
+            continue;
+        target.mkpath(folder);
+        QDirIterator files(root + QLatin1Char('/') + folder, QDir::Files);
+        while (files.hasNext()) {
+            const QString source = files.next();
+            const QString destination = target.filePath(folder + QLatin1Char('/') + QFileInfo(source).fileName());
+            if (QFile::copy(source, destination))
+                QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                                       | QFile::ReadOther);
+        }
+    }
+    installRootFiles(target);
+}
+
+} // namespace loftwing

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/base/messages.h"
+#include "gui/widgets/messageboxdialog.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+namespace loftwing {
+
+// Shows the program's messages as MessageBoxDialog windows over an owner window.
+class DialogMessagePresenter : public MessagePresenter
+{
+public:
+    explicit DialogMessagePresenter(
+        QWidget *owner, QString applicationTitle = QString::fromUtf16(kMessageBoxApplicationTitle));
+
+    int showMessageBox(const QString &text, MessageKind kind, MessageButtons buttons,
+                       int seconds) override;
+
+private:
+    QPointer<QWidget> m_owner;
+    QString m_applicationTitle;
+};
+
+} // namespace loftwing

@@ -1,0 +1,209 @@
+#include "gui/widgets/messageboxdialog.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
+
+namespace loftwing {
+
+namespace {
+
+constexpr int kBorder = 8;
+constexpr int kButtonSpacing = 4;
+// Button size in average character widths and character heights.
+constexpr double kButtonWidthInChars = 12.5;
+constexpr double kButtonHeightInChars = 1.75;
+// The message is wrapped to this share of the screen width.
+constexpr int kMessageWidthNumerator = 3;
+constexpr int kMessageWidthDenominator = 16;
+
+QStyle::StandardPixmap kindIcon(MessageKind kind)
+{
+    switch (kind) {
+    case MessageKind::Error:
+        return QStyle::SP_MessageBoxCritical;
+    case MessageKind::Information:
+        return QStyle::SP_MessageBoxInformation;
+    case MessageKind::Confirmation:
+        return QStyle::SP_MessageBoxQuestion;
+    case MessageKind::Warning:
+    case MessageKind::Other:
+        break;
+    }
+    return QStyle::SP_MessageBoxWarning;
+}
+
+// Every kind has its sound; until the program's own sounds exist, the system beep stands in.
+void playKindSound(MessageKind)
+{
+    QApplication::beep();
+}
+
+QScreen *screenFor(const QWidget *owner)
+{
+    QScreen *screen = owner ? owner->screen() : nullptr;
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+} // namespace
+
+MessageBoxDialog::MessageBoxDialog(QWidget *owner, const QString &applicationTitle,
+                                   const QString &text, MessageKind kind, MessageButtons buttons,
+                                   int seconds, std::chrono::milliseconds secondLength)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_text(text)
+    , m_kind(kind)
+    , m_buttons(buttons)
+    , m_autoCloseSeconds(messagebox::autoCloseSeconds(buttons, seconds))
+{
+    setWindowTitle(messagebox::boxCaption(applicationTitle, kind));
+    setModal(true);
+
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+
+    buildLayout(kind);
+    placeOnOwner();
+
+    m_autoCloseTimer.setSingleShot(true);
+    const auto interval = std::min<std::chrono::milliseconds::rep>(
+        secondLength.count() * m_autoCloseSeconds, INT_MAX);
+    m_autoCloseTimer.setInterval(static_cast<int>(interval));
+    connect(&m_autoCloseTimer, &QTimer::timeout, this, &MessageBoxDialog::closeByTimeout);
+}
+
+void MessageBoxDialog::buildLayout(MessageKind kind)
+{
+    auto *icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("icon"));
+    const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+    icon->setPixmap(style()->standardIcon(kindIcon(kind), nullptr, this).pixmap(iconSize, iconSize));
+    icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    // Texts break lines with CR LF, LF or a lone CR; a label breaks only at LF.
+    QString shown = m_text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    auto *message = new QLabel(shown, this);
+    message->setObjectName(QStringLiteral("message"));
+    message->setTextFormat(Qt::PlainText);
+    message->setWordWrap(true);
+    message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // As wide as the longest line, but never wider than the share of the screen; longer lines
+    // wrap at word boundaries.
+    const int maxWidth = screenFor(parentWidget())->geometry().width() * kMessageWidthNumerator
+        / kMessageWidthDenominator;
+    const QFontMetrics messageMetrics = message->fontMetrics();
+    int naturalWidth = 0;
+    for (const QString &line : m_text.split(QLatin1Char('\n')))
+        naturalWidth = std::max(naturalWidth, messageMetrics.horizontalAdvance(line));
+    const int width = std::min(naturalWidth + 2 * message->margin(), maxWidth);
+    message->setFixedSize(width, message->heightForWidth(width));
+
+    auto *top = new QHBoxLayout;
+    top->setSpacing(kBorder);
+    top->addWidget(icon, 0, Qt::AlignTop);
+    top->addWidget(message, 0, Qt::AlignTop);
+    top->addStretch(1);
+
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->setSpacing(kButtonSpacing);
+    buttonRow->addStretch(1);
+    const QFontMetrics metrics = fontMetrics();
+    const QSize buttonSize(qRound(kButtonWidthInChars * metrics.averageCharWidth()),
+                           qRound(kButtonHeightInChars * metrics.height()));
+    const MessageButton defaultButton = messagebox::defaultButton(m_buttons);
+    for (MessageButton button : messagebox::orderedButtons(m_buttons)) {
+        const QString caption = messagebox::buttonCaption(button);
+        auto *pushButton = new QPushButton(caption, this);
+        pushButton->setObjectName(QStringLiteral("button_") + caption);
+        pushButton->setFixedSize(buttonSize);
+        buttonRow->addWidget(pushButton);
+
+        const int result = messagebox::buttonResult(button);
+        connect(pushButton, &QPushButton::clicked, this, [this, result] {
+            // Help leaves the box open.
+            if (result != MessageResult::Help)
+                done(result);
+        });
+        if (button == defaultButton) {
+            pushButton->setDefault(true);
+            pushButton->setFocus(Qt::OtherFocusReason);
+        }
+    }
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kBorder, kBorder, kBorder, kBorder);
+    layout->setSpacing(kBorder);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addLayout(top);
+    layout->addLayout(buttonRow);
+}
+
+void MessageBoxDialog::placeOnOwner()
+{
+    adjustSize();
+    const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    const QRect area = owner && owner->isVisible() ? owner->frameGeometry()
+                                                   : screenFor(owner)->availableGeometry();
+    move(area.center() - rect().center());
+}
+
+void MessageBoxDialog::closeByTimeout()
+{
+    done(MessageResult::Ok);
+}
+
+void MessageBoxDialog::reject()
+{
+    done(messagebox::escapeResult(m_buttons));
+}
+
+void MessageBoxDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        copyToClipboard();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void MessageBoxDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    playKindSound(m_kind);
+    if (m_autoCloseSeconds > 0)
+        m_autoCloseTimer.start();
+}
+
+void MessageBoxDialog::copyToClipboard()
+{
+    QApplication::beep();
+    QGuiApplication::clipboard()->setText(
+        messagebox::clipboardText(windowTitle(), m_text, m_buttons));
+}
+
+int showMessageBox(QWidget *owner, const QString &text, MessageKind kind, MessageButtons buttons,
+                   int seconds)
+{
+    MessageBoxDialog dialog(owner, QString::fromUtf16(kMessageBoxApplicationTitle), text, kind,
+                            buttons, seconds);
+    return dialog.exec();
+}
+
+} // namespace loftwing

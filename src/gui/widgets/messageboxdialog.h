@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/base/messages.h"
+
+#include <QDialog>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+
+class QLabel;
+class QPushButton;
+
+namespace loftwing {
+
+// The program's title in the caption of its message boxes.
+inline constexpr char16_t kMessageBoxApplicationTitle[] = u"Loftwing";
+
+// The program's message box: the kind's icon and the message on a white box, the buttons at the
+// bottom right. Escape answers with the escape result of the button set, Ctrl+C copies the box
+// as text, and a box with a time limit closes itself with result OK. The buttons are named
+// "button_" + caption for lookups, e.g. "button_Ja".
+class MessageBoxDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // secondLength is the length of one second of the time limit; only tests shorten it.
+    MessageBoxDialog(QWidget *owner, const QString &applicationTitle, const QString &text,
+                     MessageKind kind, MessageButtons buttons, int seconds,
+                     std::chrono::milliseconds secondLength = std::chrono::seconds(1));
+
+    // The seconds after which the box closes itself; 0 means never.
+    int autoCloseSeconds() const { return m_autoCloseSeconds; }
+    QString text() const { return m_text; }
+    MessageButtons buttons() const { return m_buttons; }
+
+public slots:
+    // Ends the box with result OK once its time is up.
+    void closeByTimeout();
+    // Escape and closing the window answer with the escape result of the button set.
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildLayout(MessageKind kind);
+    void placeOnOwner();
+    void copyToClipboard();
+
+    QString m_text;
+    MessageKind m_kind;
+    MessageButtons m_buttons;
+    int m_autoCloseSeconds;
+    QTimer m_autoCloseTimer;
+};
+
+// Shows a message box over owner, waits for the answer and returns it.
+int showMessageBox(QWidget *owner, const QString &text, MessageKind kind, MessageButtons buttons,
+                   int seconds);
+
+} // namespace loftwing

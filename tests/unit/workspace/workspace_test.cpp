@@ -1,0 +1,107 @@
+#include "core/base/pause.h"
+#include "core/base/settingskeys.h"
+#include "core/base/settingsmigration.h"
+#include "core/base/settingsstore.h"
+#include "core/workspace/workspace.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace loftwing;
+
+namespace {
+
+TEST(ActionGate, TagsDecideByModeAndBusyState)
+{
+    struct Case
+    {
+        ActionTag tag;
+        WindowMode mode;
+        bool busy;
+        bool mayRun;
+    };
+    using enum ActionTag;
+    const Case cases[] = {
+        {FileList, WindowMode::FileList, false, true}, {FileList, WindowMode::FileList, true, false},
+        {FileList, WindowMode::Client, false, false},  {Client, WindowMode::Client, true, true},
+        {Client, WindowMode::FileList, false, false},  {Save, WindowMode::FileList, true, true},
+        {Save, WindowMode::Client, true, true},        {Always, WindowMode::Client, true, true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(actionMayRun(c.tag, c.mode, c.busy), c.mayRun)
+            << int(c.tag) << ' ' << int(c.mode) << ' ' << c.busy;
+}
+
+TEST(Workspace, BusyStateLastsUntilTheOutermostEnd)
+{
+    QTemporaryDir dir;
+    SettingsStore store(dir.filePath(QStringLiteral("s.reg")));
+    Workspace workspace(store);
+    int changes = 0;
+    QObject::connect(&workspace, &Workspace::busyChanged, [&] { ++changes; });
+    {
+        BusyGuard outer(workspace);
+        BusyGuard inner(workspace);
+        EXPECT_TRUE(workspace.isBusy());
+        EXPECT_FALSE(workspace.actionMayRun(ActionTag::FileList));
+        EXPECT_TRUE(workspace.actionMayRun(ActionTag::Save));
+    }
+    EXPECT_FALSE(workspace.isBusy());
+    EXPECT_EQ(changes, 2);
+    workspace.endBusy(); // an unpaired end does not make the count negative
+    workspace.beginBusy();
+    EXPECT_TRUE(workspace.isBusy());
+}
+
+TEST(Workspace, ShowStatusLogsAsHintOnlyWhenAsked)
+{
+    QTemporaryDir dir;
+    SettingsStore store(dir.filePath(QStringLiteral("s.reg")));
+    Workspace workspace(store);
+    QStringList shown;
+    QObject::connect(&workspace, &Workspace::statusShown, [&](const QString &text) { shown << text; });
+    workspace.showStatus(QStringLiteral("eins"));
+    workspace.showStatus(QStringLiteral("zwei"), true);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("eins"), QStringLiteral("zwei")}));
+    EXPECT_EQ(workspace.logBuffer().lines(), QStringList{QStringLiteral("zwei")}) << "a hint goes to the log without time stamp";
+}
+
+TEST(Pause, EndsEarlyOnAbortAndCallsTheHookMeanwhile)
+{
+    AbortFlag abort;
+    int hookCalls = 0;
+    QElapsedTimer timer;
+    timer.start();
+    const bool completed = pause(5000, abort, [&] {
+        if (++hookCalls == 3)
+            abort.set();
+    });
+    EXPECT_FALSE(completed);
+    EXPECT_EQ(hookCalls, 3);
+    EXPECT_LT(timer.elapsed(), 1000);
+
+    abort.clear();
+    EXPECT_TRUE(pause(30, abort, {}));
+}
+
+TEST(SettingsMigration, CopiesSystemSettingsOnceAndMarksTheVersion)
+{
+    QTemporaryDir dir;
+    const QString systemFile = dir.filePath(QStringLiteral("system.reg"));
+    {
+        SettingsStore system(systemFile);
+        system.writeString(settingskeys::Default, QStringLiteral("LastAccount"), QStringLiteral("Firma"));
+    }
+    SettingsStore user(dir.filePath(QStringLiteral("user.reg")));
+    EXPECT_TRUE(migrateSystemSettings(user, systemFile));
+    EXPECT_EQ(user.readString(settingskeys::Default, QStringLiteral("LastAccount")), QStringLiteral("Firma"));
+    EXPECT_EQ(user.readString(settingskeys::Base, QStringLiteral("Version")), QStringLiteral("1.5"));
+
+    user.writeString(settingskeys::Default, QStringLiteral("LastAccount"), QStringLiteral("Privat"));
+    EXPECT_FALSE(migrateSystemSettings(user, systemFile));
+    EXPECT_EQ(user.readString(settingskeys::Default, QStringLiteral("LastAccount")), QStringLiteral("Privat"));
+}
+
+} // namespace
