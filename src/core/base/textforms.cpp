@@ -64,6 +64,16 @@ QString sizeText(quint64 size)
     return QString(reinterpret_cast<const QChar *>(position), end - position);
 }
 
+qint64 sizeOfText(const QString &sizeText)
+{
+    qint64 size = 0;
+    for (const QChar c : sizeText) {
+        if (c >= u'0' && c <= u'9')
+            size = size * 10 + (c.unicode() - u'0');
+    }
+    return size;
+}
+
 QString sizeWithUnit(qint64 size, const QLocale &locale)
 {
     constexpr qint64 kb = 1024;

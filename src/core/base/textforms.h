@@ -9,6 +9,8 @@ namespace loftwing::textforms {
 
 // "." before each group of three digits counted from the right: 999, 1.000, 4.294.967.295.
 QString sizeText(quint64 size);
+// A size text's value: all its decimal digits, other characters ignored ("1.234" gives 1234).
+qint64 sizeOfText(const QString &sizeText);
 
 // Below 1024 the number + "  b"; then kb, mb or gb with two decimals and the locale's decimal
 // separator: "1023  b", "12,50 kb".

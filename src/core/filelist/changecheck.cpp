@@ -22,17 +22,6 @@ namespace loftwing {
 
 namespace {
 
-// The size in a size text: all its digits, other characters ignored.
-qint64 sizeOfText(const QString &sizeText)
-{
-    qint64 size = 0;
-    for (const QChar c : sizeText) {
-        if (c >= u'0' && c <= u'9')
-            size = size * 10 + (c.unicode() - u'0');
-    }
-    return size;
-}
-
 struct LocalFile
 {
     bool exists = false;
@@ -125,7 +114,7 @@ void ChangeCheck::refreshStates()
         FileList::BulkEdit edit(list);
         for (qsizetype row = 0; row < edit.size(); ++row) {
             FileEntry entry = edit.at(row);
-            const qint64 size = sizeOfText(entry.sizeText);
+            const qint64 size = textforms::sizeOfText(entry.sizeText);
             totals.listBytes += size;
             if (entry.state == EntryState::StateNone && entry.modifiedText != entry.sentText)
                 entry.state = EntryState::StateChanged;

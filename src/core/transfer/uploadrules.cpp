@@ -91,16 +91,6 @@ QStringList absoluteFolders(const TransferList &jobs)
     return folders;
 }
 
-qint64 sizeOfText(const QString &sizeText)
-{
-    qint64 size = 0;
-    for (const QChar c : sizeText) {
-        if (c >= u'0' && c <= u'9')
-            size = size * 10 + (c.unicode() - u'0');
-    }
-    return size;
-}
-
 QString transferTimestamp(const QDateTime &time)
 {
     return time.toString(QStringLiteral("dd.MM.yyyy-hh:mm:ss"));

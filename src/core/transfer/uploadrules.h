@@ -37,9 +37,6 @@ QStringList relativeFolders(const TransferList &jobs, const QString &loginFolder
 // kept with their trailing "/", in the order they occur, each once.
 QStringList absoluteFolders(const TransferList &jobs);
 
-// A size text's value: all its decimal digits, other characters ignored ("1.234" gives 1234).
-qint64 sizeOfText(const QString &sizeText);
-
 // The transfer time of an entry: "dd.mm.yyyy-hh:mm:ss".
 QString transferTimestamp(const QDateTime &time);
 

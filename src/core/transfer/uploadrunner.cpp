@@ -2,6 +2,7 @@
 
 #include "core/filelist/newfilesearch.h"
 #include "core/ftp/ftpclient.h"
+#include "core/base/textforms.h"
 #include "core/base/messages.h"
 #include "core/base/pathtext.h"
 #include "core/workspace/workspace.h"
@@ -189,7 +190,7 @@ bool UploadRunner::collectJobs(JobSelection selection)
 
     const auto jobOf = [&root](const FileEntry &entry) {
         TransferJob job;
-        job.size = uploadrules::sizeOfText(entry.sizeText);
+        job.size = textforms::sizeOfText(entry.sizeText);
         job.remoteFolder = pathtext::UnixPath(entry.entryName);
         job.remotePath = pathtext::UnixFullName(entry.entryName);
         job.localPath = root + pathtext::UnixFullName(entry.entryName);

@@ -1,3 +1,4 @@
+#include "core/base/textforms.h"
 #include "core/transfer/uploadrules.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +81,7 @@ TEST(UploadRules, TextsOfEntriesAndSendList)
               QStringLiteral("Loftwing 05.03.2024 07:08:09  Mode : Binary /s/a.gif"));
     EXPECT_EQ(sendListLine(false, time, true, QStringLiteral("/s/a.htm")),
               QStringLiteral("Client   05.03.2024 07:08:09  Mode :  Ascii /s/a.htm"));
-    EXPECT_EQ(sizeOfText(QStringLiteral("4.294.967.295")), 4294967295LL);
+    EXPECT_EQ(textforms::sizeOfText(QStringLiteral("4.294.967.295")), 4294967295LL);
     EXPECT_EQ(entryNameOf(QStringLiteral("/s/"), QStringLiteral("/s/bilder/a b.gif")),
               QStringLiteral("..\\bilder\\a b.gif"));
     EXPECT_EQ(entryNameOf(QStringLiteral("/s/"), QStringLiteral("/anders/a.gif")), QString());
