@@ -65,7 +65,7 @@ public:
     // Played when dialling cannot be started.
     void setErrorSound(std::function<void()> sound) { m_errorSound = std::move(sound); }
 
-    // Start-up: AModemOff is disabled; the backend is kept when dial-up networking is available
+    // Start-up: "hangUp" is disabled; the backend is kept when dial-up networking is available
     // and has at least one profile, the lines are read once and the watch may run. False when
     // there is no component: the modem button is then hidden.
     bool start();
@@ -88,7 +88,7 @@ public:
     QString activeEntry() const { return m_activeEntry; }
     // Result of the last dial-up step: the FTP connection may be tried.
     bool lineReady() const { return m_lineReady; }
-    // Whether AModemOff would hang up (after this program dialled with "adis" set).
+    // Whether the hang-up would hang up (after this program dialled with "adis" set).
     bool modemOffEnabled() const { return m_modemOffEnabled; }
     // Whether the one-second watch should run now.
     bool watchRunning() const { return m_watchRunning; }

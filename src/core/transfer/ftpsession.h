@@ -108,13 +108,13 @@ public:
     static QString sessionSizeText(qint64 size);
 
 signals:
-    void connectEnabledChanged(bool enabled);    // AConnectToServer
-    void disconnectEnabledChanged(bool enabled); // ADisConnect
+    void connectEnabledChanged(bool enabled);    // connectToServer
+    void disconnectEnabledChanged(bool enabled); // stopClient
     void statusHintCleared();
     void sslActive();     // the SSL panel shows its icon ("SSL AKTIV")
     void sessionStarted(); // connected-time panel "00:00:00", traffic timer started
     void sessionEnded();   // traffic timer stopped, connected-time and throughput panels emptied
-    void fileListModeRequested(); // ADateiModus
+    void fileListModeRequested(); // fileListMode
     void errorSound();
     // The throughput panel: bytes moved in the last second in the rate format.
     void throughputShown(const QString &text);

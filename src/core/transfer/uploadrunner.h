@@ -37,9 +37,9 @@ enum class JobSelection {
 // What only the window does. Every hook may stay empty: the run then goes on without it.
 struct UploadHooks
 {
-    // AModemOff: hangs up a dial-up line the project asks to be hung up.
+    // Hangs up a dial-up line the project asks to be hung up.
     std::function<void()> modemOff;
-    // ARemoteReload: the client mode's server view reads its folder again.
+    // The client mode's server view reads its folder again.
     std::function<void()> remoteReload;
     // The client mode's download of the jobs in the transfer list. Empty until the client mode
     // exists: the command then tells the user so.
@@ -113,13 +113,13 @@ public:
     bool uploadSingleFile(const QString &localName, const QString &serverName);
 
 signals:
-    // ADateiListeSenden is enabled or disabled.
+    // "Datei-Upload" is enabled or disabled.
     void uploadEnabledChanged(bool enabled);
     // The project list is enabled or disabled.
     void projectListEnabledChanged(bool enabled);
     // The entry in this row was selected and should be scrolled into view.
     void entryShown(qsizetype row);
-    // ASave should be enabled: entries were changed by the run.
+    // "Dateiliste speichern" should be enabled: entries were changed by the run.
     void saveEnabled();
 
 private:

@@ -194,7 +194,7 @@ void MainWindow::buildFileListPanel()
     m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_projectList = new QComboBox(m_toolBar);
-    m_projectList->setObjectName(QStringLiteral("CBaccount"));
+    m_projectList->setObjectName(QStringLiteral("projectList"));
     m_projectList->setMaxVisibleItems(30);
     m_projectList->setMinimumContentsLength(24);
     m_projectList->setToolTip(QStringLiteral("Bitte wählen Sie ein Projekt"));

@@ -65,7 +65,7 @@ public:
     ProjectDialUpPage *dialUpPage() const { return m_dialUpPage; }
     ProjectExpertPage *expertPage() const { return m_expert; }
     ConnectionTestPanel *testPanel() const { return m_testPanel; }
-    // The toolbar actions by name: NewAcc, CopyAcc, RenameAc, Loeschen, Pruefen, AHilfe, Beenden.
+    // The toolbar actions by name: newProject, copyProject, renameProject, deleteProject, checkProject, help, closeManager.
     QAction *action(const QString &name) const { return m_actions.value(name); }
 
     // Selects the project of that name (ignoring case), which loads it into the fields.

@@ -16,8 +16,8 @@ class MainActions;
 class DialUpDialog;
 
 // Connects the dial-up session to the main window: owns the one-second watch timer, shows the
-// modem button ("Modem trennen", action AModemOffButton) only when dial-up lines exist and
-// enables it while a line is up, runs AModemOff and AModemOffButton, and shows the input boxes
+// modem button ("Modem trennen", action hangUpButton) only when dial-up lines exist and
+// enables it while a line is up, runs hangUp and hangUpButton, and shows the input boxes
 // and the dial window DialUpDialog for the session.
 class DialUpController : public QObject, public DialUpView
 {
@@ -31,7 +31,7 @@ public:
     // Start-up: the session looks for dial-up lines; with them the modem button is shown and
     // the watch starts, without them the button stays hidden and disabled.
     void start();
-    // Closing: the watch stops (before AModemOff runs).
+    // Closing: the watch stops (before hangUp runs).
     void stop();
 
     QTimer *watchTimer() const { return m_watchTimer; }

@@ -127,7 +127,7 @@ private:
     int m_answer;
 };
 
-TEST(Messages, MsgOkShowsInformationWithOk)
+TEST(Messages, ShowInformationShowsInformationWithOk)
 {
     ScriptedPresenter presenter(MessageResult::Ok);
     Messages(presenter).showInformation(QStringLiteral("Fertig"), 4);
@@ -138,7 +138,7 @@ TEST(Messages, MsgOkShowsInformationWithOk)
     EXPECT_EQ(presenter.calls[0].seconds, 4);
 }
 
-TEST(Messages, MsgErrorShowsWarningWithOk)
+TEST(Messages, ShowWarningShowsAWarningWithOk)
 {
     ScriptedPresenter presenter(MessageResult::Ok);
     Messages(presenter).showWarning(QStringLiteral("Kaputt"));
@@ -148,7 +148,7 @@ TEST(Messages, MsgErrorShowsWarningWithOk)
     EXPECT_EQ(presenter.calls[0].seconds, 0);
 }
 
-TEST(Messages, MsgDialogPassesThroughWithoutTimeLimit)
+TEST(Messages, ShowBoxPassesThroughWithoutTimeLimit)
 {
     ScriptedPresenter presenter(MessageResult::Retry);
     EXPECT_EQ(Messages(presenter).showBox("x", MessageKind::Error, B::Retry | B::Cancel),
@@ -159,7 +159,7 @@ TEST(Messages, MsgDialogPassesThroughWithoutTimeLimit)
     EXPECT_EQ(presenter.calls[0].seconds, 0);
 }
 
-TEST(Messages, MsgBreakAsksToContinueAndBreaksOnNo)
+TEST(Messages, AskToStopAsksToContinueAndBreaksOnNo)
 {
     ScriptedPresenter no(MessageResult::No);
     EXPECT_TRUE(Messages(no).askToStop(QStringLiteral("Verbindung verloren")));
@@ -172,7 +172,7 @@ TEST(Messages, MsgBreakAsksToContinueAndBreaksOnNo)
     EXPECT_FALSE(Messages(yes).askToStop("x"));
 }
 
-TEST(Messages, MsgSecureWarnsAboutDeletionAndGoesOnOnYes)
+TEST(Messages, ConfirmDeletionWarnsAboutDeletionAndGoesOnOnYes)
 {
     ScriptedPresenter yes(MessageResult::Yes);
     EXPECT_TRUE(Messages(yes).confirmDeletion(QStringLiteral("3 Dateien")));

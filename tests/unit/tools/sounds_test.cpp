@@ -79,7 +79,7 @@ TEST_F(SoundsTest, SettingsReadEmptyWithoutKeyAndRoundTripWithTheDialogsValueNam
     EXPECT_EQ(SoundSettings(reopened).read(), choice);
 }
 
-TEST_F(SoundsTest, GetSoundFilesTakesTickedFilesAndEmptiesUnticked)
+TEST_F(SoundsTest, LoadingSoundFilesTakesTickedFilesAndEmptiesUnticked)
 {
     struct Case
     {
@@ -112,7 +112,7 @@ TEST_F(SoundsTest, GetSoundFilesTakesTickedFilesAndEmptiesUnticked)
     }
 }
 
-TEST_F(SoundsTest, GetSoundFilesWithoutStoredSettingsKeepsThePaths)
+TEST_F(SoundsTest, LoadingSoundFilesWithoutStoredSettingsKeepsThePaths)
 {
     m_sounds.setErrorSoundFile(QStringLiteral("/x/a.wav"));
     m_sounds.loadSoundFiles(m_store);
@@ -120,7 +120,7 @@ TEST_F(SoundsTest, GetSoundFilesWithoutStoredSettingsKeepsThePaths)
     EXPECT_EQ(m_sounds.okSoundFile(), SoundSettings::defaultOkFile());
 }
 
-TEST_F(SoundsTest, ErrorSoundPlaysTheChosenFileAndIsSilentWhenSwitchedOff)
+TEST_F(SoundsTest, TheErrorSoundPlaysTheChosenFileAndIsSilentWhenSwitchedOff)
 {
     const QString mine = m_home.file(QStringLiteral("eigen.wav"));
     SoundSettings(m_store).write({mine, true, SoundSettings::defaultOkFile(), true});

@@ -181,7 +181,7 @@ TEST(FtpSession, AFailedOpenIsLoggedWithItsTextAndTheBandLimitApplies)
     }
 }
 
-TEST(FtpSession, CheckOnlineParmRefusesAnUnderscoreAndLetsUmlautsPass)
+TEST(FtpSession, TheSettingsCheckRefusesAnUnderscoreAndLetsUmlautsPass)
 {
     Fixture f;
     f.client.settings().hostName = QStringLiteral("mein_server.de");
@@ -202,7 +202,7 @@ TEST(FtpSession, CheckOnlineParmRefusesAnUnderscoreAndLetsUmlautsPass)
     EXPECT_TRUE(f.presenter.texts().last().startsWith(QStringLiteral("Server Name fehlt\r\nUser Name fehlt\r\n\n\n")));
 }
 
-TEST(FtpSession, CheckOnlineParmNamesBothSocksFieldsForType6)
+TEST(FtpSession, TheSettingsCheckNamesBothSocksFieldsForType6)
 {
     Fixture f;
     ProjectConfig &config = f.workspace.project().config;
@@ -236,7 +236,7 @@ TEST(FtpSession, AnEmptyPasswordIsAskedFor)
     EXPECT_EQ(f.client.settings().passWord, QStringLiteral("neu"));
 }
 
-TEST(FtpSession, ExecuteCmdRunsNothingWithoutALogin)
+TEST(FtpSession, RunRequestRunsNothingWithoutALogin)
 {
     Fixture f;
     bool ran = false;
@@ -325,7 +325,7 @@ TEST(FtpSession, StopWhileConnectingEndsTheAttempt)
     EXPECT_FALSE(f.client.connected());
 }
 
-TEST(FtpSession, ReadServerDirListsInAsciiAndShowsTheLines)
+TEST(FtpSession, ReadServerFolderListsInAsciiAndShowsTheLines)
 {
     ScriptedFtpServer server(QString::fromUtf8(kGreetingAnd230User) +
                              QStringLiteral("C: PWD\nS: 257 \"/\" ist das Verzeichnis\n"
