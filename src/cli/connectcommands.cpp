@@ -6,6 +6,7 @@
 #include "core/ftp/ftpclient.h"
 #include "core/ftp/ftptls.h"
 #include "core/workspace/projectloader.h"
+#include "core/workspace/sessionassembly.h"
 #include "core/projects/projectstore.h"
 #include "core/projects/trustedcertificates.h"
 #include "core/base/textprompt.h"
@@ -75,15 +76,6 @@ private:
     bool m_trusted = false;
 };
 
-// Ends the session politely when it is logged in, and drops what is left of it.
-void closeSession(FtpSession &session, ftp::FtpClient &client)
-{
-    if (session.loggedIn && client.connected())
-        client.quit();
-    if (client.connected())
-        client.abort();
-}
-
 // Loads the named project into the workspace; false (with the message printed) when there is no
 // such project or it cannot be read.
 bool loadProject(Context &context, const QString &argument, QString &name)
@@ -107,21 +99,19 @@ int connectCommand(Context &context, const QStringList &arguments)
     Workspace &workspace = context.workspace();
 
     context.echoLog();
-    ftp::FtpClient client;
-    client.setWaitContext(&workspace.abortFlag(), workspace.waitHook());
     CliTextPrompt prompt;
-    FtpSession session(workspace, context.messages(), client, prompt);
+    SessionAssembly assembly(workspace, context.messages(), prompt);
+    FtpSession &session = assembly.session();
+    ftp::FtpClient &client = assembly.client();
     session.windowCaption = QStringLiteral("loftwing-cli");
-    session.takeProjectSettings();
 
     session.connectToServer();
     if (!session.loggedIn || !client.connected()) {
-        if (client.connected())
-            client.abort();
+        assembly.dropConnection();
         return exitcode::NoConnection;
     }
     session.runRequest([&client] { return client.syst(); });
-    closeSession(session, client);
+    assembly.quit();
     return exitcode::Success;
 }
 
@@ -143,19 +133,19 @@ int trustCommand(Context &context, const QStringList &arguments)
     }
 
     context.echoLog();
-    ftp::FtpClient client;
-    client.setWaitContext(&workspace.abortFlag(), workspace.waitHook());
     TerminalCertificateTrust trust(assumeYes);
-    client.setCertificateTrust(&trust);
     CliTextPrompt prompt;
-    FtpSession session(workspace, context.messages(), client, prompt);
-    session.windowCaption = QStringLiteral("loftwing-cli");
-    session.takeProjectSettings();
-    session.connectToServer();
-    const bool loggedIn = session.loggedIn && client.connected();
-    const ftp::CertificateInfo serverCertificate = client.peerCertificate();
-    closeSession(session, client);
-    client.setCertificateTrust(nullptr);
+    bool loggedIn = false;
+    ftp::CertificateInfo serverCertificate;
+    {
+        SessionAssembly assembly(workspace, context.messages(), prompt);
+        assembly.setCertificateTrust(&trust);
+        assembly.session().windowCaption = QStringLiteral("loftwing-cli");
+        assembly.session().connectToServer();
+        loggedIn = assembly.session().loggedIn && assembly.client().connected();
+        serverCertificate = assembly.client().peerCertificate();
+        assembly.quit();
+    }
 
     if (!trust.asked()) {
         if (!serverCertificate.sha256Fingerprint.isEmpty() && loggedIn) {

@@ -2,12 +2,11 @@
 
 #include "core/filelist/changecheck.h"
 #include "core/filelist/newfilesearch.h"
-#include "core/ftp/ftpclient.h"
 #include "core/workspace/projectloader.h"
+#include "core/workspace/sessionassembly.h"
 #include "core/projects/projectlock.h"
 #include "core/base/textprompt.h"
 #include "core/workspace/workspace.h"
-#include "core/transfer/transferprogress.h"
 
 #include <optional>
 
@@ -87,21 +86,12 @@ AutorunResult AutomaticRun::run(const QString &projectName, const AutorunOptions
 AutorunResult runProjectAutomatically(Workspace &workspace, Messages &messages, const QString &projectName,
                                       const AutorunOptions &options)
 {
-    ftp::FtpClient client;
-    client.setWaitContext(&workspace.abortFlag(), workspace.waitHook());
     NoTextPrompt noPrompt;
-    FtpSession session(workspace, messages, client, options.prompt ? *options.prompt : noPrompt);
-    session.windowCaption = options.windowCaption;
-    session.transferMode = options.transferMode;
-    TransferProgress progress(workspace);
-    QObject::connect(&client, &ftp::FtpClient::progress, &progress,
-                     [&progress](qint64, qint64 currentCount) { progress.onBytesMoved(currentCount); });
-    // The session takes the project's connection settings once the project is loaded.
-    QObject::connect(&workspace, &Workspace::projectLoaded, &session, [&session] { session.takeProjectSettings(); });
-    UploadRunner runner(workspace, messages, session, progress);
-    const AutorunResult result = AutomaticRun(workspace, messages, runner).run(projectName, options);
-    if (client.connected())
-        client.abort();
+    SessionAssembly assembly(workspace, messages, options.prompt ? *options.prompt : noPrompt);
+    assembly.session().windowCaption = options.windowCaption;
+    assembly.session().transferMode = options.transferMode;
+    const AutorunResult result = AutomaticRun(workspace, messages, assembly.runner()).run(projectName, options);
+    assembly.dropConnection();
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include "core/transfer/dialupsession.h"
 #include "core/transfer/ftpsession.h"
 #include "core/transfer/transferprogress.h"
+#include "core/workspace/sessionassembly.h"
 #include "gui/widgets/dialogtextprompt.h"
 #include "gui/mainwindow/mainactions.h"
 #include "gui/mainwindow/mainstatusbar.h"
@@ -22,17 +23,13 @@ SessionController::SessionController(Workspace &workspace, Messages &messages, M
       m_dialUp(dialUp), m_prompt(std::make_unique<DialogTextPrompt>(&window)),
       m_certificateQuestion(std::make_unique<CertificateQuestion>(messages))
 {
-    m_client = new ftp::FtpClient(this);
-    // The hook is looked up at each wait: the program sets it after the window exists.
-    m_client->setWaitContext(&m_workspace.abortFlag(), [this] {
-        if (m_workspace.waitHook())
-            m_workspace.waitHook()();
-    });
-    m_client->setCertificateTrust(m_certificateQuestion.get());
-    m_session = new FtpSession(m_workspace, m_messages, *m_client, *m_prompt, this);
+    m_assembly = std::make_unique<SessionAssembly>(m_workspace, m_messages, *m_prompt);
+    m_client = &m_assembly->client();
+    m_session = &m_assembly->session();
+    m_progress = &m_assembly->progress();
+    m_assembly->setCertificateTrust(m_certificateQuestion.get());
     m_session->windowCaption = window.windowTitle();
     m_session->dialUp = [this] { m_session->lineReady = m_dialUp.dialUpIfNeeded(); };
-    m_progress = new TransferProgress(m_workspace, this);
 
     // Hanging up the line takes the FTP session down with it.
     connect(&m_dialUp, &DialUpSession::sessionAbortRequested, this, [this] {
@@ -42,18 +39,32 @@ SessionController::SessionController(Workspace &workspace, Messages &messages, M
     });
     connect(m_session, &FtpSession::fileListModeRequested, this, &SessionController::fileListModeRequested);
     connect(m_session, &FtpSession::errorSound, this, [this] { m_workspace.sounds().playErrorSound(); });
-    connect(m_client, &ftp::FtpClient::progress, m_progress,
-            [this](qint64, qint64 currentCount) { m_progress->onBytesMoved(currentCount); });
     connect(&m_workspace, &Workspace::projectLoaded, this, &SessionController::onProjectLoaded);
 
     connectActions();
     connectStatusBar();
 }
 
-SessionController::~SessionController()
+SessionController::~SessionController() = default;
+
+ftp::FtpClient &SessionController::client()
 {
-    // The client may still hold the prompts while it is torn down with this object's children.
-    m_client->setCertificateTrust(nullptr);
+    return m_assembly->client();
+}
+
+FtpSession &SessionController::session()
+{
+    return m_assembly->session();
+}
+
+TransferProgress &SessionController::progress()
+{
+    return m_assembly->progress();
+}
+
+UploadRunner &SessionController::runner()
+{
+    return m_assembly->runner();
 }
 
 void SessionController::connectActions()
@@ -116,17 +127,13 @@ void SessionController::takeTransferMode()
 
 void SessionController::onProjectLoaded()
 {
-    m_session->takeProjectSettings();
     const auto &config = m_workspace.project().config;
     m_statusBar.showBandLimit(config.hasBandLimit() ? config.bandLimit : 0);
 }
 
 void SessionController::close()
 {
-    m_session->closing = true;
-    m_workspace.abortFlag().set();
-    if (m_client->connected())
-        m_client->abort();
+    m_assembly->close();
 }
 
 } // namespace loftwing

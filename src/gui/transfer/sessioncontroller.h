@@ -15,15 +15,17 @@ class FtpSession;
 class MainActions;
 class MainStatusBar;
 class Messages;
+class SessionAssembly;
 class TransferProgress;
+class UploadRunner;
 class Workspace;
 
 namespace ftp {
 class FtpClient;
 }
 
-// The main window's connection to the server: owns the FTP client, its session and the batch
-// progress, runs the actions that connect ("CON"), disconnect ("ftp-client beenden") and stop,
+// The main window's connection to the server: owns the session assembly (FTP client, session,
+// batch progress and upload runner), runs the actions that connect ("CON"), disconnect ("ftp-client beenden") and stop,
 // and shows the session on the status bar: throughput and connected time every second, the
 // remaining time and progress of a batch, the bandwidth-limit and SSL icons.
 class SessionController : public QObject
@@ -34,9 +36,10 @@ public:
                       DialUpSession &dialUp, QWidget &window, QObject *parent = nullptr);
     ~SessionController() override;
 
-    ftp::FtpClient &client() { return *m_client; }
-    FtpSession &session() { return *m_session; }
-    TransferProgress &progress() { return *m_progress; }
+    ftp::FtpClient &client();
+    FtpSession &session();
+    TransferProgress &progress();
+    UploadRunner &runner();
 
     // The window closes: nothing may continue, a running request ends.
     void close();
@@ -58,6 +61,7 @@ private:
     DialUpSession &m_dialUp;
     std::unique_ptr<DialogTextPrompt> m_prompt;
     std::unique_ptr<CertificateQuestion> m_certificateQuestion;
+    std::unique_ptr<SessionAssembly> m_assembly;
     ftp::FtpClient *m_client = nullptr;
     FtpSession *m_session = nullptr;
     TransferProgress *m_progress = nullptr;

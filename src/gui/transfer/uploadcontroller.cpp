@@ -21,7 +21,7 @@ UploadController::UploadController(Workspace &workspace, Messages &messages, Mai
     : QObject(parent), m_workspace(workspace), m_messages(messages), m_actions(actions), m_view(view),
       m_window(window)
 {
-    m_runner = new UploadRunner(workspace, messages, session.session(), session.progress(), this);
+    m_runner = &session.runner();
     m_runner->hooks.modemOff = [&dialUp] { dialUp.hangUpIfWanted(); };
     m_runner->hooks.refreshList = [this] { m_actions.execute(QStringLiteral("updateList")); };
     m_askAttribute = [this] { return askAttributeInDialog(); };

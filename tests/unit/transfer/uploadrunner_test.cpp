@@ -5,6 +5,7 @@
 #include "core/base/messages.h"
 #include "core/base/settingsstore.h"
 #include "core/base/textprompt.h"
+#include "core/workspace/sessionassembly.h"
 #include "core/workspace/workspace.h"
 #include "core/transfer/ftpsession.h"
 #include "core/transfer/transferprogress.h"
@@ -54,11 +55,12 @@ struct Fixture
     Workspace workspace{store};
     RecordingPresenter presenter;
     Messages messages{presenter};
-    ftp::FtpClient client;
     NoTextPrompt prompt;
-    FtpSession session{workspace, messages, client, prompt};
-    TransferProgress progress{workspace};
-    UploadRunner runner{workspace, messages, session, progress};
+    SessionAssembly assembly{workspace, messages, prompt};
+    ftp::FtpClient &client = assembly.client();
+    FtpSession &session = assembly.session();
+    TransferProgress &progress = assembly.progress();
+    UploadRunner &runner = assembly.runner();
 
     explicit Fixture(quint16 port = 21)
     {
