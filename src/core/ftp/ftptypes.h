@@ -137,9 +137,13 @@ struct FtpResult
 {
     int code = 0;
     QString text;
+    // A failure that another attempt cannot mend although its code would allow one: a local file
+    // that cannot be read or written, a certificate that was not trusted.
+    bool permanent = false;
 
     bool ok() const { return code == 0; }
     static FtpResult success() { return {}; }
+    static FtpResult permanentFailure(int code, const QString &text) { return {code, text, true}; }
 };
 
 // Codes of the client's own failures.
