@@ -120,7 +120,7 @@ int connectCommand(Context &context, const QStringList &arguments)
             client.abort();
         return exitcode::NoConnection;
     }
-    session.runRequest([&client] { return client.syst(); });
+    session.runRequest([&client] { return client.system().ok(); });
     closeSession(session, client);
     return exitcode::Success;
 }
