@@ -178,9 +178,9 @@ double engineTransfer(bool upload, MemoryUse &memory)
     settings.port = QString::number(bench.port());
     settings.userName = QStringLiteral("anonymous");
     settings.passWord = QStringLiteral("bench@example.org");
-    settings.hostFileName = QStringLiteral("upload/gross.bin");
-    settings.localFileName = upload ? bench.localFile() : bench.downloadFile();
-    if (!client.open() || !client.user() || !client.type())
+    const QString remote = QStringLiteral("upload/gross.bin");
+    const QString local = upload ? bench.localFile() : bench.downloadFile();
+    if (!client.open().ok() || !client.sendUserName().ok() || !client.setType(TransferType::Binary).ok())
         return -1;
     bench.removeTarget(upload);
     const bool peakReset = resetPeakRss();
@@ -194,7 +194,7 @@ double engineTransfer(bool upload, MemoryUse &memory)
         if (dataStart < 0 && (line.startsWith(QLatin1String("< 150")) || line.startsWith(QLatin1String("< 125"))))
             dataStart = clock.nsecsElapsed();
     });
-    const bool ok = upload ? client.put() : client.get();
+    const bool ok = (upload ? client.store(remote, local) : client.retrieve(remote, local)).ok();
     const double seconds = (clock.nsecsElapsed() - std::max<qint64>(dataStart, 0)) / 1e9;
     if (peakReset && before >= 0) {
         memory.peakKilobytes = statusKilobytes("VmHWM");

@@ -110,7 +110,7 @@ int connectCommand(Context &context, const QStringList &arguments)
         assembly.dropConnection();
         return exitcode::NoConnection;
     }
-    session.runRequest([&client] { return client.syst(); });
+    session.runRequest([&client] { return client.system().ok(); });
     assembly.quit();
     return exitcode::Success;
 }

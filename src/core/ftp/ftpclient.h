@@ -2,6 +2,7 @@
 
 #include "core/ftp/ftpreplyparser.h"
 #include "core/ftp/ftptypes.h"
+#include "core/ftp/requestresult.h"
 #include "core/ftp/waitcontext.h"
 
 #include <QByteArray>
@@ -18,16 +19,19 @@ class FtpControlChannel;
 class FtpDataChannel;
 class FtpWait;
 struct DataRoute;
+struct FtpTransfer;
 
 // The FTP client: one control connection and, per transfer, one data connection. Every request
 // blocks until it is done, waiting on its sockets in slices of at most kWaitSliceMs and calling
 // the wait hook between them; it ends early with 427 when the abort flag is set and with 428 when
-// nothing arrives within the timeout (which restarts whenever data moves). A request returns true
-// when it succeeded; requestDone() reports it, after the client is ready for the next one.
+// nothing arrives within the timeout (which restarts whenever data moves). A request names what
+// it works on and returns its result (requestresult.h: codes, texts, bytes and whether another
+// attempt may help); requestDone() reports it too, after the client is ready for the next one.
 //
-// The requests take their names from the settings: HostDirName for CWD, HostFileName for the
-// file requests, LocalFileName for the local side of a transfer, the new name of a rename and the
-// command of quote.
+// The settings say only how to connect and log in. The class is spread over several files:
+// ftpclient.cpp (running requests, state), ftpclientlogin.cpp (connection, TLS, login, quit),
+// ftpclientcommands.cpp (single commands), ftpclienttransfers.cpp (store, retrieve and the steps
+// of a data transfer that list shares), ftpclientlistings.cpp (list).
 class FtpClient : public QObject
 {
     Q_OBJECT
@@ -45,48 +49,43 @@ public:
     // In debug mode state changes and connection details come as debugLine().
     void setDebugEnabled(bool enabled) { m_debugEnabled = enabled; }
 
-    // The requests.
-    bool open();
-    bool user();
-    bool pass();
-    bool acct();
-    bool auth();
-    bool type();
-    bool cwd();
-    bool pwd();
-    bool size();
-    bool mkd();
-    bool rmd();
-    bool dele();
-    bool rename();
-    bool put();
-    bool restPut();
-    bool append();
-    bool get();
-    bool restGet();
-    bool dir();
-    bool dirAll();
-    bool feat();
-    bool syst();
-    bool quote();
-    // open, AUTH when TLS is chosen, USER, PASS, ACCT when asked for, SYST, QUIT.
-    bool connectionTest();
+    // Connection and login, in the order a login uses them.
+    RequestResult open();           // connects (through proxy or SOCKS), TLS when implicit, greeting
+    RequestResult startTls();       // AUTH TLS or AUTH SSL, the handshake, PBSZ 0 and PROT P
+    RequestResult sendUserName();   // USER; through the FTP proxy "USER user@host[:port]"
+    RequestResult sendPassword();   // PASS, shown as "> Sende Passwort"
+    RequestResult sendAccount();    // ACCT
+    // open, AUTH when TLS is chosen, USER, PASS, ACCT when asked for, SYST, QUIT: one request.
+    RequestResult testConnection();
+    RequestResult quit();
     // Drops both connections at once, without QUIT. May be called from the wait hook.
-    bool abort();
-    bool quit();
+    void abort();
 
-    // What the requests left.
-    int statusCode() const { return m_statusCode; }         // code of the last reply
-    QString lastResponse() const { return m_lastResponse; } // its lines joined by CR LF
-    int errorCode() const { return m_errorCode; }           // 0, or why the last request failed
-    QString errorText() const { return m_errorText; }
-    QString dirResult() const { return m_dirResult; }       // folder of the last PWD
-    qint64 sizeResult() const { return m_sizeResult; }      // result of the last SIZE
-    qint64 transferBytes() const { return m_transferBytes; } // bytes of the last transfer
-    qint64 totalSent() const { return m_totalSent; }        // data bytes of the session
+    // Single commands. A path or command holding CR, LF or NUL is refused with 501 unsent.
+    RequestResult setType(TransferType type); // not sent when that type is already in force
+    RequestResult changeDirectory(const QString &path);
+    FolderResult printDirectory();
+    SizeResult size(const QString &path);
+    RequestResult makeDirectory(const QString &path);
+    RequestResult removeDirectory(const QString &path);
+    RequestResult deleteFile(const QString &path);
+    RequestResult rename(const QString &from, const QString &to); // RNFR, RNTO
+    FeaturesResult features(); // FEAT, then "OPTS UTF8 ON" once when the server offers UTF8
+    RequestResult system();    // SYST
+    // Any command line (SITE CHMOD, NOOP, ...); a 1xx, 2xx or 3xx reply counts as success.
+    RequestResult raw(const QString &command);
+
+    // Transfers over a data connection. A transfer is complete only with its final 2xx reply and,
+    // where the size is known, every byte.
+    TransferResult store(const QString &remotePath, const QString &localPath, const StoreOptions &options = {});
+    TransferResult retrieve(const QString &remotePath, const QString &localPath,
+                            const RetrieveOptions &options = {});
+    // LIST (or "LIST -a") of the path; an empty path lists the current folder.
+    ListingResult list(const QString &path = QString(), const ListOptions &options = {});
+
+    // The session.
+    qint64 totalSent() const { return m_totalSent; } // data bytes of the session
     qint64 totalReceived() const { return m_totalReceived; }
-    const QByteArray &listing() const { return m_listing; } // the last LIST
-    QStringList features() const { return m_features; }     // the last FEAT
     bool connected() const;
     bool encrypted() const;
     FtpState state() const { return m_state; }
@@ -112,33 +111,59 @@ signals:
     void debugLine(const QString &line);
 
 private:
-    enum class TransferKind { Store, StoreResumed, Append, Retrieve, RetrieveResumed, List, ListAll };
-
-    bool runRequest(FtpRequest request, const std::function<FtpResult()> &body);
+    // ftpclient.cpp: running a request and talking on the control connection.
+    void runRequest(FtpRequest request, RequestResult &result, const std::function<FtpResult()> &body);
+    RequestResult runRequest(FtpRequest request, const std::function<FtpResult()> &body);
     FtpResult commandStep(const QString &command, const std::function<bool(int code)> &accepted,
                           const QString &shownAs = QString());
     FtpResult exchange(const QString &command, FtpReply &reply, const QString &shownAs = QString());
     FtpResult requireConnection() const;
-    FtpResult checkArgument(const QString &argument) const;
+    FtpResult checkArgument(const QString &argument);
+    FtpResult pathCommand(const QString &command, const QString &path);
 
+    // ftpclientlogin.cpp.
     FtpResult doOpen();
+    FtpResult connectControl(const QString &host, quint16 port);
+    FtpResult readGreeting();
+    // TLS on the control connection (implicit, or after AUTH): handshake and certificate check.
+    FtpResult secureControl();
+    FtpResult verifyServerCertificate();
+    FtpResult doAuth();
+    FtpResult doProtection();
     FtpResult doUser();
     FtpResult doPass();
     FtpResult doAcct();
-    FtpResult doAuth();
-    FtpResult doProtection();
-    FtpResult doSyst();
+    FtpResult doLoginChain();
     FtpResult doQuit();
-    FtpResult doFeat();
-    FtpResult doPwd();
-    FtpResult doSize();
-    FtpResult doTransfer(TransferKind kind);
-    FtpResult openDataChannel(FtpDataChannel &channel, bool &passive);
+    bool viaSocks() const;
+    DataRoute dataRoute() const;
+    QString verifyName() const;
+
+    // ftpclientcommands.cpp.
+    FtpResult doType(TransferType type);
+    FtpResult doSyst();
+    FtpResult doPwd(QString &folder);
+    FtpResult doSize(const QString &path, qint64 &size);
+    FtpResult doFeat(QStringList &features);
+
+    // ftpclienttransfers.cpp.
+    TransferResult runTransfer(FtpRequest request, FtpTransfer &transfer);
+    FtpResult doTransfer(FtpTransfer &transfer);
+    FtpResult prepareTransfer(FtpTransfer &transfer);
+    FtpResult findResumeOffset(FtpTransfer &transfer);
+    FtpResult openDataChannel(FtpDataChannel &channel);
+    FtpResult sendTransferCommand(FtpTransfer &transfer, FtpDataChannel &channel);
+    FtpResult moveData(FtpTransfer &transfer, FtpDataChannel &channel);
+    FtpResult streamData(FtpTransfer &transfer, FtpDataChannel &channel, const std::function<void(qint64)> &countBytes);
+    FtpResult awaitFinalReply(FtpDataChannel &channel, const FtpResult &moved);
+    FtpResult confirmTransfer(FtpTransfer &transfer, const FtpDataChannel &channel);
     // Asks the server the size of the file just downloaded (SIZE) and compares it with the bytes
     // that arrived: the proof of completeness for a TLS stream that ended without close_notify.
-    FtpResult confirmDownloadedSize(qint64 bytesOnDisk);
-    FtpResult verifyServerCertificate();
-    FtpResult connectControl(const QString &host, quint16 port);
+    FtpResult confirmDownloadedSize(const QString &remotePath, qint64 bytesOnDisk);
+    void reportTransfer(const FtpTransfer &transfer);
+
+    // ftpclientlistings.cpp.
+    void showListing(const QByteArray &listing);
 
     void setState(FtpState state);
     void debug(const QString &text);
@@ -146,10 +171,6 @@ private:
     void noteReply(const FtpReply &reply);
     void dropSession(int error);
     void onControlDisconnected();
-    bool viaSocks() const;
-    DataRoute dataRoute() const;
-    QString verifyName() const;
-    void reportTransfer(TransferKind kind, qint64 bytes, qint64 elapsedMs);
 
     FtpSettings m_settings;
     WaitContext m_waitContext;
@@ -171,17 +192,11 @@ private:
     QChar m_currentType;              // 'A' or 'I' once a TYPE succeeded
     bool m_utf8Enabled = false;
 
-    int m_statusCode = 0;
-    QString m_lastResponse;
-    int m_errorCode = 0;
-    QString m_errorText;
-    QString m_dirResult;
-    qint64 m_sizeResult = -1;
-    qint64 m_transferBytes = 0;
+    // The last reply of the running request.
+    int m_replyCode = 0;
+    QString m_replyText;
     qint64 m_totalSent = 0;
     qint64 m_totalReceived = 0;
-    QByteArray m_listing;
-    QStringList m_features;
 };
 
 } // namespace loftwing::ftp

@@ -1,21 +1,23 @@
-// The requests of FtpClient that use a data connection: put, resumed put, append, get, resumed
-// get and the listings. The rest of the class is in ftpclient.cpp.
+// FtpClient: the requests that move a file over a data connection (store, retrieve), and the
+// steps of a data transfer that the listing shares: prepare, open the data connection, send the
+// command, move the data, await the final reply, confirm completeness.
 #include "core/ftp/ftpclient.h"
 
 #include "core/ftp/bandwidthlimiter.h"
 #include "core/ftp/ftpaddressparsers.h"
 #include "core/ftp/ftpcontrolchannel.h"
 #include "core/ftp/ftpdatachannel.h"
+#include "core/ftp/ftptransfer.h"
 #include "core/ftp/ftpwait.h"
 #include "core/base/textforms.h"
 
-#include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 
 namespace loftwing::ftp {
 
 namespace {
+
+using Kind = FtpTransfer::Kind;
 
 // The most a listing may hold in memory.
 constexpr qint64 kMaxListingBytes = 256LL * 1024 * 1024;
@@ -31,14 +33,157 @@ bool isIpv4(const QHostAddress &address)
 
 FtpResult localFailure(const QString &what, const QFile &file)
 {
-    return {kCodeFailure, QStringLiteral("426 %1: %2 (%3)").arg(what, file.fileName(), file.errorString())};
+    return FtpResult::permanentFailure(kCodeFailure,
+                                       QStringLiteral("426 %1: %2 (%3)").arg(what, file.fileName(), file.errorString()));
+}
+
+QString commandWord(Kind kind)
+{
+    switch (kind) {
+    case Kind::Store:
+    case Kind::StoreResumed:
+        return QStringLiteral("STOR ");
+    case Kind::Append:
+        return QStringLiteral("APPE ");
+    case Kind::Retrieve:
+    case Kind::RetrieveResumed:
+        return QStringLiteral("RETR ");
+    case Kind::List:
+        return QStringLiteral("LIST ");
+    case Kind::ListAll:
+        return QStringLiteral("LIST -a ");
+    }
+    return {};
+}
+
+// An upload's source, opened and placed at the resume offset before anything is sent.
+FtpResult openSource(FtpTransfer &transfer)
+{
+    if (!transfer.isUpload()) {
+        if (!transfer.isListing() && QFileInfo(transfer.localPath).isSymLink())
+            return FtpResult::permanentFailure(
+                kCodeFailure, QStringLiteral("426 Lokales Ziel ist ein symbolischer Link: %1").arg(transfer.localPath));
+        return FtpResult::success();
+    }
+    QFile &file = transfer.file;
+    if (!file.open(QIODevice::ReadOnly))
+        return localFailure(QStringLiteral("Lokale Datei nicht lesbar"), file);
+    transfer.localSize = file.size();
+    if (transfer.offset > transfer.localSize)
+        return FtpResult::permanentFailure(
+            kCodeFailure, QStringLiteral("426 Die Datei auf dem Server ist größer als die lokale Datei"));
+    if (transfer.offset > 0 && !file.seek(transfer.offset))
+        return localFailure(QStringLiteral("Lokale Datei nicht lesbar"), file);
+    return FtpResult::success();
+}
+
+// A download's target: touched only once the server has agreed to send.
+FtpResult openTarget(FtpTransfer &transfer)
+{
+    if (transfer.isUpload() || transfer.isListing())
+        return FtpResult::success();
+    QFile &file = transfer.file;
+    const qint64 offset = transfer.offset;
+    const bool opened = offset > 0 ? file.open(QIODevice::ReadWrite) && file.resize(offset) && file.seek(offset)
+                                   : file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    return opened ? FtpResult::success() : localFailure(QStringLiteral("Lokale Datei nicht schreibbar"), file);
 }
 
 } // namespace
 
-FtpResult FtpClient::openDataChannel(FtpDataChannel &channel, bool &passive)
+TransferResult FtpClient::store(const QString &remotePath, const QString &localPath, const StoreOptions &options)
 {
-    passive = m_settings.passive || m_settings.connectionType != ConnectionType::ftpDirect;
+    Kind kind = Kind::Store;
+    FtpRequest request = FtpRequest::Put;
+    if (options.mode == StoreOptions::Mode::Resume) {
+        kind = Kind::StoreResumed;
+        request = FtpRequest::RestPut;
+    } else if (options.mode == StoreOptions::Mode::Append) {
+        kind = Kind::Append;
+        request = FtpRequest::Append;
+    }
+    FtpTransfer transfer(kind, remotePath, localPath);
+    transfer.resumeAt = options.resumeAt;
+    return runTransfer(request, transfer);
+}
+
+TransferResult FtpClient::retrieve(const QString &remotePath, const QString &localPath, const RetrieveOptions &options)
+{
+    FtpTransfer transfer(options.resume ? Kind::RetrieveResumed : Kind::Retrieve, remotePath, localPath);
+    transfer.resumeAt = options.resumeAt;
+    return runTransfer(options.resume ? FtpRequest::RestGet : FtpRequest::Get, transfer);
+}
+
+TransferResult FtpClient::runTransfer(FtpRequest request, FtpTransfer &transfer)
+{
+    TransferResult result;
+    runRequest(request, result, [this, &transfer] { return doTransfer(transfer); });
+    result.bytes = transfer.bytes;
+    return result;
+}
+
+FtpResult FtpClient::doTransfer(FtpTransfer &transfer)
+{
+    FtpResult result = prepareTransfer(transfer);
+    if (!result.ok())
+        return result;
+    FtpDataChannel channel(*m_control, *m_wait, m_dataProtected);
+    result = sendTransferCommand(transfer, channel);
+    if (!result.ok())
+        return result;
+    result = moveData(transfer, channel);
+    if (result.code == kCodeAborted || result.code == kCodeTimedOut)
+        return result;
+    result = awaitFinalReply(channel, result);
+    if (!result.ok())
+        return result;
+    return confirmTransfer(transfer, channel);
+}
+
+FtpResult FtpClient::prepareTransfer(FtpTransfer &transfer)
+{
+    FtpResult result = requireConnection();
+    if (result.ok())
+        result = checkArgument(transfer.remotePath);
+    if (!result.ok())
+        return result;
+    if (!transfer.isListing() && (transfer.remotePath.isEmpty() || transfer.localPath.isEmpty()))
+        return {kCodeBadArgument, QStringLiteral("501 Dateiname fehlt")};
+    if (m_control->socket().isEncrypted() && !m_dataProtected) {
+        // File contents never travel in clear over a protected session.
+        result = doProtection();
+        if (!result.ok())
+            return result;
+    }
+    result = findResumeOffset(transfer);
+    if (!result.ok())
+        return result;
+    return openSource(transfer);
+}
+
+FtpResult FtpClient::findResumeOffset(FtpTransfer &transfer)
+{
+    if (transfer.kind == Kind::RetrieveResumed) {
+        transfer.offset = transfer.resumeAt >= 0 ? transfer.resumeAt : QFileInfo(transfer.localPath).size();
+        return FtpResult::success();
+    }
+    if (transfer.kind != Kind::StoreResumed)
+        return FtpResult::success();
+    transfer.offset = transfer.resumeAt;
+    if (transfer.offset >= 0)
+        return FtpResult::success();
+    qint64 size = -1;
+    const FtpResult result = doSize(transfer.remotePath, size);
+    if (result.code == kCodeAborted || result.code == kCodeTimedOut)
+        return result;
+    // A file the server does not know starts at 0.
+    transfer.offset = result.ok() ? size : 0;
+    return FtpResult::success();
+}
+
+FtpResult FtpClient::openDataChannel(FtpDataChannel &channel)
+{
+    const bool passive = m_settings.passive || m_settings.connectionType != ConnectionType::ftpDirect;
     if (passive) {
         const bool extended = !viaSocks() && !isIpv4(m_peerAddress);
         FtpReply reply;
@@ -68,120 +213,21 @@ FtpResult FtpClient::openDataChannel(FtpDataChannel &channel, bool &passive)
     const quint16 port = channel.listeningPort();
     debug(QStringLiteral("Warte auf Datenverbindung an %1 Port %2").arg(local.toString()).arg(port));
     if (isIpv4(local))
-        return commandStep(QStringLiteral("PORT ") + portArgument(local, port), [](int code) { return code >= 200 && code < 300; });
-    return commandStep(QStringLiteral("EPRT ") + extendedPortArgument(local, port), [](int code) { return code >= 200 && code < 300; });
+        return commandStep(QStringLiteral("PORT ") + portArgument(local, port), isPositiveCode);
+    return commandStep(QStringLiteral("EPRT ") + extendedPortArgument(local, port), isPositiveCode);
 }
 
-FtpResult FtpClient::confirmDownloadedSize(qint64 bytesOnDisk)
+FtpResult FtpClient::sendTransferCommand(FtpTransfer &transfer, FtpDataChannel &channel)
 {
-    const FtpResult unconfirmed{kCodeFailure, QStringLiteral("426 TLS-Datenverbindung ohne ordentlichen Abschluss "
-                                                             "beendet, Vollständigkeit nicht bestätigt")};
-    FtpReply reply;
-    const FtpResult result = exchange(QStringLiteral("SIZE ") + m_settings.hostFileName, reply);
+    FtpResult result = openDataChannel(channel);
     if (!result.ok())
         return result;
-    if (reply.code != 213)
-        return unconfirmed;
-    const qint64 size = parseSizeReply(reply.lines.first());
-    if (size != bytesOnDisk)
-        return {kCodeFailure, QStringLiteral("426 Übertragung unvollständig: %1 von %2 Bytes").arg(bytesOnDisk).arg(size)};
-    return FtpResult::success();
-}
-
-void FtpClient::reportTransfer(TransferKind kind, qint64 bytes, qint64 elapsedMs)
-{
-    const bool sent = kind == TransferKind::Store || kind == TransferKind::StoreResumed || kind == TransferKind::Append;
-    const qint64 rate = bytes * 1000 / std::max<qint64>(elapsedMs, 1);
-    showStatus(QStringLiteral("%1 Bytes %2  (%3/Sekunde)")
-                   .arg(textforms::sizeText(static_cast<quint64>(bytes)),
-                        sent ? QStringLiteral("gesendet") : QStringLiteral("empfangen"),
-                        textforms::sizeWithUnit(rate)));
-}
-
-FtpResult FtpClient::doTransfer(TransferKind kind)
-{
-    FtpResult result = requireConnection();
-    if (!result.ok())
-        return result;
-    const bool upload = kind == TransferKind::Store || kind == TransferKind::StoreResumed || kind == TransferKind::Append;
-    const bool listing = kind == TransferKind::List || kind == TransferKind::ListAll;
-    const QString remote = m_settings.hostFileName;
-    const QString local = m_settings.localFileName;
-    result = checkArgument(remote);
-    if (!result.ok())
-        return result;
-    if (!listing && (remote.isEmpty() || local.isEmpty()))
-        return {kCodeBadArgument, QStringLiteral("501 Dateiname fehlt")};
-    m_transferBytes = 0;
-    if (listing)
-        m_listing.clear();
-    if (m_control->socket().isEncrypted() && !m_dataProtected) {
-        // File contents never travel in clear over a protected session.
-        result = doProtection();
+    if (transfer.offset >= 0) {
+        result = commandStep(QStringLiteral("REST %1").arg(transfer.offset), [](int code) { return code == 350; });
         if (!result.ok())
             return result;
     }
-
-    // Where a resumed transfer starts.
-    qint64 offset = -1;
-    if (kind == TransferKind::StoreResumed) {
-        offset = m_settings.resumeAt;
-        if (offset < 0) {
-            result = doSize();
-            if (result.code == kCodeAborted || result.code == kCodeTimedOut)
-                return result;
-            offset = result.ok() ? m_sizeResult : 0;
-        }
-    } else if (kind == TransferKind::RetrieveResumed) {
-        offset = m_settings.resumeAt >= 0 ? m_settings.resumeAt : QFileInfo(local).size();
-    }
-
-    QFile file(local);
-    qint64 localSize = 0;
-    if (upload) {
-        if (!file.open(QIODevice::ReadOnly))
-            return localFailure(QStringLiteral("Lokale Datei nicht lesbar"), file);
-        localSize = file.size();
-        if (offset > localSize)
-            return {kCodeFailure, QStringLiteral("426 Die Datei auf dem Server ist größer als die lokale Datei")};
-        if (offset > 0 && !file.seek(offset))
-            return localFailure(QStringLiteral("Lokale Datei nicht lesbar"), file);
-    } else if (!listing && QFileInfo(local).isSymLink()) {
-        return {kCodeFailure, QStringLiteral("426 Lokales Ziel ist ein symbolischer Link: %1").arg(local)};
-    }
-
-    FtpDataChannel channel(*m_control, *m_wait, m_dataProtected);
-    bool passive = true;
-    result = openDataChannel(channel, passive);
-    if (!result.ok())
-        return result;
-    if (offset >= 0) {
-        result = commandStep(QStringLiteral("REST %1").arg(offset), [](int code) { return code == 350; });
-        if (!result.ok())
-            return result;
-    }
-    QString command;
-    switch (kind) {
-    case TransferKind::Store:
-    case TransferKind::StoreResumed:
-        command = QStringLiteral("STOR ");
-        break;
-    case TransferKind::Append:
-        command = QStringLiteral("APPE ");
-        break;
-    case TransferKind::Retrieve:
-    case TransferKind::RetrieveResumed:
-        command = QStringLiteral("RETR ");
-        break;
-    case TransferKind::List:
-        command = QStringLiteral("LIST ");
-        break;
-    case TransferKind::ListAll:
-        command = QStringLiteral("LIST -a ");
-        break;
-    }
-    command = (command + remote).trimmed();
-    result = m_control->send(command, *m_wait);
+    result = m_control->send((commandWord(transfer.kind) + transfer.remotePath).trimmed(), *m_wait);
     if (!result.ok())
         return result;
 
@@ -194,62 +240,68 @@ FtpResult FtpClient::doTransfer(TransferKind kind)
     noteReply(start);
     if (!result.ok())
         return result;
-    const qint64 announced = offset < 0 ? parseAnnouncedSize(start.lastLine()) : -1;
+    transfer.announced = transfer.offset < 0 ? parseAnnouncedSize(start.lastLine()) : -1;
+    return result;
+}
 
-    if (!upload && !listing) {
-        // The local file is touched only once the server has agreed to send.
-        const bool opened = offset > 0 ? file.open(QIODevice::ReadWrite) && file.resize(offset) && file.seek(offset)
-                                       : file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        if (!opened)
-            result = localFailure(QStringLiteral("Lokale Datei nicht schreibbar"), file);
-    }
+FtpResult FtpClient::moveData(FtpTransfer &transfer, FtpDataChannel &channel)
+{
+    FtpResult result = openTarget(transfer);
     if (result.ok() && m_dataProtected)
         result = channel.startTls(m_control->socket().sslConfiguration(), verifyName(), m_certificateFingerprint);
 
-    QElapsedTimer clock;
-    clock.start();
+    transfer.clock.start();
     qint64 progressPending = 0;
     qint64 lastProgress = 0;
+    qint64 &sessionTotal = transfer.isUpload() ? m_totalSent : m_totalReceived;
     const auto countBytes = [&](qint64 bytes) {
-        m_transferBytes += bytes;
-        (upload ? m_totalSent : m_totalReceived) += bytes;
+        transfer.bytes += bytes;
+        sessionTotal += bytes;
         progressPending += bytes;
-        if (clock.elapsed() - lastProgress >= kProgressIntervalMs) {
-            lastProgress = clock.elapsed();
+        if (transfer.clock.elapsed() - lastProgress >= kProgressIntervalMs) {
+            lastProgress = transfer.clock.elapsed();
             const qint64 current = progressPending;
             progressPending = 0;
-            emit progress(m_transferBytes, current);
+            emit progress(transfer.bytes, current);
         }
     };
-    BandwidthLimiter limiter(m_settings.bandwidthControl ? m_settings.bandwidthLimit : 0, m_settings.bandwidthSampling);
-    if (result.ok()) {
-        if (upload) {
-            result = channel.upload(file, limiter, countBytes);
-        } else if (listing) {
-            result = channel.download(
-                [this](const char *data, qint64 size) {
-                    if (m_listing.size() + size > kMaxListingBytes)
-                        return false;
-                    m_listing.append(data, size);
-                    return true;
-                },
-                limiter, countBytes);
-        } else {
-            result = channel.download([&file](const char *data, qint64 size) { return file.write(data, size) == size; },
-                                      limiter, countBytes);
-        }
-    }
+    if (result.ok())
+        result = streamData(transfer, channel, countBytes);
     if (progressPending > 0)
-        emit progress(m_transferBytes, progressPending);
-    if (file.isOpen() && !upload && !file.flush() && result.ok())
+        emit progress(transfer.bytes, progressPending);
+    QFile &file = transfer.file;
+    if (file.isOpen() && !transfer.isUpload() && !file.flush() && result.ok())
         result = localFailure(QStringLiteral("Lokale Datei nicht schreibbar"), file);
     file.close();
-    if (result.code == kCodeAborted || result.code == kCodeTimedOut)
-        return result;
+    return result;
+}
 
+FtpResult FtpClient::streamData(FtpTransfer &transfer, FtpDataChannel &channel,
+                                const std::function<void(qint64)> &countBytes)
+{
+    BandwidthLimiter limiter(m_settings.bandwidthControl ? m_settings.bandwidthLimit : 0, m_settings.bandwidthSampling);
+    if (transfer.isUpload())
+        return channel.upload(transfer.file, limiter, countBytes);
+    if (transfer.isListing()) {
+        QByteArray &listing = *transfer.listing;
+        const auto collect = [&listing](const char *data, qint64 size) {
+            if (listing.size() + size > kMaxListingBytes)
+                return false;
+            listing.append(data, size);
+            return true;
+        };
+        return channel.download(collect, limiter, countBytes);
+    }
+    QFile &file = transfer.file;
+    return channel.download([&file](const char *data, qint64 size) { return file.write(data, size) == size; },
+                            limiter, countBytes);
+}
+
+FtpResult FtpClient::awaitFinalReply(FtpDataChannel &channel, const FtpResult &moved)
+{
     // The final reply; after a failure on our side it keeps the conversation in step.
     std::optional<FtpReply> early = channel.takeEarlyReply();
-    if (!result.ok())
+    if (!moved.ok())
         channel.abort();
     FtpReply final;
     if (early && !early->isPreliminary()) {
@@ -258,37 +310,61 @@ FtpResult FtpClient::doTransfer(TransferKind kind)
         do {
             const FtpResult read = m_control->readReply(final, *m_wait);
             if (!read.ok())
-                return result.ok() ? read : result;
+                return moved.ok() ? read : moved;
         } while (final.isPreliminary()); // the 150 of an upload that did not wait for it
     }
     noteReply(final);
     if (!final.isPositive())
         return {final.code, final.text()};
-    if (!result.ok())
-        return result;
+    return moved;
+}
 
-    const qint64 expected = upload ? localSize - std::max<qint64>(offset, 0) : announced;
-    if (expected >= 0 && m_transferBytes != expected)
-        return {kCodeFailure, QStringLiteral("426 Übertragung unvollständig: %1 von %2 Bytes").arg(m_transferBytes).arg(expected)};
+FtpResult FtpClient::confirmTransfer(FtpTransfer &transfer, const FtpDataChannel &channel)
+{
+    const qint64 start = std::max<qint64>(transfer.offset, 0);
+    const qint64 expected = transfer.isUpload() ? transfer.localSize - start : transfer.announced;
+    if (expected >= 0 && transfer.bytes != expected)
+        return {kCodeFailure,
+                QStringLiteral("426 Übertragung unvollständig: %1 von %2 Bytes").arg(transfer.bytes).arg(expected)};
     if (!channel.endedCleanly() && expected < 0) {
         // The TLS stream ended without close_notify, so its end may have been cut off. A file
         // counts as complete when the server names the size that arrived; a listing has no
         // size to check.
-        if (listing)
+        if (transfer.isListing())
             return {kCodeFailure, QStringLiteral("426 TLS-Datenverbindung ohne ordentlichen Abschluss beendet")};
-        result = confirmDownloadedSize(std::max<qint64>(offset, 0) + m_transferBytes);
+        const FtpResult result = confirmDownloadedSize(transfer.remotePath, start + transfer.bytes);
         if (!result.ok())
             return result;
     }
-    if (listing && m_settings.displayFileFlag) {
-        for (const QByteArray &line : m_listing.split('\n')) {
-            const QByteArray trimmed = line.endsWith('\r') ? line.chopped(1) : line;
-            if (!trimmed.isEmpty())
-                emit display(escapeControlCharacters(decodeReplyLine(trimmed)));
-        }
-    }
-    reportTransfer(kind, m_transferBytes, clock.elapsed());
+    if (transfer.isListing() && transfer.showLines)
+        showListing(*transfer.listing);
+    reportTransfer(transfer);
     return FtpResult::success();
+}
+
+FtpResult FtpClient::confirmDownloadedSize(const QString &remotePath, qint64 bytesOnDisk)
+{
+    const FtpResult unconfirmed{kCodeFailure, QStringLiteral("426 TLS-Datenverbindung ohne ordentlichen Abschluss "
+                                                             "beendet, Vollständigkeit nicht bestätigt")};
+    FtpReply reply;
+    const FtpResult result = exchange(QStringLiteral("SIZE ") + remotePath, reply);
+    if (!result.ok())
+        return result;
+    if (reply.code != 213)
+        return unconfirmed;
+    const qint64 size = parseSizeReply(reply.lines.first());
+    if (size != bytesOnDisk)
+        return {kCodeFailure, QStringLiteral("426 Übertragung unvollständig: %1 von %2 Bytes").arg(bytesOnDisk).arg(size)};
+    return FtpResult::success();
+}
+
+void FtpClient::reportTransfer(const FtpTransfer &transfer)
+{
+    const qint64 rate = transfer.bytes * 1000 / std::max<qint64>(transfer.clock.elapsed(), 1);
+    showStatus(QStringLiteral("%1 Bytes %2  (%3/Sekunde)")
+                   .arg(textforms::sizeText(static_cast<quint64>(transfer.bytes)),
+                        transfer.isUpload() ? QStringLiteral("gesendet") : QStringLiteral("empfangen"),
+                        textforms::sizeWithUnit(rate)));
 }
 
 } // namespace loftwing::ftp

@@ -70,7 +70,8 @@ FtpResult dataClosedEarly()
 
 FtpResult sourceUnreadable(const QIODevice &source)
 {
-    return {kCodeFailure, QStringLiteral("426 Lokale Datei nicht lesbar: %1").arg(source.errorString())};
+    return FtpResult::permanentFailure(kCodeFailure,
+                                       QStringLiteral("426 Lokale Datei nicht lesbar: %1").arg(source.errorString()));
 }
 
 } // namespace
@@ -441,7 +442,7 @@ FtpResult FtpDataChannel::download(const Sink &sink, BandwidthLimiter &limiter, 
                 return socketFailure(*m_socket);
             if (read > 0) {
                 if (!sink(m_buffer.constData(), read))
-                    return {kCodeFailure, QStringLiteral("426 Lokale Datei nicht schreibbar")};
+                    return FtpResult::permanentFailure(kCodeFailure, QStringLiteral("426 Lokale Datei nicht schreibbar"));
                 limiter.consumed(read);
                 progress(read);
                 m_wait.noteActivity();

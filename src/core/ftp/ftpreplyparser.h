@@ -22,6 +22,17 @@ struct FtpReply
     bool isIntermediate() const { return code >= 300 && code < 400; }
 };
 
+// The reply classes requests accept: 2xx, and anything but a refusal (1xx, 2xx, 3xx).
+inline bool isPositiveCode(int code)
+{
+    return code >= 200 && code < 300;
+}
+
+inline bool isNotNegativeCode(int code)
+{
+    return code >= 100 && code < 400;
+}
+
 // Splits the bytes of a control connection into replies (RFC 959): a reply is one line "ddd
 // text", or a first line "ddd-text" followed by any lines up to one that begins with the same
 // "ddd " (or is just "ddd"). Lines may end in CR LF or a bare LF. Text is UTF-8 where valid,

@@ -23,34 +23,35 @@ enum class SslType {
     sslTypeImplizit, // implicit: TLS from the first byte
 };
 
-// Every blocking request of the client; requestDone() names the one that ended.
+// Every blocking request of the client, by the protocol request it makes; requestDone() names
+// the one that ended, and debug lines use these names.
 enum class FtpRequest {
-    Open,
-    User,
-    Pass,
-    Acct,
-    Auth,
-    Type,
-    Cwd,
-    Pwd,
-    Size,
-    Mkd,
-    Rmd,
-    Dele,
-    Rename,
-    Put,
-    RestPut,
-    Append,
-    Get,
-    RestGet,
-    Dir,
-    DirAll,
-    Feat,
-    Syst,
-    Quote,
-    ConnectionTest,
-    Abort,
-    Quit,
+    Open,           // open()
+    User,           // sendUserName()
+    Pass,           // sendPassword()
+    Acct,           // sendAccount()
+    Auth,           // startTls()
+    Type,           // setType()
+    Cwd,            // changeDirectory()
+    Pwd,            // printDirectory()
+    Size,           // size()
+    Mkd,            // makeDirectory()
+    Rmd,            // removeDirectory()
+    Dele,           // deleteFile()
+    Rename,         // rename()
+    Put,            // store()
+    RestPut,        // store() resuming
+    Append,         // store() appending
+    Get,            // retrieve()
+    RestGet,        // retrieve() resuming
+    Dir,            // list()
+    DirAll,         // list() with "LIST -a"
+    Feat,           // features()
+    Syst,           // system()
+    Quote,          // raw()
+    ConnectionTest, // testConnection()
+    Abort,          // abort()
+    Quit,           // quit()
 };
 
 // The client's connection state. Every change goes through FtpClient::setState, which can log it.
@@ -65,8 +66,9 @@ enum class FtpState {
     Transferring,     // a data connection moves a file or a listing
 };
 
-// The connection settings and the name fields the requests use, named after the component's
-// properties. Ports are texts because the proxy login treats "21" and "ftp" alike.
+// How to reach and log in to the server, named after the component's properties. What a request
+// works on (paths, local files, options) travels as its arguments. Ports are texts because the
+// proxy login treats "21" and "ftp" alike.
 struct FtpSettings
 {
     QString hostName;
@@ -74,10 +76,6 @@ struct FtpSettings
     QString userName;
     QString passWord;
     QString account;
-    QString hostDirName;   // CWD
-    QString hostFileName;  // SIZE, MKD, RMD, DELE, RNFR, STOR, RETR, LIST argument
-    QString localFileName; // local file of put/get; RNTO name; the command of quote
-    bool binary = true;    // TYPE I, else TYPE A
     bool passive = true;
     int timeout = 30;              // seconds; 0 means 30
     int timeoutMilliseconds = 0;   // when above 0, replaces timeout (short waits in tests)
@@ -97,11 +95,6 @@ struct FtpSettings
     // SHA-256 fingerprints ("AB:CD:...", any letter case, colons optional) of certificates the
     // user trusted for this project although they could not be verified.
     QStringList trustedFingerprints;
-    // Where resumed transfers start. Negative: resume get continues after the local file's
-    // size, resume put after the size the server reports for the file.
-    qint64 resumeAt = -1;
-    // While set, each line of a listing is also shown as a display line.
-    bool displayFileFlag = false;
 
     int effectiveTimeoutMs() const
     {
@@ -131,15 +124,52 @@ public:
     virtual bool trustCertificate(const CertificateInfo &certificate) = 0;
 };
 
+// The representation type of TYPE: "TYPE A" or "TYPE I".
+enum class TransferType { Ascii, Binary };
+
+// How store() sends a file.
+struct StoreOptions
+{
+    enum class Mode {
+        Replace, // STOR: the server's file is replaced
+        Resume,  // REST, then STOR: the upload continues where the server's file ends
+        Append,  // APPE: the whole local file is added to the server's file
+    };
+    Mode mode = Mode::Replace;
+    // Resume only: the byte the upload continues from; negative asks the server (SIZE), and a
+    // file the server does not know starts at 0.
+    qint64 resumeAt = -1;
+};
+
+// How retrieve() fetches a file.
+struct RetrieveOptions
+{
+    // REST first: the local file is cut to resumeAt and continued; a negative resumeAt continues
+    // after the local file's present size.
+    bool resume = false;
+    qint64 resumeAt = -1;
+};
+
+// How list() asks for a listing.
+struct ListOptions
+{
+    bool all = false;       // "LIST -a": hidden entries too
+    bool showLines = false; // each line of the listing also comes as a display line
+};
+
 // The outcome of one step: code 0 is success, otherwise an FTP reply code, 427 (user abort),
 // 428 (timeout) or a Winsock number, with the text that goes with it.
 struct FtpResult
 {
     int code = 0;
     QString text;
+    // A failure that another attempt cannot mend although its code would allow one: a local file
+    // that cannot be read or written, a certificate that was not trusted.
+    bool permanent = false;
 
     bool ok() const { return code == 0; }
     static FtpResult success() { return {}; }
+    static FtpResult permanentFailure(int code, const QString &text) { return {code, text, true}; }
 };
 
 // Codes of the client's own failures.

@@ -86,11 +86,12 @@ bool ConnectionTest::run(const ProjectCheckFields &fields)
         prepareClient(fields);
         m_client.abort();
         log(QStringLiteral(" "));
-        success = m_client.connectionTest();
+        const ftp::RequestResult result = m_client.testConnection();
+        success = result.ok();
         if (success)
             log(QStringLiteral("Prüfung erfolgreich"));
         else
-            log(QStringLiteral("Fehler ") + m_client.errorText());
+            log(QStringLiteral("Fehler ") + result.errorText);
     }
     m_running = false;
     emit finished(success);
@@ -108,7 +109,6 @@ void ConnectionTest::stop()
 void ConnectionTest::prepareClient(const ProjectCheckFields &fields)
 {
     ftp::FtpSettings &settings = m_client.settings();
-    settings.binary = true;
     settings.hostName = fields.host.trimmed();
     settings.userName = fields.user.trimmed();
     settings.passWord = fields.password.trimmed();

@@ -78,6 +78,24 @@ QString processMemory()
     return {};
 }
 
+// PWD; on success the folder the server reports goes into `folder`.
+bool printServerFolder(ftp::FtpClient &client, QString &folder)
+{
+    const ftp::FolderResult result = client.printDirectory();
+    if (result.ok())
+        folder = result.folder;
+    return result.ok();
+}
+
+// TYPE I, then the download.
+bool retrieveBinary(FtpSession &session, const QString &serverName, const QString &localName,
+                    const ftp::RetrieveOptions &options)
+{
+    ftp::FtpClient &client = session.client();
+    return session.runRequest([&client] { return client.setType(ftp::TransferType::Binary).ok(); })
+           && session.runRequest([&] { return client.retrieve(serverName, localName, options).ok(); });
+}
+
 } // namespace
 
 FtpSession::FtpSession(Workspace &workspace, Messages &messages, ftp::FtpClient &client, TextPrompt &prompt,
@@ -203,8 +221,6 @@ void FtpSession::connectToServer()
         ~EndBusy() { workspace.endBusy(); }
     } endBusy{m_workspace};
     connecting = false;
-    // Automatic mode starts binary; the upload run picks the type per file.
-    settings.binary = transferMode != TransferMode::Ascii;
 
     writeConnectionReport();
     applyConnectionType();
@@ -234,7 +250,7 @@ void FtpSession::connectToServer()
     default: break;
     }
 
-    if (!m_client.open())
+    if (!m_client.open().ok())
         return;
     runLoginChain();
 
@@ -381,7 +397,7 @@ void FtpSession::runLoginChain()
     serverFolder.clear();
     const ftp::FtpSettings &settings = m_client.settings();
     if (settings.sslType != SslType::sslTypeNone) {
-        if (m_client.auth()) {
+        if (m_client.startTls().ok()) {
             emit sslActive();
         } else if (settings.sslType != SslType::sslTypeImplizit) {
             // Explicit TLS refused: the password is never sent in clear.
@@ -390,28 +406,31 @@ void FtpSession::runLoginChain()
             return;
         }
     }
-    if (!m_client.user())
+    ftp::RequestResult step = m_client.sendUserName();
+    if (!step.ok())
         return;
 
-    FtpRequest next = m_client.statusCode() == 332 ? FtpRequest::Acct : FtpRequest::Pass;
+    FtpRequest next = step.replyCode == 332 ? FtpRequest::Acct : FtpRequest::Pass;
     // PASS and ACCT may ask for each other; a server that keeps asking ends the chain.
-    for (int step = 0; step < 4; ++step) {
+    for (int round = 0; round < 4; ++round) {
         if (next == FtpRequest::Pass) {
-            if (!m_client.pass())
+            step = m_client.sendPassword();
+            if (!step.ok())
                 return;
-            if (m_client.statusCode() == 332) {
+            if (step.replyCode == 332) {
                 next = FtpRequest::Acct;
                 continue;
             }
         } else {
-            if (!m_client.acct())
+            step = m_client.sendAccount();
+            if (!step.ok())
                 return;
-            if (m_client.statusCode() == 331) {
+            if (step.replyCode == 331) {
                 next = FtpRequest::Pass;
                 continue;
             }
         }
-        if (m_client.statusCode() == 230)
+        if (step.replyCode == 230)
             loginCompleted();
         return;
     }
@@ -423,18 +442,14 @@ void FtpSession::loginCompleted()
     loggedIn = true;
     emit disconnectEnabledChanged(true);
 
-    ftp::FtpSettings &settings = m_client.settings();
-    const bool binary = settings.binary;
-    settings.binary = false;
-    m_client.type();
-    settings.binary = binary;
+    m_client.setType(ftp::TransferType::Ascii);
 
     const bool muted = m_workspace.logMuted;
     m_workspace.logMuted = true;
-    m_client.feat();
+    m_client.features();
     m_workspace.logMuted = muted;
 
-    if (!m_client.pwd())
+    if (!printServerFolder(m_client, serverFolder))
         return;
     const QString folder = m_workspace.project().config.serverFolder;
     if (!folder.isEmpty())
@@ -471,71 +486,64 @@ bool FtpSession::runRequest(const std::function<bool()> &request)
 
 qint64 FtpSession::serverFileSize(const QString &name)
 {
-    m_client.settings().hostFileName = name;
-    if (!runRequest([this] { return m_client.size(); }))
+    ftp::SizeResult result;
+    if (!runRequest([&] {
+            result = m_client.size(name);
+            return result.ok();
+        }))
         return 0;
-    return m_client.sizeResult();
+    return result.size;
 }
 
 bool FtpSession::removeServerFolder(const QString &name)
 {
-    m_client.settings().hostFileName = name;
-    return runRequest([this] { return m_client.rmd(); });
+    return runRequest([&] { return m_client.removeDirectory(name).ok(); });
 }
 
 bool FtpSession::makeServerFolder(const QString &name)
 {
-    ftp::FtpSettings &settings = m_client.settings();
-    settings.hostFileName = name;
-    const bool made = runRequest([this] { return m_client.mkd(); });
+    const bool made = runRequest([&] { return m_client.makeDirectory(name).ok(); });
     const QString attribute = m_workspace.project().config.folderAttribute;
     if (made && attribute.size() == 3) {
-        settings.localFileName = QStringLiteral("SITE CHMOD ") + attribute + u' ' + name;
-        runRequest([this] { return m_client.quote(); });
+        const QString command = QStringLiteral("SITE CHMOD ") + attribute + u' ' + name;
+        runRequest([&] { return m_client.raw(command).ok(); });
     }
     return made;
 }
 
 bool FtpSession::changeServerFolder(const QString &folder)
 {
-    m_client.settings().hostDirName = folder.isEmpty() ? QStringLiteral("/") : folder;
-    return runRequest([this] { return m_client.cwd(); }) && runRequest([this] { return m_client.pwd(); });
+    const QString path = folder.isEmpty() ? QStringLiteral("/") : folder;
+    return runRequest([&] { return m_client.changeDirectory(path).ok(); })
+           && runRequest([this] { return printServerFolder(m_client, serverFolder); });
 }
 
-bool FtpSession::readServerFolder()
+std::optional<QByteArray> FtpSession::readServerFolder()
 {
-    ftp::FtpSettings &settings = m_client.settings();
-    settings.hostFileName.clear();
-    settings.localFileName.clear();
-    const bool binary = settings.binary;
-    settings.binary = false;
-    const bool typed = runRequest([this] { return m_client.type(); });
-    settings.binary = binary;
-    if (!typed)
-        return false;
-    settings.displayFileFlag = true;
-    const bool all = m_workspace.project().config.listAll;
-    const bool listed = runRequest([this, all] { return all ? m_client.dirAll() : m_client.dir(); });
-    settings.displayFileFlag = false;
-    return listed;
+    if (!runRequest([this] { return m_client.setType(ftp::TransferType::Ascii).ok(); }))
+        return std::nullopt;
+    ftp::ListOptions options;
+    options.all = m_workspace.project().config.listAll;
+    options.showLines = true;
+    ftp::ListingResult result;
+    if (!runRequest([&] {
+            result = m_client.list(QString(), options);
+            return result.ok();
+        }))
+        return std::nullopt;
+    return result.listing;
 }
 
 bool FtpSession::download(const QString &serverName, const QString &localName)
 {
-    ftp::FtpSettings &settings = m_client.settings();
-    settings.hostFileName = serverName;
-    settings.localFileName = localName;
-    settings.binary = true;
-    return runRequest([this] { return m_client.type(); }) && runRequest([this] { return m_client.get(); });
+    return retrieveBinary(*this, serverName, localName, {});
 }
 
 bool FtpSession::resumeDownload(const QString &serverName, const QString &localName)
 {
-    ftp::FtpSettings &settings = m_client.settings();
-    settings.hostFileName = serverName;
-    settings.localFileName = localName;
-    settings.binary = true;
-    return runRequest([this] { return m_client.type(); }) && runRequest([this] { return m_client.restGet(); });
+    ftp::RetrieveOptions options;
+    options.resume = true;
+    return retrieveBinary(*this, serverName, localName, options);
 }
 
 bool FtpSession::renameServerFile(const QString &oldName, const QString &newName,
@@ -543,10 +551,7 @@ bool FtpSession::renameServerFile(const QString &oldName, const QString &newName
 {
     if (newName.isEmpty())
         return false;
-    ftp::FtpSettings &settings = m_client.settings();
-    settings.hostFileName = oldName;
-    settings.localFileName = newName;
-    const bool done = runRequest([this] { return m_client.rename(); });
+    const bool done = runRequest([&] { return m_client.rename(oldName, newName).ok(); });
     if (done) {
         if (renamed)
             renamed(newName);
@@ -584,7 +589,7 @@ void FtpSession::trafficTick(bool moved)
         return;
     if (++idleSeconds >= 60) {
         idleSeconds = 0;
-        runRequest([this] { return m_client.pwd(); });
+        runRequest([this] { return printServerFolder(m_client, serverFolder); });
     }
 }
 
@@ -625,11 +630,8 @@ QString FtpSession::connectHostName() const
 
 void FtpSession::onRequestDone(FtpRequest request, int error)
 {
-    if (error == 0) {
-        if (request == FtpRequest::Pwd)
-            serverFolder = m_client.dirResult();
+    if (error == 0)
         return;
-    }
     switch (request) {
     case FtpRequest::Open:
         m_workspace.abortFlag().set();

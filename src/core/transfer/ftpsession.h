@@ -2,11 +2,13 @@
 
 #include "core/ftp/ftptypes.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QTimer;
 
@@ -82,7 +84,9 @@ public:
     bool removeServerFolder(const QString &name);
     bool makeServerFolder(const QString &name); // then SITE CHMOD with the project's folder attribute
     bool changeServerFolder(const QString &folder); // CWD ("/" for empty), then PWD
-    bool readServerFolder(); // TYPE A, then the listing (see client().listing())
+    // TYPE A, then the listing of the current folder (each line also in the log); nothing when
+    // either failed.
+    std::optional<QByteArray> readServerFolder();
     bool download(const QString &serverName, const QString &localName);
     bool resumeDownload(const QString &serverName, const QString &localName); // resumed
     // Renames on the server; on failure tells the user. renamed runs with the new name on success

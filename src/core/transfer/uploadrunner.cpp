@@ -293,8 +293,7 @@ void UploadRunner::sendJobs()
         const QString entryName = row >= 0 ? list.at(row).entryName : QString();
         if (config.deleteBefore) {
             m_workspace.showStatus(QStringLiteral("Lösche : ") + job.localPath);
-            m_session.client().settings().hostFileName = job.remotePath;
-            m_session.runRequest([this] { return m_session.client().dele(); });
+            deleteOnServer(job.remotePath);
         }
         m_workspace.showStatus(QStringLiteral("Upload : ") + job.localPath);
         const bool sent = putFile(job.remotePath, job.localPath, ascii, job.size, false);
@@ -341,39 +340,41 @@ void UploadRunner::endBatch()
 
 bool UploadRunner::putFile(const QString &serverName, const QString &localName, bool ascii, qint64 size, bool resume)
 {
+    return sendFile(serverName, localName, ascii, size, resume).has_value();
+}
+
+std::optional<qint64> UploadRunner::sendFile(const QString &serverName, const QString &localName, bool ascii,
+                                             qint64 size, bool resume)
+{
     if (!m_session.loggedIn)
-        return false;
+        return std::nullopt;
     ftp::FtpClient &client = m_session.client();
-    ftp::FtpSettings &settings = client.settings();
-    settings.binary = !ascii;
-    bool sent = m_session.runRequest([&client] { return client.type(); });
+    const ftp::TransferType type = ascii ? ftp::TransferType::Ascii : ftp::TransferType::Binary;
+    bool sent = m_session.runRequest([&client, type] { return client.setType(type).ok(); });
     const bool resumed = sent && resume && !ascii;
-    if (sent) {
-        settings.hostFileName = serverName;
-        settings.localFileName = localName;
-        if (resumed) {
-            const qint64 offset = m_session.serverFileSize(serverName);
-            settings.hostFileName = serverName;
-            settings.localFileName = localName;
-            settings.resumeAt = offset;
-            sent = m_session.runRequest([&client] { return client.restPut(); })
-                   && client.transferBytes() == size - offset;
-            settings.resumeAt = -1;
-        } else {
-            // The size is compared as a 32-bit number, as the list's size texts hold it.
-            sent = m_session.runRequest([&client] { return client.put(); })
-                   && quint32(client.transferBytes()) == quint32(size);
-            if (m_workspace.waitHook())
-                m_workspace.waitHook()();
-        }
+    ftp::TransferResult stored;
+    const auto store = [&](const ftp::StoreOptions &options) {
+        return m_session.runRequest([&] {
+            stored = client.store(serverName, localName, options);
+            return stored.ok();
+        });
+    };
+    if (resumed) {
+        ftp::StoreOptions options;
+        options.mode = ftp::StoreOptions::Mode::Resume;
+        options.resumeAt = m_session.serverFileSize(serverName);
+        sent = store(options) && stored.bytes == size - options.resumeAt;
+    } else if (sent) {
+        // The size is compared as a 32-bit number, as the list's size texts hold it.
+        sent = store({}) && quint32(stored.bytes) == quint32(size);
+        if (m_workspace.waitHook())
+            m_workspace.waitHook()();
     }
     if (sent) {
         const QStringList &rules = m_workspace.project().config.attributeRules;
         const QString digits = rules.isEmpty() ? QString() : uploadrules::attributeFor(rules, localName);
-        if (digits.size() == 3) {
-            settings.localFileName = QStringLiteral("SITE CHMOD ") + digits + QLatin1Char(' ') + serverName;
-            m_session.runRequest([&client] { return client.quote(); });
-        }
+        if (digits.size() == 3)
+            setPermissions(digits, serverName);
         if (m_workspace.project().config.hostFileSize && !ascii && !resumed)
             sent = m_session.serverFileSize(serverName) == size;
     }
@@ -382,7 +383,20 @@ bool UploadRunner::putFile(const QString &serverName, const QString &localName, 
             uploadrules::sendListLine(m_workspace.isFileListMode(), m_workspace.clock(), ascii, localName));
     else
         m_workspace.sounds().playErrorSound();
-    return sent;
+    return sent ? std::optional<qint64>(stored.bytes) : std::nullopt;
+}
+
+void UploadRunner::setPermissions(const QString &attribute, const QString &serverName)
+{
+    const QString command = QStringLiteral("SITE CHMOD ") + attribute + QLatin1Char(' ') + serverName;
+    ftp::FtpClient &client = m_session.client();
+    m_session.runRequest([&client, &command] { return client.raw(command).ok(); });
+}
+
+bool UploadRunner::deleteOnServer(const QString &serverName)
+{
+    ftp::FtpClient &client = m_session.client();
+    return m_session.runRequest([&client, &serverName] { return client.deleteFile(serverName).ok(); });
 }
 
 void UploadRunner::makeRelativeFolders()
@@ -447,8 +461,7 @@ void UploadRunner::deleteJobs(bool removeEntries)
         const bool withEntry = removeEntries && fileListMode;
         const qsizetype row = withEntry ? showEntryOf(job.localPath) : -1;
         const QString entryName = row >= 0 ? list.at(row).entryName : QString();
-        m_session.client().settings().hostFileName = job.remotePath;
-        if (!m_session.runRequest([this] { return m_session.client().dele(); })) {
+        if (!deleteOnServer(job.remotePath)) {
             ++counts.deleteFailed;
             continue;
         }
@@ -487,14 +500,12 @@ void UploadRunner::setPermissionsOfJobs(const QString &attribute)
     m_workspace.beginBusy();
     m_progress.startEstimate();
     makeRelativeFolders();
-    ftp::FtpClient &client = m_session.client();
     for (const TransferJob &job : jobs) {
         if (!m_session.canContinue())
             break;
         showEntryOf(job.localPath);
         m_workspace.showStatus(QStringLiteral("Setze Attribute : ") + job.remotePath);
-        client.settings().localFileName = QStringLiteral("SITE CHMOD ") + attribute + QLatin1Char(' ') + job.remotePath;
-        m_session.runRequest([&client] { return client.quote(); });
+        setPermissions(attribute, job.remotePath);
     }
     m_workspace.selection().clear();
     m_workspace.sounds().playSuccessSound();
@@ -510,8 +521,7 @@ qint64 UploadRunner::putEachJob()
         if (!m_session.canContinue())
             break;
         const bool ascii = uploadrules::sendsAscii(mode, asciiList, job.localPath);
-        if (putFile(job.remotePath, job.localPath, ascii, job.size, false))
-            bytes += m_session.client().transferBytes();
+        bytes += sendFile(job.remotePath, job.localPath, ascii, job.size, false).value_or(0);
     }
     return bytes;
 }

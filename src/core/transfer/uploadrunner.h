@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace loftwing {
 
@@ -131,6 +132,12 @@ private:
     void deleteJobs(bool removeEntries);
     void checkFolders(const QStringList &folders, bool stopAtFailure);
     qint64 putEachJob();
+    // putFile's work: the bytes the upload moved when it went through, nothing when it failed.
+    std::optional<qint64> sendFile(const QString &serverName, const QString &localName, bool ascii, qint64 size,
+                                   bool resume);
+    // "SITE CHMOD" with the attribute for one server file.
+    void setPermissions(const QString &attribute, const QString &serverName);
+    bool deleteOnServer(const QString &serverName);
     void refreshList();
 
     Workspace &m_workspace;

@@ -4,6 +4,7 @@
 // with the server named "localhost", so that the relay looks the name up for both connections.
 #include "core/ftp/ftpclient.h"
 #include "support/ftpproxyserver.h"
+#include "support/requestassertions.h"
 #include "support/ftptestservers.h"
 #include "support/socksservers.h"
 
@@ -99,11 +100,11 @@ TEST_P(ThroughProxies, UploadAndDownloadPassively)
             settings.socksPassword = QStringLiteral("sockspass");
         }
     }
-    const auto log = [&] { return (lines.join(QLatin1Char('\n')) + QStringLiteral("\n=> ") + client.errorText()).toStdString(); };
-    ASSERT_TRUE(client.open()) << log();
-    ASSERT_TRUE(client.user()) << log();
-    ASSERT_TRUE(client.pass()) << log();
-    ASSERT_TRUE(client.type()) << log();
+    const auto log = [&] { return lines.join(QLatin1Char('\n')).toStdString(); };
+    ASSERT_TRUE(succeeded(client.open())) << log();
+    ASSERT_TRUE(succeeded(client.sendUserName())) << log();
+    ASSERT_TRUE(succeeded(client.sendPassword())) << log();
+    ASSERT_TRUE(succeeded(client.setType(TransferType::Binary))) << log();
 
     QTemporaryDir local;
     QByteArray content(300000, Qt::Uninitialized);
@@ -114,17 +115,14 @@ TEST_P(ThroughProxies, UploadAndDownloadPassively)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
-    settings.hostFileName = QStringLiteral("p.bin");
-    settings.localFileName = local.filePath(QStringLiteral("p.bin"));
-    ASSERT_TRUE(client.put()) << log();
-    settings.localFileName = local.filePath(QStringLiteral("q.bin"));
-    ASSERT_TRUE(client.get()) << log();
-    QFile back(settings.localFileName);
+    ASSERT_TRUE(succeeded(client.store(QStringLiteral("p.bin"), local.filePath(QStringLiteral("p.bin"))))) << log();
+    ASSERT_TRUE(succeeded(client.retrieve(QStringLiteral("p.bin"), local.filePath(QStringLiteral("q.bin"))))) << log();
+    QFile back(local.filePath(QStringLiteral("q.bin")));
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
     EXPECT_EQ(back.readAll(), content);
     EXPECT_TRUE(lines.contains(QStringLiteral("> PASV"))) << log();
     EXPECT_FALSE(lines.join(QLatin1Char('\n')).contains(QLatin1String("> PORT"))) << log();
-    EXPECT_TRUE(client.quit()) << log();
+    EXPECT_TRUE(succeeded(client.quit())) << log();
     if (c.type == ConnectionType::ftpSocks4A) {
         // Control and data connection: both requests carried the name, not an address.
         EXPECT_GE(proxy->output().count(QStringLiteral("request 1 localhost:")), 3) << proxy->output().toStdString();

@@ -3,6 +3,7 @@
 // only when its server cannot start here.
 #include "core/ftp/ftpclient.h"
 #include "support/ftptestservers.h"
+#include "support/requestassertions.h"
 
 #include <gtest/gtest.h>
 
@@ -72,16 +73,20 @@ struct Client
         QObject::connect(&client, &FtpClient::display, [this](const QString &line) { lines.append(line); });
     }
 
-    bool login()
+    // open, AUTH when TLS is chosen, USER, PASS: the result of the last step that ran.
+    RequestResult login()
     {
-        if (!client.open())
-            return false;
-        if (client.settings().sslType != SslType::sslTypeNone && !client.auth())
-            return false;
-        return client.user() && client.pass();
+        RequestResult result = client.open();
+        if (result.ok() && client.settings().sslType != SslType::sslTypeNone)
+            result = client.startTls();
+        if (result.ok())
+            result = client.sendUserName();
+        if (result.ok())
+            result = client.sendPassword();
+        return result;
     }
 
-    std::string log() const { return (lines.join(QLatin1Char('\n')) + QStringLiteral("\n=> ") + client.errorText()).toStdString(); }
+    std::string log() const { return lines.join(QLatin1Char('\n')).toStdString(); }
 
     AbortFlag abortFlag;
     FtpClient client;
@@ -118,33 +123,36 @@ TEST_P(PyftpdlibModes, UploadDownloadAndListCompareBytes)
     settings.passive = mode.passive;
     if (mode.tls != PyftpdlibServer::Tls::None)
         settings.trustedFingerprints = {certificateFingerprintOf(server.certificatePath())};
-    ASSERT_TRUE(session.login()) << session.log();
+    ASSERT_TRUE(succeeded(session.login())) << session.log();
     EXPECT_EQ(session.client.encrypted(), mode.tls != PyftpdlibServer::Tls::None);
-    ASSERT_TRUE(session.client.type()) << session.log();
+    ASSERT_TRUE(succeeded(session.client.setType(TransferType::Binary))) << session.log();
 
     QTemporaryDir local;
     const QByteArray content = randomBytes(1536 * 1024 + 17, 7);
     ASSERT_TRUE(writeFile(local.filePath(QStringLiteral("hoch.bin")), content));
-    settings.hostFileName = QStringLiteral("hoch.bin");
-    settings.localFileName = local.filePath(QStringLiteral("hoch.bin"));
-    ASSERT_TRUE(session.client.put()) << session.log();
-    EXPECT_EQ(session.client.transferBytes(), content.size());
+    const QString remote = QStringLiteral("hoch.bin");
+    const TransferResult stored = session.client.store(remote, local.filePath(QStringLiteral("hoch.bin")));
+    ASSERT_TRUE(succeeded(stored)) << session.log();
+    EXPECT_EQ(stored.bytes, content.size());
     ASSERT_EQ(readFile(server.rootFolder() + QStringLiteral("/hoch.bin")).size(), content.size())
         << server.output().right(3000).toStdString() << session.log();
     EXPECT_EQ(readFile(server.rootFolder() + QStringLiteral("/hoch.bin")), content);
 
-    settings.localFileName = local.filePath(QStringLiteral("runter.bin"));
-    ASSERT_TRUE(session.client.get()) << session.log();
-    EXPECT_EQ(readFile(settings.localFileName), content);
+    const QString back = local.filePath(QStringLiteral("runter.bin"));
+    const TransferResult retrieved = session.client.retrieve(remote, back);
+    ASSERT_TRUE(succeeded(retrieved)) << session.log();
+    EXPECT_EQ(retrieved.bytes, content.size());
+    EXPECT_EQ(readFile(back), content);
     EXPECT_EQ(session.client.totalSent(), content.size());
     EXPECT_GE(session.client.totalReceived(), content.size());
 
-    ASSERT_TRUE(session.client.size()) << session.log();
-    EXPECT_EQ(session.client.sizeResult(), content.size());
-    settings.hostFileName.clear();
-    ASSERT_TRUE(session.client.dir()) << session.log();
-    EXPECT_TRUE(session.client.listing().contains("hoch.bin")) << session.client.listing().toStdString();
-    ASSERT_TRUE(session.client.quit()) << session.log();
+    const SizeResult size = session.client.size(remote);
+    ASSERT_TRUE(succeeded(size)) << session.log();
+    EXPECT_EQ(size.size, content.size());
+    const ListingResult listing = session.client.list();
+    ASSERT_TRUE(succeeded(listing)) << session.log();
+    EXPECT_TRUE(listing.listing.contains("hoch.bin")) << listing.listing.toStdString();
+    ASSERT_TRUE(succeeded(session.client.quit())) << session.log();
     EXPECT_FALSE(session.client.connected());
 }
 
@@ -177,27 +185,32 @@ TEST(PyftpdlibServerTest, ResumesUploadsAndDownloadsWithRest)
     ASSERT_TRUE(writeFile(local.filePath(QStringLiteral("ganz.bin")), content.left(300000)));
 
     Client session(server.address(), server.port(), server.user(), server.password());
-    ASSERT_TRUE(session.login()) << session.log();
-    ASSERT_TRUE(session.client.type()) << session.log();
-    FtpSettings &settings = session.client.settings();
-    settings.hostFileName = QStringLiteral("teil.bin");
-    settings.localFileName = local.filePath(QStringLiteral("teil.bin"));
-    ASSERT_TRUE(session.client.restPut()) << session.log();
+    ASSERT_TRUE(succeeded(session.login())) << session.log();
+    ASSERT_TRUE(succeeded(session.client.setType(TransferType::Binary))) << session.log();
+    StoreOptions resumeStore;
+    resumeStore.mode = StoreOptions::Mode::Resume;
+    const TransferResult stored =
+        session.client.store(QStringLiteral("teil.bin"), local.filePath(QStringLiteral("teil.bin")), resumeStore);
+    ASSERT_TRUE(succeeded(stored)) << session.log();
+    EXPECT_TRUE(session.lines.contains(QStringLiteral("> SIZE teil.bin"))) << "the server names where to go on";
     EXPECT_TRUE(session.lines.contains(QStringLiteral("> REST 250000")));
-    EXPECT_EQ(session.client.transferBytes(), 450000);
+    EXPECT_EQ(stored.bytes, 450000);
     EXPECT_EQ(readFile(server.rootFolder() + QStringLiteral("/teil.bin")), content);
 
-    settings.hostFileName = QStringLiteral("ganz.bin");
-    settings.localFileName = local.filePath(QStringLiteral("ganz.bin"));
-    ASSERT_TRUE(session.client.restGet()) << session.log();
+    RetrieveOptions resumeRetrieve;
+    resumeRetrieve.resume = true;
+    const QString whole = local.filePath(QStringLiteral("ganz.bin"));
+    const TransferResult retrieved = session.client.retrieve(QStringLiteral("ganz.bin"), whole, resumeRetrieve);
+    ASSERT_TRUE(succeeded(retrieved)) << session.log();
     EXPECT_TRUE(session.lines.contains(QStringLiteral("> REST 300000")));
-    EXPECT_EQ(session.client.transferBytes(), 400000);
-    EXPECT_EQ(readFile(settings.localFileName), content);
+    EXPECT_EQ(retrieved.bytes, 400000);
+    EXPECT_EQ(readFile(whole), content);
 
     // Append adds the whole local file to the server's.
-    settings.hostFileName = QStringLiteral("ganz.bin");
-    settings.localFileName = local.filePath(QStringLiteral("teil.bin"));
-    ASSERT_TRUE(session.client.append()) << session.log();
+    StoreOptions append;
+    append.mode = StoreOptions::Mode::Append;
+    ASSERT_TRUE(succeeded(session.client.store(QStringLiteral("ganz.bin"), local.filePath(QStringLiteral("teil.bin")), append)))
+        << session.log();
     EXPECT_EQ(readFile(server.rootFolder() + QStringLiteral("/ganz.bin")), content + content);
 }
 
@@ -214,26 +227,25 @@ TEST(PyftpdlibServerTest, BandwidthLimitHoldsTransfersToTheRate)
     FtpSettings &settings = session.client.settings();
     settings.bandwidthControl = true;
     settings.bandwidthLimit = 3072;
-    ASSERT_TRUE(session.login()) << session.log();
-    ASSERT_TRUE(session.client.type()) << session.log();
-    settings.hostFileName = QStringLiteral("langsam.bin");
-    settings.localFileName = local.filePath(QStringLiteral("langsam.bin"));
+    ASSERT_TRUE(succeeded(session.login())) << session.log();
+    ASSERT_TRUE(succeeded(session.client.setType(TransferType::Binary))) << session.log();
+    const QString remote = QStringLiteral("langsam.bin");
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(session.client.put()) << session.log();
+    ASSERT_TRUE(succeeded(session.client.store(remote, local.filePath(QStringLiteral("langsam.bin"))))) << session.log();
     // 3072 bytes at once, 3072 after one second, the last 856 after two.
     const qint64 upload = clock.elapsed();
     EXPECT_GE(upload, 1800);
     EXPECT_LT(upload, 3500);
     EXPECT_EQ(readFile(server.rootFolder() + QStringLiteral("/langsam.bin")), content);
 
-    settings.localFileName = local.filePath(QStringLiteral("zurueck.bin"));
+    const QString back = local.filePath(QStringLiteral("zurueck.bin"));
     clock.restart();
-    ASSERT_TRUE(session.client.get()) << session.log();
+    ASSERT_TRUE(succeeded(session.client.retrieve(remote, back))) << session.log();
     const qint64 download = clock.elapsed();
     EXPECT_GE(download, 1800);
     EXPECT_LT(download, 3500);
-    EXPECT_EQ(readFile(settings.localFileName), content);
+    EXPECT_EQ(readFile(back), content);
 }
 
 TEST(PyftpdlibServerTest, AnUnverifiedCertificateIsRefusedUntilTrusted)
@@ -251,8 +263,9 @@ TEST(PyftpdlibServerTest, AnUnverifiedCertificateIsRefusedUntilTrusted)
     {
         Client session(server.address(), server.port(), server.user(), server.password());
         session.client.settings().sslType = SslType::sslTypeAuthTls;
-        EXPECT_FALSE(session.login());
-        EXPECT_EQ(session.client.errorCode(), 426);
+        const RequestResult login = session.login();
+        EXPECT_TRUE(failedWith(login, 426));
+        EXPECT_EQ(login.category, ErrorCategory::Permanent) << "asking again gives the same certificate";
         EXPECT_FALSE(session.client.connected());
         EXPECT_EQ(session.client.peerCertificate().sha256Fingerprint, fingerprint);
         EXPECT_FALSE(session.lines.contains(QStringLiteral("> Sende Passwort")));
@@ -263,7 +276,7 @@ TEST(PyftpdlibServerTest, AnUnverifiedCertificateIsRefusedUntilTrusted)
         session.client.settings().sslType = SslType::sslTypeAuthTls;
         RecordingTrust no(false);
         session.client.setCertificateTrust(&no);
-        EXPECT_FALSE(session.login());
+        EXPECT_FALSE(session.login().ok());
         ASSERT_EQ(no.asked.size(), 1);
         EXPECT_EQ(no.asked.first().sha256Fingerprint, fingerprint);
         EXPECT_TRUE(no.asked.first().subject.contains(QLatin1String("Loftwing Testserver")));
@@ -277,7 +290,7 @@ TEST(PyftpdlibServerTest, AnUnverifiedCertificateIsRefusedUntilTrusted)
         RecordingTrust yes(true);
         session.client.setCertificateTrust(&yes);
         QObject::connect(&session.client, &FtpClient::certificateTrusted, [&](const QString &print) { trusted.append(print); });
-        EXPECT_TRUE(session.login()) << session.log();
+        EXPECT_TRUE(succeeded(session.login())) << session.log();
         EXPECT_EQ(trusted, QStringList{fingerprint});
     }
     // Next time the stored fingerprint is enough: nobody is asked.
@@ -287,7 +300,7 @@ TEST(PyftpdlibServerTest, AnUnverifiedCertificateIsRefusedUntilTrusted)
         session.client.settings().trustedFingerprints = trusted;
         RecordingTrust no(false);
         session.client.setCertificateTrust(&no);
-        EXPECT_TRUE(session.login()) << session.log();
+        EXPECT_TRUE(succeeded(session.login())) << session.log();
         EXPECT_TRUE(no.asked.isEmpty());
     }
 }
@@ -304,12 +317,9 @@ TEST(PyftpdlibServerTest, FaultsFailTheRequestNotTheProgram)
         if (!failure.isEmpty())
             GTEST_SKIP() << failure.toStdString();
         Client session(server.address(), server.port(), server.user(), server.password());
-        ASSERT_TRUE(session.login()) << session.log();
-        session.client.settings().hostFileName = QStringLiteral("a.bin");
-        session.client.settings().localFileName = local.filePath(QStringLiteral("a.bin"));
-        EXPECT_FALSE(session.client.put());
-        EXPECT_EQ(session.client.errorCode(), 552);
-        EXPECT_TRUE(session.client.pwd()) << "the session goes on: " << session.log();
+        ASSERT_TRUE(succeeded(session.login())) << session.log();
+        EXPECT_TRUE(failedWith(session.client.store(QStringLiteral("a.bin"), local.filePath(QStringLiteral("a.bin"))), 552));
+        EXPECT_TRUE(succeeded(session.client.printDirectory())) << "the session goes on: " << session.log();
     }
     {
         PyftpdlibServer server;
@@ -322,11 +332,10 @@ TEST(PyftpdlibServerTest, FaultsFailTheRequestNotTheProgram)
         Client session(server.address(), server.port(), server.user(), server.password());
         QList<int> closed;
         QObject::connect(&session.client, &FtpClient::sessionClosed, [&](int error) { closed.append(error); });
-        ASSERT_TRUE(session.login()) << session.log();
-        session.client.settings().hostFileName = QStringLiteral("a.bin");
-        session.client.settings().localFileName = local.filePath(QStringLiteral("b.bin"));
-        EXPECT_FALSE(session.client.get());
-        EXPECT_NE(session.client.errorCode(), 0);
+        ASSERT_TRUE(succeeded(session.login())) << session.log();
+        const TransferResult result = session.client.retrieve(QStringLiteral("a.bin"), local.filePath(QStringLiteral("b.bin")));
+        EXPECT_FALSE(result.ok());
+        EXPECT_EQ(result.category, ErrorCategory::Retryable) << result.code << " " << result.errorText.toStdString();
         EXPECT_FALSE(session.client.connected());
         EXPECT_EQ(closed.size(), 1);
     }
@@ -340,13 +349,12 @@ TEST(PyftpdlibServerTest, FaultsFailTheRequestNotTheProgram)
             GTEST_SKIP() << failure.toStdString();
         Client session(server.address(), server.port(), server.user(), server.password());
         session.client.settings().timeoutMilliseconds = 1000;
-        ASSERT_TRUE(session.client.open()) << session.log();
-        EXPECT_TRUE(session.client.user()) << "a slow reply within the timeout is fine: " << session.log();
+        ASSERT_TRUE(succeeded(session.client.open())) << session.log();
+        EXPECT_TRUE(succeeded(session.client.sendUserName())) << "a slow reply within the timeout is fine: " << session.log();
         session.client.settings().timeoutMilliseconds = 300;
         QElapsedTimer clock;
         clock.start();
-        EXPECT_FALSE(session.client.pass());
-        EXPECT_EQ(session.client.errorCode(), 428);
+        EXPECT_TRUE(failedWith(session.client.sendPassword(), 428));
         EXPECT_LT(clock.elapsed(), 650);
     }
 }
@@ -367,19 +375,19 @@ TEST(VsftpdServerTest, TlsDataConnectionsReuseTheControlSession)
         settings.sslType = SslType::sslTypeAuthTls;
         settings.passive = passive;
         settings.trustedFingerprints = {certificateFingerprintOf(server.certificatePath())};
-        ASSERT_TRUE(session.login()) << session.log() << server.log().toStdString();
-        ASSERT_TRUE(session.client.type()) << session.log();
-        settings.hostFileName = QStringLiteral("upload/v%1.bin").arg(passive);
-        settings.localFileName = local.filePath(QStringLiteral("v.bin"));
-        ASSERT_TRUE(session.client.put()) << session.log() << server.log().right(2000).toStdString();
+        ASSERT_TRUE(succeeded(session.login())) << session.log() << server.log().toStdString();
+        ASSERT_TRUE(succeeded(session.client.setType(TransferType::Binary))) << session.log();
+        const QString remote = QStringLiteral("upload/v%1.bin").arg(passive);
+        ASSERT_TRUE(succeeded(session.client.store(remote, local.filePath(QStringLiteral("v.bin")))))
+            << session.log() << server.log().right(2000).toStdString();
         EXPECT_EQ(readFile(server.uploadFolder() + QStringLiteral("/v%1.bin").arg(passive)), content);
-        settings.localFileName = local.filePath(QStringLiteral("zurueck.bin"));
-        ASSERT_TRUE(session.client.get()) << session.log() << server.log().right(3000).toStdString();
-        EXPECT_EQ(readFile(settings.localFileName), content);
-        settings.hostFileName = QStringLiteral("upload");
-        ASSERT_TRUE(session.client.dir()) << session.log();
-        EXPECT_TRUE(session.client.listing().contains(QStringLiteral("v%1.bin").arg(passive).toUtf8()));
-        EXPECT_TRUE(session.client.quit()) << session.log();
+        const QString back = local.filePath(QStringLiteral("zurueck.bin"));
+        ASSERT_TRUE(succeeded(session.client.retrieve(remote, back))) << session.log() << server.log().right(3000).toStdString();
+        EXPECT_EQ(readFile(back), content);
+        const ListingResult listing = session.client.list(QStringLiteral("upload"));
+        ASSERT_TRUE(succeeded(listing)) << session.log();
+        EXPECT_TRUE(listing.listing.contains(QStringLiteral("v%1.bin").arg(passive).toUtf8()));
+        EXPECT_TRUE(succeeded(session.client.quit())) << session.log();
     }
 }
 

@@ -67,42 +67,48 @@ TEST_P(TlsDataEnding, SucceedsOnlyWithAllTheBytes)
     settings.timeoutMilliseconds = 5000;
     settings.sslType = SslType::sslTypeAuthTls;
     settings.trustedFingerprints = {certificateFingerprintOf(server.certificatePath())};
+    RequestResult result;
     const auto log = [&] {
-        return (lines.join(QLatin1Char('\n')) + QStringLiteral("\n=> ") + client.errorText() + QLatin1Char('\n')
+        return (lines.join(QLatin1Char('\n')) + QStringLiteral("\n=> ") + result.errorText + QLatin1Char('\n')
                 + server.output())
             .toStdString();
     };
-    ASSERT_TRUE(client.open() && client.auth() && client.user() && client.pass()) << log();
-    ASSERT_TRUE(client.type()) << log();
+    for (RequestResult (FtpClient::*step)() : {&FtpClient::open, &FtpClient::startTls, &FtpClient::sendUserName,
+                                               &FtpClient::sendPassword}) {
+        result = (client.*step)();
+        ASSERT_TRUE(result.ok()) << log();
+    }
+    result = client.setType(TransferType::Binary);
+    ASSERT_TRUE(result.ok()) << log();
 
     QTemporaryDir local;
-    bool done = false;
     if (c.listing) {
-        settings.hostFileName.clear();
-        done = client.dir();
-        if (done) {
-            EXPECT_TRUE(client.listing().contains("daten.bin")) << log();
+        const ListingResult listing = client.list();
+        result = listing;
+        if (listing.ok()) {
+            EXPECT_TRUE(listing.listing.contains("daten.bin")) << log();
         }
     } else {
-        settings.hostFileName = QStringLiteral("daten.bin");
-        settings.localFileName = local.filePath(QStringLiteral("daten.bin"));
-        done = client.get();
-        if (done) {
-            QFile file(settings.localFileName);
+        const QString target = local.filePath(QStringLiteral("daten.bin"));
+        result = client.retrieve(QStringLiteral("daten.bin"), target);
+        if (result.ok()) {
+            QFile file(target);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             EXPECT_EQ(file.readAll(), content);
         }
     }
-    EXPECT_EQ(done, c.complete) << log();
+    EXPECT_EQ(result.ok(), c.complete) << log();
     // Without close_notify and without a size in the 150 reply, only SIZE can tell.
     const bool sizeAsked = lines.contains(QStringLiteral("> SIZE daten.bin"));
     EXPECT_EQ(sizeAsked, !c.listing && !c.announceSize && c.ending != Ending::CloseNotify) << log();
     if (!c.complete) {
-        EXPECT_EQ(client.errorCode(), kCodeFailure) << log();
+        EXPECT_EQ(result.code, kCodeFailure) << log();
     }
     // Either way the conversation stays in step.
-    EXPECT_TRUE(client.pwd()) << log();
-    EXPECT_TRUE(client.quit()) << log();
+    result = client.printDirectory();
+    EXPECT_TRUE(result.ok()) << log();
+    result = client.quit();
+    EXPECT_TRUE(result.ok()) << log();
 }
 
 const EndingCase kEndings[] = {

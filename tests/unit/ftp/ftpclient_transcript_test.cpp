@@ -1,12 +1,14 @@
 // Exact command sequences of the FTP client against a server that replays a transcript.
 #include "core/ftp/ftpclient.h"
 #include "support/launchedserver.h"
+#include "support/requestassertions.h"
 #include "support/scriptedftpserver.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace loftwing;
@@ -44,7 +46,16 @@ public:
         client.setDebugEnabled(true);
     }
 
-    bool login() { return client.open() && client.user() && client.pass(); }
+    // open, USER, PASS: the result of the last step that ran.
+    RequestResult login()
+    {
+        RequestResult result = client.open();
+        if (result.ok())
+            result = client.sendUserName();
+        if (result.ok())
+            result = client.sendPassword();
+        return result;
+    }
 
     void onHook()
     {
@@ -92,7 +103,8 @@ TEST_P(LoginVariants, ConnectionTestFollowsTheLoginChain)
     const LoginCase &c = GetParam();
     Session session(QString::fromUtf8(c.transcript));
     session.client.settings().account = c.account;
-    EXPECT_EQ(session.client.connectionTest(), c.succeeds) << c.name << ": " << session.client.errorText().toStdString();
+    const RequestResult result = session.client.testConnection();
+    EXPECT_EQ(result.ok(), c.succeeds) << c.name << ": " << result.errorText.toStdString();
     EXPECT_TRUE(session.server.waitForEnd()) << session.server.failures().join('\n').toStdString();
     EXPECT_TRUE(session.server.failures().isEmpty()) << session.server.failures().join('\n').toStdString();
     EXPECT_FALSE(session.allOutput().contains(QLatin1String("geheim"))) << c.name;
@@ -139,10 +151,12 @@ INSTANTIATE_TEST_SUITE_P(Chains, LoginVariants, testing::ValuesIn(kLoginCases),
 TEST(FtpTranscript, ShowsCommandsRepliesAndHidesThePassword)
 {
     Session session(QString::fromUtf8(kLogin) + "C: PWD\nS: 257 \"/home/anna\" ist aktuell\n");
-    ASSERT_TRUE(session.login()) << session.client.errorText().toStdString();
-    ASSERT_TRUE(session.client.pwd());
-    EXPECT_EQ(session.client.dirResult(), QStringLiteral("/home/anna"));
-    EXPECT_EQ(session.client.statusCode(), 257);
+    ASSERT_TRUE(succeeded(session.login()));
+    const FolderResult folder = session.client.printDirectory();
+    ASSERT_TRUE(succeeded(folder));
+    EXPECT_EQ(folder.folder, QStringLiteral("/home/anna"));
+    EXPECT_EQ(folder.replyCode, 257);
+    EXPECT_EQ(folder.replyText, QStringLiteral("257 \"/home/anna\" ist aktuell"));
     EXPECT_EQ(session.lines, (QStringList{"< 220 Willkommen", "> USER anna", "< 331 Passwort bitte",
                                           "> Sende Passwort", "< 230 Angemeldet", "> PWD",
                                           "< 257 \"/home/anna\" ist aktuell"}));
@@ -172,12 +186,13 @@ TEST(FtpTranscript, MultiLineRepliesBareLineFeedsAndUtf8Option)
                     "S: 211-Features:\n"
                     "S:  UTF8\n"
                     "S: 211 End\n");
-    ASSERT_TRUE(session.login()) << session.client.errorText().toStdString();
+    ASSERT_TRUE(succeeded(session.login()));
     EXPECT_TRUE(session.lines.contains(QStringLiteral("< 220-zweite Zeile")));
-    ASSERT_TRUE(session.client.feat()) << session.client.errorText().toStdString();
-    EXPECT_EQ(session.client.features(), (QStringList{"MDTM", "UTF8"}));
+    const FeaturesResult features = session.client.features();
+    ASSERT_TRUE(succeeded(features));
+    EXPECT_EQ(features.features, (QStringList{"MDTM", "UTF8"}));
     // The option is asked for once per session.
-    ASSERT_TRUE(session.client.feat());
+    ASSERT_TRUE(succeeded(session.client.features()));
     EXPECT_TRUE(session.server.waitForEnd()) << session.server.failures().join('\n').toStdString();
 }
 
@@ -185,15 +200,15 @@ TEST(FtpTranscript, TypeIsNotSentAgainWhileInForce)
 {
     Session session(QString::fromUtf8(kLogin)
                     + "C: TYPE I\nS: 200 Binär\nC: TYPE A\nS: 200 ASCII\nC: TYPE I\nS: 200 Binär\n");
-    ASSERT_TRUE(session.login());
-    session.client.settings().binary = true;
-    EXPECT_TRUE(session.client.type());
-    EXPECT_TRUE(session.client.type());
-    session.client.settings().binary = false;
-    EXPECT_TRUE(session.client.type());
-    EXPECT_TRUE(session.client.type());
-    session.client.settings().binary = true;
-    EXPECT_TRUE(session.client.type());
+    ASSERT_TRUE(succeeded(session.login()));
+    const TransferType types[] = {TransferType::Binary, TransferType::Binary, TransferType::Ascii,
+                                  TransferType::Ascii, TransferType::Binary};
+    const int replies[] = {200, 0, 200, 0, 200}; // 0: nothing sent, no reply
+    for (int i = 0; i < 5; ++i) {
+        const RequestResult result = session.client.setType(types[i]);
+        EXPECT_TRUE(succeeded(result)) << i;
+        EXPECT_EQ(result.replyCode, replies[i]) << i;
+    }
     EXPECT_TRUE(session.server.waitForEnd()) << session.server.failures().join('\n').toStdString();
 }
 
@@ -209,30 +224,25 @@ TEST(FtpTranscript, SimpleRequestsAndTheirResults)
                       "C: SITE CHMOD 755 neu\nS: 200 Ok\n"
                       "C: SYST\nS: 215 UNIX Type: L8\n"
                       "C: QUIT\nS: 221 Tschüss\n");
-    ASSERT_TRUE(session.login());
-    FtpSettings &settings = session.client.settings();
-    settings.hostDirName = QStringLiteral("/www");
-    EXPECT_TRUE(session.client.cwd());
-    settings.hostFileName = QStringLiteral("index.html");
-    EXPECT_TRUE(session.client.size());
-    EXPECT_EQ(session.client.sizeResult(), 4711);
-    settings.hostFileName = QStringLiteral("neu");
-    EXPECT_TRUE(session.client.mkd());
-    settings.hostFileName = QStringLiteral("alt");
-    EXPECT_TRUE(session.client.rmd());
-    settings.hostFileName = QStringLiteral("index.html");
-    EXPECT_FALSE(session.client.dele());
-    EXPECT_EQ(session.client.errorCode(), 550);
-    EXPECT_EQ(session.client.errorText(), QStringLiteral("550 Gibt es nicht"));
+    ASSERT_TRUE(succeeded(session.login()));
+    EXPECT_TRUE(succeeded(session.client.changeDirectory(QStringLiteral("/www"))));
+    const SizeResult size = session.client.size(QStringLiteral("index.html"));
+    EXPECT_TRUE(succeeded(size));
+    EXPECT_EQ(size.size, 4711);
+    EXPECT_EQ(size.bytes, 0) << "no data moved";
+    EXPECT_TRUE(succeeded(session.client.makeDirectory(QStringLiteral("neu"))));
+    EXPECT_TRUE(succeeded(session.client.removeDirectory(QStringLiteral("alt"))));
+    const RequestResult deleted = session.client.deleteFile(QStringLiteral("index.html"));
+    EXPECT_TRUE(failedWith(deleted, 550));
+    EXPECT_EQ(deleted.errorText, QStringLiteral("550 Gibt es nicht"));
+    EXPECT_EQ(deleted.replyCode, 550);
+    EXPECT_EQ(deleted.category, ErrorCategory::Permanent);
     EXPECT_EQ(session.done.last(), qMakePair(FtpRequest::Dele, 550));
     EXPECT_TRUE(session.client.connected()) << "a refused request keeps the session";
-    settings.hostFileName = QStringLiteral("a.txt");
-    settings.localFileName = QStringLiteral("b.txt");
-    EXPECT_TRUE(session.client.rename());
-    settings.localFileName = QStringLiteral("SITE CHMOD 755 neu");
-    EXPECT_TRUE(session.client.quote());
-    EXPECT_TRUE(session.client.syst());
-    EXPECT_TRUE(session.client.quit());
+    EXPECT_TRUE(succeeded(session.client.rename(QStringLiteral("a.txt"), QStringLiteral("b.txt"))));
+    EXPECT_TRUE(succeeded(session.client.raw(QStringLiteral("SITE CHMOD 755 neu"))));
+    EXPECT_TRUE(succeeded(session.client.system()));
+    EXPECT_TRUE(succeeded(session.client.quit()));
     EXPECT_FALSE(session.client.connected());
     EXPECT_EQ(session.closed, QList<int>{0});
     EXPECT_TRUE(session.server.waitForEnd()) << session.server.failures().join('\n').toStdString();
@@ -241,44 +251,45 @@ TEST(FtpTranscript, SimpleRequestsAndTheirResults)
 TEST(FtpTranscript, LineBreaksInNamesAreRefusedBeforeSending)
 {
     Session session(QString::fromUtf8(kLogin) + "C: NOOP\nS: 200 Ok\n");
-    ASSERT_TRUE(session.login());
-    FtpSettings &settings = session.client.settings();
+    ASSERT_TRUE(succeeded(session.login()));
+    QTemporaryDir folder;
+    const QString local = folder.filePath(QStringLiteral("lokal.txt"));
     const QString hostile[] = {QStringLiteral("a\r\nDELE b"), QStringLiteral("a\nb"), QStringLiteral("a\rb"),
                                QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b")};
     for (const QString &name : hostile) {
-        settings.hostFileName = name;
-        settings.hostDirName = name;
-        EXPECT_FALSE(session.client.dele());
-        EXPECT_EQ(session.client.errorCode(), 501);
-        EXPECT_FALSE(session.client.cwd());
-        EXPECT_FALSE(session.client.mkd());
-        EXPECT_FALSE(session.client.put());
-        EXPECT_FALSE(session.client.get());
-        EXPECT_FALSE(session.client.dir());
-        settings.localFileName = name;
-        EXPECT_FALSE(session.client.quote());
-        EXPECT_EQ(session.client.errorCode(), 501);
-        settings.localFileName.clear();
+        const RequestResult deleted = session.client.deleteFile(name);
+        EXPECT_TRUE(failedWith(deleted, 501));
+        EXPECT_EQ(deleted.category, ErrorCategory::Permanent);
+        EXPECT_TRUE(failedWith(session.client.changeDirectory(name), 501));
+        EXPECT_TRUE(failedWith(session.client.makeDirectory(name), 501));
+        EXPECT_TRUE(failedWith(session.client.removeDirectory(name), 501));
+        EXPECT_TRUE(failedWith(session.client.size(name), 501));
+        EXPECT_TRUE(failedWith(session.client.rename(name, QStringLiteral("b")), 501));
+        EXPECT_TRUE(failedWith(session.client.rename(QStringLiteral("b"), name), 501));
+        EXPECT_TRUE(failedWith(session.client.store(name, local), 501));
+        EXPECT_TRUE(failedWith(session.client.retrieve(name, local), 501));
+        EXPECT_TRUE(failedWith(session.client.list(name), 501));
+        EXPECT_TRUE(failedWith(session.client.raw(name), 501));
     }
     EXPECT_TRUE(session.client.connected());
-    settings.localFileName = QStringLiteral("NOOP");
-    EXPECT_TRUE(session.client.quote()) << "the session goes on";
+    EXPECT_TRUE(succeeded(session.client.raw(QStringLiteral("NOOP")))) << "the session goes on";
     EXPECT_TRUE(session.server.waitForEnd()) << session.server.failures().join('\n').toStdString();
 }
 
 TEST(FtpTranscript, NoReplyWithinTheTimeoutFailsWith428AndTheHookKeepsRunning)
 {
     Session session(QString::fromUtf8(kLogin) + "C: PWD\nIDLE\n", 400);
-    ASSERT_TRUE(session.login());
+    ASSERT_TRUE(succeeded(session.login()));
     session.hookCalls = 0;
     session.longestHookGap = 0;
     session.hookClock.invalidate();
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(session.client.pwd());
+    const FolderResult result = session.client.printDirectory();
     const qint64 elapsed = clock.elapsed();
-    EXPECT_EQ(session.client.errorCode(), 428);
-    EXPECT_EQ(session.client.errorText(), QStringLiteral("426 Zeitüberschreitung"));
+    EXPECT_TRUE(failedWith(result, 428));
+    EXPECT_EQ(result.errorText, QStringLiteral("426 Zeitüberschreitung"));
+    EXPECT_EQ(result.category, ErrorCategory::Retryable);
     EXPECT_EQ(session.done.last(), qMakePair(FtpRequest::Pwd, 428));
     EXPECT_GE(elapsed, 380);
     EXPECT_LT(elapsed, 1500);
@@ -294,10 +305,10 @@ TEST(FtpTranscript, AReplyTricklingInRestartsTheTimeoutButMustEndWithinTwiceIt)
     Session slow(QString::fromUtf8(kLogin) + "C: NOOP\nSRAW: 2\nWAIT: 150\nSRAW: 0\nWAIT: 150\nSRAW: 0\nWAIT: 150\n"
                                              "SRAW:  \nWAIT: 150\nSRAW: ok\\r\\n\n",
                  400);
-    ASSERT_TRUE(slow.login());
-    slow.client.settings().localFileName = QStringLiteral("NOOP");
-    EXPECT_TRUE(slow.client.quote()) << slow.client.errorText().toStdString();
-    EXPECT_EQ(slow.client.statusCode(), 200);
+    ASSERT_TRUE(succeeded(slow.login()));
+    const RequestResult noop = slow.client.raw(QStringLiteral("NOOP"));
+    EXPECT_TRUE(succeeded(noop));
+    EXPECT_EQ(noop.replyCode, 200);
 
     // Eight bytes 150 ms apart exceed twice the timeout.
     QString trickle = QString::fromUtf8(kLogin) + "C: NOOP\n";
@@ -305,28 +316,27 @@ TEST(FtpTranscript, AReplyTricklingInRestartsTheTimeoutButMustEndWithinTwiceIt)
         trickle += QStringLiteral("SRAW: %1\nWAIT: 150\n").arg(QLatin1Char(c));
     trickle += QStringLiteral("SRAW: \\r\\n\n");
     Session endless(trickle, 400);
-    ASSERT_TRUE(endless.login());
-    endless.client.settings().localFileName = QStringLiteral("NOOP");
+    ASSERT_TRUE(succeeded(endless.login()));
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(endless.client.quote());
-    EXPECT_EQ(endless.client.errorCode(), 428);
+    EXPECT_TRUE(failedWith(endless.client.raw(QStringLiteral("NOOP")), 428));
     EXPECT_LT(clock.elapsed(), 1200);
 }
 
 TEST(FtpTranscript, TheAbortFlagEndsAWaitWith427)
 {
     Session session(QString::fromUtf8(kLogin) + "C: PWD\nIDLE\n", 5000);
-    ASSERT_TRUE(session.login());
+    ASSERT_TRUE(succeeded(session.login()));
     QElapsedTimer clock;
     clock.start();
     session.onWait = [&] {
         if (clock.elapsed() > 100)
             session.abortFlag.set();
     };
-    EXPECT_FALSE(session.client.pwd());
-    EXPECT_EQ(session.client.errorCode(), 427);
-    EXPECT_EQ(session.client.errorText(), QStringLiteral("426 Abbruch durch Anwender"));
+    const FolderResult result = session.client.printDirectory();
+    EXPECT_TRUE(failedWith(result, 427));
+    EXPECT_EQ(result.errorText, QStringLiteral("426 Abbruch durch Anwender"));
+    EXPECT_EQ(result.category, ErrorCategory::Aborted) << "a stop by the user is not retried";
     EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_FALSE(session.client.connected());
 }
@@ -336,10 +346,8 @@ TEST(FtpTranscript, AbortFromTheHookDropsBothConnectionsWithoutQuit)
     Session session(QString::fromUtf8(kLogin) + "C: PASV\nPASV\nS: 227 Passiv (127,0,0,1,%P1,%P2)\n"
                                                  "C: RETR gross.bin\nS: 150 Los\nIDLE\n",
                     5000);
-    ASSERT_TRUE(session.login());
+    ASSERT_TRUE(succeeded(session.login()));
     QTemporaryDir folder;
-    session.client.settings().hostFileName = QStringLiteral("gross.bin");
-    session.client.settings().localFileName = folder.filePath(QStringLiteral("gross.bin"));
     QElapsedTimer clock;
     clock.start();
     bool aborted = false;
@@ -349,8 +357,8 @@ TEST(FtpTranscript, AbortFromTheHookDropsBothConnectionsWithoutQuit)
             session.client.abort();
         }
     };
-    EXPECT_FALSE(session.client.get());
-    EXPECT_EQ(session.client.errorCode(), 427);
+    EXPECT_TRUE(failedWith(session.client.retrieve(QStringLiteral("gross.bin"), folder.filePath(QStringLiteral("gross.bin"))),
+                           427));
     EXPECT_LT(clock.elapsed(), 1500);
     EXPECT_FALSE(session.client.connected());
     EXPECT_EQ(session.closed, QList<int>{0}) << "closed once";
@@ -362,10 +370,14 @@ TEST(FtpTranscript, PassiveReplyNamingAnotherAddressIsNotFollowed)
     Session session(QString::fromUtf8(kLogin)
                     + "C: PASV\nPASV\nS: 227 Entering Passive Mode (10,9,8,7,%P1,%P2)\n"
                       "C: LIST\nS: 150 Liste kommt\nDATA-SEND: -rw-r--r-- 1 a a 5 Jan 1 2024 x.txt\\r\\n\nS: 226 Fertig\n");
-    ASSERT_TRUE(session.login());
-    session.client.settings().displayFileFlag = true;
-    ASSERT_TRUE(session.client.dir()) << session.client.errorText().toStdString();
-    EXPECT_EQ(session.client.listing(), QByteArray("-rw-r--r-- 1 a a 5 Jan 1 2024 x.txt\r\n"));
+    ASSERT_TRUE(succeeded(session.login()));
+    ListOptions options;
+    options.showLines = true;
+    const ListingResult result = session.client.list(QString(), options);
+    ASSERT_TRUE(succeeded(result));
+    EXPECT_EQ(result.listing, QByteArray("-rw-r--r-- 1 a a 5 Jan 1 2024 x.txt\r\n"));
+    EXPECT_EQ(result.bytes, 37);
+    EXPECT_EQ(result.replyCode, 226);
     EXPECT_TRUE(session.lines.contains(QStringLiteral("-rw-r--r-- 1 a a 5 Jan 1 2024 x.txt")));
     EXPECT_TRUE(session.lines.last().startsWith(QLatin1String("+ 37 Bytes empfangen  (")));
     EXPECT_TRUE(session.lines.last().endsWith(QLatin1String("/Sekunde)")));
@@ -388,13 +400,12 @@ TEST(FtpTranscript, UploadCutOffByTheServerFailsAndTheSessionGoesOn)
                     + "C: PASV\nPASV\nS: 227 Passiv (127,0,0,1,%P1,%P2)\n"
                       "C: STOR gross.bin\nDATA-SEND\nS: 150 Her damit\nS: 426 Verbindung abgebrochen\n"
                       "C: PWD\nS: 257 \"/\"\n");
-    ASSERT_TRUE(session.login());
-    session.client.settings().hostFileName = QStringLiteral("gross.bin");
-    session.client.settings().localFileName = local;
-    EXPECT_FALSE(session.client.put());
-    EXPECT_EQ(session.client.errorCode(), 426);
-    EXPECT_LT(session.client.transferBytes(), 16 * 1024 * 1024);
-    EXPECT_TRUE(session.client.pwd()) << session.client.errorText().toStdString();
+    ASSERT_TRUE(succeeded(session.login()));
+    const TransferResult result = session.client.store(QStringLiteral("gross.bin"), local);
+    EXPECT_TRUE(failedWith(result, 426));
+    EXPECT_EQ(result.category, ErrorCategory::Retryable);
+    EXPECT_LT(result.bytes, 16 * 1024 * 1024);
+    EXPECT_TRUE(succeeded(session.client.printDirectory()));
     EXPECT_TRUE(session.server.waitForEnd()) << session.server.failures().join('\n').toStdString();
 }
 
@@ -414,17 +425,17 @@ TEST(FtpTranscript, UploadAndResumedDownloadThroughPassive)
                       "C: PASV\nPASV\nS: 227 Passiv (127,0,0,1,%P1,%P2)\n"
                       "C: REST 100000\nS: 350 Ab 100000\n"
                       "C: RETR seite.html\nS: 150 Kommt (200000 bytes)\nDATA-SEND-SIZE: 200000\nS: 226 Fertig\n");
-    ASSERT_TRUE(session.login());
+    ASSERT_TRUE(succeeded(session.login()));
     qint64 progressSum = 0;
     qint64 lastCount = 0;
     QObject::connect(&session.client, &FtpClient::progress, [&](qint64 count, qint64 current) {
         progressSum += current;
         lastCount = count;
     });
-    session.client.settings().hostFileName = QStringLiteral("seite.html");
-    session.client.settings().localFileName = local;
-    ASSERT_TRUE(session.client.put()) << session.client.errorText().toStdString();
-    EXPECT_EQ(session.client.transferBytes(), content.size());
+    const TransferResult stored = session.client.store(QStringLiteral("seite.html"), local);
+    ASSERT_TRUE(succeeded(stored));
+    EXPECT_EQ(stored.bytes, content.size());
+    EXPECT_EQ(stored.replyCode, 226);
     EXPECT_EQ(progressSum, content.size());
     EXPECT_EQ(lastCount, content.size());
     EXPECT_EQ(session.client.totalSent(), content.size());
@@ -437,8 +448,11 @@ TEST(FtpTranscript, UploadAndResumedDownloadThroughPassive)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(content.left(100000));
     }
-    session.client.settings().localFileName = target;
-    ASSERT_TRUE(session.client.restGet()) << session.client.errorText().toStdString();
+    RetrieveOptions resume;
+    resume.resume = true;
+    const TransferResult retrieved = session.client.retrieve(QStringLiteral("seite.html"), target, resume);
+    ASSERT_TRUE(succeeded(retrieved));
+    EXPECT_EQ(retrieved.bytes, 200000);
     QFile result(target);
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));
     EXPECT_EQ(result.readAll(), content.left(100000) + ScriptedFtpServer::patternBytes(200000));
@@ -458,23 +472,21 @@ TEST(FtpTranscript, ActiveModeListensInThePortRange)
                                      "DATA-CONNECT\nDATA-RECV\nS: 226 Fertig\n")
                           .arg(port >> 8)
                           .arg(port & 0xFF));
-    ASSERT_TRUE(session.login());
+    ASSERT_TRUE(succeeded(session.login()));
     FtpSettings &settings = session.client.settings();
     settings.passive = false;
     settings.dataPortRangeStart = port;
     settings.dataPortRangeEnd = port;
-    settings.hostFileName = QStringLiteral("a.bin");
-    settings.localFileName = folder.filePath(QStringLiteral("a.bin"));
-    ASSERT_TRUE(session.client.get()) << session.client.errorText().toStdString();
-    QFile file(settings.localFileName);
+    const QString local = folder.filePath(QStringLiteral("a.bin"));
+    ASSERT_TRUE(succeeded(session.client.retrieve(QStringLiteral("a.bin"), local)));
+    QFile file(local);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), ScriptedFtpServer::patternBytes(5000));
 
     // Any port when the range is 0 to 0; the server connects after its 150 this time.
     settings.dataPortRangeStart = 0;
     settings.dataPortRangeEnd = 0;
-    settings.hostFileName = QStringLiteral("b.bin");
-    ASSERT_TRUE(session.client.put()) << session.client.errorText().toStdString();
+    ASSERT_TRUE(succeeded(session.client.store(QStringLiteral("b.bin"), local)));
     EXPECT_TRUE(session.server.waitForEnd()) << session.server.failures().join('\n').toStdString();
     EXPECT_EQ(session.server.dataReceived(), ScriptedFtpServer::patternBytes(5000));
 }
@@ -490,11 +502,8 @@ TEST(FtpTranscript, RefusedRetrieveLeavesTheLocalFileAlone)
     }
     Session session(QString::fromUtf8(kLogin) + "C: PASV\nPASV\nS: 227 Passiv (127,0,0,1,%P1,%P2)\n"
                                                  "C: RETR fehlt.txt\nS: 550 Gibt es nicht\n");
-    ASSERT_TRUE(session.login());
-    session.client.settings().hostFileName = QStringLiteral("fehlt.txt");
-    session.client.settings().localFileName = local;
-    EXPECT_FALSE(session.client.get());
-    EXPECT_EQ(session.client.errorCode(), 550);
+    ASSERT_TRUE(succeeded(session.login()));
+    EXPECT_TRUE(failedWith(session.client.retrieve(QStringLiteral("fehlt.txt"), local), 550));
     QFile file(local);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("alter Inhalt"));
@@ -512,15 +521,36 @@ TEST(FtpTranscript, ARefusedUploadEndsWithTheRefusalAndKeepsTheSession)
     }
     Session session(QString::fromUtf8(kLogin) + "C: PASV\nPASV\nS: 227 Passiv (127,0,0,1,%P1,%P2)\n"
                                                  "C: STOR voll.bin\nS: 552 Kein Platz\nC: PWD\nS: 257 \"/\"\n");
-    ASSERT_TRUE(session.login());
-    session.client.settings().hostFileName = QStringLiteral("voll.bin");
-    session.client.settings().localFileName = local;
+    ASSERT_TRUE(succeeded(session.login()));
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(session.client.put());
-    EXPECT_EQ(session.client.errorCode(), 552);
+    const TransferResult result = session.client.store(QStringLiteral("voll.bin"), local);
+    EXPECT_TRUE(failedWith(result, 552));
+    EXPECT_EQ(result.category, ErrorCategory::Permanent);
     EXPECT_LT(clock.elapsed(), 1000);
-    EXPECT_TRUE(session.client.pwd()) << session.client.errorText().toStdString();
+    EXPECT_TRUE(succeeded(session.client.printDirectory()));
+    EXPECT_TRUE(session.server.waitForEnd()) << session.server.failures().join('\n').toStdString();
+}
+
+TEST(FtpTranscript, LocalFileProblemsFailPermanentlyBeforeAnythingIsSent)
+{
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("ziel.txt"));
+    const QString link = folder.filePath(QStringLiteral("verweis.txt"));
+    ASSERT_TRUE(QFile::link(target, link));
+    Session session(QString::fromUtf8(kLogin) + "C: NOOP\nS: 200 Ok\n");
+    ASSERT_TRUE(succeeded(session.login()));
+    const TransferResult results[] = {
+        session.client.store(QStringLiteral("fehlt.bin"), folder.filePath(QStringLiteral("fehlt.bin"))),
+        session.client.retrieve(QStringLiteral("a.txt"), link),
+    };
+    for (const TransferResult &result : results) {
+        EXPECT_TRUE(failedWith(result, 426));
+        EXPECT_EQ(result.category, ErrorCategory::Permanent) << result.errorText.toStdString();
+        EXPECT_EQ(result.replyCode, 0) << "nothing was sent";
+    }
+    EXPECT_FALSE(QFileInfo::exists(target)) << "nothing is written through a link";
+    EXPECT_TRUE(succeeded(session.client.raw(QStringLiteral("NOOP"))));
     EXPECT_TRUE(session.server.waitForEnd()) << session.server.failures().join('\n').toStdString();
 }
 
@@ -530,12 +560,13 @@ TEST(FtpTranscript, ATransferShortOfItsAnnouncedSizeFails)
     Session session(QString::fromUtf8(kLogin) + "C: PASV\nPASV\nS: 227 Passiv (127,0,0,1,%P1,%P2)\n"
                                                  "C: RETR halb.bin\nS: 150 Kommt (1000 bytes)\nDATA-SEND-SIZE: 500\n"
                                                  "S: 226 Fertig\n");
-    ASSERT_TRUE(session.login());
-    session.client.settings().hostFileName = QStringLiteral("halb.bin");
-    session.client.settings().localFileName = folder.filePath(QStringLiteral("halb.bin"));
-    EXPECT_FALSE(session.client.get());
-    EXPECT_EQ(session.client.errorCode(), 426);
-    EXPECT_TRUE(session.client.errorText().contains(QLatin1String("500 von 1000"))) << session.client.errorText().toStdString();
+    ASSERT_TRUE(succeeded(session.login()));
+    const TransferResult result = session.client.retrieve(QStringLiteral("halb.bin"), folder.filePath(QStringLiteral("halb.bin")));
+    EXPECT_TRUE(failedWith(result, 426));
+    EXPECT_TRUE(result.errorText.contains(QLatin1String("500 von 1000"))) << result.errorText.toStdString();
+    EXPECT_EQ(result.bytes, 500);
+    EXPECT_EQ(result.replyCode, 226) << "the server's last word, although the transfer failed";
+    EXPECT_EQ(result.category, ErrorCategory::Retryable);
 }
 
 TEST(FtpTranscript, AnOversizedReplyEndsTheSession)
@@ -545,10 +576,8 @@ TEST(FtpTranscript, AnOversizedReplyEndsTheSession)
     for (int i = 0; i < 1100; ++i)
         transcript += line;
     Session session(transcript);
-    ASSERT_TRUE(session.login());
-    session.client.settings().localFileName = QStringLiteral("HELP");
-    EXPECT_FALSE(session.client.quote());
-    EXPECT_EQ(session.client.errorCode(), 426);
+    ASSERT_TRUE(succeeded(session.login()));
+    EXPECT_TRUE(failedWith(session.client.raw(QStringLiteral("HELP")), 426));
     EXPECT_FALSE(session.client.connected());
     EXPECT_EQ(session.closed, QList<int>{0});
 }
@@ -556,24 +585,27 @@ TEST(FtpTranscript, AnOversizedReplyEndsTheSession)
 TEST(FtpTranscript, AServerThatClosesGives421AndClosesTheSession)
 {
     Session session(QString::fromUtf8(kLogin) + "C: PWD\nCLOSE\n");
-    ASSERT_TRUE(session.login());
-    EXPECT_FALSE(session.client.pwd());
-    EXPECT_EQ(session.client.errorCode(), 421);
+    ASSERT_TRUE(succeeded(session.login()));
+    const FolderResult closed = session.client.printDirectory();
+    EXPECT_TRUE(failedWith(closed, 421));
+    EXPECT_EQ(closed.category, ErrorCategory::Retryable) << "a new session may succeed";
     EXPECT_FALSE(session.client.connected());
     EXPECT_EQ(session.closed.size(), 1);
-    EXPECT_FALSE(session.client.pwd());
-    EXPECT_EQ(session.client.errorCode(), 600) << "no connection";
+    const FolderResult unconnected = session.client.printDirectory();
+    EXPECT_TRUE(failedWith(unconnected, 600)) << "no connection";
+    EXPECT_EQ(unconnected.category, ErrorCategory::Retryable);
 }
 
 TEST(FtpTranscript, ExplicitTlsRefusedNeverSendsTheLogin)
 {
     Session session("S: 220 Willkommen\nC: AUTH TLS\nS: 500 Kenne ich nicht\n");
     session.client.settings().sslType = SslType::sslTypeAuthTls;
-    ASSERT_TRUE(session.client.open());
-    EXPECT_FALSE(session.client.auth());
-    EXPECT_EQ(session.client.errorCode(), 500);
-    EXPECT_FALSE(session.client.user());
-    EXPECT_FALSE(session.client.pass());
+    ASSERT_TRUE(succeeded(session.client.open()));
+    EXPECT_TRUE(failedWith(session.client.startTls(), 500));
+    const RequestResult user = session.client.sendUserName();
+    EXPECT_TRUE(failedWith(user, 426));
+    EXPECT_EQ(user.category, ErrorCategory::Permanent);
+    EXPECT_FALSE(session.client.sendPassword().ok());
     EXPECT_TRUE(session.server.waitForEnd()) << session.server.failures().join('\n').toStdString();
     EXPECT_FALSE(session.server.received().contains(QStringLiteral("USER anna")));
 }
@@ -598,8 +630,8 @@ TEST(FtpTranscript, ProxyLoginNamesTheServerAndItsPort)
         settings.hostName = QStringLiteral("ftp.example.org");
         settings.port = QString::fromLatin1(c.port);
         settings.passive = false; // the proxy forces passive
-        ASSERT_TRUE(session.login()) << c.user << ": " << session.client.errorText().toStdString();
-        EXPECT_TRUE(session.client.dir()) << session.client.errorText().toStdString();
+        ASSERT_TRUE(succeeded(session.login())) << c.user;
+        EXPECT_TRUE(succeeded(session.client.list()));
         EXPECT_TRUE(session.server.waitForEnd()) << session.server.failures().join('\n').toStdString();
     }
 }

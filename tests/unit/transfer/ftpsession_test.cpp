@@ -332,16 +332,20 @@ TEST(FtpSession, ReadServerFolderListsInAsciiAndShowsTheLines)
                                             // TYPE A is in force since the login: the client does not repeat it.
                                             "C: PASV\nPASV\nS: 227 Passiv (127,0,0,1,%P1,%P2)\n"
                                             "C: LIST\nS: 150 Liste kommt\n"
-                                            "DATA-SEND: -rw-r--r-- 1 a a 5 Jan 1 2024 x.txt\\r\\n\nS: 226 Fertig\nIDLE\n"));
+                                            "DATA-SEND: -rw-r--r-- 1 a a 5 Jan 1 2024 x.txt\\r\\n\nS: 226 Fertig\n"
+                                            "C: PASV\nPASV\nS: 227 Passiv (127,0,0,1,%P1,%P2)\n"
+                                            "C: LIST\nS: 150 Liste kommt\n"
+                                            "DATA-SEND: -rw-r--r-- 1 a a 5 Jan 1 2024 y.txt\\r\\n\nS: 226 Fertig\nIDLE\n"));
     Fixture f(server.port());
     f.session.connectToServer();
     ASSERT_TRUE(f.session.loggedIn);
-    f.client.settings().hostFileName = QStringLiteral("alt");
-    EXPECT_TRUE(f.session.readServerFolder()) << f.log().toStdString();
-    EXPECT_EQ(f.client.listing(), QByteArray("-rw-r--r-- 1 a a 5 Jan 1 2024 x.txt\r\n"));
-    EXPECT_FALSE(f.client.settings().displayFileFlag);
-    EXPECT_TRUE(f.client.settings().hostFileName.isEmpty());
-    EXPECT_TRUE(f.client.settings().binary) << "the transfer type setting is kept";
+    const std::optional<QByteArray> listing = f.session.readServerFolder();
+    ASSERT_TRUE(listing.has_value()) << f.log().toStdString();
+    EXPECT_EQ(*listing, QByteArray("-rw-r--r-- 1 a a 5 Jan 1 2024 x.txt\r\n"));
+    EXPECT_TRUE(f.log().contains(QLatin1String("1 a a 5 Jan 1 2024 x.txt"))) << f.log().toStdString();
+    // Showing the lines was for that listing only.
+    ASSERT_TRUE(f.client.list().ok()) << f.log().toStdString();
+    EXPECT_FALSE(f.log().contains(QLatin1String("y.txt"))) << f.log().toStdString();
     EXPECT_TRUE(server.failures().isEmpty()) << server.failures().join('\n').toStdString();
     f.client.abort();
 }
