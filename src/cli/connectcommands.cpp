@@ -103,10 +103,10 @@ int connectCommand(Context &context, const QStringList &arguments)
     SessionAssembly assembly(workspace, context.messages(), prompt);
     FtpSession &session = assembly.session();
     ftp::FtpClient &client = assembly.client();
-    session.windowCaption = QStringLiteral("loftwing-cli");
+    session.setWindowCaption(QStringLiteral("loftwing-cli"));
 
     session.connectToServer();
-    if (!session.loggedIn || !client.connected()) {
+    if (!session.isLoggedIn() || !client.connected()) {
         assembly.dropConnection();
         return exitcode::NoConnection;
     }
@@ -140,9 +140,9 @@ int trustCommand(Context &context, const QStringList &arguments)
     {
         SessionAssembly assembly(workspace, context.messages(), prompt);
         assembly.setCertificateTrust(&trust);
-        assembly.session().windowCaption = QStringLiteral("loftwing-cli");
+        assembly.session().setWindowCaption(QStringLiteral("loftwing-cli"));
         assembly.session().connectToServer();
-        loggedIn = assembly.session().loggedIn && assembly.client().connected();
+        loggedIn = assembly.session().isLoggedIn() && assembly.client().connected();
         serverCertificate = assembly.client().peerCertificate();
         assembly.quit();
     }

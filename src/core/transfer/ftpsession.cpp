@@ -192,22 +192,20 @@ void FtpSession::connectToServer()
 
     m_workspace.abortFlag().clear();
     if (!m_client.connected())
-        loggedIn = false;
-    if (loggedIn)
+        m_loggedIn = false;
+    if (m_loggedIn)
         return;
 
     m_workspace.dropUnstampedLogLines();
-    sessionLast = sessionStart;
+    m_sessionLast = m_sessionStart;
     emit statusHintCleared();
-    loginFolder.clear();
+    m_loginFolder.clear();
 
     if (!checkConnectionSettings())
         return;
 
-    lineReady = true;
-    if (dialUp)
-        dialUp();
-    if (!lineReady)
+    m_lineReady = !m_dialUpStep || m_dialUpStep();
+    if (!m_lineReady)
         return;
 
     ftp::FtpSettings &settings = m_client.settings();
@@ -220,7 +218,7 @@ void FtpSession::connectToServer()
         Workspace &workspace;
         ~EndBusy() { workspace.endBusy(); }
     } endBusy{m_workspace};
-    connecting = false;
+    m_connecting = false;
 
     writeConnectionReport();
     applyConnectionType();
@@ -235,9 +233,9 @@ void FtpSession::connectToServer()
     QElapsedTimer elapsed;
     elapsed.start();
     const qint64 deadlineMs = settings.effectiveTimeoutMs();
-    connecting = true;
-    sessionOpen = false;
-    loggedIn = false;
+    m_connecting = true;
+    m_sessionOpen = false;
+    m_loggedIn = false;
     if (config.bandLimit >= 3) {
         settings.bandwidthControl = true;
         settings.bandwidthLimit = static_cast<qint64>(config.bandLimit) * 1024;
@@ -254,7 +252,7 @@ void FtpSession::connectToServer()
         return;
     runLoginChain();
 
-    while (elapsed.elapsed() < deadlineMs && !loggedIn && connecting) {
+    while (elapsed.elapsed() < deadlineMs && !m_loggedIn && m_connecting) {
         if (m_workspace.abortFlag().isSet()) {
             clearState();
             break;
@@ -273,7 +271,7 @@ void FtpSession::writeConnectionReport()
     const QLocale locale;
     const QDateTime now = m_workspace.clock();
 
-    QString caption = windowCaption.trimmed();
+    QString caption = m_windowCaption.trimmed();
     while (caption.contains(QStringLiteral("  ")))
         caption.replace(QStringLiteral("  "), QStringLiteral(" "));
 
@@ -290,8 +288,8 @@ void FtpSession::writeConnectionReport()
         + QSysInfo::kernelType() + QStringLiteral(" sockets, Qt ") + QString::fromLatin1(qVersion()));
     log(QStringLiteral("|Loftwing    : ")
         + (QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString()));
-    if (!skinFile.isEmpty())
-        log(QStringLiteral("|Skin            : ") + skinFile);
+    if (!m_skinFile.isEmpty())
+        log(QStringLiteral("|Skin            : ") + m_skinFile);
     log(QStringLiteral("|Laufzeit        : ") + durationText(processSeconds()));
     log(QStringLiteral("|Speicher        : ") + processMemory());
     log(QStringLiteral("|OS              : ") + QSysInfo::prettyProductName()
@@ -327,8 +325,8 @@ void FtpSession::writeConnectionReport()
     log(QStringLiteral("|Startverzeichnis: ") + config.serverFolder);
     log(QStringLiteral("|Port            : ") + settings.port);
     log(QStringLiteral("|Timeout         : ") + QString::number(settings.timeout) + QStringLiteral(" Sekunden"));
-    const QString mode = transferMode == TransferMode::Ascii    ? QStringLiteral("ASCII")
-                         : transferMode == TransferMode::Binary ? QStringLiteral("Binär")
+    const QString mode = m_transferMode == TransferMode::Ascii    ? QStringLiteral("ASCII")
+                         : m_transferMode == TransferMode::Binary ? QStringLiteral("Binär")
                                                                 : QStringLiteral("Auto");
     log(QStringLiteral("|Transfermodus   : ") + mode);
 }
@@ -394,7 +392,7 @@ void FtpSession::applyConnectionType()
 
 void FtpSession::runLoginChain()
 {
-    serverFolder.clear();
+    m_serverFolder.clear();
     const ftp::FtpSettings &settings = m_client.settings();
     if (settings.sslType != SslType::sslTypeNone) {
         if (m_client.startTls().ok()) {
@@ -402,7 +400,7 @@ void FtpSession::runLoginChain()
         } else if (settings.sslType != SslType::sslTypeImplizit) {
             // Explicit TLS refused: the password is never sent in clear.
             m_workspace.abortFlag().set();
-            connecting = false;
+            m_connecting = false;
             return;
         }
     }
@@ -438,8 +436,8 @@ void FtpSession::runLoginChain()
 
 void FtpSession::loginCompleted()
 {
-    connecting = false;
-    loggedIn = true;
+    m_connecting = false;
+    m_loggedIn = true;
     emit disconnectEnabledChanged(true);
 
     m_client.setType(ftp::TransferType::Ascii);
@@ -449,33 +447,33 @@ void FtpSession::loginCompleted()
     m_client.features();
     m_workspace.logMuted = muted;
 
-    if (!printServerFolder(m_client, serverFolder))
+    if (!printServerFolder(m_client, m_serverFolder))
         return;
     const QString folder = m_workspace.project().config.serverFolder;
     if (!folder.isEmpty())
         changeServerFolder(folder);
-    loginFolder = serverFolder;
-    if (!loginFolder.endsWith(u'/'))
-        loginFolder += u'/';
+    m_loginFolder = m_serverFolder;
+    if (!m_loginFolder.endsWith(u'/'))
+        m_loginFolder += u'/';
 }
 
 bool FtpSession::canContinue() const
 {
-    return !m_workspace.abortFlag().isSet() && loggedIn && m_client.connected() && !closing;
+    return !m_workspace.abortFlag().isSet() && m_loggedIn && m_client.connected() && !m_closing;
 }
 
 bool FtpSession::runRequest(const std::function<bool()> &request)
 {
-    if (commandBusy)
+    if (m_commandBusy)
         return false;
-    commandBusy = true;
+    m_commandBusy = true;
     struct Release
     {
         bool &busy;
         ~Release() { busy = false; }
-    } release{commandBusy};
+    } release{m_commandBusy};
 
-    if (!m_client.connected() || !loggedIn || m_workspace.abortFlag().isSet())
+    if (!m_client.connected() || !m_loggedIn || m_workspace.abortFlag().isSet())
         return false;
     if (m_workspace.mode() == WindowMode::Client) {
         BusyGuard busy(m_workspace);
@@ -515,7 +513,7 @@ bool FtpSession::changeServerFolder(const QString &folder)
 {
     const QString path = folder.isEmpty() ? QStringLiteral("/") : folder;
     return runRequest([&] { return m_client.changeDirectory(path).ok(); })
-           && runRequest([this] { return printServerFolder(m_client, serverFolder); });
+           && runRequest([this] { return printServerFolder(m_client, m_serverFolder); });
 }
 
 std::optional<QByteArray> FtpSession::readServerFolder()
@@ -572,7 +570,7 @@ void FtpSession::disconnectClient()
 void FtpSession::stop()
 {
     m_workspace.abortFlag().set();
-    if (connecting) {
+    if (m_connecting) {
         clearState();
         m_client.abort();
     }
@@ -580,27 +578,27 @@ void FtpSession::stop()
 
 void FtpSession::trafficTick(bool moved)
 {
-    sessionLast = m_workspace.clock();
+    m_sessionLast = m_workspace.clock();
     if (moved) {
-        idleSeconds = 0;
+        m_idleSeconds = 0;
         return;
     }
-    if (m_workspace.mode() != WindowMode::Client || !keepAlive)
+    if (m_workspace.mode() != WindowMode::Client || !m_keepAlive)
         return;
-    if (++idleSeconds >= 60) {
-        idleSeconds = 0;
-        runRequest([this] { return printServerFolder(m_client, serverFolder); });
+    if (++m_idleSeconds >= 60) {
+        m_idleSeconds = 0;
+        runRequest([this] { return printServerFolder(m_client, m_serverFolder); });
     }
 }
 
 void FtpSession::onTrafficTimer()
 {
     const qint64 bytes = m_client.totalSent() + m_client.totalReceived();
-    const qint64 moved = bytes - trafficTotal;
+    const qint64 moved = bytes - m_trafficTotal;
     emit throughputShown(TransferProgress::rateText(moved));
-    trafficTotal = bytes;
+    m_trafficTotal = bytes;
     trafficTick(moved != 0);
-    emit connectedTimeShown(TransferProgress::clockText(sessionStart.msecsTo(sessionLast)));
+    emit connectedTimeShown(TransferProgress::clockText(m_sessionStart.msecsTo(m_sessionLast)));
 }
 
 QString FtpSession::sessionSizeText(qint64 size)
@@ -617,9 +615,9 @@ QString FtpSession::sessionSizeText(qint64 size)
 
 void FtpSession::clearState()
 {
-    connecting = false;
-    sessionOpen = false;
-    loggedIn = false;
+    m_connecting = false;
+    m_sessionOpen = false;
+    m_loggedIn = false;
 }
 
 QString FtpSession::connectHostName() const
@@ -635,7 +633,7 @@ void FtpSession::onRequestDone(FtpRequest request, int error)
     switch (request) {
     case FtpRequest::Open:
         m_workspace.abortFlag().set();
-        connecting = false;
+        m_connecting = false;
         m_workspace.writeToLog(ftp::ErrorText(error, true) + u'\r'
                           + QStringLiteral("Es konnte keine Verbindug zum FTP-Server hergestellt werden"));
         break;
@@ -643,7 +641,7 @@ void FtpSession::onRequestDone(FtpRequest request, int error)
     case FtpRequest::Pass:
     case FtpRequest::Acct:
         m_workspace.abortFlag().set();
-        connecting = false;
+        m_connecting = false;
         break;
     default:
         if (!m_workspace.abortFlag().isSet()) {
@@ -658,11 +656,11 @@ void FtpSession::onSessionConnected(int error)
 {
     if (error != 0)
         return;
-    sessionOpen = true;
-    sessionStart = m_workspace.clock();
-    sessionLast = sessionStart;
-    trafficTotal = m_client.totalSent() + m_client.totalReceived();
-    idleSeconds = 0;
+    m_sessionOpen = true;
+    m_sessionStart = m_workspace.clock();
+    m_sessionLast = m_sessionStart;
+    m_trafficTotal = m_client.totalSent() + m_client.totalReceived();
+    m_idleSeconds = 0;
     m_trafficTimer->start();
     emit sessionStarted();
 }
@@ -677,8 +675,8 @@ void FtpSession::onSessionClosed(int error)
     // The error text carries its own "! ".
     if (error != 0)
         m_workspace.writeToLog(ftp::ErrorText(error, false));
-    if (sessionStart.isValid() && sessionLast > sessionStart) {
-        m_workspace.writeToLog(QStringLiteral("+ Verbunden mit Server : ") + durationText(sessionStart.secsTo(sessionLast))
+    if (m_sessionStart.isValid() && m_sessionLast > m_sessionStart) {
+        m_workspace.writeToLog(QStringLiteral("+ Verbunden mit Server : ") + durationText(m_sessionStart.secsTo(m_sessionLast))
                           + QStringLiteral(" Total gesendet : ") + sessionSizeText(m_client.totalSent())
                           + QStringLiteral(" Total empfangen : ") + sessionSizeText(m_client.totalReceived()));
     }

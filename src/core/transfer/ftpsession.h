@@ -43,30 +43,31 @@ public:
     // project into the client; called after a project was loaded.
     void takeProjectSettings();
 
-    // Connection state.
-    bool connecting = false;  // from the open request until the login completed or failed
-    bool sessionOpen = false; // the control connection is up
-    bool loggedIn = false;    // the login completed; only then are requests issued
-    bool commandBusy = false; // a request of runRequest runs
-    bool lineReady = true;    // the way to the network is usable (result of the dial-up step)
-    QString serverFolder;     // the folder of the last PWD
-    QString loginFolder;      // the folder after login, ending in "/"; empty when unknown
-    QDateTime sessionStart;
-    QDateTime sessionLast;
-    qint64 trafficTotal = 0;
-    int idleSeconds = 0;
-    // The program is closing: nothing may continue.
-    bool closing = false;
-    // "Verbindung im FTP-Client halten" is ticked.
-    bool keepAlive = false;
-    // The transfer mode menu.
-    TransferMode transferMode = TransferMode::Auto;
+    // The connection state; the session alone changes it.
+    bool isConnecting() const { return m_connecting; }     // from open until the login completed or failed
+    bool isSessionOpen() const { return m_sessionOpen; }   // the control connection is up
+    bool isLoggedIn() const { return m_loggedIn; }         // the login completed; only then are requests issued
+    bool isCommandBusy() const { return m_commandBusy; }   // a request of runRequest runs
+    bool isLineReady() const { return m_lineReady; }       // the result of the last dial-up step
+    QString serverFolder() const { return m_serverFolder; } // the folder of the last PWD
+    QString loginFolder() const { return m_loginFolder; }  // the folder after login, ending in "/"; empty when unknown
+    int idleSeconds() const { return m_idleSeconds; }
+    bool isClosing() const { return m_closing; }
 
-    // Values of the connection report that the window knows.
-    QString windowCaption = QStringLiteral("Loftwing");
-    QString skinFile; // empty when no skin is in use
-    // The dial-up step; sets lineReady. Without one the line counts as ready.
-    std::function<void()> dialUp;
+    // The program is closing: nothing may continue.
+    void setClosing() { m_closing = true; }
+    // "Verbindung im FTP-Client halten" is ticked.
+    void setKeepAlive(bool on) { m_keepAlive = on; }
+    // The transfer mode menu.
+    TransferMode transferMode() const { return m_transferMode; }
+    void setTransferMode(TransferMode mode) { m_transferMode = mode; }
+    // Values of the connection report that the front end knows: its caption and the skin in use
+    // (empty when none).
+    void setWindowCaption(const QString &caption) { m_windowCaption = caption; }
+    void setSkinFile(const QString &file) { m_skinFile = file; }
+    // The dial-up step before a connection; true when the way to the network is usable. Without
+    // one the line counts as ready.
+    void setDialUpStep(std::function<bool()> step) { m_dialUpStep = std::move(step); }
 
     // True when the settings allow a connection; shows every failed check in one box, asks for a
     // missing password.
@@ -144,6 +145,24 @@ private:
     ftp::FtpClient &m_client;
     TextPrompt &m_prompt;
     QTimer *m_trafficTimer = nullptr;
+
+    bool m_connecting = false;
+    bool m_sessionOpen = false;
+    bool m_loggedIn = false;
+    bool m_commandBusy = false;
+    bool m_lineReady = true;
+    QString m_serverFolder;
+    QString m_loginFolder;
+    QDateTime m_sessionStart;
+    QDateTime m_sessionLast;
+    qint64 m_trafficTotal = 0;
+    int m_idleSeconds = 0;
+    bool m_closing = false;
+    bool m_keepAlive = false;
+    TransferMode m_transferMode = TransferMode::Auto;
+    QString m_windowCaption = QStringLiteral("Loftwing");
+    QString m_skinFile;
+    std::function<bool()> m_dialUpStep;
 };
 
 } // namespace loftwing

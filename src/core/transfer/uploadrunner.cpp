@@ -157,7 +157,7 @@ void UploadRunner::runCollected(JobSelection selection, const std::function<void
 bool UploadRunner::connected()
 {
     m_session.connectToServer();
-    counts.loggedIn = counts.loggedIn || m_session.loggedIn;
+    counts.loggedIn = counts.loggedIn || m_session.isLoggedIn();
     return m_session.canContinue();
 }
 
@@ -177,7 +177,7 @@ void UploadRunner::setPermissionsOfMarked(const QString &attribute)
     if (attribute.size() != 3 || !collectJobs(JobSelection::MarkedToSend))
         return;
     m_session.connectToServer();
-    if (m_session.loggedIn && m_session.canContinue())
+    if (m_session.isLoggedIn() && m_session.canContinue())
         setPermissionsOfJobs(attribute);
 }
 
@@ -278,7 +278,7 @@ void UploadRunner::sendJobs()
 
     m_workspace.selection().clear();
     m_workspace.beginBusy();
-    const TransferMode mode = m_session.transferMode;
+    const TransferMode mode = m_session.transferMode();
     const ProjectConfig &config = m_workspace.project().config;
     for (const TransferJob &job : jobs)
         m_progress.totalBytes += qMax<qint64>(job.size, 0);
@@ -346,7 +346,7 @@ bool UploadRunner::putFile(const QString &serverName, const QString &localName, 
 std::optional<qint64> UploadRunner::sendFile(const QString &serverName, const QString &localName, bool ascii,
                                              qint64 size, bool resume)
 {
-    if (!m_session.loggedIn)
+    if (!m_session.isLoggedIn())
         return std::nullopt;
     ftp::FtpClient &client = m_session.client();
     const ftp::TransferType type = ascii ? ftp::TransferType::Ascii : ftp::TransferType::Binary;
@@ -404,7 +404,7 @@ void UploadRunner::makeRelativeFolders()
     const TransferList &jobs = m_workspace.transferList();
     if (jobs.empty())
         return;
-    checkFolders(uploadrules::relativeFolders(jobs, m_session.loginFolder), false);
+    checkFolders(uploadrules::relativeFolders(jobs, m_session.loginFolder()), false);
 }
 
 void UploadRunner::makeAbsoluteFolders()
@@ -432,7 +432,7 @@ void UploadRunner::checkFolders(const QStringList &folders, bool stopAtFailure)
         }
     }
     // Relative server names resolve against the login folder again.
-    m_session.changeServerFolder(m_session.loginFolder);
+    m_session.changeServerFolder(m_session.loginFolder());
     m_workspace.showStatus(QString());
 }
 
@@ -515,7 +515,7 @@ void UploadRunner::setPermissionsOfJobs(const QString &attribute)
 qint64 UploadRunner::putEachJob()
 {
     qint64 bytes = 0;
-    const TransferMode mode = m_session.transferMode;
+    const TransferMode mode = m_session.transferMode();
     const QString &asciiList = m_workspace.project().config.asciiExtensions;
     for (const TransferJob &job : m_workspace.transferList()) {
         if (!m_session.canContinue())
@@ -532,7 +532,7 @@ bool UploadRunner::uploadSingleFile(const QString &localName, const QString &ser
     const qint64 size = QFileInfo(localName).size();
     bool complete = false;
     m_session.connectToServer();
-    if (m_session.loggedIn) {
+    if (m_session.isLoggedIn()) {
         TransferList &jobs = m_workspace.transferList();
         jobs.clear();
         TransferJob job;

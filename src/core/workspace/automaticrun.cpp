@@ -88,8 +88,8 @@ AutorunResult runProjectAutomatically(Workspace &workspace, Messages &messages, 
 {
     NoTextPrompt noPrompt;
     SessionAssembly assembly(workspace, messages, options.prompt ? *options.prompt : noPrompt);
-    assembly.session().windowCaption = options.windowCaption;
-    assembly.session().transferMode = options.transferMode;
+    assembly.session().setWindowCaption(options.windowCaption);
+    assembly.session().setTransferMode(options.transferMode);
     const AutorunResult result = AutomaticRun(workspace, messages, assembly.runner()).run(projectName, options);
     assembly.dropConnection();
     return result;

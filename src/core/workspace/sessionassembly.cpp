@@ -45,14 +45,14 @@ void SessionAssembly::dropConnection()
 
 void SessionAssembly::quit()
 {
-    if (m_session->loggedIn && m_client->connected())
+    if (m_session->isLoggedIn() && m_client->connected())
         m_client->quit();
     dropConnection();
 }
 
 void SessionAssembly::close()
 {
-    m_session->closing = true;
+    m_session->setClosing();
     m_workspace.abortFlag().set();
     dropConnection();
 }

@@ -329,7 +329,7 @@ void MainWindow::startUp()
 
     const QString caption = versionCaption();
     setWindowTitle(caption);
-    m_session->session().windowCaption = caption;
+    m_session->session().setWindowCaption(caption);
     m_statusBar->clearProgress();
     store.writeString(settingskeys::Base, QStringLiteral("caption"), caption);
 

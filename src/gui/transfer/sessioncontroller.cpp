@@ -28,8 +28,8 @@ SessionController::SessionController(Workspace &workspace, Messages &messages, M
     m_session = &m_assembly->session();
     m_progress = &m_assembly->progress();
     m_assembly->setCertificateTrust(m_certificateQuestion.get());
-    m_session->windowCaption = window.windowTitle();
-    m_session->dialUp = [this] { m_session->lineReady = m_dialUp.dialUpIfNeeded(); };
+    m_session->setWindowCaption(window.windowTitle());
+    m_session->setDialUpStep([this] { return m_dialUp.dialUpIfNeeded(); });
 
     // Hanging up the line takes the FTP session down with it.
     connect(&m_dialUp, &DialUpSession::sessionAbortRequested, this, [this] {
@@ -82,8 +82,8 @@ void SessionController::connectActions()
     for (const char *name : {"transferModeAscii", "transferModeBinary", "transferModeAuto"})
         connect(m_actions.action(QLatin1String(name)), &QAction::toggled, this, [this] { takeTransferMode(); });
     QAction *keepAlive = m_actions.action(QStringLiteral("keepClientConnection"));
-    connect(keepAlive, &QAction::toggled, this, [this](bool on) { m_session->keepAlive = on; });
-    m_session->keepAlive = keepAlive->isChecked();
+    connect(keepAlive, &QAction::toggled, this, [this](bool on) { m_session->setKeepAlive(on); });
+    m_session->setKeepAlive(keepAlive->isChecked());
     QAction *debugger = m_actions.action(QStringLiteral("debugLog"));
     connect(debugger, &QAction::toggled, this, [this](bool on) { m_client->setDebugEnabled(on); });
     takeTransferMode();
@@ -118,11 +118,11 @@ void SessionController::connectStatusBar()
 void SessionController::takeTransferMode()
 {
     if (m_actions.action(QStringLiteral("transferModeAscii"))->isChecked())
-        m_session->transferMode = TransferMode::Ascii;
+        m_session->setTransferMode(TransferMode::Ascii);
     else if (m_actions.action(QStringLiteral("transferModeBinary"))->isChecked())
-        m_session->transferMode = TransferMode::Binary;
+        m_session->setTransferMode(TransferMode::Binary);
     else
-        m_session->transferMode = TransferMode::Auto;
+        m_session->setTransferMode(TransferMode::Auto);
 }
 
 void SessionController::onProjectLoaded()

@@ -77,7 +77,7 @@ TEST_F(SessionWindowTest, ConnectShowsTheReportAndTheSessionUntilDisconnected)
 
     window->actions().action(QStringLiteral("connectToServer"))->trigger();
     FtpSession &session = window->session().session();
-    ASSERT_TRUE(session.loggedIn) << log().toStdString();
+    ASSERT_TRUE(session.isLoggedIn()) << log().toStdString();
     EXPECT_TRUE(log().contains(QStringLiteral("Server Name     : ") + m_server.address())) << log().toStdString();
     EXPECT_TRUE(log().contains(QStringLiteral("< 230")));
     EXPECT_FALSE(log().contains(test::PyftpdlibServer::password())) << "no password in the log";
@@ -88,7 +88,7 @@ TEST_F(SessionWindowTest, ConnectShowsTheReportAndTheSessionUntilDisconnected)
     window->actions().action(QStringLiteral("stopClient"))->trigger();
     QElapsedTimer waited;
     waited.start();
-    while (session.sessionOpen && waited.elapsed() < 5000)
+    while (session.isSessionOpen() && waited.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_FALSE(session.trafficTimer()->isActive());
     EXPECT_TRUE(bar.panelText(MainStatusBar::ConnectedTime).isEmpty());
@@ -99,7 +99,7 @@ TEST_F(SessionWindowTest, AWrongPasswordLeavesTheServersRefusalInTheLog)
 {
     auto window = startWindow({}, QStringLiteral("falsch"));
     window->actions().action(QStringLiteral("connectToServer"))->trigger();
-    EXPECT_FALSE(window->session().session().loggedIn);
+    EXPECT_FALSE(window->session().session().isLoggedIn());
     EXPECT_TRUE(log().contains(QStringLiteral("< 530"))) << log().toStdString();
 }
 
@@ -114,7 +114,7 @@ TEST_F(SessionWindowTest, StopDuringASlowLoginEndsItAtOnce)
     elapsed.start();
     window->actions().action(QStringLiteral("connectToServer"))->trigger();
     EXPECT_LT(elapsed.elapsed(), 2500);
-    EXPECT_FALSE(window->session().session().loggedIn);
+    EXPECT_FALSE(window->session().session().isLoggedIn());
     EXPECT_FALSE(window->session().client().connected());
 }
 

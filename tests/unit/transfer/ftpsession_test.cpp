@@ -83,12 +83,12 @@ TEST(FtpSession, UserAnswered230StillGetsPassAndTheLoginFolderEndsInASlash)
     Fixture f(server.port());
     f.session.connectToServer();
 
-    EXPECT_TRUE(f.session.loggedIn);
-    EXPECT_FALSE(f.session.connecting);
-    EXPECT_TRUE(f.session.sessionOpen);
+    EXPECT_TRUE(f.session.isLoggedIn());
+    EXPECT_FALSE(f.session.isConnecting());
+    EXPECT_TRUE(f.session.isSessionOpen());
     EXPECT_TRUE(f.session.canContinue());
-    EXPECT_EQ(f.session.serverFolder, QStringLiteral("/home/web"));
-    EXPECT_EQ(f.session.loginFolder, QStringLiteral("/home/web/"));
+    EXPECT_EQ(f.session.serverFolder(), QStringLiteral("/home/web"));
+    EXPECT_EQ(f.session.loginFolder(), QStringLiteral("/home/web/"));
     EXPECT_TRUE(server.failures().isEmpty()) << server.failures().join('\n').toStdString();
     EXPECT_TRUE(server.received().contains(QStringLiteral("PASS geheim")));
 
@@ -122,9 +122,9 @@ TEST(FtpSession, APwdFailureAfterLoginLeavesTheLoginFolderEmpty)
     f.workspace.project().config.serverFolder = QStringLiteral("/www");
     f.session.connectToServer();
 
-    EXPECT_TRUE(f.session.loggedIn);
-    EXPECT_TRUE(f.session.loginFolder.isEmpty());
-    EXPECT_TRUE(f.session.serverFolder.isEmpty());
+    EXPECT_TRUE(f.session.isLoggedIn());
+    EXPECT_TRUE(f.session.loginFolder().isEmpty());
+    EXPECT_TRUE(f.session.serverFolder().isEmpty());
     EXPECT_FALSE(server.received().join(u'\n').contains(QLatin1String("CWD"))) << "the start folder is not changed";
     EXPECT_TRUE(f.log().contains(QLatin1String("550"))) << f.log().toStdString();
     f.client.abort();
@@ -136,15 +136,15 @@ TEST(FtpSession, AConnectWhileLoggedInWritesNothingAndSendsNothing)
                              QStringLiteral("C: PWD\nS: 257 \"/\" ist das Verzeichnis\nIDLE\n"));
     Fixture f(server.port());
     f.session.connectToServer();
-    ASSERT_TRUE(f.session.loggedIn);
-    EXPECT_EQ(f.session.loginFolder, QStringLiteral("/"));
+    ASSERT_TRUE(f.session.isLoggedIn());
+    EXPECT_EQ(f.session.loginFolder(), QStringLiteral("/"));
 
     const QStringList logBefore = f.workspace.logBuffer().lines();
     const QStringList sentBefore = server.received();
     f.session.connectToServer();
     EXPECT_EQ(f.workspace.logBuffer().lines(), logBefore);
     EXPECT_EQ(server.received(), sentBefore);
-    EXPECT_TRUE(f.session.loggedIn);
+    EXPECT_TRUE(f.session.isLoggedIn());
     f.client.abort();
 }
 
@@ -154,8 +154,8 @@ TEST(FtpSession, AWrongPasswordEndsQuietlyWithTheServersLine)
                                             "S: 530 Anmeldung falsch\nIDLE\n"));
     Fixture f(server.port());
     f.session.connectToServer();
-    EXPECT_FALSE(f.session.loggedIn);
-    EXPECT_FALSE(f.session.connecting);
+    EXPECT_FALSE(f.session.isLoggedIn());
+    EXPECT_FALSE(f.session.isConnecting());
     EXPECT_FALSE(f.session.canContinue());
     EXPECT_TRUE(f.workspace.abortFlag().isSet());
     const QString log = f.log();
@@ -171,7 +171,7 @@ TEST(FtpSession, AFailedOpenIsLoggedWithItsTextAndTheBandLimitApplies)
         Fixture f(port);
         f.workspace.project().config.bandLimit = limit;
         f.session.connectToServer();
-        EXPECT_FALSE(f.session.loggedIn);
+        EXPECT_FALSE(f.session.isLoggedIn());
         EXPECT_TRUE(f.log().contains(QLatin1String("Es konnte keine Verbindug zum FTP-Server hergestellt werden")))
             << f.log().toStdString();
         EXPECT_EQ(f.client.settings().bandwidthControl, limit == 3);
@@ -242,7 +242,7 @@ TEST(FtpSession, RunRequestRunsNothingWithoutALogin)
     bool ran = false;
     EXPECT_FALSE(f.session.runRequest([&ran] { return ran = true; }));
     EXPECT_FALSE(ran);
-    EXPECT_FALSE(f.session.commandBusy);
+    EXPECT_FALSE(f.session.isCommandBusy());
     EXPECT_EQ(f.session.serverFileSize(QStringLiteral("a.html")), 0);
 }
 
@@ -269,11 +269,11 @@ TEST(FtpSession, TheStartFolderIsChangedToAfterLoginAndNewFoldersGetTheirAttribu
     f.workspace.project().config.serverFolder = QStringLiteral("/www");
     f.workspace.project().config.folderAttribute = QStringLiteral("755");
     f.session.connectToServer();
-    ASSERT_TRUE(f.session.loggedIn);
-    EXPECT_EQ(f.session.loginFolder, QStringLiteral("/www/"));
+    ASSERT_TRUE(f.session.isLoggedIn());
+    EXPECT_EQ(f.session.loginFolder(), QStringLiteral("/www/"));
     EXPECT_TRUE(f.session.makeServerFolder(QStringLiteral("neu")));
     EXPECT_FALSE(f.session.makeServerFolder(QStringLiteral("alt")));
-    EXPECT_FALSE(f.session.commandBusy);
+    EXPECT_FALSE(f.session.isCommandBusy());
     EXPECT_TRUE(server.failures().isEmpty()) << server.failures().join('\n').toStdString();
     EXPECT_TRUE(f.log().contains(QLatin1String("550"))) << "a failed request is logged with its text";
     f.client.abort();
@@ -288,7 +288,7 @@ TEST(FtpSession, TheClosedSessionReportsItsTimeOnlyAfterATick)
         const QDateTime start = QDateTime::currentDateTime();
         f.workspace.clock = [start] { return start; };
         f.session.connectToServer();
-        ASSERT_TRUE(f.session.loggedIn);
+        ASSERT_TRUE(f.session.isLoggedIn());
         if (ticked) {
             f.workspace.clock = [start] { return start.addSecs(65); };
             f.session.trafficTick(false);
@@ -296,8 +296,8 @@ TEST(FtpSession, TheClosedSessionReportsItsTimeOnlyAfterATick)
         bool fileListShown = false;
         QObject::connect(&f.session, &FtpSession::fileListModeRequested, [&fileListShown] { fileListShown = true; });
         f.client.abort();
-        EXPECT_FALSE(f.session.loggedIn);
-        EXPECT_FALSE(f.session.sessionOpen);
+        EXPECT_FALSE(f.session.isLoggedIn());
+        EXPECT_FALSE(f.session.isSessionOpen());
         EXPECT_FALSE(f.workspace.abortFlag().isSet());
         EXPECT_TRUE(fileListShown);
         EXPECT_EQ(f.log().contains(QLatin1String("+ Verbunden mit Server : 00:01:05 Total gesendet : 0  bytes "
@@ -320,8 +320,8 @@ TEST(FtpSession, StopWhileConnectingEndsTheAttempt)
     clock.start();
     f.session.connectToServer();
     EXPECT_LT(clock.elapsed(), 2500);
-    EXPECT_FALSE(f.session.loggedIn);
-    EXPECT_FALSE(f.session.connecting);
+    EXPECT_FALSE(f.session.isLoggedIn());
+    EXPECT_FALSE(f.session.isConnecting());
     EXPECT_FALSE(f.client.connected());
 }
 
@@ -338,7 +338,7 @@ TEST(FtpSession, ReadServerFolderListsInAsciiAndShowsTheLines)
                                             "DATA-SEND: -rw-r--r-- 1 a a 5 Jan 1 2024 y.txt\\r\\n\nS: 226 Fertig\nIDLE\n"));
     Fixture f(server.port());
     f.session.connectToServer();
-    ASSERT_TRUE(f.session.loggedIn);
+    ASSERT_TRUE(f.session.isLoggedIn());
     const std::optional<QByteArray> listing = f.session.readServerFolder();
     ASSERT_TRUE(listing.has_value()) << f.log().toStdString();
     EXPECT_EQ(*listing, QByteArray("-rw-r--r-- 1 a a 5 Jan 1 2024 x.txt\r\n"));
@@ -357,16 +357,16 @@ TEST(FtpSession, KeepAliveSendsPwdAfterSixtyIdleSecondsInClientMode)
                                             "C: PWD\nS: 257 \"/\" ist das Verzeichnis\nIDLE\n"));
     Fixture f(server.port());
     f.session.connectToServer();
-    ASSERT_TRUE(f.session.loggedIn);
+    ASSERT_TRUE(f.session.isLoggedIn());
     f.workspace.setMode(WindowMode::Client);
-    f.session.keepAlive = true;
+    f.session.setKeepAlive(true);
     for (int second = 0; second < 59; ++second)
         f.session.trafficTick(second == 30);
     EXPECT_EQ(server.received().count(QStringLiteral("PWD")), 1) << "traffic reset the count";
-    EXPECT_EQ(f.session.idleSeconds, 28);
+    EXPECT_EQ(f.session.idleSeconds(), 28);
     for (int second = 0; second < 32; ++second)
         f.session.trafficTick(false);
-    EXPECT_EQ(f.session.idleSeconds, 0);
+    EXPECT_EQ(f.session.idleSeconds(), 0);
     EXPECT_EQ(server.received().count(QStringLiteral("PWD")), 2);
     f.client.abort();
 }

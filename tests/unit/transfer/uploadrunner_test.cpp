@@ -180,7 +180,7 @@ TEST(UploadRunner, FoldersAreMadeOnceEachParentFirstAndAFailedOneGivesThe501Line
         f.add(QString::fromUtf8(name), EntryState::StateChanged);
     ASSERT_TRUE(f.runner.collectJobs(JobSelection::ToSend));
     f.session.connectToServer();
-    ASSERT_TRUE(f.session.loggedIn);
+    ASSERT_TRUE(f.session.isLoggedIn());
 
     f.runner.makeRelativeFolders();
     expectScriptDone(server);
