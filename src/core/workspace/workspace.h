@@ -9,7 +9,12 @@
 #include "core/projects/projectsettings.h"
 #include "core/base/abortflag.h"
 #include "core/base/actiongate.h"
+#include "core/base/busyguard.h"
+#include "core/base/busystate.h"
 #include "core/base/logbuffer.h"
+#include "core/base/logsink.h"
+#include "core/base/runcontrol.h"
+#include "core/base/statusdisplay.h"
 #include "core/base/waithook.h"
 #include "core/tools/sounds.h"
 
@@ -18,6 +23,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 namespace loftwing {
 
@@ -43,9 +49,10 @@ struct ListHeader
 };
 
 // The state the program holds for the life of the process: the window mode, the busy state,
-// the abort flag, the log buffer and the settings. Windows show it and call into it; they keep
-// no copy of their own.
-class Workspace : public QObject
+// the run control, the log buffer and the settings. Windows show it and call into it; they keep
+// no copy of their own. Operations that need only a log, a status display or the busy state
+// see this object through those interfaces.
+class Workspace : public QObject, public BusyState, public LogSink, public StatusDisplay
 {
     Q_OBJECT
 public:
@@ -53,17 +60,20 @@ public:
 
     SettingsStore &settings() { return m_settings; }
 
-    AbortFlag &abortFlag() { return m_abortFlag; }
-    const AbortFlag &abortFlag() const { return m_abortFlag; }
+    RunControl &runControl() { return m_runControl; }
+    // Shortcuts to the run control's parts.
+    AbortFlag &abortFlag() { return m_runControl.abortFlag(); }
+    const AbortFlag &abortFlag() const { return m_runControl.abortFlag(); }
+    void setWaitHook(WaitHook hook) { m_runControl.setWaitHook(std::move(hook)); }
+    const WaitHook &waitHook() const { return m_runControl.waitHook(); }
 
     WindowMode mode() const { return m_mode; }
     void setMode(WindowMode mode);
     bool isFileListMode() const { return m_mode == WindowMode::FileList; }
 
-    // Every beginBusy is paired with a endBusy; the state is busy while any pair is open.
-    void beginBusy();
-    void endBusy();
-    bool isBusy() const { return m_busyDepth > 0; }
+    void beginBusy() override;
+    void endBusy() override;
+    bool isBusy() const override { return m_busyDepth > 0; }
     bool actionMayRun(ActionTag tag) const;
 
     // The name of the project loaded in the main window; empty while none is loaded.
@@ -91,8 +101,7 @@ public:
     Sounds &sounds() { return m_sounds; }
 
     LogBuffer &logBuffer() { return m_logBuffer; }
-    // Writes a message to the session log. The first character tells the kind of the line.
-    void writeToLog(const QString &message);
+    void writeToLog(const QString &message) override;
     // While set, nothing is written to the log.
     bool logMuted = false;
     // While set, the FTP engine's socket-level events are written to the log too.
@@ -107,16 +116,11 @@ public:
 
     // The time used for log stamps and file names; tests set their own.
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
-    // Shows a text in the status line and, when toLog is set, writes it to the log as a hint.
-    void showStatus(const QString &text, bool toLog = false);
+    void showStatus(const QString &text, bool toLog = false) override;
+    void setProgress(int percent, bool percentVisible = true) override;
 
-    // The progress of the running batch or check, 0 to 100; percentVisible shows the number.
-    void setProgress(int percent, bool percentVisible = true);
     // The list totals changed: the header caption is rebuilt, the status bar shows them again.
     void announceTotals();
-
-    void setWaitHook(WaitHook hook) { m_waitHook = std::move(hook); }
-    const WaitHook &waitHook() const { return m_waitHook; }
 
 signals:
     void modeChanged(WindowMode mode);
@@ -138,8 +142,8 @@ signals:
 
 private:
     SettingsStore &m_settings;
-    AbortFlag m_abortFlag;
-    Sounds m_sounds{m_abortFlag};
+    RunControl m_runControl;
+    Sounds m_sounds{m_runControl.abortFlag()};
     WindowMode m_mode = WindowMode::FileList;
     int m_busyDepth = 0;
     LoadedProject m_project;
@@ -149,20 +153,6 @@ private:
     ListSelection *m_selection = &m_plainSelection;
     ListHeader m_listHeader;
     LogBuffer m_logBuffer;
-    WaitHook m_waitHook;
-};
-
-// Holds the busy state for the life of the object.
-class BusyGuard
-{
-public:
-    explicit BusyGuard(Workspace &workspace) : m_workspace(workspace) { m_workspace.beginBusy(); }
-    ~BusyGuard() { m_workspace.endBusy(); }
-    BusyGuard(const BusyGuard &) = delete;
-    BusyGuard &operator=(const BusyGuard &) = delete;
-
-private:
-    Workspace &m_workspace;
 };
 
 } // namespace loftwing
