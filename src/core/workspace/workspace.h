@@ -5,8 +5,7 @@
 #include "core/filelist/listsorting.h"
 #include "core/filelist/liststream.h"
 #include "core/filelist/transferlist.h"
-#include "core/projects/projectconfig.h"
-#include "core/projects/projectsettings.h"
+#include "core/projects/loadedproject.h"
 #include "core/base/abortflag.h"
 #include "core/base/actiongate.h"
 #include "core/base/busyguard.h"
@@ -28,17 +27,6 @@
 namespace loftwing {
 
 class SettingsStore;
-
-// The project loaded in the main window.
-struct LoadedProject
-{
-    QString name; // CurrentProject: empty while none is loaded
-    ProjectSettings settings;
-    ProjectConfig config;
-    // RootFolder: the local root folder with a trailing "/"; empty when not set or missing.
-    QString rootFolder;
-    bool rootFolderExists = false;
-};
 
 // The header over the file list: its caption (shown as a warning in red) and the entry count.
 struct ListHeader
