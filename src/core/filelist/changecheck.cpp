@@ -120,7 +120,7 @@ void ChangeCheck::refreshStates()
     FileList &list = m_workspace.fileList();
     ListTotals &totals = list.totals;
     totals = {};
-    m_workspace.announceTotals();
+    m_workspace.listPresentation().announceTotals();
     {
         FileList::BulkEdit edit(list);
         for (qsizetype row = 0; row < edit.size(); ++row) {
@@ -139,7 +139,7 @@ void ChangeCheck::refreshStates()
             edit.set(row, std::move(entry));
         }
     }
-    m_workspace.announceTotals();
+    m_workspace.listPresentation().announceTotals();
     if (totals.filesToSend > 0 || totals.filesToDelete > 0)
         sortWorkFirst();
 }
@@ -149,12 +149,12 @@ void ChangeCheck::sortWorkFirst()
     FileList &list = m_workspace.fileList();
     if (list.size() < 2)
         return;
-    ListSelection &selection = m_workspace.selection();
-    m_workspace.sortState.descending = true;
-    m_workspace.sortState.arrowShown = false;
+    ListSelection &selection = m_workspace.listPresentation().selection();
+    m_workspace.listPresentation().sortState().descending = true;
+    m_workspace.listPresentation().sortState().arrowShown = false;
     selection.select(listsorting::sort(list, listsorting::ByState, true, selection.flags(list.size())));
-    emit m_workspace.sortStateChanged();
-    emit m_workspace.scrollToTopRequested();
+    emit m_workspace.listPresentation().sortStateChanged();
+    emit m_workspace.listPresentation().scrollToTopRequested();
 }
 
 bool ChangeCheck::checkForChanges()
@@ -162,7 +162,7 @@ bool ChangeCheck::checkForChanges()
     FileList &list = m_workspace.fileList();
     if (list.isEmpty())
         return true;
-    m_workspace.selection().clear();
+    m_workspace.listPresentation().selection().clear();
     AbortFlag &abort = m_workspace.abortFlag();
     abort.clear();
     BusyGuard busy(m_workspace);
@@ -240,7 +240,7 @@ bool ChangeCheck::checkForChanges()
                                                  double(timer.elapsed()) / 1000.0),
                                true);
     }
-    m_workspace.announceTotals();
+    m_workspace.listPresentation().announceTotals();
     abort.clear();
     m_workspace.setProgress(0, false);
     return !stopped;
@@ -253,7 +253,7 @@ bool ChangeCheck::updateFileList(NewFileSearch &search, bool ask)
         return false;
     search.searchNewFiles(false);
     checkForChanges();
-    m_workspace.setListCaption(QStringLiteral("Automatischer Upload von neuen und geänderten Dateien"), false);
+    m_workspace.listPresentation().setCaption(QStringLiteral("Automatischer Upload von neuen und geänderten Dateien"), false);
     if (!ask)
         return false;
     const ListTotals &totals = m_workspace.fileList().totals;

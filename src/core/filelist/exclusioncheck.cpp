@@ -19,7 +19,7 @@ int ExclusionCheck::removeExcludedEntries(bool fromEditor)
     const ProjectConfig &config = m_workspace.project().config;
     const ExclusionRules rules(config.excludedFolders, config.excludedNames, config.noRootFiles);
     m_workspace.abortFlag().clear();
-    ListSelection &selection = m_workspace.selection();
+    ListSelection &selection = m_workspace.listPresentation().selection();
     selection.clear();
 
     // Patterns of the form "*.ext" as entered, joined: an extension is excluded when "*." + it
@@ -61,7 +61,7 @@ int ExclusionCheck::removeExcludedEntries(bool fromEditor)
         selected.assign(size_t(list.size()), false);
         for (const qsizetype row : rows)
             selected[size_t(row)] = true;
-        emit m_workspace.scrollToTopRequested();
+        emit m_workspace.listPresentation().scrollToTopRequested();
     }
     std::vector<qsizetype> rows;
     for (qsizetype row = 0; row < list.size(); ++row) {

@@ -51,7 +51,7 @@ ListActions::ListActions(Workspace &workspace, Messages &messages, ChangeCheck &
 void ListActions::changeSelected(const std::function<void(FileEntry &)> &change)
 {
     FileList &list = m_workspace.fileList();
-    ListSelection &selection = m_workspace.selection();
+    ListSelection &selection = m_workspace.listPresentation().selection();
     const std::vector<qsizetype> rows = selection.selectedRows();
     selection.clear();
     {
@@ -103,7 +103,7 @@ void ListActions::selectAll()
 {
     std::vector<qsizetype> rows(size_t(m_workspace.fileList().size()));
     std::iota(rows.begin(), rows.end(), qsizetype(0));
-    m_workspace.selection().select(rows);
+    m_workspace.listPresentation().selection().select(rows);
 }
 
 void ListActions::treatAllAsSent()
@@ -124,7 +124,7 @@ void ListActions::treatAllAsNotSent()
 qsizetype ListActions::removeSelected()
 {
     FileList &list = m_workspace.fileList();
-    ListSelection &selection = m_workspace.selection();
+    ListSelection &selection = m_workspace.listPresentation().selection();
     const std::vector<bool> flags = selection.flags(list.size());
     if (std::find(flags.begin(), flags.end(), true) == flags.end())
         return 0;
@@ -136,7 +136,7 @@ qsizetype ListActions::removeSelected()
 
 qsizetype ListActions::removeLostFiles()
 {
-    m_workspace.selection().clear();
+    m_workspace.listPresentation().selection().clear();
     return m_workspace.fileList().removeIf(
         [](const FileEntry &entry) { return entry.state == EntryState::StateLocalDeleted; });
 }
@@ -144,7 +144,7 @@ qsizetype ListActions::removeLostFiles()
 qsizetype ListActions::removeFolderOfSelected()
 {
     FileList &list = m_workspace.fileList();
-    ListSelection &selection = m_workspace.selection();
+    ListSelection &selection = m_workspace.listPresentation().selection();
     const std::vector<qsizetype> rows = selection.selectedRows();
     if (rows.size() != 1 || rows.front() < 0 || rows.front() >= list.size()) {
         m_messages.showInformation(QStringLiteral("Es darf (muss) nur ein Eintrag markiert sein"), 10);
@@ -173,14 +173,14 @@ bool ListActions::beginSelectionByAge()
     FileList &list = m_workspace.fileList();
     if (list.size() < 2)
         return false;
-    m_workspace.selection().clear();
-    ListSortState &state = m_workspace.sortState;
+    m_workspace.listPresentation().selection().clear();
+    ListSortState &state = m_workspace.listPresentation().sortState();
     state.column = listsorting::ByModified;
     state.descending = true;
     state.arrowShown = true;
     listsorting::sort(list, listsorting::ByModified, true);
-    emit m_workspace.sortStateChanged();
-    emit m_workspace.scrollToTopRequested();
+    emit m_workspace.listPresentation().sortStateChanged();
+    emit m_workspace.listPresentation().scrollToTopRequested();
     return true;
 }
 
@@ -194,7 +194,7 @@ qsizetype ListActions::selectChangedWithin(int days, const QDate &today)
             break;
         rows.push_back(row);
     }
-    m_workspace.selection().select(rows);
+    m_workspace.listPresentation().selection().select(rows);
     return qsizetype(rows.size());
 }
 
@@ -241,7 +241,7 @@ QStringList ListActions::collectExtensions()
 qsizetype ListActions::selectByExtensions(const QStringList &taken)
 {
     BusyGuard busy(m_workspace);
-    ListSelection &selection = m_workspace.selection();
+    ListSelection &selection = m_workspace.listPresentation().selection();
     selection.clear();
     const QSet<QString> wanted(taken.cbegin(), taken.cend());
     const FileList &list = m_workspace.fileList();
@@ -281,7 +281,7 @@ qsizetype ListActions::selectDoubtfulNames()
         return 0;
     AbortFlag &abort = m_workspace.abortFlag();
     abort.clear();
-    ListSelection &selection = m_workspace.selection();
+    ListSelection &selection = m_workspace.listPresentation().selection();
     selection.clear();
     QElapsedTimer timer;
     timer.start();
@@ -319,7 +319,7 @@ qsizetype ListActions::selectDoubtfulNames()
 void ListActions::sortKeepingSelection(listsorting::Key key, bool descending)
 {
     FileList &list = m_workspace.fileList();
-    ListSelection &selection = m_workspace.selection();
+    ListSelection &selection = m_workspace.listPresentation().selection();
     selection.select(listsorting::sort(list, key, descending, selection.flags(list.size())));
 }
 
@@ -327,11 +327,11 @@ void ListActions::sortSelectedFirst()
 {
     if (m_workspace.fileList().size() < 2)
         return;
-    m_workspace.sortState.descending = true;
-    m_workspace.sortState.arrowShown = false;
+    m_workspace.listPresentation().sortState().descending = true;
+    m_workspace.listPresentation().sortState().arrowShown = false;
     sortKeepingSelection(listsorting::BySelection, true);
-    emit m_workspace.sortStateChanged();
-    emit m_workspace.scrollToTopRequested();
+    emit m_workspace.listPresentation().sortStateChanged();
+    emit m_workspace.listPresentation().scrollToTopRequested();
 }
 
 void ListActions::sortByColumn(int column)
@@ -339,31 +339,31 @@ void ListActions::sortByColumn(int column)
     FileList &list = m_workspace.fileList();
     if (list.size() < 2 || column < listsorting::ByName || column > listsorting::ByTransfer)
         return;
-    ListSortState &state = m_workspace.sortState;
+    ListSortState &state = m_workspace.listPresentation().sortState();
     if (state.column == column)
         state.descending = !state.descending;
     state.column = column;
     state.arrowShown = true;
     sortKeepingSelection(listsorting::Key(column), state.descending);
     list.markChanged();
-    emit m_workspace.sortStateChanged();
-    emit m_workspace.scrollToTopRequested();
+    emit m_workspace.listPresentation().sortStateChanged();
+    emit m_workspace.listPresentation().scrollToTopRequested();
 }
 
 void ListActions::iSortFilename()
 {
-    m_workspace.sortState.descending = false;
-    m_workspace.sortState.arrowShown = false;
+    m_workspace.listPresentation().sortState().descending = false;
+    m_workspace.listPresentation().sortState().arrowShown = false;
     sortKeepingSelection(listsorting::ByFileName, false);
-    emit m_workspace.sortStateChanged();
+    emit m_workspace.listPresentation().sortStateChanged();
 }
 
 void ListActions::iSortFileExt()
 {
-    m_workspace.sortState.descending = false;
-    m_workspace.sortState.arrowShown = false;
+    m_workspace.listPresentation().sortState().descending = false;
+    m_workspace.listPresentation().sortState().arrowShown = false;
     sortKeepingSelection(listsorting::ByExtension, false);
-    emit m_workspace.sortStateChanged();
+    emit m_workspace.listPresentation().sortStateChanged();
 }
 
 void ListActions::ipdSortSenden()

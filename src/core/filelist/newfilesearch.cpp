@@ -36,7 +36,7 @@ NewFileSearch::NewFileSearch(Workspace &workspace, Messages &messages, ChangeChe
 
 void NewFileSearch::searchNewFiles(bool refresh)
 {
-    m_workspace.selection().clear();
+    m_workspace.listPresentation().selection().clear();
     m_workspace.abortFlag().clear();
     const LoadedProject &project = m_workspace.project();
     if (!project.rootFolderExists) {
@@ -84,8 +84,8 @@ void NewFileSearch::rebuildList()
     }
     {
         BusyGuard busy(m_workspace);
-        m_workspace.sortState = {};
-        emit m_workspace.sortStateChanged();
+        m_workspace.listPresentation().sortState() = {};
+        emit m_workspace.listPresentation().sortStateChanged();
         list.clear();
         walk(Mode::AddAll, rulesOf(m_workspace));
         m_check.refreshStates();

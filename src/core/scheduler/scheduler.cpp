@@ -148,7 +148,7 @@ void Scheduler::runInterval()
         runAutomaticProjects();
     }
     const QDateTime nextStart = now().addSecs(std::max(m_settings.intervalSeconds(), kMinimumIntervalSeconds));
-    m_workspace.setListCaption(nextStartCaption(nextStart), true);
+    m_workspace.listPresentation().setCaption(nextStartCaption(nextStart), true);
 
     const auto stillInterval = [this] {
         return m_settings.active && m_settings.mode == SchedulerSettings::Interval;
@@ -163,7 +163,7 @@ void Scheduler::runInterval()
         // The next interval starts at the next idle moment, counted from the end of this run.
         m_autorunPending = true;
     }
-    m_workspace.setListCaption(kIdleCaption, false);
+    m_workspace.listPresentation().setCaption(kIdleCaption, false);
 }
 
 void Scheduler::runAutomaticProjects()

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "core/filelist/filelist.h"
-#include "core/filelist/listselection.h"
-#include "core/filelist/listsorting.h"
+#include "core/filelist/listpresentation.h"
 #include "core/filelist/liststream.h"
 #include "core/filelist/transferlist.h"
 #include "core/projects/loadedproject.h"
@@ -28,18 +27,11 @@ namespace loftwing {
 
 class SettingsStore;
 
-// The header over the file list: its caption (shown as a warning in red) and the entry count.
-struct ListHeader
-{
-    QString caption = QStringLiteral("Loftwing ");
-    bool warning = false;
-    QString rightCaption;
-};
-
 // The state the program holds for the life of the process: the window mode, the busy state,
-// the run control, the log buffer and the settings. Windows show it and call into it; they keep
-// no copy of their own. Operations that need only a log, a status display or the busy state
-// see this object through those interfaces.
+// the run control, the current project, the file list and how it is shown, the log buffer and
+// the settings. Windows show it and call into it; they keep no copy of their own. Operations
+// that need only a log, a status display or the busy state see this object through those
+// interfaces.
 class Workspace : public QObject, public BusyState, public LogSink, public StatusDisplay
 {
     Q_OBJECT
@@ -72,18 +64,15 @@ public:
     FileList &fileList() { return m_fileList; }
     const FileList &fileList() const { return m_fileList; }
     TransferList &transferList() { return m_transferList; }
-    // The rows the user selected; the window puts its own selection here.
-    ListSelection &selection() { return *m_selection; }
-    void setSelection(ListSelection *selection) { m_selection = selection ? selection : &m_plainSelection; }
-    ListSortState sortState;
+    ListPresentation &listPresentation() { return m_listPresentation; }
+    const ListPresentation &listPresentation() const { return m_listPresentation; }
+    // Shortcuts for the code that still takes the whole workspace.
+    ListSelection &selection() { return m_listPresentation.selection(); }
+    void announceTotals() { m_listPresentation.announceTotals(); }
     // The widths of the "Status" and " Größe " columns, kept with the stored list.
     liststream::ColumnWidths columnWidths;
     // A stored list that could not be read is kept beside the new one at the next save.
     bool keepUnreadableListAtSave = false;
-
-    const ListHeader &listHeader() const { return m_listHeader; }
-    void setListCaption(const QString &caption, bool warning = false);
-    void setListRightCaption(const QString &text);
 
     // The success and failure sounds.
     Sounds &sounds() { return m_sounds; }
@@ -107,22 +96,13 @@ public:
     void showStatus(const QString &text, bool toLog = false) override;
     void setProgress(int percent, bool percentVisible = true) override;
 
-    // The list totals changed: the header caption is rebuilt, the status bar shows them again.
-    void announceTotals();
-
 signals:
     void modeChanged(WindowMode mode);
     void busyChanged(bool busy);
     void statusShown(const QString &text);
     // An error line was logged: the log panel is shown if hidden.
     void logPanelRequested();
-    void listHeaderChanged();
     void progressChanged(int percent, bool percentVisible);
-    void totalsChanged();
-    // The first entry should be scrolled into view (after the list was sorted).
-    void scrollToTopRequested();
-    // The sort column or direction changed; the column headers show it again.
-    void sortStateChanged();
     // A project was loaded (or none, after a failure); the project list shows the name.
     void projectLoaded(const QString &name);
     // The file list of a project was loaded; with check set, the list update should follow.
@@ -137,9 +117,7 @@ private:
     LoadedProject m_project;
     FileList m_fileList;
     TransferList m_transferList;
-    PlainSelection m_plainSelection;
-    ListSelection *m_selection = &m_plainSelection;
-    ListHeader m_listHeader;
+    ListPresentation m_listPresentation{m_fileList};
     LogBuffer m_logBuffer;
 };
 

@@ -40,10 +40,10 @@ FileListController::FileListController(Workspace &workspace, Messages &messages,
         m_statusBar.progressBar()->setValue(percent);
         m_statusBar.progressBar()->setTextVisible(visible);
     });
-    connect(&workspace, &Workspace::totalsChanged, this, [this] {
+    connect(&workspace.listPresentation(), &ListPresentation::totalsChanged, this, [this] {
         m_statusBar.setPanelText(MainStatusBar::Tasks, totalstexts::taskCount(m_workspace.fileList().totals));
     });
-    connect(&workspace, &Workspace::scrollToTopRequested, this, [this] {
+    connect(&workspace.listPresentation(), &ListPresentation::scrollToTopRequested, this, [this] {
         if (m_view.model()->rowCount() > 0)
             m_view.scrollToTop();
     });

@@ -87,7 +87,7 @@ protected:
         click(m_view->viewport(), rect.center(), modifiers);
     }
 
-    qsizetype selectedCount() { return qsizetype(m_workspace.selection().selectedRows().size()); }
+    qsizetype selectedCount() { return qsizetype(m_workspace.listPresentation().selection().selectedRows().size()); }
     QAction *action(const char *name) const { return m_window->actions().action(QLatin1String(name)); }
 };
 
