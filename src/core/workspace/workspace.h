@@ -3,6 +3,7 @@
 #include "core/filelist/filelist.h"
 #include "core/filelist/listpresentation.h"
 #include "core/filelist/liststream.h"
+#include "core/filelist/listupdatecontext.h"
 #include "core/filelist/transferlist.h"
 #include "core/projects/loadedproject.h"
 #include "core/base/abortflag.h"
@@ -30,8 +31,8 @@ class SettingsStore;
 // The state the program holds for the life of the process: the window mode, the busy state,
 // the run control, the current project, the file list and how it is shown, the log buffer and
 // the settings. Windows show it and call into it; they keep no copy of their own. Operations
-// that need only a log, a status display or the busy state see this object through those
-// interfaces.
+// get only the pieces they use: the file list, the list presentation, the project, the run
+// control, and this object as their log sink, status display and busy state.
 class Workspace : public QObject, public BusyState, public LogSink, public StatusDisplay
 {
     Q_OBJECT
@@ -66,7 +67,12 @@ public:
     TransferList &transferList() { return m_transferList; }
     ListPresentation &listPresentation() { return m_listPresentation; }
     const ListPresentation &listPresentation() const { return m_listPresentation; }
-    // Shortcuts for the code that still takes the whole workspace.
+    // The pieces the new-file search and the change check work with.
+    ListUpdateContext listUpdateContext()
+    {
+        return {m_fileList, m_listPresentation, m_project, m_runControl, *this, *this};
+    }
+    // Shortcuts for the upload code, which still takes the whole workspace.
     ListSelection &selection() { return m_listPresentation.selection(); }
     void announceTotals() { m_listPresentation.announceTotals(); }
     // The widths of the "Status" and " Größe " columns, kept with the stored list.

@@ -36,7 +36,8 @@ FileListMenus::FileListMenus(Workspace &workspace, Messages &messages, ChangeChe
       m_window(window), m_selection(std::make_unique<ViewSelection>(view))
 {
     ListPresentation &presentation = workspace.listPresentation();
-    m_listActions = new ListActions(workspace, messages, check, this);
+    m_listActions = new ListActions(workspace.fileList(), presentation, workspace.runControl(), workspace, workspace,
+                                    messages, check, this);
     presentation.setSelection(m_selection.get());
     connect(&view, &QObject::destroyed, this, [this] { releaseSelection(); });
 

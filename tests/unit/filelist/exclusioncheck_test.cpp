@@ -19,7 +19,8 @@ protected:
     Workspace m_workspace{m_store};
     test::RecordingPresenter m_presenter;
     Messages m_messages{m_presenter};
-    ExclusionCheck m_check{m_workspace, m_messages};
+    ExclusionCheck m_check{m_workspace.fileList(), m_workspace.listPresentation(), m_workspace.project(),
+                           m_workspace.runControl(), m_messages};
 
     void SetUp() override
     {

@@ -38,8 +38,9 @@ protected:
     Workspace m_workspace{m_store};
     test::RecordingPresenter m_presenter;
     Messages m_messages{m_presenter};
-    ChangeCheck m_check{m_workspace, m_messages};
-    ListActions m_actions{m_workspace, m_messages, m_check};
+    ChangeCheck m_check{m_workspace.listUpdateContext(), m_messages};
+    ListActions m_actions{m_workspace.fileList(), m_workspace.listPresentation(), m_workspace.runControl(),
+                          m_workspace, m_workspace, m_messages, m_check};
 
     FileList &list() { return m_workspace.fileList(); }
     ListPresentation &presentation() { return m_workspace.listPresentation(); }
