@@ -58,7 +58,8 @@ protected:
             if (m_duringWait)
                 m_duringWait();
         };
-        m_scheduler = std::make_unique<Scheduler>(m_workspace, std::move(hooks));
+        m_scheduler = std::make_unique<Scheduler>(m_store, m_workspace.runControl(), m_workspace.listPresentation(),
+                                                  m_workspace, std::move(hooks));
     }
 
     void record(const QString &event)
