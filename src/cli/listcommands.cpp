@@ -6,6 +6,7 @@
 #include "core/filelist/changecheck.h"
 #include "core/filelist/newfilesearch.h"
 #include "core/workspace/projectloader.h"
+#include "core/workspace/workspace.h"
 #include "core/projects/projectlock.h"
 #include "core/base/textforms.h"
 
@@ -51,8 +52,9 @@ int updateList(Context &context, const QStringList &arguments, const char *comma
     const int loaded = loadProject(context, arguments, command, loader);
     if (loaded != exitcode::Success)
         return loaded;
-    ChangeCheck changeCheck(context.workspace(), context.messages());
-    NewFileSearch search(context.workspace(), context.messages(), changeCheck);
+    Workspace &workspace = context.workspace();
+    ChangeCheck changeCheck(workspace.listUpdateContext(), context.messages());
+    NewFileSearch search(workspace.listUpdateContext(), workspace, context.messages(), changeCheck);
     if (check)
         changeCheck.updateFileList(search, false);
     else
@@ -81,7 +83,7 @@ int statusCommand(Context &context, const QStringList &arguments)
         return loaded;
     if (context.workspace().currentProject().isEmpty())
         return exitcode::Failed;
-    ChangeCheck(context.workspace(), context.messages()).refreshStates();
+    ChangeCheck(context.workspace().listUpdateContext(), context.messages()).refreshStates();
     const FileList &list = context.workspace().fileList();
     for (const FileEntry &entry : list.entries()) {
         if (isToSend(entry.state))

@@ -1,13 +1,18 @@
 #include "core/filelist/changecheck.h"
 
+#include "core/filelist/filelist.h"
+#include "core/filelist/filewalker.h"
+#include "core/filelist/listpresentation.h"
 #include "core/filelist/listsorting.h"
 #include "core/filelist/newfilesearch.h"
-#include "core/filelist/filewalker.h"
+#include "core/projects/loadedproject.h"
+#include "core/base/busyguard.h"
 #include "core/base/messages.h"
 #include "core/base/pathtext.h"
 #include "core/base/responsiveloop.h"
+#include "core/base/runcontrol.h"
+#include "core/base/statusdisplay.h"
 #include "core/base/textforms.h"
-#include "core/workspace/workspace.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -100,16 +105,17 @@ private:
 
 } // namespace
 
-ChangeCheck::ChangeCheck(Workspace &workspace, Messages &messages) : m_workspace(workspace), m_messages(messages)
+ChangeCheck::ChangeCheck(const ListUpdateContext &context, Messages &messages)
+    : m_context(context), m_messages(messages)
 {
 }
 
 void ChangeCheck::refreshStates()
 {
-    FileList &list = m_workspace.fileList();
+    FileList &list = m_context.list;
     ListTotals &totals = list.totals;
     totals = {};
-    m_workspace.announceTotals();
+    m_context.presentation.announceTotals();
     {
         FileList::BulkEdit edit(list);
         for (qsizetype row = 0; row < edit.size(); ++row) {
@@ -128,44 +134,44 @@ void ChangeCheck::refreshStates()
             edit.set(row, std::move(entry));
         }
     }
-    m_workspace.announceTotals();
+    m_context.presentation.announceTotals();
     if (totals.filesToSend > 0 || totals.filesToDelete > 0)
         sortWorkFirst();
 }
 
 void ChangeCheck::sortWorkFirst()
 {
-    FileList &list = m_workspace.fileList();
+    FileList &list = m_context.list;
     if (list.size() < 2)
         return;
-    ListSelection &selection = m_workspace.selection();
-    m_workspace.sortState.descending = true;
-    m_workspace.sortState.arrowShown = false;
+    ListSelection &selection = m_context.presentation.selection();
+    m_context.presentation.sortState().descending = true;
+    m_context.presentation.sortState().arrowShown = false;
     selection.select(listsorting::sort(list, listsorting::ByState, true, selection.flags(list.size())));
-    emit m_workspace.sortStateChanged();
-    emit m_workspace.scrollToTopRequested();
+    emit m_context.presentation.sortStateChanged();
+    emit m_context.presentation.scrollToTopRequested();
 }
 
 bool ChangeCheck::checkForChanges()
 {
-    FileList &list = m_workspace.fileList();
+    FileList &list = m_context.list;
     if (list.isEmpty())
         return true;
-    m_workspace.selection().clear();
-    AbortFlag &abort = m_workspace.abortFlag();
+    m_context.presentation.selection().clear();
+    AbortFlag &abort = m_context.runControl.abortFlag();
     abort.clear();
-    BusyGuard busy(m_workspace);
+    BusyGuard busy(m_context.busy);
     ListTotals &totals = list.totals;
     totals = {};
-    m_workspace.setProgress(0, true);
+    m_context.status.setProgress(0, true);
     QElapsedTimer timer;
     timer.start();
 
-    const LoadedProject &project = m_workspace.project();
+    const LoadedProject &project = m_context.project;
     const QString root = project.rootFolder;
     const bool autoDelete = project.config.autoDeleteLost;
     LetterCaseResolver resolver(root);
-    ResponsiveLoop responsive(m_workspace.waitHook());
+    ResponsiveLoop responsive(m_context.runControl.waitHook());
     const qsizetype count = list.size();
     int shownProgress = 0;
     bool stopped = false;
@@ -175,7 +181,7 @@ bool ChangeCheck::checkForChanges()
             const int progress = count > 1 ? int(std::lround(100.0 * double(row) / double(count - 1))) : 0;
             if (progress != shownProgress) {
                 shownProgress = progress;
-                m_workspace.setProgress(progress, true);
+                m_context.status.setProgress(progress, true);
             }
             FileEntry entry = edit.at(row);
             LocalFile file = root.isEmpty() ? LocalFile{} : statFile(root + pathtext::UnixFullName(entry.entryName));
@@ -225,27 +231,28 @@ bool ChangeCheck::checkForChanges()
     if (!stopped) {
         if (totals.filesToSend > 0 || totals.filesToDelete > 0)
             sortWorkFirst();
-        m_workspace.showStatus(QString::asprintf("%d Dateien auf Veränderung geprüft in %g Sekunden", int(count),
-                                                 double(timer.elapsed()) / 1000.0),
-                               true);
+        m_context.status.showStatus(QString::asprintf("%d Dateien auf Veränderung geprüft in %g Sekunden",
+                                                      int(count), double(timer.elapsed()) / 1000.0),
+                                    true);
     }
-    m_workspace.announceTotals();
+    m_context.presentation.announceTotals();
     abort.clear();
-    m_workspace.setProgress(0, false);
+    m_context.status.setProgress(0, false);
     return !stopped;
 }
 
 bool ChangeCheck::updateFileList(NewFileSearch &search, bool ask)
 {
-    const LoadedProject &project = m_workspace.project();
+    const LoadedProject &project = m_context.project;
     if (project.name.isEmpty() || !project.rootFolderExists)
         return false;
     search.searchNewFiles(false);
     checkForChanges();
-    m_workspace.setListCaption(QStringLiteral("Automatischer Upload von neuen und geänderten Dateien"), false);
+    m_context.presentation.setCaption(QStringLiteral("Automatischer Upload von neuen und geänderten Dateien"),
+                                      false);
     if (!ask)
         return false;
-    const ListTotals &totals = m_workspace.fileList().totals;
+    const ListTotals &totals = m_context.list.totals;
     if (totals.filesToSend == 0 && totals.filesToDelete == 0) {
         m_messages.showInformation(QStringLiteral("Es sind weder Dateien zu senden noch zu löschen"), 10);
         return false;

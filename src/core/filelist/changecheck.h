@@ -1,10 +1,11 @@
 #pragma once
 
+#include "core/filelist/listupdatecontext.h"
+
 namespace loftwing {
 
 class Messages;
 class NewFileSearch;
-class Workspace;
 
 // Decides for every entry what the next upload has to do: the status refresh recomputes states
 // and totals from the stored texts; the change check compares every entry with its local file;
@@ -12,7 +13,7 @@ class Workspace;
 class ChangeCheck
 {
 public:
-    ChangeCheck(Workspace &workspace, Messages &messages);
+    ChangeCheck(const ListUpdateContext &context, Messages &messages);
 
     // The status refresh: states 0 whose modification text differs from the sent text become 3;
     // status texts and totals are recomputed; entries with work are sorted first.
@@ -26,7 +27,7 @@ public:
     bool updateFileList(NewFileSearch &search, bool ask);
 
 private:
-    Workspace &m_workspace;
+    ListUpdateContext m_context;
     Messages &m_messages;
 };
 

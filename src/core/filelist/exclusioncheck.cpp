@@ -1,25 +1,30 @@
 #include "core/filelist/exclusioncheck.h"
 
 #include "core/filelist/exclusionrules.h"
+#include "core/filelist/filelist.h"
+#include "core/filelist/listpresentation.h"
 #include "core/filelist/listsorting.h"
+#include "core/projects/loadedproject.h"
 #include "core/base/messages.h"
 #include "core/base/pathtext.h"
-#include "core/workspace/workspace.h"
+#include "core/base/runcontrol.h"
 
 #include <algorithm>
 
 namespace loftwing {
 
-ExclusionCheck::ExclusionCheck(Workspace &workspace, Messages &messages) : m_workspace(workspace), m_messages(messages)
+ExclusionCheck::ExclusionCheck(FileList &list, ListPresentation &presentation, const LoadedProject &project,
+                               RunControl &runControl, Messages &messages)
+    : m_list(list), m_presentation(presentation), m_project(project), m_runControl(runControl), m_messages(messages)
 {
 }
 
 int ExclusionCheck::removeExcludedEntries(bool fromEditor)
 {
-    const ProjectConfig &config = m_workspace.project().config;
+    const ProjectConfig &config = m_project.config;
     const ExclusionRules rules(config.excludedFolders, config.excludedNames, config.noRootFiles);
-    m_workspace.abortFlag().clear();
-    ListSelection &selection = m_workspace.selection();
+    m_runControl.abortFlag().clear();
+    ListSelection &selection = m_presentation.selection();
     selection.clear();
 
     // Patterns of the form "*.ext" as entered, joined: an extension is excluded when "*." + it
@@ -30,9 +35,9 @@ int ExclusionCheck::removeExcludedEntries(bool fromEditor)
             extensionText += pattern;
     }
     const bool patternsExclude = !namepatterns::excludesNothing(rules.preparedPatterns());
-    const QString &root = m_workspace.project().rootFolder;
+    const QString &root = m_project.rootFolder;
 
-    FileList &list = m_workspace.fileList();
+    FileList &list = m_list;
     std::vector<bool> selected(size_t(list.size()), false);
     qsizetype count = 0;
     for (qsizetype row = 0; row < list.size(); ++row) {
@@ -61,7 +66,7 @@ int ExclusionCheck::removeExcludedEntries(bool fromEditor)
         selected.assign(size_t(list.size()), false);
         for (const qsizetype row : rows)
             selected[size_t(row)] = true;
-        emit m_workspace.scrollToTopRequested();
+        emit m_presentation.scrollToTopRequested();
     }
     std::vector<qsizetype> rows;
     for (qsizetype row = 0; row < list.size(); ++row) {

@@ -2,10 +2,13 @@
 
 #include "core/filelist/changecheck.h"
 #include "core/filelist/filelist.h"
+#include "core/filelist/listpresentation.h"
+#include "core/base/busyguard.h"
 #include "core/base/messages.h"
 #include "core/base/pathtext.h"
+#include "core/base/runcontrol.h"
+#include "core/base/statusdisplay.h"
 #include "core/base/textforms.h"
-#include "core/workspace/workspace.h"
 
 #include <QElapsedTimer>
 #include <QSet>
@@ -40,8 +43,10 @@ bool isPlainNameCharacter(QChar c)
 
 } // namespace
 
-ListActions::ListActions(Workspace &workspace, Messages &messages, ChangeCheck &check, QObject *parent)
-    : QObject(parent), m_workspace(workspace), m_messages(messages), m_check(check)
+ListActions::ListActions(FileList &list, ListPresentation &presentation, RunControl &runControl, BusyState &busy,
+                         StatusDisplay &status, Messages &messages, ChangeCheck &check, QObject *parent)
+    : QObject(parent), m_list(list), m_presentation(presentation), m_runControl(runControl), m_busy(busy),
+      m_status(status), m_messages(messages), m_check(check)
 {
 }
 
@@ -50,8 +55,8 @@ ListActions::ListActions(Workspace &workspace, Messages &messages, ChangeCheck &
 
 void ListActions::changeSelected(const std::function<void(FileEntry &)> &change)
 {
-    FileList &list = m_workspace.fileList();
-    ListSelection &selection = m_workspace.selection();
+    FileList &list = m_list;
+    ListSelection &selection = m_presentation.selection();
     const std::vector<qsizetype> rows = selection.selectedRows();
     selection.clear();
     {
@@ -101,9 +106,9 @@ void ListActions::treatAsNotSent()
 
 void ListActions::selectAll()
 {
-    std::vector<qsizetype> rows(size_t(m_workspace.fileList().size()));
+    std::vector<qsizetype> rows(size_t(m_list.size()));
     std::iota(rows.begin(), rows.end(), qsizetype(0));
-    m_workspace.selection().select(rows);
+    m_presentation.selection().select(rows);
 }
 
 void ListActions::treatAllAsSent()
@@ -123,8 +128,8 @@ void ListActions::treatAllAsNotSent()
 
 qsizetype ListActions::removeSelected()
 {
-    FileList &list = m_workspace.fileList();
-    ListSelection &selection = m_workspace.selection();
+    FileList &list = m_list;
+    ListSelection &selection = m_presentation.selection();
     const std::vector<bool> flags = selection.flags(list.size());
     if (std::find(flags.begin(), flags.end(), true) == flags.end())
         return 0;
@@ -136,15 +141,14 @@ qsizetype ListActions::removeSelected()
 
 qsizetype ListActions::removeLostFiles()
 {
-    m_workspace.selection().clear();
-    return m_workspace.fileList().removeIf(
-        [](const FileEntry &entry) { return entry.state == EntryState::StateLocalDeleted; });
+    m_presentation.selection().clear();
+    return m_list.removeIf([](const FileEntry &entry) { return entry.state == EntryState::StateLocalDeleted; });
 }
 
 qsizetype ListActions::removeFolderOfSelected()
 {
-    FileList &list = m_workspace.fileList();
-    ListSelection &selection = m_workspace.selection();
+    FileList &list = m_list;
+    ListSelection &selection = m_presentation.selection();
     const std::vector<qsizetype> rows = selection.selectedRows();
     if (rows.size() != 1 || rows.front() < 0 || rows.front() >= list.size()) {
         m_messages.showInformation(QStringLiteral("Es darf (muss) nur ein Eintrag markiert sein"), 10);
@@ -170,23 +174,23 @@ qsizetype ListActions::removeFolderOfSelected()
 
 bool ListActions::beginSelectionByAge()
 {
-    FileList &list = m_workspace.fileList();
+    FileList &list = m_list;
     if (list.size() < 2)
         return false;
-    m_workspace.selection().clear();
-    ListSortState &state = m_workspace.sortState;
+    m_presentation.selection().clear();
+    ListSortState &state = m_presentation.sortState();
     state.column = listsorting::ByModified;
     state.descending = true;
     state.arrowShown = true;
     listsorting::sort(list, listsorting::ByModified, true);
-    emit m_workspace.sortStateChanged();
-    emit m_workspace.scrollToTopRequested();
+    emit m_presentation.sortStateChanged();
+    emit m_presentation.scrollToTopRequested();
     return true;
 }
 
 qsizetype ListActions::selectChangedWithin(int days, const QDate &today)
 {
-    const FileList &list = m_workspace.fileList();
+    const FileList &list = m_list;
     const QString limit = today.addDays(-qint64(days)).toString(QStringLiteral("yyyyMMdd"));
     std::vector<qsizetype> rows;
     for (qsizetype row = 0; row < list.size(); ++row) {
@@ -194,7 +198,7 @@ qsizetype ListActions::selectChangedWithin(int days, const QDate &today)
             break;
         rows.push_back(row);
     }
-    m_workspace.selection().select(rows);
+    m_presentation.selection().select(rows);
     return qsizetype(rows.size());
 }
 
@@ -226,9 +230,9 @@ QString ListActions::extensionOf(const QString &entryName)
 
 QStringList ListActions::collectExtensions()
 {
-    BusyGuard busy(m_workspace);
+    BusyGuard busy(m_busy);
     QSet<QString> seen;
-    for (const FileEntry &entry : m_workspace.fileList().entries()) {
+    for (const FileEntry &entry : m_list.entries()) {
         const QString extension = extensionOf(entry.entryName);
         if (!extension.isEmpty())
             seen.insert(extension);
@@ -240,11 +244,11 @@ QStringList ListActions::collectExtensions()
 
 qsizetype ListActions::selectByExtensions(const QStringList &taken)
 {
-    BusyGuard busy(m_workspace);
-    ListSelection &selection = m_workspace.selection();
+    BusyGuard busy(m_busy);
+    ListSelection &selection = m_presentation.selection();
     selection.clear();
     const QSet<QString> wanted(taken.cbegin(), taken.cend());
-    const FileList &list = m_workspace.fileList();
+    const FileList &list = m_list;
     std::vector<qsizetype> rows;
     for (qsizetype row = 0; row < list.size(); ++row) {
         const QString extension = extensionOf(list.at(row).entryName);
@@ -277,25 +281,25 @@ bool ListActions::nameNeedsCheck(const QString &entryName)
 
 qsizetype ListActions::selectDoubtfulNames()
 {
-    if (!m_workspace.isFileListMode())
+    if (!m_presentation.isShown())
         return 0;
-    AbortFlag &abort = m_workspace.abortFlag();
+    AbortFlag &abort = m_runControl.abortFlag();
     abort.clear();
-    ListSelection &selection = m_workspace.selection();
+    ListSelection &selection = m_presentation.selection();
     selection.clear();
     QElapsedTimer timer;
     timer.start();
 
-    const FileList &list = m_workspace.fileList();
+    const FileList &list = m_list;
     std::vector<qsizetype> rows;
     for (qsizetype row = 0; row < list.size() && !abort.isSet(); ++row) {
         if (nameNeedsCheck(list.at(row).entryName))
             rows.push_back(row);
     }
     selection.select(rows);
-    m_workspace.showStatus(QString::asprintf("%d Dateien geprüft in %g Sekunden", int(list.size()),
-                                             double(timer.elapsed()) / 1000.0),
-                           true);
+    m_status.showStatus(QString::asprintf("%d Dateien geprüft in %g Sekunden", int(list.size()),
+                                          double(timer.elapsed()) / 1000.0),
+                        true);
     emit listFocusRequested();
 
     if (rows.empty()) {
@@ -318,52 +322,52 @@ qsizetype ListActions::selectDoubtfulNames()
 
 void ListActions::sortKeepingSelection(listsorting::Key key, bool descending)
 {
-    FileList &list = m_workspace.fileList();
-    ListSelection &selection = m_workspace.selection();
+    FileList &list = m_list;
+    ListSelection &selection = m_presentation.selection();
     selection.select(listsorting::sort(list, key, descending, selection.flags(list.size())));
 }
 
 void ListActions::sortSelectedFirst()
 {
-    if (m_workspace.fileList().size() < 2)
+    if (m_list.size() < 2)
         return;
-    m_workspace.sortState.descending = true;
-    m_workspace.sortState.arrowShown = false;
+    m_presentation.sortState().descending = true;
+    m_presentation.sortState().arrowShown = false;
     sortKeepingSelection(listsorting::BySelection, true);
-    emit m_workspace.sortStateChanged();
-    emit m_workspace.scrollToTopRequested();
+    emit m_presentation.sortStateChanged();
+    emit m_presentation.scrollToTopRequested();
 }
 
 void ListActions::sortByColumn(int column)
 {
-    FileList &list = m_workspace.fileList();
+    FileList &list = m_list;
     if (list.size() < 2 || column < listsorting::ByName || column > listsorting::ByTransfer)
         return;
-    ListSortState &state = m_workspace.sortState;
+    ListSortState &state = m_presentation.sortState();
     if (state.column == column)
         state.descending = !state.descending;
     state.column = column;
     state.arrowShown = true;
     sortKeepingSelection(listsorting::Key(column), state.descending);
     list.markChanged();
-    emit m_workspace.sortStateChanged();
-    emit m_workspace.scrollToTopRequested();
+    emit m_presentation.sortStateChanged();
+    emit m_presentation.scrollToTopRequested();
 }
 
 void ListActions::iSortFilename()
 {
-    m_workspace.sortState.descending = false;
-    m_workspace.sortState.arrowShown = false;
+    m_presentation.sortState().descending = false;
+    m_presentation.sortState().arrowShown = false;
     sortKeepingSelection(listsorting::ByFileName, false);
-    emit m_workspace.sortStateChanged();
+    emit m_presentation.sortStateChanged();
 }
 
 void ListActions::iSortFileExt()
 {
-    m_workspace.sortState.descending = false;
-    m_workspace.sortState.arrowShown = false;
+    m_presentation.sortState().descending = false;
+    m_presentation.sortState().arrowShown = false;
     sortKeepingSelection(listsorting::ByExtension, false);
-    emit m_workspace.sortStateChanged();
+    emit m_presentation.sortStateChanged();
 }
 
 void ListActions::ipdSortSenden()
@@ -406,7 +410,7 @@ QString ListActions::statusSummaryText(qsizetype entryCount, const ListTotals &t
 
 void ListActions::showStatusSummary(qint64 bytesSentInRun)
 {
-    const FileList &list = m_workspace.fileList();
+    const FileList &list = m_list;
     m_messages.showInformation(statusSummaryText(list.size(), list.totals, bytesSentInRun), 10);
 }
 

@@ -13,21 +13,26 @@
 
 namespace loftwing {
 
+class BusyState;
 class ChangeCheck;
+class FileList;
+class ListPresentation;
 class Messages;
-class Workspace;
+class RunControl;
+class StatusDisplay;
 struct FileEntry;
 struct ListTotals;
 
-// The hand tools on the file list. They work on the rows the user selected (the workspace's
-// selection): changing states, removing entries, selecting by age, by extension or by suspicious
+// The hand tools on the file list. They work on the rows the user selected (the selection of
+// the list presentation): changing states, removing entries, selecting by age, by extension or by suspicious
 // names, sorting, and the texts of the status summary and the tooltips. Every action that
 // changes states ends with the status refresh. Nothing here touches files or the server.
 class ListActions : public QObject
 {
     Q_OBJECT
 public:
-    ListActions(Workspace &workspace, Messages &messages, ChangeCheck &check, QObject *parent = nullptr);
+    ListActions(FileList &list, ListPresentation &presentation, RunControl &runControl, BusyState &busy,
+                StatusDisplay &status, Messages &messages, ChangeCheck &check, QObject *parent = nullptr);
 
     // "Unabhängig vom Prüfergebnis immer senden": the selected entries are deselected and set to
     // "immer senden", except those whose local file is gone.
@@ -72,7 +77,8 @@ public:
     static QString extensionOf(const QString &entryName);
 
     // Selects the entries whose folder or file name holds characters that UNIX servers may
-    // refuse, and reports the result. Returns the number of selected entries.
+    // refuse, and reports the result. Returns the number of selected entries; nothing happens
+    // while the list is not shown.
     qsizetype selectDoubtfulNames();
     // True when the entry's server folder or file name needs a look.
     static bool nameNeedsCheck(const QString &entryName);
@@ -109,7 +115,11 @@ private:
     // Sorts the selected entries to the top and scrolls there.
     void sortSelectedFirst();
 
-    Workspace &m_workspace;
+    FileList &m_list;
+    ListPresentation &m_presentation;
+    RunControl &m_runControl;
+    BusyState &m_busy;
+    StatusDisplay &m_status;
     Messages &m_messages;
     ChangeCheck &m_check;
 };

@@ -2,13 +2,19 @@
 
 #include "core/filelist/changecheck.h"
 #include "core/filelist/exclusionrules.h"
+#include "core/filelist/filelist.h"
 #include "core/filelist/filewalker.h"
+#include "core/filelist/listpresentation.h"
+#include "core/projects/loadedproject.h"
+#include "core/base/busyguard.h"
 #include "core/base/commatext.h"
+#include "core/base/logsink.h"
 #include "core/base/messages.h"
 #include "core/base/pathtext.h"
 #include "core/base/responsiveloop.h"
+#include "core/base/runcontrol.h"
+#include "core/base/statusdisplay.h"
 #include "core/base/textforms.h"
-#include "core/workspace/workspace.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -21,58 +27,58 @@ namespace {
 // without redrawing the list for every file.
 constexpr qint64 kFlushIntervalMs = 300;
 
-ExclusionRules rulesOf(const Workspace &workspace)
+ExclusionRules rulesOf(const LoadedProject &project)
 {
-    const ProjectConfig &config = workspace.project().config;
+    const ProjectConfig &config = project.config;
     return ExclusionRules(config.excludedFolders, config.excludedNames, config.noRootFiles);
 }
 
 } // namespace
 
-NewFileSearch::NewFileSearch(Workspace &workspace, Messages &messages, ChangeCheck &check)
-    : m_workspace(workspace), m_messages(messages), m_check(check)
+NewFileSearch::NewFileSearch(const ListUpdateContext &context, LogSink &log, Messages &messages, ChangeCheck &check)
+    : m_context(context), m_log(log), m_messages(messages), m_check(check)
 {
 }
 
 void NewFileSearch::searchNewFiles(bool refresh)
 {
-    m_workspace.selection().clear();
-    m_workspace.abortFlag().clear();
-    const LoadedProject &project = m_workspace.project();
+    m_context.presentation.selection().clear();
+    m_context.runControl.abortFlag().clear();
+    const LoadedProject &project = m_context.project;
     if (!project.rootFolderExists) {
         m_messages.showInformation(QStringLiteral("Der Homepage Ordner wurde nicht gefunden"), 10);
         return;
     }
-    const ExclusionRules rules = rulesOf(m_workspace);
+    const ExclusionRules rules = rulesOf(m_context.project);
     if (rules.folderExcluded(project.rootFolder))
         return;
 
-    BusyGuard busy(m_workspace);
+    BusyGuard busy(m_context.busy);
     QElapsedTimer timer;
     timer.start();
-    m_workspace.setProgress(0, true);
+    m_context.status.setProgress(0, true);
     walk(Mode::AddNew, rules);
     if (refresh)
         m_check.refreshStates();
-    m_workspace.setProgress(0, false);
+    m_context.status.setProgress(0, false);
     if (m_files > 0) {
-        m_workspace.showStatus(QString::asprintf("%d Ordner und %d Dateien überprüft in %g Sekunden", m_folders,
-                                                 m_files, double(timer.elapsed()) / 1000.0),
-                               true);
+        m_context.status.showStatus(QString::asprintf("%d Ordner und %d Dateien überprüft in %g Sekunden",
+                                                      m_folders, m_files, double(timer.elapsed()) / 1000.0),
+                                    true);
     }
 }
 
 void NewFileSearch::rebuildList()
 {
-    if (!m_workspace.isFileListMode())
+    if (!m_context.presentation.isShown())
         return;
-    m_workspace.abortFlag().clear();
-    const LoadedProject &project = m_workspace.project();
+    m_context.runControl.abortFlag().clear();
+    const LoadedProject &project = m_context.project;
     if (!project.rootFolderExists) {
         m_messages.showInformation(QStringLiteral("Der Homepage Ordner wurde nicht gefunden"), 10);
         return;
     }
-    FileList &list = m_workspace.fileList();
+    FileList &list = m_context.list;
     if (!list.isEmpty()) {
         const int answer = m_messages.showBox(
             QStringLiteral("Um eine neue Dateiliste zu erstellen muss die vorhandene gelöscht werden!\r\r"
@@ -83,13 +89,13 @@ void NewFileSearch::rebuildList()
             return;
     }
     {
-        BusyGuard busy(m_workspace);
-        m_workspace.sortState = {};
-        emit m_workspace.sortStateChanged();
+        BusyGuard busy(m_context.busy);
+        m_context.presentation.sortState() = {};
+        emit m_context.presentation.sortStateChanged();
         list.clear();
-        walk(Mode::AddAll, rulesOf(m_workspace));
+        walk(Mode::AddAll, rulesOf(m_context.project));
         m_check.refreshStates();
-        m_workspace.abortFlag().clear();
+        m_context.runControl.abortFlag().clear();
     }
     if (!list.isEmpty()) {
         const int answer = m_messages.showBox(
@@ -110,13 +116,13 @@ void NewFileSearch::rebuildList()
             m_check.refreshStates();
         }
     }
-    m_workspace.showStatus(QString());
+    m_context.status.showStatus(QString());
 }
 
 void NewFileSearch::walk(Mode mode, const ExclusionRules &rules)
 {
-    AbortFlag &abort = m_workspace.abortFlag();
-    ResponsiveLoop responsive(m_workspace.waitHook());
+    AbortFlag &abort = m_context.runControl.abortFlag();
+    ResponsiveLoop responsive(m_context.runControl.waitHook());
     QElapsedTimer sinceFlush;
     sinceFlush.start();
     m_pending.clear();
@@ -126,7 +132,7 @@ void NewFileSearch::walk(Mode mode, const ExclusionRules &rules)
     walker.skippedFolders = rules.excludedFolders();
     walker.recursive = true;
     walker.onFolder = [&](const QString &folder) {
-        m_workspace.showStatus(QStringLiteral("Suche Dateien : ") + folder);
+        m_context.status.showStatus(QStringLiteral("Suche Dateien : ") + folder);
         responsive.step();
         walker.stopRequested = abort.isSet();
     };
@@ -139,8 +145,8 @@ void NewFileSearch::walk(Mode mode, const ExclusionRules &rules)
         responsive.step();
         walker.stopRequested = abort.isSet();
     };
-    walker.onSkipped = [this](const QString &message) { m_workspace.writeToLog(message); };
-    walker.walkNotMatching(m_workspace.project().rootFolder);
+    walker.onSkipped = [this](const QString &message) { m_log.writeToLog(message); };
+    walker.walkNotMatching(m_context.project.rootFolder);
     flushPending();
     m_folders = walker.foldersVisited;
     m_files = walker.filesSeen;
@@ -150,23 +156,23 @@ void NewFileSearch::flushPending()
 {
     if (m_pending.empty())
         return;
-    m_workspace.fileList().appendAll(std::move(m_pending));
+    m_context.list.appendAll(std::move(m_pending));
     m_pending.clear();
 }
 
 void NewFileSearch::fileFound(Mode mode, const ExclusionRules &rules, const QString &folder,
                               const DirectoryEntry &file)
 {
-    const QString &root = m_workspace.project().rootFolder;
+    const QString &root = m_context.project.rootFolder;
     if (rules.noRootFiles() && folder.compare(root, Qt::CaseInsensitive) == 0)
         return;
     if (file.name.contains(QLatin1Char('\\'))) {
-        m_workspace.writeToLog(QStringLiteral("! Datei übersprungen, ihr Name enthält einen Backslash: ") + folder + file.name);
+        m_log.writeToLog(QStringLiteral("! Datei übersprungen, ihr Name enthält einen Backslash: ") + folder + file.name);
         return;
     }
     const QString name =
         QStringLiteral("..") + pathtext::slashesToBackslashes(folder.mid(root.size() - 1)) + file.name;
-    FileList &list = m_workspace.fileList();
+    FileList &list = m_context.list;
     const QString modified = textforms::fileTimestamp(file.modifiedSeconds);
 
     if (mode == Mode::AddNew) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/filelist/fileentry.h"
+#include "core/filelist/listupdatecontext.h"
 
 #include <QString>
 
@@ -10,8 +11,8 @@ namespace loftwing {
 
 class ChangeCheck;
 class ExclusionRules;
+class LogSink;
 class Messages;
-class Workspace;
 struct DirectoryEntry;
 
 // Adds every file below the project's root folder that the list does not hold yet and the
@@ -20,11 +21,12 @@ struct DirectoryEntry;
 class NewFileSearch
 {
 public:
-    NewFileSearch(Workspace &workspace, Messages &messages, ChangeCheck &check);
+    NewFileSearch(const ListUpdateContext &context, LogSink &log, Messages &messages, ChangeCheck &check);
 
     // The search. With refresh set, the status refresh follows.
     void searchNewFiles(bool refresh);
-    // Throws the list away (after asking) and builds it anew.
+    // Throws the list away (after asking) and builds it anew; nothing happens while the list is
+    // not shown.
     void rebuildList();
 
     // Counters of the last walk: folders visited (the root counts) and files seen.
@@ -37,7 +39,8 @@ private:
     void fileFound(Mode mode, const ExclusionRules &rules, const QString &folder, const DirectoryEntry &file);
     void flushPending();
 
-    Workspace &m_workspace;
+    ListUpdateContext m_context;
+    LogSink &m_log;
     Messages &m_messages;
     ChangeCheck &m_check;
     std::vector<FileEntry> m_pending;

@@ -1,9 +1,11 @@
 #include "core/scheduler/scheduler.h"
 
+#include "core/filelist/listpresentation.h"
 #include "core/projects/projectstore.h"
+#include "core/base/busystate.h"
 #include "core/base/pause.h"
+#include "core/base/runcontrol.h"
 #include "core/base/settingsstore.h"
-#include "core/workspace/workspace.h"
 
 #include <algorithm>
 
@@ -34,8 +36,10 @@ private:
 
 } // namespace
 
-Scheduler::Scheduler(Workspace &workspace, SchedulerHooks hooks, QObject *parent)
-    : QObject(parent), m_workspace(workspace), m_hooks(std::move(hooks))
+Scheduler::Scheduler(SettingsStore &store, RunControl &runControl, ListPresentation &presentation,
+                     const BusyState &busy, SchedulerHooks hooks, QObject *parent)
+    : QObject(parent), m_store(store), m_runControl(runControl), m_presentation(presentation), m_busy(busy),
+      m_hooks(std::move(hooks))
 {
 }
 
@@ -57,17 +61,17 @@ QString Scheduler::commandLineProject(const QStringList &arguments)
 
 QStringList Scheduler::automaticProjects() const
 {
-    return ProjectStore(m_workspace.settings()).autorunNames();
+    return ProjectStore(m_store).autorunNames();
 }
 
 void Scheduler::iNoTimePlanerClick(bool paused)
 {
     m_paused = paused;
     if (paused) {
-        m_workspace.abortFlag().set();
+        m_runControl.abortFlag().set();
         return;
     }
-    m_workspace.abortFlag().clear();
+    m_runControl.abortFlag().clear();
     if (checkAutomaticStart())
         m_autorunPending = true;
 }
@@ -77,11 +81,11 @@ bool Scheduler::checkAutomaticStart(const QString &commandLineProject)
     m_settings.active = false;
     m_settings.mode = SchedulerSettings::NoMode;
     if (!commandLineProject.isEmpty() && m_hooks.selectProject) {
-        if (const auto indexName = ProjectStore(m_workspace.settings()).indexName(commandLineProject))
+        if (const auto indexName = ProjectStore(m_store).indexName(commandLineProject))
             m_hooks.selectProject(*indexName);
     }
     if (!automaticProjects().isEmpty() && !m_paused)
-        m_settings = SchedulerSettings::read(m_workspace.settings());
+        m_settings = SchedulerSettings::read(m_store);
     return m_settings.active && m_settings.mode != SchedulerSettings::NoMode;
 }
 
@@ -95,7 +99,7 @@ bool Scheduler::checkAtStart(const QString &commandLineProject)
 
 bool Scheduler::runPendingWork()
 {
-    if (!m_autorunPending || m_running || m_workspace.isBusy())
+    if (!m_autorunPending || m_running || m_busy.isBusy())
         return false;
     m_autorunPending = false;
     startAutomaticRun();
@@ -148,7 +152,7 @@ void Scheduler::runInterval()
         runAutomaticProjects();
     }
     const QDateTime nextStart = now().addSecs(std::max(m_settings.intervalSeconds(), kMinimumIntervalSeconds));
-    m_workspace.setListCaption(nextStartCaption(nextStart), true);
+    m_presentation.setCaption(nextStartCaption(nextStart), true);
 
     const auto stillInterval = [this] {
         return m_settings.active && m_settings.mode == SchedulerSettings::Interval;
@@ -163,7 +167,7 @@ void Scheduler::runInterval()
         // The next interval starts at the next idle moment, counted from the end of this run.
         m_autorunPending = true;
     }
-    m_workspace.setListCaption(kIdleCaption, false);
+    m_presentation.setCaption(kIdleCaption, false);
 }
 
 void Scheduler::runAutomaticProjects()
@@ -191,16 +195,15 @@ void Scheduler::loadFirstProject()
 
 void Scheduler::dialogOpening()
 {
-    m_workspace.abortFlag().clear();
+    m_runControl.abortFlag().clear();
 }
 
 void Scheduler::dialogClosed(bool accepted, const SchedulerSettings &fields, const QStringList &tickedProjects)
 {
     if (accepted) {
-        SettingsStore &store = m_workspace.settings();
-        ProjectStore projects(store);
+        ProjectStore projects(m_store);
         {
-            SettingsStore::Batch batch(store);
+            SettingsStore::Batch batch(m_store);
             for (const QString &name : projects.names())
                 projects.setAutorun(name, false);
             // Only projects of the index: a name removed meanwhile must not come back as a tick.
@@ -219,12 +222,12 @@ void Scheduler::dialogClosed(bool accepted, const SchedulerSettings &fields, con
         if (m_settings.active && m_settings.mode == SchedulerSettings::Interval && !autorunList.isEmpty() && !m_paused)
             m_autorunPending = true;
     }
-    m_workspace.abortFlag().clear();
+    m_runControl.abortFlag().clear();
 }
 
 QDateTime Scheduler::now() const
 {
-    return m_hooks.now ? m_hooks.now() : m_workspace.clock();
+    return m_hooks.now ? m_hooks.now() : QDateTime::currentDateTime();
 }
 
 void Scheduler::wait(int milliseconds)
@@ -232,7 +235,7 @@ void Scheduler::wait(int milliseconds)
     if (m_hooks.wait)
         m_hooks.wait(milliseconds);
     else
-        pause(milliseconds, m_workspace.abortFlag(), m_workspace.waitHook());
+        pause(milliseconds, m_runControl.abortFlag(), m_runControl.waitHook());
 }
 
 bool Scheduler::terminating() const
@@ -242,7 +245,7 @@ bool Scheduler::terminating() const
 
 bool Scheduler::aborted() const
 {
-    return m_workspace.abortFlag().isSet();
+    return m_runControl.abortFlag().isSet();
 }
 
 } // namespace loftwing

@@ -11,7 +11,10 @@
 
 namespace loftwing {
 
-class Workspace;
+class BusyState;
+class ListPresentation;
+class RunControl;
+class SettingsStore;
 
 // What the scheduler needs from the program around it. The window program shows its dialogs
 // and its project list here; tests answer with fakes.
@@ -31,10 +34,10 @@ struct SchedulerHooks
     std::function<void()> closeProgram;
     // True once the program is shutting down.
     std::function<bool()> terminating;
-    // The current time; the workspace's clock when not given.
+    // The current time; the system clock when not given.
     std::function<QDateTime()> now;
     // Waits the milliseconds while window events go on, ending early when the abort flag is
-    // set; when not given, pause() with the workspace's wait hook.
+    // set; when not given, pause() with the run control's wait hook.
     std::function<void(int milliseconds)> wait;
 };
 
@@ -49,7 +52,11 @@ class Scheduler : public QObject
 {
     Q_OBJECT
 public:
-    Scheduler(Workspace &workspace, SchedulerHooks hooks, QObject *parent = nullptr);
+    // The store holds the scheduler's settings and the project index; the run control's abort
+    // flag ends the waits; the list's header shows the next start; while the busy state is set,
+    // a pending run step waits.
+    Scheduler(SettingsStore &store, RunControl &runControl, ListPresentation &presentation, const BusyState &busy,
+              SchedulerHooks hooks, QObject *parent = nullptr);
 
     static inline const QString kCancelRunButton = QStringLiteral("Autoprojekt abbrechen");
     static inline const QString kKeepOpenButton = QStringLiteral("Programm nicht beenden");
@@ -114,7 +121,10 @@ private:
     bool terminating() const;
     bool aborted() const;
 
-    Workspace &m_workspace;
+    SettingsStore &m_store;
+    RunControl &m_runControl;
+    ListPresentation &m_presentation;
+    const BusyState &m_busy;
     SchedulerHooks m_hooks;
     SchedulerSettings m_settings;
     bool m_paused = false;

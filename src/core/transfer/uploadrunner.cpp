@@ -58,7 +58,7 @@ UploadRunner::UploadRunner(Workspace &workspace, Messages &messages, FtpSession 
       m_messages(messages),
       m_session(session),
       m_progress(progress),
-      m_check(workspace, messages)
+      m_check(workspace.listUpdateContext(), messages)
 {
 }
 
@@ -167,7 +167,7 @@ void UploadRunner::refreshList()
         hooks.refreshList();
         return;
     }
-    NewFileSearch search(m_workspace, m_messages, m_check);
+    NewFileSearch search(m_workspace.listUpdateContext(), m_workspace, m_messages, m_check);
     if (m_check.updateFileList(search, true))
         uploadFileList(UploadSender::Upload);
 }

@@ -52,21 +52,22 @@ AutorunResult AutomaticRun::run(const QString &projectName, const AutorunOptions
         return result;
     result.projectAvailable = true;
 
-    ChangeCheck check(m_workspace, m_messages);
+    ChangeCheck check(m_workspace.listUpdateContext(), m_messages);
     if (options.alwaysSearch || m_workspace.project().config.checkAfterLoading) {
-        NewFileSearch search(m_workspace, m_messages, check);
+        NewFileSearch search(m_workspace.listUpdateContext(), m_workspace, m_messages, check);
         check.updateFileList(search, false);
     } else {
         check.refreshStates();
     }
 
-    const ListTotals &totals = m_workspace.fileList().totals;
+    const FileList &list = m_workspace.fileList();
+    const ListTotals &totals = list.totals;
     result.hadWork = totals.filesToSend > 0 || totals.filesToDelete > 0;
     if (stopRequested()) {
         // Stopped before the upload: what the check found is kept.
         result.stopped = true;
         lock.reset();
-        if (m_workspace.fileList().hasUnsavedChanges())
+        if (list.hasUnsavedChanges())
             result.listSaved = loader.saveFileList();
         return result;
     }

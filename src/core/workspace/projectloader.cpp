@@ -78,9 +78,10 @@ void ProjectLoader::loadFileList(const QString &name, bool checkAfterLoading)
     list.reset({});
     list.totals = {};
     // A loaded list is in its stored order: no column shows a sort arrow.
-    m_workspace.sortState = {};
-    emit m_workspace.sortStateChanged();
-    m_workspace.setListRightCaption(QString());
+    ListPresentation &presentation = m_workspace.listPresentation();
+    presentation.sortState() = {};
+    emit presentation.sortStateChanged();
+    presentation.setRightCaption(QString());
     if (!loadProjectSettings(name))
         return;
 
@@ -114,12 +115,12 @@ void ProjectLoader::loadFileList(const QString &name, bool checkAfterLoading)
             } else {
                 m_workspace.writeToLog(QStringLiteral("&Dateilste geladen in %1 Sekunden")
                                       .arg(QString::asprintf("%g", double(timer.elapsed()) / 1000.0)));
-                m_workspace.setListRightCaption(QString::number(list.size()) + QStringLiteral(" Dateien"));
+                presentation.setRightCaption(QString::number(list.size()) + QStringLiteral(" Dateien"));
             }
         }
     }
     list.markSaved();
-    m_workspace.setListCaption(QStringLiteral("Dateiliste wurde nicht aktualisiert"), true);
+    presentation.setCaption(QStringLiteral("Dateiliste wurde nicht aktualisiert"), true);
     emit m_workspace.fileListLoaded(checkAfterLoading && project.config.checkAfterLoading);
 }
 

@@ -1,6 +1,5 @@
 #include "core/workspace/workspace.h"
 
-#include "core/filelist/totalstexts.h"
 #include "core/base/programfolders.h"
 #include "core/transfer/sessionlog.h"
 
@@ -11,6 +10,7 @@ namespace loftwing {
 Workspace::Workspace(SettingsStore &settings, QObject *parent) : QObject(parent), m_settings(settings)
 {
     m_sounds.setLogMutedCheck([this] { return logMuted; });
+    m_listPresentation.setShownCheck([this] { return isFileListMode(); });
 }
 
 void Workspace::setMode(WindowMode mode)
@@ -40,28 +40,9 @@ bool Workspace::actionMayRun(ActionTag tag) const
     return loftwing::actionMayRun(tag, m_mode, isBusy());
 }
 
-void Workspace::setListCaption(const QString &caption, bool warning)
-{
-    m_listHeader.caption = caption;
-    m_listHeader.warning = warning;
-    emit listHeaderChanged();
-}
-
-void Workspace::setListRightCaption(const QString &text)
-{
-    m_listHeader.rightCaption = text;
-    emit listHeaderChanged();
-}
-
 void Workspace::setProgress(int percent, bool percentVisible)
 {
     emit progressChanged(percent, percentVisible);
-}
-
-void Workspace::announceTotals()
-{
-    setListRightCaption(totalstexts::headerCaption(m_fileList.size(), m_fileList.totals.listBytes));
-    emit totalsChanged();
 }
 
 void Workspace::writeToLog(const QString &message)

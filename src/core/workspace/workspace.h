@@ -1,15 +1,19 @@
 #pragma once
 
 #include "core/filelist/filelist.h"
-#include "core/filelist/listselection.h"
-#include "core/filelist/listsorting.h"
+#include "core/filelist/listpresentation.h"
 #include "core/filelist/liststream.h"
+#include "core/filelist/listupdatecontext.h"
 #include "core/filelist/transferlist.h"
-#include "core/projects/projectconfig.h"
-#include "core/projects/projectsettings.h"
+#include "core/projects/loadedproject.h"
 #include "core/base/abortflag.h"
 #include "core/base/actiongate.h"
+#include "core/base/busyguard.h"
+#include "core/base/busystate.h"
 #include "core/base/logbuffer.h"
+#include "core/base/logsink.h"
+#include "core/base/runcontrol.h"
+#include "core/base/statusdisplay.h"
 #include "core/base/waithook.h"
 #include "core/tools/sounds.h"
 
@@ -18,34 +22,18 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 namespace loftwing {
 
 class SettingsStore;
 
-// The project loaded in the main window.
-struct LoadedProject
-{
-    QString name; // CurrentProject: empty while none is loaded
-    ProjectSettings settings;
-    ProjectConfig config;
-    // RootFolder: the local root folder with a trailing "/"; empty when not set or missing.
-    QString rootFolder;
-    bool rootFolderExists = false;
-};
-
-// The header over the file list: its caption (shown as a warning in red) and the entry count.
-struct ListHeader
-{
-    QString caption = QStringLiteral("Loftwing ");
-    bool warning = false;
-    QString rightCaption;
-};
-
 // The state the program holds for the life of the process: the window mode, the busy state,
-// the abort flag, the log buffer and the settings. Windows show it and call into it; they keep
-// no copy of their own.
-class Workspace : public QObject
+// the run control, the current project, the file list and how it is shown, the log buffer and
+// the settings. Windows show it and call into it; they keep no copy of their own. Operations
+// get only the pieces they use: the file list, the list presentation, the project, the run
+// control, and this object as their log sink, status display and busy state.
+class Workspace : public QObject, public BusyState, public LogSink, public StatusDisplay
 {
     Q_OBJECT
 public:
@@ -53,17 +41,20 @@ public:
 
     SettingsStore &settings() { return m_settings; }
 
-    AbortFlag &abortFlag() { return m_abortFlag; }
-    const AbortFlag &abortFlag() const { return m_abortFlag; }
+    RunControl &runControl() { return m_runControl; }
+    // Shortcuts to the run control's parts.
+    AbortFlag &abortFlag() { return m_runControl.abortFlag(); }
+    const AbortFlag &abortFlag() const { return m_runControl.abortFlag(); }
+    void setWaitHook(WaitHook hook) { m_runControl.setWaitHook(std::move(hook)); }
+    const WaitHook &waitHook() const { return m_runControl.waitHook(); }
 
     WindowMode mode() const { return m_mode; }
     void setMode(WindowMode mode);
     bool isFileListMode() const { return m_mode == WindowMode::FileList; }
 
-    // Every beginBusy is paired with a endBusy; the state is busy while any pair is open.
-    void beginBusy();
-    void endBusy();
-    bool isBusy() const { return m_busyDepth > 0; }
+    void beginBusy() override;
+    void endBusy() override;
+    bool isBusy() const override { return m_busyDepth > 0; }
     bool actionMayRun(ActionTag tag) const;
 
     // The name of the project loaded in the main window; empty while none is loaded.
@@ -74,25 +65,26 @@ public:
     FileList &fileList() { return m_fileList; }
     const FileList &fileList() const { return m_fileList; }
     TransferList &transferList() { return m_transferList; }
-    // The rows the user selected; the window puts its own selection here.
-    ListSelection &selection() { return *m_selection; }
-    void setSelection(ListSelection *selection) { m_selection = selection ? selection : &m_plainSelection; }
-    ListSortState sortState;
+    ListPresentation &listPresentation() { return m_listPresentation; }
+    const ListPresentation &listPresentation() const { return m_listPresentation; }
+    // The pieces the new-file search and the change check work with.
+    ListUpdateContext listUpdateContext()
+    {
+        return {m_fileList, m_listPresentation, m_project, m_runControl, *this, *this};
+    }
+    // Shortcuts for the upload code, which still takes the whole workspace.
+    ListSelection &selection() { return m_listPresentation.selection(); }
+    void announceTotals() { m_listPresentation.announceTotals(); }
     // The widths of the "Status" and " Größe " columns, kept with the stored list.
     liststream::ColumnWidths columnWidths;
     // A stored list that could not be read is kept beside the new one at the next save.
     bool keepUnreadableListAtSave = false;
 
-    const ListHeader &listHeader() const { return m_listHeader; }
-    void setListCaption(const QString &caption, bool warning = false);
-    void setListRightCaption(const QString &text);
-
     // The success and failure sounds.
     Sounds &sounds() { return m_sounds; }
 
     LogBuffer &logBuffer() { return m_logBuffer; }
-    // Writes a message to the session log. The first character tells the kind of the line.
-    void writeToLog(const QString &message);
+    void writeToLog(const QString &message) override;
     // While set, nothing is written to the log.
     bool logMuted = false;
     // While set, the FTP engine's socket-level events are written to the log too.
@@ -107,16 +99,8 @@ public:
 
     // The time used for log stamps and file names; tests set their own.
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
-    // Shows a text in the status line and, when toLog is set, writes it to the log as a hint.
-    void showStatus(const QString &text, bool toLog = false);
-
-    // The progress of the running batch or check, 0 to 100; percentVisible shows the number.
-    void setProgress(int percent, bool percentVisible = true);
-    // The list totals changed: the header caption is rebuilt, the status bar shows them again.
-    void announceTotals();
-
-    void setWaitHook(WaitHook hook) { m_waitHook = std::move(hook); }
-    const WaitHook &waitHook() const { return m_waitHook; }
+    void showStatus(const QString &text, bool toLog = false) override;
+    void setProgress(int percent, bool percentVisible = true) override;
 
 signals:
     void modeChanged(WindowMode mode);
@@ -124,13 +108,7 @@ signals:
     void statusShown(const QString &text);
     // An error line was logged: the log panel is shown if hidden.
     void logPanelRequested();
-    void listHeaderChanged();
     void progressChanged(int percent, bool percentVisible);
-    void totalsChanged();
-    // The first entry should be scrolled into view (after the list was sorted).
-    void scrollToTopRequested();
-    // The sort column or direction changed; the column headers show it again.
-    void sortStateChanged();
     // A project was loaded (or none, after a failure); the project list shows the name.
     void projectLoaded(const QString &name);
     // The file list of a project was loaded; with check set, the list update should follow.
@@ -138,31 +116,15 @@ signals:
 
 private:
     SettingsStore &m_settings;
-    AbortFlag m_abortFlag;
-    Sounds m_sounds{m_abortFlag};
+    RunControl m_runControl;
+    Sounds m_sounds{m_runControl.abortFlag()};
     WindowMode m_mode = WindowMode::FileList;
     int m_busyDepth = 0;
     LoadedProject m_project;
     FileList m_fileList;
     TransferList m_transferList;
-    PlainSelection m_plainSelection;
-    ListSelection *m_selection = &m_plainSelection;
-    ListHeader m_listHeader;
+    ListPresentation m_listPresentation{m_fileList};
     LogBuffer m_logBuffer;
-    WaitHook m_waitHook;
-};
-
-// Holds the busy state for the life of the object.
-class BusyGuard
-{
-public:
-    explicit BusyGuard(Workspace &workspace) : m_workspace(workspace) { m_workspace.beginBusy(); }
-    ~BusyGuard() { m_workspace.endBusy(); }
-    BusyGuard(const BusyGuard &) = delete;
-    BusyGuard &operator=(const BusyGuard &) = delete;
-
-private:
-    Workspace &m_workspace;
 };
 
 } // namespace loftwing

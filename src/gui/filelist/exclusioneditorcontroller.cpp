@@ -10,7 +10,7 @@ namespace loftwing {
 ExclusionEditorController::ExclusionEditorController(Workspace &workspace, Messages &messages, MainActions &actions,
                                                      FileListController &fileLists, QWidget *window)
     : QObject(window), m_workspace(workspace), m_messages(messages), m_fileLists(fileLists), m_window(window),
-      m_update(workspace, messages), m_check(workspace, messages)
+      m_update(workspace, messages)
 {
     actions.setHandler(QStringLiteral("editExclusions"), [this] { openExclusionEditor(); });
 }
@@ -29,7 +29,7 @@ void ExclusionEditorController::openExclusionEditor()
         choice = editor.choice();
     }
     if (m_update.store(choice))
-        m_update.followUp(m_check, m_fileLists.search());
+        m_update.followUp(m_fileLists.exclusionCheck(), m_fileLists.search());
 }
 
 } // namespace loftwing

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/filelist/exclusioncheck.h"
 #include "core/workspace/exclusionupdate.h"
 
 #include <QObject>
@@ -32,7 +31,6 @@ private:
     FileListController &m_fileLists;
     QWidget *m_window;
     ExclusionUpdate m_update;
-    ExclusionCheck m_check;
 };
 
 } // namespace loftwing

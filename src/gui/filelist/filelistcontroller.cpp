@@ -14,7 +14,10 @@ namespace loftwing {
 FileListController::FileListController(Workspace &workspace, Messages &messages, MainActions &actions,
                                        FileListView &view, MainStatusBar &statusBar, QObject *parent)
     : QObject(parent), m_workspace(workspace), m_actions(actions), m_view(view), m_statusBar(statusBar),
-      m_check(workspace, messages), m_search(workspace, messages, m_check), m_exclusionCheck(workspace, messages)
+      m_check(workspace.listUpdateContext(), messages),
+      m_search(workspace.listUpdateContext(), workspace, messages, m_check),
+      m_exclusionCheck(workspace.fileList(), workspace.listPresentation(), workspace.project(), workspace.runControl(),
+                       messages)
 {
     actions.setHandler(QStringLiteral("searchNewFiles"),
                        [this] { runDisabled(QStringLiteral("searchNewFiles"), [this] { m_search.searchNewFiles(true); }); });
@@ -40,10 +43,10 @@ FileListController::FileListController(Workspace &workspace, Messages &messages,
         m_statusBar.progressBar()->setValue(percent);
         m_statusBar.progressBar()->setTextVisible(visible);
     });
-    connect(&workspace, &Workspace::totalsChanged, this, [this] {
+    connect(&workspace.listPresentation(), &ListPresentation::totalsChanged, this, [this] {
         m_statusBar.setPanelText(MainStatusBar::Tasks, totalstexts::taskCount(m_workspace.fileList().totals));
     });
-    connect(&workspace, &Workspace::scrollToTopRequested, this, [this] {
+    connect(&workspace.listPresentation(), &ListPresentation::scrollToTopRequested, this, [this] {
         if (m_view.model()->rowCount() > 0)
             m_view.scrollToTop();
     });

@@ -25,6 +25,7 @@ public:
 
     ChangeCheck &check() { return m_check; }
     NewFileSearch &search() { return m_search; }
+    ExclusionCheck &exclusionCheck() { return m_exclusionCheck; }
 
     // "Liste aktualisieren": search, check, and with ask set the question whether to upload.
     void updateFileList(bool ask);

@@ -35,12 +35,11 @@ FileListMenus::FileListMenus(Workspace &workspace, Messages &messages, ChangeChe
     : QObject(&window), m_workspace(workspace), m_messages(messages), m_actions(actions), m_view(view),
       m_window(window), m_selection(std::make_unique<ViewSelection>(view))
 {
-    m_listActions = new ListActions(workspace, messages, check, this);
-    workspace.setSelection(m_selection.get());
-    connect(&view, &QObject::destroyed, this, [this] {
-        if (&m_workspace.selection() == m_selection.get())
-            m_workspace.setSelection(nullptr);
-    });
+    ListPresentation &presentation = workspace.listPresentation();
+    m_listActions = new ListActions(workspace.fileList(), presentation, workspace.runControl(), workspace, workspace,
+                                    messages, check, this);
+    presentation.setSelection(m_selection.get());
+    connect(&view, &QObject::destroyed, this, [this] { releaseSelection(); });
 
     registerHandlers();
     buildContextMenu();
@@ -64,7 +63,7 @@ FileListMenus::FileListMenus(Workspace &workspace, Messages &messages, ChangeChe
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header, &QWidget::customContextMenuRequested, this,
             [this, header](const QPoint &position) { m_headerMenu->popup(header->mapToGlobal(position)); });
-    connect(&workspace, &Workspace::sortStateChanged, this, &FileListMenus::showSortIndicator);
+    connect(&presentation, &ListPresentation::sortStateChanged, this, &FileListMenus::showSortIndicator);
     showSortIndicator();
 
     connect(m_listActions, &ListActions::listFocusRequested, this, [this] { m_view.setFocus(); });
@@ -77,8 +76,14 @@ FileListMenus::FileListMenus(Workspace &workspace, Messages &messages, ChangeChe
 
 FileListMenus::~FileListMenus()
 {
-    if (&m_workspace.selection() == m_selection.get())
-        m_workspace.setSelection(nullptr);
+    releaseSelection();
+}
+
+void FileListMenus::releaseSelection()
+{
+    ListPresentation &presentation = m_workspace.listPresentation();
+    if (&presentation.selection() == m_selection.get())
+        presentation.setSelection(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -346,7 +351,7 @@ void FileListMenus::popupContextMenu(const QPoint &globalPosition)
 
 void FileListMenus::showSortIndicator()
 {
-    const ListSortState &state = m_workspace.sortState;
+    const ListSortState &state = m_workspace.listPresentation().sortState();
     QHeaderView *header = m_view.header();
     const bool shown = state.arrowShown && state.column >= 0 && state.column < FileListModel::ColumnCount;
     header->setSortIndicatorShown(shown);

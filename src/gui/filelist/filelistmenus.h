@@ -88,6 +88,8 @@ private:
     void runDisabled(const QString &name, const std::function<void()> &work);
     void showSortIndicator();
     bool showEntryTooltip(QEvent *event);
+    // The list presentation returns to a selection of its own when the view's goes.
+    void releaseSelection();
 
     Workspace &m_workspace;
     Messages &m_messages;

@@ -19,7 +19,7 @@ ProjectController::ProjectController(Workspace &workspace, Messages &messages, M
       m_header(header), m_view(view), m_loader(workspace, messages)
 {
     connect(&m_projectList, &QComboBox::activated, this, &ProjectController::onProjectPicked);
-    connect(&workspace, &Workspace::listHeaderChanged, this, &ProjectController::showHeader);
+    connect(&workspace.listPresentation(), &ListPresentation::headerChanged, this, &ProjectController::showHeader);
     connect(&workspace, &Workspace::projectLoaded, this, [this](const QString &name) {
         const QSignalBlocker blocker(m_projectList);
         m_projectList.setCurrentIndex(name.isEmpty() ? -1 : m_projectList.findText(name, Qt::MatchFixedString));
@@ -80,7 +80,7 @@ void ProjectController::saveAll()
 
 void ProjectController::showHeader()
 {
-    const ListHeader &header = m_workspace.listHeader();
+    const ListHeader &header = m_workspace.listPresentation().header();
     m_header.setCaption(header.caption);
     m_header.setCaptionWarning(header.warning);
     m_header.setRightCaption(header.rightCaption);

@@ -91,7 +91,7 @@ void ProjectManagerController::dropCurrentProject()
     m_projects.loader().loadProjectSettings(QString());
     m_workspace.fileList().reset({});
     m_workspace.fileList().markSaved();
-    m_workspace.setListRightCaption(QString());
+    m_workspace.listPresentation().setRightCaption(QString());
 }
 
 } // namespace loftwing

@@ -25,7 +25,8 @@ SchedulerController::SchedulerController(Workspace &workspace, Messages &message
                                          QComboBox &projectList, ProjectController &projects, QWidget &window,
                                          QObject *parent)
     : QObject(parent), m_workspace(workspace), m_messages(messages), m_actions(actions), m_projectList(projectList),
-      m_projects(projects), m_window(window), m_scheduler(workspace, windowHooks())
+      m_projects(projects), m_window(window),
+      m_scheduler(workspace.settings(), workspace.runControl(), workspace.listPresentation(), workspace, windowHooks())
 {
     m_actions.setHandler(QStringLiteral("scheduler"), [this] { openScheduler(); });
     m_actions.setHandler(kPauseAction, [this] { m_scheduler.iNoTimePlanerClick(pauseAction()->isChecked()); });
@@ -49,6 +50,7 @@ SchedulerHooks SchedulerController::windowHooks()
     };
     hooks.closeProgram = [this] { closeProgram(); };
     hooks.terminating = [this] { return m_terminating || QCoreApplication::closingDown(); };
+    hooks.now = [this] { return m_workspace.clock(); };
     return hooks;
 }
 

@@ -46,7 +46,7 @@ void UploadController::registerCommands(FileListMenus &menus)
     m_actions.setHandler(QStringLiteral("upload"),
                          [this] { m_runner->uploadFileList(UploadSender::Upload); });
     m_actions.setHandler(QStringLiteral("sendMarked"), [this] {
-        if (!m_workspace.selection().selectedRows().empty())
+        if (!m_workspace.listPresentation().selection().selectedRows().empty())
             m_runner->uploadFileList(UploadSender::SendMarked);
     });
     m_actions.setHandler(QStringLiteral("deleteMarkedOnServer"), [this] { deleteMarked(); });
@@ -69,7 +69,7 @@ void UploadController::registerCommands(FileListMenus &menus)
 
 void UploadController::deleteMarked()
 {
-    if (m_workspace.selection().selectedRows().empty())
+    if (m_workspace.listPresentation().selection().selectedRows().empty())
         return;
     if (m_messages.confirmDeletion(QStringLiteral("Sollen die Dateien auf dem Server wirklich gelöscht werden ?")))
         m_runner->uploadFileList(UploadSender::DeleteMarked);
@@ -77,7 +77,7 @@ void UploadController::deleteMarked()
 
 void UploadController::setPermissionsOfMarked()
 {
-    if (m_workspace.selection().selectedRows().empty())
+    if (m_workspace.listPresentation().selection().selectedRows().empty())
         return;
     QAction *action = m_actions.action(QStringLiteral("setPermissionsOfMarked"));
     action->setEnabled(false);

@@ -64,7 +64,7 @@ protected:
     Workspace m_workspace{m_store};
     test::RecordingPresenter m_presenter;
     Messages m_messages{m_presenter};
-    ChangeCheck m_check{m_workspace, m_messages};
+    ChangeCheck m_check{m_workspace.listUpdateContext(), m_messages};
     std::unique_ptr<MainWindow> m_window;
     FileListView *m_view = nullptr;
     FileListMenus *m_menus = nullptr;
@@ -87,7 +87,7 @@ protected:
         click(m_view->viewport(), rect.center(), modifiers);
     }
 
-    qsizetype selectedCount() { return qsizetype(m_workspace.selection().selectedRows().size()); }
+    qsizetype selectedCount() { return qsizetype(m_workspace.listPresentation().selection().selectedRows().size()); }
     QAction *action(const char *name) const { return m_window->actions().action(QLatin1String(name)); }
 };
 

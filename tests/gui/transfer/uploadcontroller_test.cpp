@@ -128,13 +128,13 @@ TEST_F(UploadWindowTest, DeletingMarkedFilesOnTheServerAsksFirst)
     ASSERT_TRUE(QFileInfo::exists(serverFile(QStringLiteral("index.html"))));
     const qsizetype row = m_workspace.fileList().find(QStringLiteral("..\\index.html"));
     ASSERT_GE(row, 0);
-    m_workspace.selection().select({row});
+    m_workspace.listPresentation().selection().select({row});
 
     m_presenter.answerNext(MessageResult::No);
     run("deleteMarkedOnServer");
     EXPECT_TRUE(QFileInfo::exists(serverFile(QStringLiteral("index.html"))));
 
-    m_workspace.selection().select({row});
+    m_workspace.listPresentation().selection().select({row});
     m_presenter.answerNext(MessageResult::Yes);
     run("deleteMarkedOnServer");
     EXPECT_FALSE(QFileInfo::exists(serverFile(QStringLiteral("index.html")))) << log().toStdString();

@@ -19,7 +19,8 @@ protected:
     Workspace m_workspace{m_store};
     test::RecordingPresenter m_presenter;
     Messages m_messages{m_presenter};
-    ExclusionCheck m_check{m_workspace, m_messages};
+    ExclusionCheck m_check{m_workspace.fileList(), m_workspace.listPresentation(), m_workspace.project(),
+                           m_workspace.runControl(), m_messages};
 
     void SetUp() override
     {
@@ -52,7 +53,7 @@ TEST_F(ExclusionCheckTest, FindsWhatTheRulesExcludeAndRemovesItWhenConfirmed)
     ASSERT_EQ(m_presenter.shown().size(), 1);
     EXPECT_EQ(m_presenter.shown().first().text,
               QStringLiteral("Sollen die 5 markierten Dateien aus der Dateiliste entfernt werden."));
-    EXPECT_EQ(m_workspace.selection().selectedRows(), (std::vector<qsizetype>{0, 1, 2, 3, 4}))
+    EXPECT_EQ(m_workspace.listPresentation().selection().selectedRows(), (std::vector<qsizetype>{0, 1, 2, 3, 4}))
         << "the found entries come first, selected";
 
     m_presenter.answerNext(MessageResult::Yes);

@@ -38,10 +38,12 @@ protected:
     Workspace m_workspace{m_store};
     test::RecordingPresenter m_presenter;
     Messages m_messages{m_presenter};
-    ChangeCheck m_check{m_workspace, m_messages};
-    ListActions m_actions{m_workspace, m_messages, m_check};
+    ChangeCheck m_check{m_workspace.listUpdateContext(), m_messages};
+    ListActions m_actions{m_workspace.fileList(), m_workspace.listPresentation(), m_workspace.runControl(),
+                          m_workspace, m_workspace, m_messages, m_check};
 
     FileList &list() { return m_workspace.fileList(); }
+    ListPresentation &presentation() { return m_workspace.listPresentation(); }
 
     void load(std::vector<FileEntry> entries) { list().reset(std::move(entries)); }
 
@@ -58,13 +60,13 @@ protected:
         for (const char *name : names)
             rows.push_back(list().find(QString::fromUtf8(name)));
         std::sort(rows.begin(), rows.end());
-        m_workspace.selection().select(rows);
+        presentation().selection().select(rows);
     }
 
     QStringList selectedNames()
     {
         QStringList names;
-        for (const qsizetype row : m_workspace.selection().selectedRows())
+        for (const qsizetype row : presentation().selection().selectedRows())
             names << list().at(row).entryName;
         return names;
     }
@@ -115,7 +117,7 @@ TEST_F(ListActionsTest, StateChangesOfTheSelectedEntriesInEveryState)
             const FileEntry &target = byName("..\\ziel.htm");
             EXPECT_EQ(target.state, expected);
             EXPECT_EQ(target.statusText, statusTextOf(expected)) << "the refresh wrote the status text";
-            EXPECT_TRUE(m_workspace.selection().selectedRows().empty()) << "the entries are deselected";
+            EXPECT_TRUE(presentation().selection().selectedRows().empty()) << "the entries are deselected";
             EXPECT_EQ(byName("..\\daneben.htm").state, StateIgnore) << "an unselected entry is left alone";
             const bool sent = isToSend(expected);
             EXPECT_EQ(list().totals.filesToSend, sent ? 1 : 0);
@@ -153,7 +155,7 @@ TEST_F(ListActionsTest, AllEntriesAsSentOrNotSent)
     for (const FileEntry &e : list().entries())
         EXPECT_EQ(e.state, StateChanged) << qPrintable(e.entryName);
     EXPECT_EQ(list().totals.filesToSend, 3);
-    EXPECT_TRUE(m_workspace.selection().selectedRows().empty());
+    EXPECT_TRUE(presentation().selection().selectedRows().empty());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -171,7 +173,7 @@ TEST_F(ListActionsTest, RemovingTheSelectedEntriesRefreshesTheStates)
     EXPECT_EQ(byName("..\\c.htm").state, StateChanged) << "the refresh ran";
     EXPECT_EQ(list().totals.filesToSend, 1);
     EXPECT_EQ(list().totals.filesToDelete, 0);
-    EXPECT_TRUE(m_workspace.selection().selectedRows().empty());
+    EXPECT_TRUE(presentation().selection().selectedRows().empty());
     EXPECT_TRUE(list().hasUnsavedChanges());
 }
 
@@ -183,7 +185,7 @@ TEST_F(ListActionsTest, RemovingLostFilesTakesOnlyThoseAndDoesNotRefresh)
     EXPECT_EQ(m_actions.removeLostFiles(), 2);
     EXPECT_EQ(names(), (QStringList{QStringLiteral("..\\da.htm"), QStringLiteral("..\\server.htm")}));
     EXPECT_EQ(byName("..\\da.htm").state, StateNone) << "no status refresh after this removal";
-    EXPECT_TRUE(m_workspace.selection().selectedRows().empty());
+    EXPECT_TRUE(presentation().selection().selectedRows().empty());
 }
 
 TEST_F(ListActionsTest, RemovingTheEntriesOfAFolderNeedsExactlyOneSelected)
@@ -236,14 +238,14 @@ TEST_F(ListActionsTest, SelectionByAgeCountsWholeDaysBackFromToday)
         select({"..\\alt.htm"});
         int sortSignals = 0;
         const auto connection =
-            QObject::connect(&m_workspace, &Workspace::sortStateChanged, [&sortSignals] { ++sortSignals; });
+            QObject::connect(&presentation(), &ListPresentation::sortStateChanged, [&sortSignals] { ++sortSignals; });
         ASSERT_TRUE(m_actions.beginSelectionByAge());
         QObject::disconnect(connection);
-        EXPECT_TRUE(m_workspace.selection().selectedRows().empty());
+        EXPECT_TRUE(presentation().selection().selectedRows().empty());
         EXPECT_EQ(list().at(0).entryName, QStringLiteral("..\\heute-spaet.htm")) << "newest first";
-        EXPECT_EQ(m_workspace.sortState.column, listsorting::ByModified);
-        EXPECT_TRUE(m_workspace.sortState.descending);
-        EXPECT_TRUE(m_workspace.sortState.arrowShown);
+        EXPECT_EQ(presentation().sortState().column, listsorting::ByModified);
+        EXPECT_TRUE(presentation().sortState().descending);
+        EXPECT_TRUE(presentation().sortState().arrowShown);
         EXPECT_EQ(sortSignals, 1);
 
         EXPECT_EQ(m_actions.selectChangedWithin(c.days, today), c.selected.size());
@@ -296,7 +298,7 @@ TEST_F(ListActionsTest, SelectionByExtensionOffersEachExtensionOnceAndSelectsThe
     EXPECT_EQ(firstRows, (QStringList{QStringLiteral("..\\a.htm"), QStringLiteral("..\\bilder\\e.htm"),
                                       QStringLiteral("..\\c.php")}))
         << "the selected entries are sorted to the top";
-    EXPECT_EQ(m_workspace.selection().selectedRows(), (std::vector<qsizetype>{0, 1, 2}));
+    EXPECT_EQ(presentation().selection().selectedRows(), (std::vector<qsizetype>{0, 1, 2}));
     ASSERT_EQ(m_presenter.shown().size(), 1);
     EXPECT_EQ(m_presenter.shown().front().text,
               QStringLiteral("3 Dateien mit der Erweiterung \r\r.htm\r\n.php\r\n\r\r markiert"));
@@ -306,7 +308,7 @@ TEST_F(ListActionsTest, SelectionByExtensionOffersEachExtensionOnceAndSelectsThe
     m_presenter.clear();
     EXPECT_EQ(m_actions.selectByExtensions({QStringLiteral(".exe")}), 0);
     EXPECT_TRUE(m_presenter.shown().isEmpty()) << "nothing found, nothing said";
-    EXPECT_TRUE(m_workspace.selection().selectedRows().empty());
+    EXPECT_TRUE(presentation().selection().selectedRows().empty());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -341,7 +343,7 @@ TEST_F(ListActionsTest, TheNameCheckSelectsAndReportsTheSuspiciousEntries)
     QStringList selected = selectedNames();
     selected.sort();
     EXPECT_EQ(selected, (QStringList{QStringLiteral("..\\Meine Datei.htm"), QStringLiteral("..\\bilder\\über.gif")}));
-    EXPECT_EQ(m_workspace.selection().selectedRows(), (std::vector<qsizetype>{0, 1})) << "sorted to the top";
+    EXPECT_EQ(presentation().selection().selectedRows(), (std::vector<qsizetype>{0, 1})) << "sorted to the top";
     ASSERT_EQ(m_presenter.shown().size(), 1);
     EXPECT_EQ(m_presenter.shown().front().text,
               QStringLiteral("Die 2 markierten Dateien in der Dateiliste sollten überprüft werden.\r"
@@ -365,8 +367,8 @@ TEST_F(ListActionsTest, ColumnClicksFlipOnTheSameColumnAndKeepTheDirectionOnAnot
     select({"..\\c.htm"});
     int sortSignals = 0;
     int scrollSignals = 0;
-    QObject::connect(&m_workspace, &Workspace::sortStateChanged, [&sortSignals] { ++sortSignals; });
-    QObject::connect(&m_workspace, &Workspace::scrollToTopRequested, [&scrollSignals] { ++scrollSignals; });
+    QObject::connect(&presentation(), &ListPresentation::sortStateChanged, [&sortSignals] { ++sortSignals; });
+    QObject::connect(&presentation(), &ListPresentation::scrollToTopRequested, [&scrollSignals] { ++scrollSignals; });
 
     struct Click
     {
@@ -387,9 +389,9 @@ TEST_F(ListActionsTest, ColumnClicksFlipOnTheSameColumnAndKeepTheDirectionOnAnot
         m_actions.sortByColumn(click.column);
         ++expectedSignals;
         EXPECT_EQ(names(), click.order);
-        EXPECT_EQ(m_workspace.sortState.column, click.column);
-        EXPECT_EQ(m_workspace.sortState.descending, click.descending);
-        EXPECT_TRUE(m_workspace.sortState.arrowShown);
+        EXPECT_EQ(presentation().sortState().column, click.column);
+        EXPECT_EQ(presentation().sortState().descending, click.descending);
+        EXPECT_TRUE(presentation().sortState().arrowShown);
         EXPECT_TRUE(list().hasUnsavedChanges()) << "a sort by click counts as a change";
         EXPECT_EQ(selectedNames(), QStringList{QStringLiteral("..\\c.htm")}) << "the selection follows the entry";
         EXPECT_EQ(sortSignals, expectedSignals);
@@ -398,18 +400,18 @@ TEST_F(ListActionsTest, ColumnClicksFlipOnTheSameColumnAndKeepTheDirectionOnAnot
 
     load({entry("..\\allein.htm")});
     m_actions.sortByColumn(1);
-    EXPECT_EQ(m_workspace.sortState.column, 3) << "a single entry is not sorted";
+    EXPECT_EQ(presentation().sortState().column, 3) << "a single entry is not sorted";
 }
 
 TEST_F(ListActionsTest, SortingByFileNameOrExtensionIsAscendingWithoutArrow)
 {
     load({entry("..\\z\\b.php"), entry("..\\a\\c.gif"), entry("..\\y\\a.htm")});
-    m_workspace.sortState = {listsorting::ByStatus, true, true};
+    presentation().sortState() = {listsorting::ByStatus, true, true};
     m_actions.iSortFilename();
     EXPECT_EQ(names(), (QStringList{QStringLiteral("..\\y\\a.htm"), QStringLiteral("..\\z\\b.php"),
                                     QStringLiteral("..\\a\\c.gif")}));
-    EXPECT_FALSE(m_workspace.sortState.descending);
-    EXPECT_FALSE(m_workspace.sortState.arrowShown);
+    EXPECT_FALSE(presentation().sortState().descending);
+    EXPECT_FALSE(presentation().sortState().arrowShown);
     EXPECT_FALSE(list().hasUnsavedChanges()) << "only a column click counts as a change";
 
     m_actions.iSortFileExt();

@@ -32,8 +32,8 @@ protected:
     Workspace m_workspace{m_store};
     test::RecordingPresenter m_presenter;
     Messages m_messages{m_presenter};
-    ChangeCheck m_check{m_workspace, m_messages};
-    NewFileSearch m_search{m_workspace, m_messages, m_check};
+    ChangeCheck m_check{m_workspace.listUpdateContext(), m_messages};
+    NewFileSearch m_search{m_workspace.listUpdateContext(), m_workspace, m_messages, m_check};
     QDateTime m_past = QDateTime::currentDateTime().addDays(-3);
 
     void SetUp() override

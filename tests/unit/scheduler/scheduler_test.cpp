@@ -58,7 +58,8 @@ protected:
             if (m_duringWait)
                 m_duringWait();
         };
-        m_scheduler = std::make_unique<Scheduler>(m_workspace, std::move(hooks));
+        m_scheduler = std::make_unique<Scheduler>(m_store, m_workspace.runControl(), m_workspace.listPresentation(),
+                                                  m_workspace, std::move(hooks));
     }
 
     void record(const QString &event)
@@ -146,8 +147,8 @@ TEST_F(SchedulerTest, AnIntervalBelowTenSecondsWaitsTenSecondsBetweenRuns)
     QString captionWhileWaiting;
     bool redWhileWaiting = false;
     m_duringWait = [&] {
-        captionWhileWaiting = m_workspace.listHeader().caption;
-        redWhileWaiting = m_workspace.listHeader().warning;
+        captionWhileWaiting = m_workspace.listPresentation().header().caption;
+        redWhileWaiting = m_workspace.listPresentation().header().warning;
     };
 
     ASSERT_TRUE(m_scheduler->checkAtStart({}));
@@ -156,8 +157,9 @@ TEST_F(SchedulerTest, AnIntervalBelowTenSecondsWaitsTenSecondsBetweenRuns)
     EXPECT_EQ(m_events, (QStringList{"10s Lauf Alpha", "10.2s Lauf Gamma", "20.4s Lauf Alpha", "20.6s Lauf Gamma"}));
     EXPECT_EQ(captionWhileWaiting, QStringLiteral("Nächster Autostart : 01.05.2024 12:00:20  anhalten mit Stop"));
     EXPECT_TRUE(redWhileWaiting);
-    EXPECT_EQ(m_workspace.listHeader().caption, QStringLiteral("Automatischer Upload von neuen und geänderten Dateien"));
-    EXPECT_FALSE(m_workspace.listHeader().warning);
+    EXPECT_EQ(m_workspace.listPresentation().header().caption,
+              QStringLiteral("Automatischer Upload von neuen und geänderten Dateien"));
+    EXPECT_FALSE(m_workspace.listPresentation().header().warning);
     EXPECT_TRUE(m_scheduler->autorunPending()) << "the cycle goes on at the next idle moment";
 }
 
@@ -271,8 +273,8 @@ TEST_F(SchedulerTest, AnIntervalWaitEndsWithoutARun)
         EXPECT_FALSE(hasRun()) << c.what;
         EXPECT_LT(m_start.secsTo(m_clock), 32) << c.what << ": the wait ended at once";
         EXPECT_FALSE(m_scheduler->autorunPending()) << c.what;
-        EXPECT_EQ(m_workspace.listHeader().caption, Scheduler::kIdleCaption) << c.what;
-        EXPECT_FALSE(m_workspace.listHeader().warning) << c.what;
+        EXPECT_EQ(m_workspace.listPresentation().header().caption, Scheduler::kIdleCaption) << c.what;
+        EXPECT_FALSE(m_workspace.listPresentation().header().warning) << c.what;
     }
 }
 

@@ -201,7 +201,7 @@ TEST(UploadRunner, StopDuringTheThirdOfFiveFilesLeavesTheRestAsTheyWere)
     for (const char *name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"})
         f.add(QString::fromUtf8(name), EntryState::StateChanged, 3, QStringLiteral("alt"));
     f.add(QStringLiteral("weg.txt"), EntryState::StateServerDelete, -1);
-    ChangeCheck(f.workspace, f.messages).refreshStates();
+    ChangeCheck(f.workspace.listUpdateContext(), f.messages).refreshStates();
     // "Stop" while the third file is on its way.
     QObject::connect(&f.client, &ftp::FtpClient::display, [&f](const QString &line) {
         if (line.startsWith(QLatin1String("> STOR c.txt")))
@@ -244,7 +244,7 @@ TEST(UploadRunner, AListWithOnlyDeletionsDeletesFromTheLastAndRemovesTheEntries)
     f.add(QStringLiteral("x.txt"), EntryState::StateServerDelete, -1);
     f.add(QStringLiteral("y.txt"), EntryState::StateNone, 3, kModified);
     f.add(QStringLiteral("sub/z.txt"), EntryState::StateServerDelete, -1);
-    ChangeCheck(f.workspace, f.messages).refreshStates();
+    ChangeCheck(f.workspace.listUpdateContext(), f.messages).refreshStates();
 
     f.runner.uploadFileList(UploadSender::Upload);
 
@@ -268,7 +268,7 @@ TEST(UploadRunner, AServerReportingAnotherSizeFailsTheFileWithHostFileSize)
     f.workspace.project().config.hostFileSize = true;
     f.add(QStringLiteral("a.bin"), EntryState::StateAlwaysSend, 5000, QStringLiteral("alt"));
     f.add(QStringLiteral("b.bin"), EntryState::StateAlwaysSend, 5000, QStringLiteral("alt"));
-    ChangeCheck(f.workspace, f.messages).refreshStates();
+    ChangeCheck(f.workspace.listUpdateContext(), f.messages).refreshStates();
 
     f.runner.uploadFileList(UploadSender::Upload);
 
@@ -296,7 +296,7 @@ TEST(UploadRunner, AsciiDeleteBeforeAndAttributeByExtension)
     config.deleteBefore = true;
     for (const char *name : {"seite.htm", "skript.php", "GROSS.PHP"})
         f.add(QString::fromUtf8(name), EntryState::StateChanged);
-    ChangeCheck(f.workspace, f.messages).refreshStates();
+    ChangeCheck(f.workspace.listUpdateContext(), f.messages).refreshStates();
 
     f.runner.uploadFileList(UploadSender::Upload);
 
@@ -311,7 +311,7 @@ TEST(UploadRunner, NothingToDoAndTheAnswerNoMakesNoConnectionButEndsTheRun)
 {
     Fixture f(loftwing::test::freeTcpPort());
     f.add(QStringLiteral("a.txt"), EntryState::StateNone, 3, kModified);
-    ChangeCheck(f.workspace, f.messages).refreshStates();
+    ChangeCheck(f.workspace.listUpdateContext(), f.messages).refreshStates();
     f.presenter.answerNext(MessageResult::No);
     QList<bool> uploadEnabled;
     QObject::connect(&f.runner, &UploadRunner::uploadEnabledChanged, [&](bool on) { uploadEnabled.append(on); });

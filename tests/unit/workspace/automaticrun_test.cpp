@@ -62,8 +62,8 @@ protected:
     {
         ProjectLoader loader(m_workspace, m_messages);
         loader.loadFileList(kName, false);
-        ChangeCheck check(m_workspace, m_messages);
-        NewFileSearch search(m_workspace, m_messages, check);
+        ChangeCheck check(m_workspace.listUpdateContext(), m_messages);
+        NewFileSearch search(m_workspace.listUpdateContext(), m_workspace, m_messages, check);
         check.updateFileList(search, false);
         if (sent) {
             m_workspace.fileList().updateAll([](FileEntry &entry) {

@@ -39,9 +39,10 @@ protected:
     Workspace m_workspace{m_store};
     test::RecordingPresenter m_presenter;
     Messages m_messages{m_presenter};
-    ChangeCheck m_check{m_workspace, m_messages};
-    NewFileSearch m_search{m_workspace, m_messages, m_check};
-    ExclusionCheck m_exclusionCheck{m_workspace, m_messages};
+    ChangeCheck m_check{m_workspace.listUpdateContext(), m_messages};
+    NewFileSearch m_search{m_workspace.listUpdateContext(), m_workspace, m_messages, m_check};
+    ExclusionCheck m_exclusionCheck{m_workspace.fileList(), m_workspace.listPresentation(), m_workspace.project(),
+                                    m_workspace.runControl(), m_messages};
     ExclusionUpdate m_update{m_workspace, m_messages};
 
     void load(bool checkWithoutAsking)

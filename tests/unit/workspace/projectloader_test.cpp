@@ -60,8 +60,8 @@ TEST_F(ProjectLoaderTest, LoadsSettingsAndRemembersTheProject)
     EXPECT_EQ(m_store.readString(settingskeys::Default, QStringLiteral("LastAccount")), QStringLiteral("Homepage"));
     EXPECT_EQ(m_presenter.texts(), QStringList{QStringLiteral("Die Dateiliste zum Projekt Homepage ist nicht vorhanden")});
     EXPECT_TRUE(m_workspace.logBuffer().lines().contains(QStringLiteral("Projekt Homepage geladen")));
-    EXPECT_EQ(m_workspace.listHeader().caption, QStringLiteral("Dateiliste wurde nicht aktualisiert"));
-    EXPECT_TRUE(m_workspace.listHeader().warning);
+    EXPECT_EQ(m_workspace.listPresentation().header().caption, QStringLiteral("Dateiliste wurde nicht aktualisiert"));
+    EXPECT_TRUE(m_workspace.listPresentation().header().warning);
 }
 
 TEST_F(ProjectLoaderTest, ListSurvivesSaveAndReloadAndSwitchingSavesTheOldList)
@@ -84,7 +84,7 @@ TEST_F(ProjectLoaderTest, ListSurvivesSaveAndReloadAndSwitchingSavesTheOldList)
     EXPECT_EQ(m_workspace.fileList().at(1).state, EntryState::StateChanged);
     EXPECT_FALSE(m_workspace.fileList().hasUnsavedChanges());
     EXPECT_TRUE(m_presenter.texts().isEmpty()) << m_presenter.texts().join('|').toStdString();
-    EXPECT_EQ(m_workspace.listHeader().rightCaption, QStringLiteral("2 Dateien"));
+    EXPECT_EQ(m_workspace.listPresentation().header().rightCaption, QStringLiteral("2 Dateien"));
 }
 
 TEST_F(ProjectLoaderTest, FailuresAreToldAndLeaveNothingHalfLoaded)

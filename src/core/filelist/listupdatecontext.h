@@ -1,0 +1,25 @@
+#pragma once
+
+namespace loftwing {
+
+class BusyState;
+class FileList;
+class ListPresentation;
+class RunControl;
+class StatusDisplay;
+struct LoadedProject;
+
+// What the new-file search and the change check work on and report to: the file list and how
+// it is shown, the project whose root folder and rules they follow, the run control that stops
+// them, the busy state they hold while they run, and the display of their status and progress.
+struct ListUpdateContext
+{
+    FileList &list;
+    ListPresentation &presentation;
+    const LoadedProject &project;
+    RunControl &runControl;
+    BusyState &busy;
+    StatusDisplay &status;
+};
+
+} // namespace loftwing
