@@ -2,7 +2,9 @@
 
 #include "core/projects/projectconfig.h"
 #include "core/base/messages.h"
-#include "core/workspace/workspace.h"
+#include "core/base/logsink.h"
+#include "core/base/runcontrol.h"
+#include "core/projects/loadedproject.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -46,11 +48,11 @@ DialUpClock DialUpClock::system()
             [](int milliseconds) { QThread::msleep(static_cast<unsigned long>(std::max(0, milliseconds))); }};
 }
 
-DialUpSession::DialUpSession(Workspace &workspace, Messages &messages, DialUpBackend *backend, QObject *parent)
-    : QObject(parent), m_workspace(workspace), m_messages(messages), m_backend(backend)
+DialUpSession::DialUpSession(const LoadedProject &project, RunControl &runControl, LogSink &log, Messages &messages,
+                             DialUpBackend *backend, QObject *parent)
+    : QObject(parent), m_project(project), m_runControl(runControl), m_log(log), m_messages(messages),
+      m_backend(backend)
 {
-    connect(&m_workspace, &Workspace::projectLoaded, this,
-            [this] { applyProject(m_workspace.project().config); });
 }
 
 DialUpSession::~DialUpSession()
@@ -138,11 +140,11 @@ bool DialUpSession::dialUpIfNeeded()
     const FlagGuard running(m_connectRunning);
 
     m_lineReady = true;
-    m_workspace.abortFlag().clear();
+    m_runControl.abortFlag().clear();
     // A line that is up already (made by this program or another one) is used as it is.
     if (!m_activeEntry.isEmpty())
         return m_lineReady;
-    if (!m_component || !m_workspace.project().config.dialUp)
+    if (!m_component || !m_project.config.dialUp)
         return m_lineReady;
     if (m_entryName.isEmpty())
         return m_lineReady;
@@ -166,7 +168,7 @@ bool DialUpSession::dialUpIfNeeded()
 
 bool DialUpSession::dial()
 {
-    const ProjectConfig &config = m_workspace.project().config;
+    const ProjectConfig &config = m_project.config;
     m_dialCancel = false;
     setWatchRunning(false);
     m_activeEntry = m_entryName;
@@ -221,7 +223,7 @@ void DialUpSession::pauseBeforeDialling(int seconds)
             m_view->addDialWindowLine(QStringLiteral("Warte ") + QString::number(seconds) + QStringLiteral(" Sekunden"));
     }
     while (m_clock.now() < deadline) {
-        if (const WaitHook &hook = m_workspace.waitHook())
+        if (const WaitHook &hook = m_runControl.waitHook())
             hook();
         if (stopRequested() || m_dialNow)
             break;
@@ -237,7 +239,7 @@ void DialUpSession::waitForLine()
 {
     const auto underWay = [this] { return m_component && dialupstate::inProgress(m_component->connectState()); };
     while (underWay()) {
-        if (const WaitHook &hook = m_workspace.waitHook())
+        if (const WaitHook &hook = m_runControl.waitHook())
             hook();
         if (stopRequested() || !underWay())
             break;
@@ -255,7 +257,7 @@ void DialUpSession::waitSlice(qint64 milliseconds)
 bool DialUpSession::stopRequested()
 {
     // "Stop" and closing the program end a dial like the window's "Abbruch".
-    if (m_workspace.abortFlag().isSet())
+    if (m_runControl.abortFlag().isSet())
         m_dialCancel = true;
     return m_dialCancel;
 }
@@ -289,8 +291,8 @@ void DialUpSession::hangUp()
                                             MessageButton::Yes | MessageButton::No | MessageButton::Cancel);
     if (answer != MessageResult::Yes)
         return;
-    m_workspace.abortFlag().clear();
-    if (const WaitHook &hook = m_workspace.waitHook())
+    m_runControl.abortFlag().clear();
+    if (const WaitHook &hook = m_runControl.waitHook())
         hook();
     emit sessionAbortRequested();
     if (m_component)
@@ -328,7 +330,7 @@ void DialUpSession::setModemOffEnabled(bool enabled)
 
 void DialUpSession::log(const QString &message)
 {
-    m_workspace.writeToLog(message);
+    m_log.writeToLog(message);
 }
 
 } // namespace loftwing

@@ -12,7 +12,9 @@ namespace loftwing {
 
 class Messages;
 struct ProjectConfig;
-class Workspace;
+class LogSink;
+class RunControl;
+struct LoadedProject;
 
 // What the dial-up step shows: the two input boxes and the dial window "Loftwing Modem". The
 // window program shows them; without a view nothing is shown and both input boxes stay empty.
@@ -57,7 +59,10 @@ class DialUpSession : public QObject
     Q_OBJECT
 public:
     // The backend stays with its owner; the session uses it only after start() kept it.
-    DialUpSession(Workspace &workspace, Messages &messages, DialUpBackend *backend, QObject *parent = nullptr);
+    // The project whose dial-up settings it follows, the run control that stops a dial and the
+    // log its line states are written to.
+    DialUpSession(const LoadedProject &project, RunControl &runControl, LogSink &log, Messages &messages,
+                  DialUpBackend *backend, QObject *parent = nullptr);
     ~DialUpSession() override;
 
     void setView(DialUpView *view) { m_view = view; }
@@ -76,8 +81,8 @@ public:
     DialUpCredentials storedCredentials(const QString &entry) const;
 
     // Takes the dial-up entry of a loaded project: with "usedun" set and a profile of the
-    // project's "dun" name, that profile with "connUser" and "connPW"; otherwise none. Runs by
-    // itself whenever the workspace loads a project.
+    // project's "dun" name, that profile with "connUser" and "connPW"; otherwise none. The owner
+    // calls it whenever a project was loaded.
     void applyProject(const ProjectConfig &config);
 
     // The entry this program dials, with the user name and password it dials with.
@@ -136,7 +141,9 @@ private:
     void setModemOffEnabled(bool enabled);
     void log(const QString &message);
 
-    Workspace &m_workspace;
+    const LoadedProject &m_project;
+    RunControl &m_runControl;
+    LogSink &m_log;
     Messages &m_messages;
     QPointer<DialUpBackend> m_backend;
     QPointer<DialUpBackend> m_component; // the backend, once start() kept it

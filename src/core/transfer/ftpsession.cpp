@@ -9,7 +9,10 @@
 #include "core/projects/trustedcertificates.h"
 #include "core/base/messages.h"
 #include "core/base/textprompt.h"
-#include "core/workspace/workspace.h"
+#include "core/base/busyguard.h"
+#include "core/base/runcontrol.h"
+#include "core/base/sessionlogbook.h"
+#include "core/projects/loadedproject.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -98,14 +101,14 @@ bool retrieveBinary(FtpSession &session, const QString &serverName, const QStrin
 
 } // namespace
 
-FtpSession::FtpSession(Workspace &workspace, Messages &messages, ftp::FtpClient &client, TextPrompt &prompt,
+FtpSession::FtpSession(const TransferContext &context, Messages &messages, ftp::FtpClient &client, TextPrompt &prompt,
                        QObject *parent)
-    : QObject(parent), m_workspace(workspace), m_messages(messages), m_client(client), m_prompt(prompt)
+    : QObject(parent), m_context(context), m_messages(messages), m_client(client), m_prompt(prompt)
 {
-    connect(&m_client, &ftp::FtpClient::display, this, [this](const QString &line) { m_workspace.writeToLog(line); });
+    connect(&m_client, &ftp::FtpClient::display, this, [this](const QString &line) { m_context.log.writeToLog(line); });
     connect(&m_client, &ftp::FtpClient::debugLine, this, [this](const QString &line) {
-        if (m_workspace.debugMode)
-            m_workspace.writeToLog(line);
+        if (m_context.log.debugLinesWanted())
+            m_context.log.writeToLog(line);
     });
     connect(&m_client, &ftp::FtpClient::requestDone, this, &FtpSession::onRequestDone);
     connect(&m_client, &ftp::FtpClient::sessionConnected, this, &FtpSession::onSessionConnected);
@@ -120,7 +123,7 @@ FtpSession::FtpSession(Workspace &workspace, Messages &messages, ftp::FtpClient 
 
 void FtpSession::takeProjectSettings()
 {
-    const ProjectConfig &config = m_workspace.project().config;
+    const ProjectConfig &config = m_context.project.config;
     ftp::FtpSettings &settings = m_client.settings();
     settings.hostName = config.host;
     settings.userName = config.user;
@@ -132,19 +135,19 @@ void FtpSession::takeProjectSettings()
 
 void FtpSession::keepTrustedCertificate(const QString &fingerprint)
 {
-    LoadedProject &project = m_workspace.project();
+    LoadedProject &project = m_context.project;
     if (project.name.isEmpty())
         return;
     trustedcertificates::add(project.settings, fingerprint);
     project.config.trustedFingerprints = trustedcertificates::read(project.settings);
-    const QString problem = trustedcertificates::store(m_workspace.settings(), project.name, fingerprint);
+    const QString problem = trustedcertificates::store(m_context.settings, project.name, fingerprint);
     if (!problem.isEmpty())
-        m_workspace.writeToLog(QStringLiteral("! Zertifikat nicht gespeichert: ") + problem);
+        m_context.log.writeToLog(QStringLiteral("! Zertifikat nicht gespeichert: ") + problem);
 }
 
 bool FtpSession::checkConnectionSettings()
 {
-    const ProjectConfig &config = m_workspace.project().config;
+    const ProjectConfig &config = m_context.project.config;
     ftp::FtpSettings &settings = m_client.settings();
     QString text;
 
@@ -190,13 +193,13 @@ void FtpSession::connectToServer()
         ~EnableAgain() { emit session->connectEnabledChanged(true); }
     } enableAgain{this};
 
-    m_workspace.abortFlag().clear();
+    m_context.runControl.abortFlag().clear();
     if (!m_client.connected())
         m_loggedIn = false;
     if (m_loggedIn)
         return;
 
-    m_workspace.dropUnstampedLogLines();
+    m_context.log.dropUnstampedLines();
     m_sessionLast = m_sessionStart;
     emit statusHintCleared();
     m_loginFolder.clear();
@@ -215,20 +218,20 @@ void FtpSession::connectToServer()
 
     struct EndBusy
     {
-        Workspace &workspace;
-        ~EndBusy() { workspace.endBusy(); }
-    } endBusy{m_workspace};
+        BusyState &busy;
+        ~EndBusy() { busy.endBusy(); }
+    } endBusy{m_context.busy};
     m_connecting = false;
 
     writeConnectionReport();
     applyConnectionType();
 
-    const ProjectConfig &config = m_workspace.project().config;
-    m_workspace.writeToLog(QStringLiteral("|Band Limit      : ") + QString::number(config.bandLimit) + QStringLiteral(" kb"));
+    const ProjectConfig &config = m_context.project.config;
+    m_context.log.writeToLog(QStringLiteral("|Band Limit      : ") + QString::number(config.bandLimit) + QStringLiteral(" kb"));
 
-    m_workspace.beginBusy();
-    if (m_workspace.waitHook())
-        m_workspace.waitHook()();
+    m_context.busy.beginBusy();
+    if (m_context.runControl.waitHook())
+        m_context.runControl.waitHook()();
 
     QElapsedTimer elapsed;
     elapsed.start();
@@ -253,23 +256,23 @@ void FtpSession::connectToServer()
     runLoginChain();
 
     while (elapsed.elapsed() < deadlineMs && !m_loggedIn && m_connecting) {
-        if (m_workspace.abortFlag().isSet()) {
+        if (m_context.runControl.abortFlag().isSet()) {
             clearState();
             break;
         }
-        if (m_workspace.waitHook())
-            m_workspace.waitHook()();
+        if (m_context.runControl.waitHook())
+            m_context.runControl.waitHook()();
         QThread::msleep(10);
     }
 }
 
 void FtpSession::writeConnectionReport()
 {
-    const LoadedProject &project = m_workspace.project();
+    const LoadedProject &project = m_context.project;
     const ProjectConfig &config = project.config;
     const ftp::FtpSettings &settings = m_client.settings();
     const QLocale locale;
-    const QDateTime now = m_workspace.clock();
+    const QDateTime now = m_context.clock();
 
     QString caption = m_windowCaption.trimmed();
     while (caption.contains(QStringLiteral("  ")))
@@ -280,7 +283,7 @@ void FtpSession::writeConnectionReport()
     struct sysinfo info{};
     const bool haveSystem = sysinfo(&info) == 0;
 
-    auto log = [this](const QString &line) { m_workspace.writeToLog(line); };
+    auto log = [this](const QString &line) { m_context.log.writeToLog(line); };
     log(QStringLiteral("|Start           : ") + locale.toString(now.date(), QLocale::ShortFormat) + u' '
         + locale.toString(now.time(), QLocale::LongFormat));
     log(QStringLiteral("|Loftwing  : ") + caption);
@@ -310,7 +313,7 @@ void FtpSession::writeConnectionReport()
     log(QStringLiteral("|Sprache         : ") + QLocale::system().name() + QStringLiteral(" (")
         + QLocale::languageToString(QLocale::system().language()) + u')');
 
-    const QStringList projects = ProjectStore(m_workspace.settings()).names();
+    const QStringList projects = ProjectStore(m_context.settings).names();
     qsizetype position = -1;
     for (qsizetype i = 0; i < projects.size(); ++i) {
         if (projects.at(i).compare(project.name, Qt::CaseInsensitive) == 0) {
@@ -333,7 +336,7 @@ void FtpSession::writeConnectionReport()
 
 void FtpSession::applyConnectionType()
 {
-    const ProjectConfig &config = m_workspace.project().config;
+    const ProjectConfig &config = m_context.project.config;
     ftp::FtpSettings &settings = m_client.settings();
     int type = config.connectionType;
     if (config.passive && type == 0)
@@ -343,7 +346,7 @@ void FtpSession::applyConnectionType()
     const QString socksPort = config.proxyPort.isEmpty() ? QStringLiteral("1080") : config.proxyPort;
 
     auto socks = [&](ConnectionType connectionType, const QString &name) {
-        m_workspace.writeToLog(QStringLiteral("|Verbindungs Typ : ") + name);
+        m_context.log.writeToLog(QStringLiteral("|Verbindungs Typ : ") + name);
         settings.connectionType = connectionType;
         settings.socksPort = socksPort;
         settings.socksServer = config.proxy;
@@ -355,22 +358,22 @@ void FtpSession::applyConnectionType()
     case 0:
         settings.connectionType = ConnectionType::ftpDirect;
         settings.passive = false;
-        m_workspace.writeToLog(QStringLiteral("|Verbindungs Typ : Direkt"));
+        m_context.log.writeToLog(QStringLiteral("|Verbindungs Typ : Direkt"));
         settings.dataPortRangeStart = static_cast<quint16>(qBound(0, config.portStart, 65535));
         settings.dataPortRangeEnd = static_cast<quint16>(qBound(0, config.portEnd, 65535));
-        m_workspace.writeToLog(QStringLiteral("|Port Range      : ") + QString::number(settings.dataPortRangeStart)
+        m_context.log.writeToLog(QStringLiteral("|Port Range      : ") + QString::number(settings.dataPortRangeStart)
                           + QStringLiteral(" - ") + QString::number(settings.dataPortRangeEnd));
         break;
     case 1:
         settings.connectionType = ConnectionType::ftpDirect;
         settings.passive = true;
-        m_workspace.writeToLog(QStringLiteral("|Verbindungs Typ : Direkt Passiv"));
+        m_context.log.writeToLog(QStringLiteral("|Verbindungs Typ : Direkt Passiv"));
         break;
     case 4: socks(ConnectionType::ftpSocks4, QStringLiteral("SOCKS4")); break;
     case 5: socks(ConnectionType::ftpSocks4A, QStringLiteral("SOCKS4A")); break;
     case 6: socks(ConnectionType::ftpSocks5, QStringLiteral("SOCKS5")); break;
     case 7:
-        m_workspace.writeToLog(QStringLiteral("|Verbindungs Typ : SOCKS5 Ohne Anmeldung"));
+        m_context.log.writeToLog(QStringLiteral("|Verbindungs Typ : SOCKS5 Ohne Anmeldung"));
         settings.connectionType = ConnectionType::ftpSocks5na;
         settings.socksPort = socksPort;
         settings.socksServer = config.proxy;
@@ -383,9 +386,9 @@ void FtpSession::applyConnectionType()
             settings.passWord = settings.socksPassword + u'@' + settings.passWord;
         settings.proxyPort = config.proxyPort.isEmpty() ? QStringLiteral("21") : config.proxyPort;
         settings.proxyServer = config.proxy;
-        m_workspace.writeToLog(QStringLiteral("|Verbindungs Typ : Proxy"));
-        m_workspace.writeToLog(QStringLiteral("|Proxy           : ") + config.proxy);
-        m_workspace.writeToLog(QStringLiteral("|Proxy Port      : ") + settings.proxyPort);
+        m_context.log.writeToLog(QStringLiteral("|Verbindungs Typ : Proxy"));
+        m_context.log.writeToLog(QStringLiteral("|Proxy           : ") + config.proxy);
+        m_context.log.writeToLog(QStringLiteral("|Proxy Port      : ") + settings.proxyPort);
         break;
     }
 }
@@ -399,7 +402,7 @@ void FtpSession::runLoginChain()
             emit sslActive();
         } else if (settings.sslType != SslType::sslTypeImplizit) {
             // Explicit TLS refused: the password is never sent in clear.
-            m_workspace.abortFlag().set();
+            m_context.runControl.abortFlag().set();
             m_connecting = false;
             return;
         }
@@ -442,14 +445,14 @@ void FtpSession::loginCompleted()
 
     m_client.setType(ftp::TransferType::Ascii);
 
-    const bool muted = m_workspace.logMuted;
-    m_workspace.logMuted = true;
-    m_client.features();
-    m_workspace.logMuted = muted;
+    {
+        LogMuteGuard mute(m_context.log);
+        m_client.features();
+    }
 
     if (!printServerFolder(m_client, m_serverFolder))
         return;
-    const QString folder = m_workspace.project().config.serverFolder;
+    const QString folder = m_context.project.config.serverFolder;
     if (!folder.isEmpty())
         changeServerFolder(folder);
     m_loginFolder = m_serverFolder;
@@ -459,7 +462,7 @@ void FtpSession::loginCompleted()
 
 bool FtpSession::canContinue() const
 {
-    return !m_workspace.abortFlag().isSet() && m_loggedIn && m_client.connected() && !m_closing;
+    return !m_context.runControl.abortFlag().isSet() && m_loggedIn && m_client.connected() && !m_closing;
 }
 
 bool FtpSession::runRequest(const std::function<bool()> &request)
@@ -473,10 +476,10 @@ bool FtpSession::runRequest(const std::function<bool()> &request)
         ~Release() { busy = false; }
     } release{m_commandBusy};
 
-    if (!m_client.connected() || !m_loggedIn || m_workspace.abortFlag().isSet())
+    if (!m_client.connected() || !m_loggedIn || m_context.runControl.abortFlag().isSet())
         return false;
-    if (m_workspace.mode() == WindowMode::Client) {
-        BusyGuard busy(m_workspace);
+    if (m_context.windowMode() == WindowMode::Client) {
+        BusyGuard busy(m_context.busy);
         return request();
     }
     return request();
@@ -501,7 +504,7 @@ bool FtpSession::removeServerFolder(const QString &name)
 bool FtpSession::makeServerFolder(const QString &name)
 {
     const bool made = runRequest([&] { return m_client.makeDirectory(name).ok(); });
-    const QString attribute = m_workspace.project().config.folderAttribute;
+    const QString attribute = m_context.project.config.folderAttribute;
     if (made && attribute.size() == 3) {
         const QString command = QStringLiteral("SITE CHMOD ") + attribute + u' ' + name;
         runRequest([&] { return m_client.raw(command).ok(); });
@@ -521,7 +524,7 @@ std::optional<QByteArray> FtpSession::readServerFolder()
     if (!runRequest([this] { return m_client.setType(ftp::TransferType::Ascii).ok(); }))
         return std::nullopt;
     ftp::ListOptions options;
-    options.all = m_workspace.project().config.listAll;
+    options.all = m_context.project.config.listAll;
     options.showLines = true;
     ftp::ListingResult result;
     if (!runRequest([&] {
@@ -562,14 +565,14 @@ bool FtpSession::renameServerFile(const QString &oldName, const QString &newName
 void FtpSession::disconnectClient()
 {
     emit disconnectEnabledChanged(false);
-    m_workspace.abortFlag().clear();
+    m_context.runControl.abortFlag().clear();
     m_client.abort();
     emit fileListModeRequested();
 }
 
 void FtpSession::stop()
 {
-    m_workspace.abortFlag().set();
+    m_context.runControl.abortFlag().set();
     if (m_connecting) {
         clearState();
         m_client.abort();
@@ -578,12 +581,12 @@ void FtpSession::stop()
 
 void FtpSession::trafficTick(bool moved)
 {
-    m_sessionLast = m_workspace.clock();
+    m_sessionLast = m_context.clock();
     if (moved) {
         m_idleSeconds = 0;
         return;
     }
-    if (m_workspace.mode() != WindowMode::Client || !m_keepAlive)
+    if (m_context.windowMode() != WindowMode::Client || !m_keepAlive)
         return;
     if (++m_idleSeconds >= 60) {
         m_idleSeconds = 0;
@@ -632,20 +635,20 @@ void FtpSession::onRequestDone(FtpRequest request, int error)
         return;
     switch (request) {
     case FtpRequest::Open:
-        m_workspace.abortFlag().set();
+        m_context.runControl.abortFlag().set();
         m_connecting = false;
-        m_workspace.writeToLog(ftp::ErrorText(error, true) + u'\r'
+        m_context.log.writeToLog(ftp::ErrorText(error, true) + u'\r'
                           + QStringLiteral("Es konnte keine Verbindug zum FTP-Server hergestellt werden"));
         break;
     case FtpRequest::User:
     case FtpRequest::Pass:
     case FtpRequest::Acct:
-        m_workspace.abortFlag().set();
+        m_context.runControl.abortFlag().set();
         m_connecting = false;
         break;
     default:
-        if (!m_workspace.abortFlag().isSet()) {
-            m_workspace.writeToLog(ftp::ErrorText(error, true));
+        if (!m_context.runControl.abortFlag().isSet()) {
+            m_context.log.writeToLog(ftp::ErrorText(error, true));
             emit errorSound();
         }
         break;
@@ -657,7 +660,7 @@ void FtpSession::onSessionConnected(int error)
     if (error != 0)
         return;
     m_sessionOpen = true;
-    m_sessionStart = m_workspace.clock();
+    m_sessionStart = m_context.clock();
     m_sessionLast = m_sessionStart;
     m_trafficTotal = m_client.totalSent() + m_client.totalReceived();
     m_idleSeconds = 0;
@@ -668,21 +671,21 @@ void FtpSession::onSessionConnected(int error)
 void FtpSession::onSessionClosed(int error)
 {
     clearState();
-    m_workspace.abortFlag().set();
+    m_context.runControl.abortFlag().set();
     emit disconnectEnabledChanged(false);
     m_trafficTimer->stop();
     emit sessionEnded();
     // The error text carries its own "! ".
     if (error != 0)
-        m_workspace.writeToLog(ftp::ErrorText(error, false));
+        m_context.log.writeToLog(ftp::ErrorText(error, false));
     if (m_sessionStart.isValid() && m_sessionLast > m_sessionStart) {
-        m_workspace.writeToLog(QStringLiteral("+ Verbunden mit Server : ") + durationText(m_sessionStart.secsTo(m_sessionLast))
+        m_context.log.writeToLog(QStringLiteral("+ Verbunden mit Server : ") + durationText(m_sessionStart.secsTo(m_sessionLast))
                           + QStringLiteral(" Total gesendet : ") + sessionSizeText(m_client.totalSent())
                           + QStringLiteral(" Total empfangen : ") + sessionSizeText(m_client.totalReceived()));
     }
-    m_workspace.endBusy();
+    m_context.busy.endBusy();
     emit fileListModeRequested();
-    m_workspace.abortFlag().clear();
+    m_context.runControl.abortFlag().clear();
 }
 
 void FtpSession::onStateChanged(FtpState state)
@@ -690,15 +693,15 @@ void FtpSession::onStateChanged(FtpState state)
     const ftp::FtpSettings &settings = m_client.settings();
     switch (state) {
     case FtpState::Lookup:
-        m_workspace.writeToLog(QStringLiteral("|Domain Name System (DNS lookup) für ") + connectHostName());
+        m_context.log.writeToLog(QStringLiteral("|Domain Name System (DNS lookup) für ") + connectHostName());
         break;
     case FtpState::Connected:
-        m_workspace.writeToLog(QStringLiteral("+ Mit Server ") + settings.hostName + QStringLiteral(" verbunden"));
+        m_context.log.writeToLog(QStringLiteral("+ Mit Server ") + settings.hostName + QStringLiteral(" verbunden"));
         break;
     case FtpState::AwaitingGreeting:
-        m_workspace.writeToLog(QStringLiteral("+ IP : ") + m_client.peerAddress().toString() + QStringLiteral(" (")
+        m_context.log.writeToLog(QStringLiteral("+ IP : ") + m_client.peerAddress().toString() + QStringLiteral(" (")
                           + connectHostName() + u')');
-        m_workspace.writeToLog(QStringLiteral("+ Verbindung zum FTP-Server herstellen, Zeitlimit: ")
+        m_context.log.writeToLog(QStringLiteral("+ Verbindung zum FTP-Server herstellen, Zeitlimit: ")
                           + QString::number(settings.timeout) + QStringLiteral(" Sekunden"));
         break;
     default:

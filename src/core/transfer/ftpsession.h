@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ftp/ftptypes.h"
+#include "core/transfer/transfercontext.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -16,7 +17,6 @@ namespace loftwing {
 
 class Messages;
 class TextPrompt;
-class Workspace;
 
 namespace ftp {
 class FtpClient;
@@ -34,7 +34,7 @@ class FtpSession : public QObject
     Q_OBJECT
 
 public:
-    FtpSession(Workspace &workspace, Messages &messages, ftp::FtpClient &client, TextPrompt &prompt,
+    FtpSession(const TransferContext &context, Messages &messages, ftp::FtpClient &client, TextPrompt &prompt,
                QObject *parent = nullptr);
 
     ftp::FtpClient &client() { return m_client; }
@@ -140,7 +140,7 @@ private:
     QString connectHostName() const;
     void clearState();
 
-    Workspace &m_workspace;
+    TransferContext m_context;
     Messages &m_messages;
     ftp::FtpClient &m_client;
     TextPrompt &m_prompt;

@@ -1,6 +1,7 @@
 #include "core/transfer/transferprogress.h"
 
-#include "core/workspace/workspace.h"
+#include "core/base/statusdisplay.h"
+#include "core/projects/loadedproject.h"
 
 #include <QLocale>
 #include <QTimer>
@@ -52,14 +53,16 @@ void RemainingTimeEstimator::tick()
         showEstimatedTotal(estimated);
 }
 
-TransferProgress::TransferProgress(Workspace &workspace, QObject *parent) : QObject(parent), m_workspace(workspace)
+TransferProgress::TransferProgress(StatusDisplay &status, const LoadedProject &project, const Clock &clock,
+                                   QObject *parent)
+    : QObject(parent), m_status(status), m_project(project), m_clock(clock)
 {
 }
 
 void TransferProgress::startEstimate()
 {
     if (!m_estimator) {
-        m_estimator = new RemainingTimeEstimator(m_workspace.clock, this);
+        m_estimator = new RemainingTimeEstimator(m_clock, this);
         m_estimator->setObjectName(QStringLiteral("msEstTimer1"));
         m_estimator->setInterval(1000);
         m_estimator->currentCount = [this] { return currentBytes; };
@@ -77,13 +80,13 @@ void TransferProgress::clearProgress()
 {
     if (m_estimator)
         m_estimator->setEnabled(false);
-    m_workspace.showStatus(QString());
+    m_status.showStatus(QString());
     totalBytes = 0;
     currentBytes = 0;
     m_elapsedMs = 0;
-    m_workspace.setProgress(0, false);
-    const int limit = m_workspace.project().config.bandLimit;
-    emit indicatorsReset(m_workspace.project().config.hasBandLimit() ? limit : 0);
+    m_status.setProgress(0, false);
+    const int limit = m_project.config.bandLimit;
+    emit indicatorsReset(m_project.config.hasBandLimit() ? limit : 0);
 }
 
 void TransferProgress::onBytesMoved(qint64 currentCount)
@@ -92,7 +95,7 @@ void TransferProgress::onBytesMoved(qint64 currentCount)
         return;
     currentBytes += currentCount;
     const int percent = static_cast<int>(std::lround(static_cast<double>(currentBytes) * 100.0 / totalBytes));
-    m_workspace.setProgress(percent, true);
+    m_status.setProgress(percent, true);
 }
 
 QString TransferProgress::clockText(qint64 milliseconds)

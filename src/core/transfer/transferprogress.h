@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/clock.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -10,7 +12,8 @@ class QTimer;
 
 namespace loftwing {
 
-class Workspace;
+class StatusDisplay;
+struct LoadedProject;
 
 // The remaining-time estimator: while enabled it ticks every Interval milliseconds, asks for the
 // bytes done and the bytes of the whole batch and reports the elapsed time and the estimated
@@ -52,7 +55,10 @@ class TransferProgress : public QObject
 {
     Q_OBJECT
 public:
-    explicit TransferProgress(Workspace &workspace, QObject *parent = nullptr);
+    // The status line and progress bar it moves, the project whose band limit the indicators
+    // show, and the clock the estimate runs on.
+    TransferProgress(StatusDisplay &status, const LoadedProject &project, const Clock &clock,
+                     QObject *parent = nullptr);
 
     qint64 totalBytes = 0;
     qint64 currentBytes = 0;
@@ -81,7 +87,9 @@ signals:
     void indicatorsReset(int bandLimitKb);
 
 private:
-    Workspace &m_workspace;
+    StatusDisplay &m_status;
+    const LoadedProject &m_project;
+    const Clock &m_clock;
     RemainingTimeEstimator *m_estimator = nullptr;
     qint64 m_elapsedMs = 0;
 };

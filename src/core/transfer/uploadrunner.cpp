@@ -5,7 +5,14 @@
 #include "core/base/textforms.h"
 #include "core/base/messages.h"
 #include "core/base/pathtext.h"
-#include "core/workspace/workspace.h"
+#include "core/base/busystate.h"
+#include "core/base/runcontrol.h"
+#include "core/base/sessionlogbook.h"
+#include "core/base/statusdisplay.h"
+#include "core/filelist/filelist.h"
+#include "core/filelist/listpresentation.h"
+#include "core/projects/loadedproject.h"
+#include "core/tools/sounds.h"
 #include "core/transfer/ftpsession.h"
 #include "core/transfer/transferprogress.h"
 #include "core/transfer/uploadrules.h"
@@ -24,52 +31,31 @@ const QString kNoJobs = QStringLiteral("?");
 const QString kDownloadNotYet =
     QStringLiteral("Markierte Dateien herunterladen ist erst im FTP-Client-Modus möglich.");
 
-// Sets a flag for the life of the object and puts the old value back afterwards.
-class MuteLog
-{
-public:
-    explicit MuteLog(Workspace &workspace) : m_workspace(workspace), m_before(workspace.logMuted)
-    {
-        m_workspace.logMuted = true;
-    }
-    ~MuteLog() { m_workspace.logMuted = m_before; }
-    MuteLog(const MuteLog &) = delete;
-    MuteLog &operator=(const MuteLog &) = delete;
-
-    // Writes one line although the log is muted.
-    void logAnyway(const QString &line)
-    {
-        m_workspace.logMuted = false;
-        m_workspace.writeToLog(line);
-        m_workspace.logMuted = true;
-    }
-
-private:
-    Workspace &m_workspace;
-    bool m_before;
-};
-
 } // namespace
 
-UploadRunner::UploadRunner(Workspace &workspace, Messages &messages, FtpSession &session, TransferProgress &progress,
+UploadRunner::UploadRunner(const TransferContext &transfer, const ListUpdateContext &list, TransferList &jobs,
+                           Sounds &sounds, Messages &messages, FtpSession &session, TransferProgress &progress,
                            QObject *parent)
     : QObject(parent),
-      m_workspace(workspace),
+      m_transfer(transfer),
+      m_list(list),
+      m_jobs(jobs),
+      m_sounds(sounds),
       m_messages(messages),
       m_session(session),
       m_progress(progress),
-      m_check(workspace.listUpdateContext(), messages)
+      m_check(list, messages)
 {
 }
 
 void UploadRunner::uploadFileList(UploadSender sender)
 {
-    if (!m_workspace.isFileListMode())
+    if (!m_list.presentation.isShown())
         return;
     emit uploadEnabledChanged(false);
-    m_workspace.abortFlag().clear();
+    m_transfer.runControl.abortFlag().clear();
     doneBytes = 0;
-    m_workspace.transferList().clear();
+    m_jobs.clear();
     counts = {};
     emit projectListEnabledChanged(false);
 
@@ -103,25 +89,25 @@ void UploadRunner::uploadFileList(UploadSender sender)
     }
 
     // The end, also after an error.
-    m_workspace.transferList().clear();
+    m_jobs.clear();
     doneBytes = 0;
-    m_workspace.announceTotals();
+    m_list.presentation.announceTotals();
     m_session.client().abort();
     if (hooks.modemOff)
         hooks.modemOff();
     m_check.refreshStates();
     emit projectListEnabledChanged(true);
-    m_workspace.abortFlag().clear();
+    m_transfer.runControl.abortFlag().clear();
     emit uploadEnabledChanged(true);
-    if (m_workspace.waitHook())
-        m_workspace.waitHook()();
+    if (m_transfer.runControl.waitHook())
+        m_transfer.runControl.waitHook()();
     if (searchAfterwards)
         refreshList();
 }
 
 void UploadRunner::uploadAndDelete(bool &searchAfterwards)
 {
-    const ListTotals &totals = m_workspace.fileList().totals;
+    const ListTotals &totals = m_list.list.totals;
     if (totals.filesToSend <= 0 && totals.filesToDelete <= 0) {
         searchAfterwards = m_messages.showBox(kNothingToDoQuestion, MessageKind::Confirmation,
                                                 MessageButton::Yes | MessageButton::No)
@@ -133,15 +119,15 @@ void UploadRunner::uploadAndDelete(bool &searchAfterwards)
         if (m_session.canContinue())
             sendJobs();
         else
-            counts.notTried += int(m_workspace.transferList().size());
+            counts.notTried += int(m_jobs.size());
     }
     if (collectJobs(JobSelection::ToDelete)) {
         if (m_session.canContinue())
             deleteJobsAndEntries();
         else
-            counts.notTried += int(m_workspace.transferList().size());
+            counts.notTried += int(m_jobs.size());
     }
-    m_workspace.transferList().clear();
+    m_jobs.clear();
 }
 
 void UploadRunner::runCollected(JobSelection selection, const std::function<void()> &work, const QString &noJobsText)
@@ -167,7 +153,7 @@ void UploadRunner::refreshList()
         hooks.refreshList();
         return;
     }
-    NewFileSearch search(m_workspace.listUpdateContext(), m_workspace, m_messages, m_check);
+    NewFileSearch search(m_list, m_transfer.log, m_messages, m_check);
     if (m_check.updateFileList(search, true))
         uploadFileList(UploadSender::Upload);
 }
@@ -183,10 +169,10 @@ void UploadRunner::setPermissionsOfMarked(const QString &attribute)
 
 bool UploadRunner::collectJobs(JobSelection selection)
 {
-    TransferList &jobs = m_workspace.transferList();
+    TransferList &jobs = m_jobs;
     jobs.clear();
-    const FileList &list = m_workspace.fileList();
-    const QString root = m_workspace.project().rootFolder;
+    const FileList &list = m_list.list;
+    const QString root = m_transfer.project.rootFolder;
 
     const auto jobOf = [&root](const FileEntry &entry) {
         TransferJob job;
@@ -211,7 +197,7 @@ bool UploadRunner::collectJobs(JobSelection selection)
         }
         break;
     case JobSelection::MarkedToSend:
-        for (const qsizetype row : m_workspace.selection().selectedRows()) {
+        for (const qsizetype row : m_list.presentation.selection().selectedRows()) {
             if (row < 0 || row >= list.size())
                 continue;
             const FileEntry &entry = list.at(row);
@@ -228,7 +214,7 @@ bool UploadRunner::collectJobs(JobSelection selection)
         lastToFirst(EntryState::StateServerDelete);
         break;
     case JobSelection::MarkedToDelete:
-        for (const qsizetype row : m_workspace.selection().selectedRows()) {
+        for (const qsizetype row : m_list.presentation.selection().selectedRows()) {
             if (row >= 0 && row < list.size())
                 jobs.push_back(jobOf(list.at(row)));
         }
@@ -237,9 +223,9 @@ bool UploadRunner::collectJobs(JobSelection selection)
         lastToFirst(EntryState::StateLocalDeleted);
         break;
     case JobSelection::MarkedToDownload: {
-        const QString dir = m_workspace.project().config.serverFolder;
+        const QString dir = m_transfer.project.config.serverFolder;
         const QString prefix = QLatin1Char('/') + pathtext::addTrailingSlash(dir);
-        for (const qsizetype row : m_workspace.selection().selectedRows()) {
+        for (const qsizetype row : m_list.presentation.selection().selectedRows()) {
             if (row < 0 || row >= list.size())
                 continue;
             TransferJob job = jobOf(list.at(row));
@@ -255,11 +241,11 @@ bool UploadRunner::collectJobs(JobSelection selection)
 
 qsizetype UploadRunner::showEntryOf(const QString &localName)
 {
-    m_workspace.selection().clear();
-    const QString name = uploadrules::entryNameOf(m_workspace.project().rootFolder, localName);
-    const qsizetype row = name.isEmpty() ? -1 : m_workspace.fileList().find(name);
+    m_list.presentation.selection().clear();
+    const QString name = uploadrules::entryNameOf(m_transfer.project.rootFolder, localName);
+    const qsizetype row = name.isEmpty() ? -1 : m_list.list.find(name);
     if (row >= 0) {
-        m_workspace.selection().select({row});
+        m_list.presentation.selection().select({row});
         emit entryShown(row);
     }
     return row;
@@ -267,19 +253,19 @@ qsizetype UploadRunner::showEntryOf(const QString &localName)
 
 void UploadRunner::sendJobs()
 {
-    m_workspace.abortFlag().clear();
-    FileList &list = m_workspace.fileList();
+    m_transfer.runControl.abortFlag().clear();
+    FileList &list = m_list.list;
     list.totals.listBytes = 0;
     doneBytes = 0;
     m_progress.totalBytes = 0;
-    TransferList &jobs = m_workspace.transferList();
+    TransferList &jobs = m_jobs;
     if (jobs.empty())
         return;
 
-    m_workspace.selection().clear();
-    m_workspace.beginBusy();
+    m_list.presentation.selection().clear();
+    m_transfer.busy.beginBusy();
     const TransferMode mode = m_session.transferMode();
-    const ProjectConfig &config = m_workspace.project().config;
+    const ProjectConfig &config = m_transfer.project.config;
     for (const TransferJob &job : jobs)
         m_progress.totalBytes += qMax<qint64>(job.size, 0);
     m_progress.startEstimate();
@@ -292,10 +278,10 @@ void UploadRunner::sendJobs()
         const qsizetype row = showEntryOf(job.localPath);
         const QString entryName = row >= 0 ? list.at(row).entryName : QString();
         if (config.deleteBefore) {
-            m_workspace.showStatus(QStringLiteral("Lösche : ") + job.localPath);
+            m_transfer.status.showStatus(QStringLiteral("Lösche : ") + job.localPath);
             deleteOnServer(job.remotePath);
         }
-        m_workspace.showStatus(QStringLiteral("Upload : ") + job.localPath);
+        m_transfer.status.showStatus(QStringLiteral("Upload : ") + job.localPath);
         const bool sent = putFile(job.remotePath, job.localPath, ascii, job.size, false);
 
         // The row may have moved while the request waited (the window stays usable); find it again.
@@ -305,14 +291,14 @@ void UploadRunner::sendJobs()
             if (current >= 0) {
                 FileEntry entry = list.at(current);
                 entry.sentText = entry.modifiedText;
-                entry.transferText = uploadrules::transferTimestamp(m_workspace.clock());
+                entry.transferText = uploadrules::transferTimestamp(m_transfer.clock());
                 if (entry.state != EntryState::StateAlwaysSend)
                     entry.state = EntryState::StateNone;
                 list.update(current, entry);
             }
             doneBytes += job.size;
             --list.totals.filesToSend;
-            m_workspace.announceTotals();
+            m_list.presentation.announceTotals();
         } else {
             ++counts.failed;
             if (current >= 0) {
@@ -325,17 +311,17 @@ void UploadRunner::sendJobs()
     }
     counts.notTried += int(jobs.size() - next);
 
-    m_workspace.selection().clear();
-    m_workspace.sounds().playSuccessSound();
+    m_list.presentation.selection().clear();
+    m_sounds.playSuccessSound();
     endBatch();
 }
 
 void UploadRunner::endBatch()
 {
-    m_workspace.transferList().clear();
+    m_jobs.clear();
     m_progress.clearProgress();
-    m_workspace.abortFlag().clear();
-    m_workspace.endBusy();
+    m_transfer.runControl.abortFlag().clear();
+    m_transfer.busy.endBusy();
 }
 
 bool UploadRunner::putFile(const QString &serverName, const QString &localName, bool ascii, qint64 size, bool resume)
@@ -367,22 +353,22 @@ std::optional<qint64> UploadRunner::sendFile(const QString &serverName, const QS
     } else if (sent) {
         // The size is compared as a 32-bit number, as the list's size texts hold it.
         sent = store({}) && quint32(stored.bytes) == quint32(size);
-        if (m_workspace.waitHook())
-            m_workspace.waitHook()();
+        if (m_transfer.runControl.waitHook())
+            m_transfer.runControl.waitHook()();
     }
     if (sent) {
-        const QStringList &rules = m_workspace.project().config.attributeRules;
+        const QStringList &rules = m_transfer.project.config.attributeRules;
         const QString digits = rules.isEmpty() ? QString() : uploadrules::attributeFor(rules, localName);
         if (digits.size() == 3)
             setPermissions(digits, serverName);
-        if (m_workspace.project().config.hostFileSize && !ascii && !resumed)
+        if (m_transfer.project.config.hostFileSize && !ascii && !resumed)
             sent = m_session.serverFileSize(serverName) == size;
     }
     if (sent)
-        m_workspace.sentFileLines.append(
-            uploadrules::sendListLine(m_workspace.isFileListMode(), m_workspace.clock(), ascii, localName));
+        m_transfer.log.recordSentFile(
+            uploadrules::sendListLine(m_list.presentation.isShown(), m_transfer.clock(), ascii, localName));
     else
-        m_workspace.sounds().playErrorSound();
+        m_sounds.playErrorSound();
     return sent ? std::optional<qint64>(stored.bytes) : std::nullopt;
 }
 
@@ -401,7 +387,7 @@ bool UploadRunner::deleteOnServer(const QString &serverName)
 
 void UploadRunner::makeRelativeFolders()
 {
-    const TransferList &jobs = m_workspace.transferList();
+    const TransferList &jobs = m_jobs;
     if (jobs.empty())
         return;
     checkFolders(uploadrules::relativeFolders(jobs, m_session.loginFolder()), false);
@@ -409,7 +395,7 @@ void UploadRunner::makeRelativeFolders()
 
 void UploadRunner::makeAbsoluteFolders()
 {
-    const TransferList &jobs = m_workspace.transferList();
+    const TransferList &jobs = m_jobs;
     if (jobs.empty())
         return;
     checkFolders(uploadrules::absoluteFolders(jobs), true);
@@ -419,9 +405,9 @@ void UploadRunner::checkFolders(const QStringList &folders, bool stopAtFailure)
 {
     {
         // Folders that do not exist yet fail their CWD: those failures leave no line and no sound.
-        MuteLog mute(m_workspace);
+        LogMuteGuard mute(m_transfer.log);
         for (const QString &folder : folders) {
-            m_workspace.showStatus(QStringLiteral("Ordner überprüfen : ") + folder);
+            m_transfer.status.showStatus(QStringLiteral("Ordner überprüfen : ") + folder);
             if (!m_session.changeServerFolder(folder) && !m_session.makeServerFolder(folder)) {
                 mute.logAnyway(QStringLiteral("! 501 Ordner ") + folder + QStringLiteral(" konnte nicht erstellt werden."));
                 if (stopAtFailure)
@@ -433,7 +419,7 @@ void UploadRunner::checkFolders(const QStringList &folders, bool stopAtFailure)
     }
     // Relative server names resolve against the login folder again.
     m_session.changeServerFolder(m_session.loginFolder());
-    m_workspace.showStatus(QString());
+    m_transfer.status.showStatus(QString());
 }
 
 void UploadRunner::deleteJobsAndEntries()
@@ -448,16 +434,16 @@ void UploadRunner::deleteJobsOnServer()
 
 void UploadRunner::deleteJobs(bool removeEntries)
 {
-    m_workspace.abortFlag().clear();
+    m_transfer.runControl.abortFlag().clear();
     doneBytes = 0;
-    m_workspace.beginBusy();
-    FileList &list = m_workspace.fileList();
-    const bool fileListMode = m_workspace.isFileListMode();
-    const TransferList jobs = m_workspace.transferList();
+    m_transfer.busy.beginBusy();
+    FileList &list = m_list.list;
+    const bool fileListMode = m_list.presentation.isShown();
+    const TransferList jobs = m_jobs;
     std::size_t next = 0;
     for (; next < jobs.size() && m_session.canContinue(); ++next) {
         const TransferJob &job = jobs[next];
-        m_workspace.showStatus(QStringLiteral("Lösche : ") + job.localPath);
+        m_transfer.status.showStatus(QStringLiteral("Lösche : ") + job.localPath);
         const bool withEntry = removeEntries && fileListMode;
         const qsizetype row = withEntry ? showEntryOf(job.localPath) : -1;
         const QString entryName = row >= 0 ? list.at(row).entryName : QString();
@@ -470,45 +456,45 @@ void UploadRunner::deleteJobs(bool removeEntries)
         if (withEntry && !entryName.isEmpty()) {
             const qsizetype current = list.find(entryName);
             if (current >= 0) {
-                m_workspace.selection().clear();
+                m_list.presentation.selection().clear();
                 list.remove(current);
             }
-            m_workspace.announceTotals();
+            m_list.presentation.announceTotals();
         }
     }
     counts.notTried += int(jobs.size() - next);
 
-    m_workspace.sounds().playSuccessSound();
-    m_workspace.transferList().clear();
+    m_sounds.playSuccessSound();
+    m_jobs.clear();
     m_progress.clearProgress();
     if (hooks.remoteReload)
         hooks.remoteReload();
-    m_workspace.abortFlag().clear();
-    m_workspace.endBusy();
+    m_transfer.runControl.abortFlag().clear();
+    m_transfer.busy.endBusy();
 }
 
 void UploadRunner::setPermissionsOfJobs(const QString &attribute)
 {
-    m_workspace.abortFlag().clear();
-    m_workspace.fileList().totals.listBytes = 0;
+    m_transfer.runControl.abortFlag().clear();
+    m_list.list.totals.listBytes = 0;
     doneBytes = 0;
     m_progress.totalBytes = 0;
-    const TransferList jobs = m_workspace.transferList();
+    const TransferList jobs = m_jobs;
     if (jobs.empty())
         return;
-    m_workspace.selection().clear();
-    m_workspace.beginBusy();
+    m_list.presentation.selection().clear();
+    m_transfer.busy.beginBusy();
     m_progress.startEstimate();
     makeRelativeFolders();
     for (const TransferJob &job : jobs) {
         if (!m_session.canContinue())
             break;
         showEntryOf(job.localPath);
-        m_workspace.showStatus(QStringLiteral("Setze Attribute : ") + job.remotePath);
+        m_transfer.status.showStatus(QStringLiteral("Setze Attribute : ") + job.remotePath);
         setPermissions(attribute, job.remotePath);
     }
-    m_workspace.selection().clear();
-    m_workspace.sounds().playSuccessSound();
+    m_list.presentation.selection().clear();
+    m_sounds.playSuccessSound();
     endBatch();
 }
 
@@ -516,8 +502,8 @@ qint64 UploadRunner::putEachJob()
 {
     qint64 bytes = 0;
     const TransferMode mode = m_session.transferMode();
-    const QString &asciiList = m_workspace.project().config.asciiExtensions;
-    for (const TransferJob &job : m_workspace.transferList()) {
+    const QString &asciiList = m_transfer.project.config.asciiExtensions;
+    for (const TransferJob &job : m_jobs) {
         if (!m_session.canContinue())
             break;
         const bool ascii = uploadrules::sendsAscii(mode, asciiList, job.localPath);
@@ -533,7 +519,7 @@ bool UploadRunner::uploadSingleFile(const QString &localName, const QString &ser
     bool complete = false;
     m_session.connectToServer();
     if (m_session.isLoggedIn()) {
-        TransferList &jobs = m_workspace.transferList();
+        TransferList &jobs = m_jobs;
         jobs.clear();
         TransferJob job;
         job.size = size;
@@ -545,7 +531,7 @@ bool UploadRunner::uploadSingleFile(const QString &localName, const QString &ser
         const qint64 bytes = hooks.uploadJobs ? hooks.uploadJobs() : putEachJob();
         complete = bytes == size;
     }
-    m_workspace.transferList().clear();
+    m_jobs.clear();
     m_progress.clearProgress();
     return complete;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/filelist/changecheck.h"
+#include "core/filelist/listupdatecontext.h"
 #include "core/filelist/transferlist.h"
+#include "core/transfer/transfercontext.h"
 
 #include <QObject>
 #include <QString>
@@ -14,7 +16,7 @@ namespace loftwing {
 class FtpSession;
 class Messages;
 class TransferProgress;
-class Workspace;
+class Sounds;
 
 // The command that started a run of the file list.
 enum class UploadSender {
@@ -74,8 +76,11 @@ class UploadRunner : public QObject
 {
     Q_OBJECT
 public:
-    UploadRunner(Workspace &workspace, Messages &messages, FtpSession &session, TransferProgress &progress,
-                 QObject *parent = nullptr);
+    // The session, progress and log it reports to; the file list, its presentation and the
+    // project whose entries it sends; the transfer list it fills with jobs; the success and
+    // failure sounds.
+    UploadRunner(const TransferContext &transfer, const ListUpdateContext &list, TransferList &jobs, Sounds &sounds,
+                 Messages &messages, FtpSession &session, TransferProgress &progress, QObject *parent = nullptr);
 
     UploadHooks hooks;
 
@@ -140,7 +145,10 @@ private:
     bool deleteOnServer(const QString &serverName);
     void refreshList();
 
-    Workspace &m_workspace;
+    TransferContext m_transfer;
+    ListUpdateContext m_list;
+    TransferList &m_jobs;
+    Sounds &m_sounds;
     Messages &m_messages;
     FtpSession &m_session;
     TransferProgress &m_progress;

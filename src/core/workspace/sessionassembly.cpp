@@ -15,9 +15,11 @@ SessionAssembly::SessionAssembly(Workspace &workspace, Messages &messages, TextP
         if (workspace.waitHook())
             workspace.waitHook()();
     });
-    m_session = std::make_unique<FtpSession>(workspace, messages, *m_client, prompt);
-    m_progress = std::make_unique<TransferProgress>(workspace);
-    m_runner = std::make_unique<UploadRunner>(workspace, messages, *m_session, *m_progress);
+    m_session = std::make_unique<FtpSession>(workspace.transferContext(), messages, *m_client, prompt);
+    m_progress = std::make_unique<TransferProgress>(workspace, workspace.project(), workspace.clock);
+    m_runner = std::make_unique<UploadRunner>(workspace.transferContext(), workspace.listUpdateContext(),
+                                              workspace.transferList(), workspace.sounds(), messages, *m_session,
+                                              *m_progress);
 
     connect(m_client.get(), &ftp::FtpClient::progress, m_progress.get(),
             [this](qint64, qint64 currentCount) { m_progress->onBytesMoved(currentCount); });

@@ -9,7 +9,7 @@ namespace loftwing {
 
 Workspace::Workspace(SettingsStore &settings, QObject *parent) : QObject(parent), m_settings(settings)
 {
-    m_sounds.setLogMutedCheck([this] { return logMuted; });
+    m_sounds.setLogMutedCheck([this] { return m_logMuted; });
     m_listPresentation.setShownCheck([this] { return isFileListMode(); });
 }
 
@@ -47,14 +47,14 @@ void Workspace::setProgress(int percent, bool percentVisible)
 
 void Workspace::writeToLog(const QString &message)
 {
-    if (message.isEmpty() || logMuted)
+    if (message.isEmpty() || m_logMuted)
         return;
     m_logBuffer.append(sessionlog::format(message, clock().time(), isFileListMode()));
     if (message.startsWith(QLatin1Char('!')))
         emit logPanelRequested();
 }
 
-void Workspace::dropUnstampedLogLines()
+void Workspace::dropUnstampedLines()
 {
     m_logBuffer.removeIf([](const QString &line) { return !sessionlog::isStamped(line); });
 }
@@ -70,10 +70,11 @@ bool Workspace::saveLogFiles()
         ok = sessionlog::writeLines(folder + sessionlog::fileBaseName(clock()) + QStringLiteral(".ftplog"),
                                     m_logBuffer.lines());
     m_logBuffer.clear();
-    if (!sentFileLines.isEmpty()) {
-        ok = sessionlog::writeLines(folder + sessionlog::fileBaseName(clock()) + QStringLiteral(".ftpsnd"), sentFileLines)
+    if (!m_sentFileLines.isEmpty()) {
+        ok = sessionlog::writeLines(folder + sessionlog::fileBaseName(clock()) + QStringLiteral(".ftpsnd"),
+                                    m_sentFileLines)
           && ok;
-        sentFileLines.clear();
+        m_sentFileLines.clear();
     }
     return ok;
 }

@@ -11,10 +11,11 @@
 #include "core/base/busyguard.h"
 #include "core/base/busystate.h"
 #include "core/base/logbuffer.h"
-#include "core/base/logsink.h"
+#include "core/base/sessionlogbook.h"
 #include "core/base/runcontrol.h"
 #include "core/base/statusdisplay.h"
 #include "core/base/waithook.h"
+#include "core/transfer/transfercontext.h"
 #include "core/tools/sounds.h"
 
 #include <QDateTime>
@@ -32,8 +33,8 @@ class SettingsStore;
 // the run control, the current project, the file list and how it is shown, the log buffer and
 // the settings. Windows show it and call into it; they keep no copy of their own. Operations
 // get only the pieces they use: the file list, the list presentation, the project, the run
-// control, and this object as their log sink, status display and busy state.
-class Workspace : public QObject, public BusyState, public LogSink, public StatusDisplay
+// control, and this object as their session log, status display and busy state.
+class Workspace : public QObject, public BusyState, public SessionLogBook, public StatusDisplay
 {
     Q_OBJECT
 public:
@@ -72,9 +73,11 @@ public:
     {
         return {m_fileList, m_listPresentation, m_project, m_runControl, *this, *this};
     }
-    // Shortcuts for the upload code, which still takes the whole workspace.
-    ListSelection &selection() { return m_listPresentation.selection(); }
-    void announceTotals() { m_listPresentation.announceTotals(); }
+    // The pieces the session, the upload run and the progress work with.
+    TransferContext transferContext()
+    {
+        return {m_project, m_settings, m_runControl, *this, *this, *this, clock, [this] { return m_mode; }};
+    }
     // The widths of the "Status" and " Größe " columns, kept with the stored list.
     liststream::ColumnWidths columnWidths;
     // A stored list that could not be read is kept beside the new one at the next save.
@@ -85,20 +88,23 @@ public:
 
     LogBuffer &logBuffer() { return m_logBuffer; }
     void writeToLog(const QString &message) override;
-    // While set, nothing is written to the log.
-    bool logMuted = false;
-    // While set, the FTP engine's socket-level events are written to the log too.
-    bool debugMode = false;
+    // While muted, nothing is written to the log.
+    bool isMuted() const override { return m_logMuted; }
+    void setMuted(bool muted) override { m_logMuted = muted; }
+    // In debug mode the FTP engine's socket-level events are written to the log too.
+    bool debugLinesWanted() const override { return m_debugMode; }
+    void setDebugMode(bool on) { m_debugMode = on; }
     // Removes the lines without time stamp (before a new connection).
-    void dropUnstampedLogLines();
+    void dropUnstampedLines() override;
     // One line per file sent successfully; saved beside the log.
-    QStringList sentFileLines;
+    void recordSentFile(const QString &line) override { m_sentFileLines.append(line); }
+    const QStringList &sentFileLines() const { return m_sentFileLines; }
     // Writes the log (when it has more than 18 lines) and the send list of the current project
     // into its folder and empties both. False when a file could not be written.
     bool saveLogFiles();
 
     // The time used for log stamps and file names; tests set their own.
-    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+    Clock clock = [] { return QDateTime::currentDateTime(); };
     void showStatus(const QString &text, bool toLog = false) override;
     void setProgress(int percent, bool percentVisible = true) override;
 
@@ -125,6 +131,9 @@ private:
     TransferList m_transferList;
     ListPresentation m_listPresentation{m_fileList};
     LogBuffer m_logBuffer;
+    bool m_logMuted = false;
+    bool m_debugMode = false;
+    QStringList m_sentFileLines;
 };
 
 } // namespace loftwing

@@ -120,7 +120,10 @@ void MainWindow::buildWindow()
     buildMenus();
     connectHandlers();
     m_dialUpBackend = new NetworkManagerDialUp(this);
-    m_dialUpSession = new DialUpSession(m_workspace, *m_messages, m_dialUpBackend, this);
+    m_dialUpSession = new DialUpSession(m_workspace.project(), m_workspace.runControl(), m_workspace, *m_messages,
+                                        m_dialUpBackend, this);
+    connect(&m_workspace, &Workspace::projectLoaded, m_dialUpSession,
+            [this] { m_dialUpSession->applyProject(m_workspace.project().config); });
     m_dialUpSession->setErrorSound([this] { m_workspace.sounds().playErrorSound(); });
     m_dialUp = new DialUpController(*m_dialUpSession, *m_actions, *this, this);
     connect(m_dialUpSession, &DialUpSession::fileListModeRequested, this, &MainWindow::showFileListMode);

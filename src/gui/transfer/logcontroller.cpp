@@ -66,14 +66,14 @@ void LogController::copy()
 
 void LogController::switchDebugMode()
 {
-    m_workspace.debugMode = false;
+    m_workspace.setDebugMode(false);
     const int answer = m_messages.showBox(
         QStringLiteral("Debug-Modus ist abgeschaltet\r\rIm Debug-Modus wird das Protokoll zur Fehlersuche stark "
                        "erweitert!\r\rDieses Protokoll senden Sie bitte an den Programmierer\r\rSoll das erweiterte "
                        "Protokoll jetzt aktiviert werden ?\r"),
         MessageKind::Confirmation, MessageButton::Yes | MessageButton::No);
-    m_workspace.debugMode = answer == MessageResult::Yes;
-    m_actions.action(QStringLiteral("debugLog"))->setChecked(m_workspace.debugMode);
+    m_workspace.setDebugMode(answer == MessageResult::Yes);
+    m_actions.action(QStringLiteral("debugLog"))->setChecked(m_workspace.debugLinesWanted());
 }
 
 } // namespace loftwing

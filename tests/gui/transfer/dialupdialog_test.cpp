@@ -102,12 +102,15 @@ protected:
     QWidget m_window;
     MainActions m_actions{m_workspace, &m_window};
     FakeDialUp m_backend;
-    DialUpSession m_session{m_workspace, m_messages, &m_backend};
+    DialUpSession m_session{m_workspace.project(), m_workspace.runControl(), m_workspace, m_messages, &m_backend};
     DialUpController m_controller{m_session, m_actions, m_window};
     qint64 m_now = 0;
 
     void SetUp() override
     {
+        // The window's wiring: a loaded project gives the session its dial-up entry.
+        QObject::connect(&m_workspace, &Workspace::projectLoaded, &m_session,
+                         [this] { m_session.applyProject(m_workspace.project().config); });
         m_backend.setEntries({QStringLiteral("Modem")});
         // The pause runs on the test's clock: its seconds pass without waiting.
         m_session.setClock({[this] { return m_now; }, [this](int milliseconds) { m_now += milliseconds; }});

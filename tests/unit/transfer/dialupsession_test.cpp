@@ -66,7 +66,7 @@ protected:
     test::RecordingPresenter m_presenter;
     Messages m_messages{m_presenter};
     FakeDialUp m_backend;
-    DialUpSession m_session{m_workspace, m_messages, &m_backend};
+    DialUpSession m_session{m_workspace.project(), m_workspace.runControl(), m_workspace, m_messages, &m_backend};
     RecordingView m_view;
     qint64 m_now = 1'000'000; // the test's clock, in milliseconds
     int m_errorSounds = 0;
@@ -74,6 +74,9 @@ protected:
 
     void SetUp() override
     {
+        // The window's wiring: a loaded project gives the session its dial-up entry.
+        QObject::connect(&m_workspace, &Workspace::projectLoaded, &m_session,
+                         [this] { m_session.applyProject(m_workspace.project().config); });
         m_backend.setEntries({QStringLiteral("Modem"), QStringLiteral("DSL")});
         m_session.setView(&m_view);
         m_session.setClock({[this] { return m_now; }, [this](int milliseconds) { m_now += milliseconds; }});
@@ -138,7 +141,7 @@ TEST_F(DialUpSessionTest, WithoutDialUpNetworkingEveryStepPasses)
         backend.setAvailable(c.available);
         backend.setEntries(c.entries);
         backend.setActiveConnections({QStringLiteral("Modem")});
-        DialUpSession session(m_workspace, m_messages, &backend);
+        DialUpSession session(m_workspace.project(), m_workspace.runControl(), m_workspace, m_messages, &backend);
         session.setView(&m_view);
         QList<bool> button;
         QObject::connect(&session, &DialUpSession::modemButtonChanged, [&](bool up) { button << up; });
@@ -495,7 +498,7 @@ TEST_F(DialUpSessionTest, TheModemButtonAsksBeforeHangingUp)
         FakeDialUp backend;
         backend.setEntries({QStringLiteral("Modem")});
         backend.setActiveConnections({QStringLiteral("Modem")});
-        DialUpSession session(m_workspace, m_messages, &backend);
+        DialUpSession session(m_workspace.project(), m_workspace.runControl(), m_workspace, m_messages, &backend);
         ASSERT_TRUE(session.start());
         m_presenter.clear();
         m_workspace.logBuffer().clear();
@@ -533,7 +536,7 @@ TEST_F(DialUpSessionTest, TheModemButtonAsksBeforeHangingUp)
     // No line up: no question.
     FakeDialUp backend;
     backend.setEntries({QStringLiteral("Modem")});
-    DialUpSession session(m_workspace, m_messages, &backend);
+    DialUpSession session(m_workspace.project(), m_workspace.runControl(), m_workspace, m_messages, &backend);
     ASSERT_TRUE(session.start());
     m_presenter.clear();
     session.hangUp();

@@ -46,7 +46,7 @@ struct Fixture
     Messages messages{presenter};
     ftp::FtpClient client;
     ScriptedPrompt prompt;
-    FtpSession session{workspace, messages, client, prompt};
+    FtpSession session{workspace.transferContext(), messages, client, prompt};
 
     explicit Fixture(quint16 port = 21)
     {

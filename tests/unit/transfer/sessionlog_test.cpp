@@ -49,16 +49,16 @@ TEST(SessionLog, MutedLogWritesNothingAndErrorsAskForThePanel)
     Workspace workspace(store);
     int panelRequests = 0;
     QObject::connect(&workspace, &Workspace::logPanelRequested, [&] { ++panelRequests; });
-    workspace.logMuted = true;
+    workspace.setMuted(true);
     workspace.writeToLog(QStringLiteral("! Fehler"));
     EXPECT_TRUE(workspace.logBuffer().isEmpty());
     EXPECT_EQ(panelRequests, 0);
-    workspace.logMuted = false;
+    workspace.setMuted(false);
     workspace.writeToLog(QStringLiteral("! Fehler"));
     workspace.writeToLog(QStringLiteral("&Hinweis ohne Zeit"));
     workspace.writeToLog(QStringLiteral("+ Status"));
     EXPECT_EQ(panelRequests, 1);
-    workspace.dropUnstampedLogLines();
+    workspace.dropUnstampedLines();
     ASSERT_EQ(workspace.logBuffer().count(), 2);
     EXPECT_TRUE(workspace.logBuffer().line(1).endsWith(QStringLiteral("Status  + Status")));
     EXPECT_TRUE(workspace.logBuffer().line(5).isEmpty()) << "beyond the end is empty, no error";
@@ -84,13 +84,13 @@ TEST(SessionLog, SavesLogsOfMoreThanEighteenLinesAndNonEmptySendLists)
 
     for (int i = 0; i < 19; ++i)
         workspace.writeToLog(QStringLiteral("+ Zeile"));
-    workspace.sentFileLines << sessionlog::sendListLine(true, now, true, QStringLiteral("/site/index.html"));
+    workspace.recordSentFile(sessionlog::sendListLine(true, now, true, QStringLiteral("/site/index.html")));
     EXPECT_TRUE(workspace.saveLogFiles());
     EXPECT_EQ(files(), (QStringList{"13-12-2026-09-05-07-042.ftplog", "13-12-2026-09-05-07-042.ftpsnd"}));
     QFile sent(folder + QStringLiteral("13-12-2026-09-05-07-042.ftpsnd"));
     ASSERT_TRUE(sent.open(QIODevice::ReadOnly));
     EXPECT_EQ(sent.readAll(), QByteArray("Loftwing 13.12.2026 09:05:07  Mode : Binary /site/index.html\r\n"));
-    EXPECT_TRUE(workspace.sentFileLines.isEmpty());
+    EXPECT_TRUE(workspace.sentFileLines().isEmpty());
     EXPECT_EQ(sessionlog::sendListLine(false, now, false, QStringLiteral("x")),
               QStringLiteral("Client   13.12.2026 09:05:07  Mode :  Ascii x"));
 }

@@ -17,7 +17,7 @@ struct ProgressFixture
     QTemporaryDir dir;
     SettingsStore store{dir.filePath(QStringLiteral("s.reg"))};
     Workspace workspace{store};
-    TransferProgress progress{workspace};
+    TransferProgress progress{workspace, workspace.project(), workspace.clock};
     QDateTime now = QDateTime(QDate(2026, 12, 13), QTime(10, 0, 0));
     QList<int> percents;
     QStringList remaining;

@@ -126,7 +126,7 @@ TEST(UploadRunner, CollectJobsTakesTheEntriesOfEachMode)
     f.add(QStringLiteral("f.txt"), EntryState::StateTransferError, -1);
     f.add(QStringLiteral("g.txt"), EntryState::StateServerDelete, -1);
     f.add(QStringLiteral("h.txt"), EntryState::StateServerDelete, -1);
-    f.workspace.selection().select({1, 3, 5, 6});
+    f.workspace.listPresentation().selection().select({1, 3, 5, 6});
 
     struct Case
     {
@@ -160,7 +160,7 @@ TEST(UploadRunner, CollectJobsTakesTheEntriesOfEachMode)
     ASSERT_TRUE(f.runner.collectJobs(JobSelection::MarkedToDownload));
     EXPECT_TRUE(f.workspace.transferList().front().remoteFolder.isEmpty());
 
-    f.workspace.selection().clear();
+    f.workspace.listPresentation().selection().clear();
     EXPECT_FALSE(f.runner.collectJobs(JobSelection::MarkedToSend));
     EXPECT_TRUE(f.workspace.transferList().empty());
 }
@@ -188,7 +188,7 @@ TEST(UploadRunner, FoldersAreMadeOnceEachParentFirstAndAFailedOneGivesThe501Line
     EXPECT_TRUE(log.contains(QStringLiteral("! 501 Ordner /home/web/sub/deep konnte nicht erstellt werden.")))
         << log.toStdString();
     EXPECT_FALSE(log.contains(QLatin1String("Gibt es nicht"))) << "the folder check is muted";
-    EXPECT_FALSE(f.workspace.logMuted);
+    EXPECT_FALSE(f.workspace.isMuted());
     f.client.abort();
 }
 
@@ -230,7 +230,7 @@ TEST(UploadRunner, StopDuringTheThirdOfFiveFilesLeavesTheRestAsTheyWere)
     EXPECT_EQ(f.runner.counts.sent, 2);
     EXPECT_EQ(f.runner.counts.failed, 1);
     EXPECT_EQ(f.runner.counts.notTried, 3);
-    EXPECT_EQ(f.workspace.sentFileLines.size(), 2);
+    EXPECT_EQ(f.workspace.sentFileLines().size(), 2);
     EXPECT_FALSE(f.workspace.abortFlag().isSet());
     EXPECT_TRUE(f.workspace.transferList().empty());
     EXPECT_FALSE(f.workspace.isBusy());
@@ -277,7 +277,7 @@ TEST(UploadRunner, AServerReportingAnotherSizeFailsTheFileWithHostFileSize)
     EXPECT_TRUE(f.entry(QStringLiteral("a.bin"))->sentText.isEmpty());
     EXPECT_EQ(f.entry(QStringLiteral("b.bin"))->state, EntryState::StateAlwaysSend) << "always-send stays";
     EXPECT_EQ(f.entry(QStringLiteral("b.bin"))->sentText, kModified);
-    EXPECT_EQ(f.workspace.sentFileLines.size(), 1);
+    EXPECT_EQ(f.workspace.sentFileLines().size(), 1);
 }
 
 TEST(UploadRunner, AsciiDeleteBeforeAndAttributeByExtension)
@@ -302,9 +302,9 @@ TEST(UploadRunner, AsciiDeleteBeforeAndAttributeByExtension)
 
     expectScriptDone(server);
     EXPECT_EQ(f.runner.counts.sent, 3) << "neither a failed DELE nor a failed SITE CHMOD fails the upload";
-    ASSERT_EQ(f.workspace.sentFileLines.size(), 3);
-    EXPECT_TRUE(f.workspace.sentFileLines.at(0).contains(QLatin1String("Mode :  Ascii ")));
-    EXPECT_TRUE(f.workspace.sentFileLines.at(1).contains(QLatin1String("Mode : Binary ")));
+    ASSERT_EQ(f.workspace.sentFileLines().size(), 3);
+    EXPECT_TRUE(f.workspace.sentFileLines().at(0).contains(QLatin1String("Mode :  Ascii ")));
+    EXPECT_TRUE(f.workspace.sentFileLines().at(1).contains(QLatin1String("Mode : Binary ")));
 }
 
 TEST(UploadRunner, NothingToDoAndTheAnswerNoMakesNoConnectionButEndsTheRun)
@@ -352,7 +352,7 @@ TEST(UploadRunner, TheCommandsOnMarkedEntriesTellWhenThereIsNothingToDo)
     // Marked files to download exist, but the download comes with the client mode.
     Fixture f;
     f.add(QStringLiteral("a.txt"), EntryState::StateNone, 3, kModified);
-    f.workspace.selection().select({0});
+    f.workspace.listPresentation().selection().select({0});
     f.runner.uploadFileList(UploadSender::DownloadMarked);
     ASSERT_EQ(f.presenter.texts().size(), 1);
     EXPECT_TRUE(f.presenter.texts().first().contains(QLatin1String("FTP-Client"))) << f.presenter.texts().first().toStdString();
