@@ -12,15 +12,15 @@
 // the search needs every file's size and time, so "per_find_stat" compares with a find that
 // asks for those as well.
 
+#include "core/base/messages.h"
+#include "core/base/settingsstore.h"
+#include "core/base/textforms.h"
 #include "core/filelist/changecheck.h"
 #include "core/filelist/filelist.h"
 #include "core/filelist/listsorting.h"
 #include "core/filelist/liststream.h"
 #include "core/filelist/newfilesearch.h"
 #include "core/projects/projectcontainer.h"
-#include "core/base/messages.h"
-#include "core/base/settingsstore.h"
-#include "core/base/textforms.h"
 #include "core/workspace/workspace.h"
 
 #include <benchmark/benchmark.h>

@@ -2,9 +2,9 @@
 
 #include "cli/context.h"
 #include "cli/output.h"
-#include "core/projects/projectstore.h"
 #include "core/base/programfolders.h"
 #include "core/base/settingsnotice.h"
+#include "core/projects/projectstore.h"
 #include "loftwing_version.h"
 
 #include <QFile>

@@ -3,14 +3,14 @@
 #include "cli/commandline.h"
 #include "cli/context.h"
 #include "cli/output.h"
+#include "core/base/textprompt.h"
 #include "core/ftp/ftpclient.h"
 #include "core/ftp/ftptls.h"
-#include "core/workspace/projectloader.h"
-#include "core/workspace/sessionassembly.h"
 #include "core/projects/projectstore.h"
 #include "core/projects/trustedcertificates.h"
-#include "core/base/textprompt.h"
 #include "core/transfer/ftpsession.h"
+#include "core/workspace/projectloader.h"
+#include "core/workspace/sessionassembly.h"
 
 #include <QLocale>
 

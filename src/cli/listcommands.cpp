@@ -3,12 +3,12 @@
 #include "cli/commandline.h"
 #include "cli/context.h"
 #include "cli/output.h"
+#include "core/base/textforms.h"
 #include "core/filelist/changecheck.h"
 #include "core/filelist/newfilesearch.h"
+#include "core/projects/projectlock.h"
 #include "core/workspace/projectloader.h"
 #include "core/workspace/workspace.h"
-#include "core/projects/projectlock.h"
-#include "core/base/textforms.h"
 
 namespace loftwing::cli {
 

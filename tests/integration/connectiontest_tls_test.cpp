@@ -1,5 +1,5 @@
-#include "core/projects/connectiontest.h"
 #include "core/base/messages.h"
+#include "core/projects/connectiontest.h"
 #include "support/ftptestservers.h"
 #include "support/recordingpresenter.h"
 

@@ -1,11 +1,5 @@
 #include "core/filelist/changecheck.h"
 
-#include "core/filelist/filelist.h"
-#include "core/filelist/filewalker.h"
-#include "core/filelist/listpresentation.h"
-#include "core/filelist/listsorting.h"
-#include "core/filelist/newfilesearch.h"
-#include "core/projects/loadedproject.h"
 #include "core/base/busyguard.h"
 #include "core/base/messages.h"
 #include "core/base/pathtext.h"
@@ -13,6 +7,12 @@
 #include "core/base/runcontrol.h"
 #include "core/base/statusdisplay.h"
 #include "core/base/textforms.h"
+#include "core/filelist/filelist.h"
+#include "core/filelist/filewalker.h"
+#include "core/filelist/listpresentation.h"
+#include "core/filelist/listsorting.h"
+#include "core/filelist/newfilesearch.h"
+#include "core/projects/loadedproject.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,13 +1,13 @@
 #include "core/filelist/exclusioncheck.h"
 
+#include "core/base/messages.h"
+#include "core/base/pathtext.h"
+#include "core/base/runcontrol.h"
 #include "core/filelist/exclusionrules.h"
 #include "core/filelist/filelist.h"
 #include "core/filelist/listpresentation.h"
 #include "core/filelist/listsorting.h"
 #include "core/projects/loadedproject.h"
-#include "core/base/messages.h"
-#include "core/base/pathtext.h"
-#include "core/base/runcontrol.h"
 
 #include <algorithm>
 

@@ -1,14 +1,14 @@
 #include "core/filelist/listactions.h"
 
-#include "core/filelist/changecheck.h"
-#include "core/filelist/filelist.h"
-#include "core/filelist/listpresentation.h"
 #include "core/base/busyguard.h"
 #include "core/base/messages.h"
 #include "core/base/pathtext.h"
 #include "core/base/runcontrol.h"
 #include "core/base/statusdisplay.h"
 #include "core/base/textforms.h"
+#include "core/filelist/changecheck.h"
+#include "core/filelist/filelist.h"
+#include "core/filelist/listpresentation.h"
 
 #include <QElapsedTimer>
 #include <QSet>

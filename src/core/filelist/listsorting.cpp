@@ -1,7 +1,7 @@
 #include "core/filelist/listsorting.h"
 
-#include "core/filelist/filelist.h"
 #include "core/base/textforms.h"
+#include "core/filelist/filelist.h"
 
 #include <algorithm>
 #include <cstring>

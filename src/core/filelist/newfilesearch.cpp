@@ -1,11 +1,5 @@
 #include "core/filelist/newfilesearch.h"
 
-#include "core/filelist/changecheck.h"
-#include "core/filelist/exclusionrules.h"
-#include "core/filelist/filelist.h"
-#include "core/filelist/filewalker.h"
-#include "core/filelist/listpresentation.h"
-#include "core/projects/loadedproject.h"
 #include "core/base/busyguard.h"
 #include "core/base/commatext.h"
 #include "core/base/logsink.h"
@@ -15,6 +9,12 @@
 #include "core/base/runcontrol.h"
 #include "core/base/statusdisplay.h"
 #include "core/base/textforms.h"
+#include "core/filelist/changecheck.h"
+#include "core/filelist/exclusionrules.h"
+#include "core/filelist/filelist.h"
+#include "core/filelist/filewalker.h"
+#include "core/filelist/listpresentation.h"
+#include "core/projects/loadedproject.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "core/filelist/totalstexts.h"
 
-#include "core/filelist/filelist.h"
 #include "core/base/textforms.h"
+#include "core/filelist/filelist.h"
 
 namespace loftwing::totalstexts {
 

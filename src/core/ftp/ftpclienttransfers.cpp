@@ -3,13 +3,13 @@
 // command, move the data, await the final reply, confirm completeness.
 #include "core/ftp/ftpclient.h"
 
+#include "core/base/textforms.h"
 #include "core/ftp/bandwidthlimiter.h"
 #include "core/ftp/ftpaddressparsers.h"
 #include "core/ftp/ftpcontrolchannel.h"
 #include "core/ftp/ftpdatachannel.h"
 #include "core/ftp/ftptransfer.h"
 #include "core/ftp/ftpwait.h"
-#include "core/base/textforms.h"
 
 #include <QFileInfo>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/ftp/ftpclient.h"
-#include "core/projects/projectcheck.h"
 #include "core/base/abortflag.h"
 #include "core/base/waithook.h"
+#include "core/ftp/ftpclient.h"
+#include "core/projects/projectcheck.h"
 
 #include <QDateTime>
 #include <QObject>

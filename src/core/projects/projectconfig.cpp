@@ -1,10 +1,10 @@
 #include "core/projects/projectconfig.h"
 
+#include "core/base/commatext.h"
 #include "core/projects/attributerules.h"
 #include "core/projects/passwordprotection.h"
 #include "core/projects/projectsettings.h"
 #include "core/projects/trustedcertificates.h"
-#include "core/base/commatext.h"
 
 namespace loftwing {
 

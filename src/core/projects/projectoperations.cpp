@@ -1,10 +1,10 @@
 #include "core/projects/projectoperations.h"
 
-#include "core/projects/projectstore.h"
 #include "core/base/fileops.h"
 #include "core/base/programfolders.h"
 #include "core/base/settingskeys.h"
 #include "core/base/settingsstore.h"
+#include "core/projects/projectstore.h"
 
 #include <QDir>
 

@@ -1,10 +1,10 @@
 #include "core/projects/trustedcertificates.h"
 
+#include "core/base/commatext.h"
 #include "core/ftp/ftptls.h"
 #include "core/projects/projectlock.h"
 #include "core/projects/projectsettings.h"
 #include "core/projects/projectstore.h"
-#include "core/base/commatext.h"
 
 namespace loftwing::trustedcertificates {
 

@@ -1,11 +1,11 @@
 #include "core/scheduler/scheduler.h"
 
-#include "core/filelist/listpresentation.h"
-#include "core/projects/projectstore.h"
 #include "core/base/busystate.h"
 #include "core/base/pause.h"
 #include "core/base/runcontrol.h"
 #include "core/base/settingsstore.h"
+#include "core/filelist/listpresentation.h"
+#include "core/projects/projectstore.h"
 
 #include <algorithm>
 

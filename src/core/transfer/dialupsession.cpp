@@ -1,10 +1,10 @@
 #include "core/transfer/dialupsession.h"
 
-#include "core/projects/projectconfig.h"
-#include "core/base/messages.h"
 #include "core/base/logsink.h"
+#include "core/base/messages.h"
 #include "core/base/runcontrol.h"
 #include "core/projects/loadedproject.h"
+#include "core/projects/projectconfig.h"
 
 #include <QDeadlineTimer>
 #include <QThread>

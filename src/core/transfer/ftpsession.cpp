@@ -2,17 +2,17 @@
 
 #include "core/transfer/transferprogress.h"
 
+#include "core/base/busyguard.h"
+#include "core/base/messages.h"
+#include "core/base/runcontrol.h"
+#include "core/base/sessionlogbook.h"
+#include "core/base/textprompt.h"
 #include "core/ftp/errortexts.h"
 #include "core/ftp/ftpclient.h"
+#include "core/projects/loadedproject.h"
 #include "core/projects/projectcheck.h"
 #include "core/projects/projectstore.h"
 #include "core/projects/trustedcertificates.h"
-#include "core/base/messages.h"
-#include "core/base/textprompt.h"
-#include "core/base/busyguard.h"
-#include "core/base/runcontrol.h"
-#include "core/base/sessionlogbook.h"
-#include "core/projects/loadedproject.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
 #include "core/workspace/automaticrun.h"
 
+#include "core/base/textprompt.h"
 #include "core/filelist/changecheck.h"
 #include "core/filelist/newfilesearch.h"
+#include "core/projects/projectlock.h"
 #include "core/workspace/projectloader.h"
 #include "core/workspace/sessionassembly.h"
-#include "core/projects/projectlock.h"
-#include "core/base/textprompt.h"
 #include "core/workspace/workspace.h"
 
 #include <optional>

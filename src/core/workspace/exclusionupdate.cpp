@@ -1,12 +1,12 @@
 #include "core/workspace/exclusionupdate.h"
 
+#include "core/base/commatext.h"
+#include "core/base/messages.h"
 #include "core/filelist/exclusioncheck.h"
 #include "core/filelist/exclusionrules.h"
 #include "core/filelist/newfilesearch.h"
 #include "core/projects/projectlock.h"
 #include "core/projects/projectstore.h"
-#include "core/base/commatext.h"
-#include "core/base/messages.h"
 #include "core/workspace/workspace.h"
 
 #include <QDir>

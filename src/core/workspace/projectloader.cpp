@@ -1,12 +1,12 @@
 #include "core/workspace/projectloader.h"
 
+#include "core/base/messages.h"
+#include "core/base/settingskeys.h"
+#include "core/base/settingsstore.h"
 #include "core/filelist/liststream.h"
 #include "core/projects/passwordprotection.h"
 #include "core/projects/projectlock.h"
 #include "core/projects/projectstore.h"
-#include "core/base/messages.h"
-#include "core/base/settingskeys.h"
-#include "core/base/settingsstore.h"
 #include "core/workspace/workspace.h"
 
 #include <QDateTime>

@@ -1,22 +1,22 @@
 #pragma once
 
+#include "core/base/abortflag.h"
+#include "core/base/actiongate.h"
+#include "core/base/busyguard.h"
+#include "core/base/busystate.h"
+#include "core/base/logbuffer.h"
+#include "core/base/runcontrol.h"
+#include "core/base/sessionlogbook.h"
+#include "core/base/statusdisplay.h"
+#include "core/base/waithook.h"
 #include "core/filelist/filelist.h"
 #include "core/filelist/listpresentation.h"
 #include "core/filelist/liststream.h"
 #include "core/filelist/listupdatecontext.h"
 #include "core/filelist/transferlist.h"
 #include "core/projects/loadedproject.h"
-#include "core/base/abortflag.h"
-#include "core/base/actiongate.h"
-#include "core/base/busyguard.h"
-#include "core/base/busystate.h"
-#include "core/base/logbuffer.h"
-#include "core/base/sessionlogbook.h"
-#include "core/base/runcontrol.h"
-#include "core/base/statusdisplay.h"
-#include "core/base/waithook.h"
-#include "core/transfer/transfercontext.h"
 #include "core/tools/sounds.h"
+#include "core/transfer/transfercontext.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "gui/client/permissionsdialog.h"
 
-#include "core/base/unixattributes.h"
 #include "core/base/messages.h"
+#include "core/base/unixattributes.h"
 #include "gui/widgets/dialogmessagepresenter.h"
 
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "gui/filelist/exclusioneditorcontroller.h"
 
 #include "core/workspace/workspace.h"
-#include "gui/filelist/filelistcontroller.h"
 #include "gui/filelist/exclusioneditordialog.h"
+#include "gui/filelist/filelistcontroller.h"
 #include "gui/mainwindow/mainactions.h"
 
 namespace loftwing {

@@ -1,7 +1,7 @@
 #include "gui/filelist/filelistmenus.h"
 
-#include "core/filelist/listactions.h"
 #include "core/base/messages.h"
+#include "core/filelist/listactions.h"
 #include "core/workspace/workspace.h"
 #include "gui/filelist/extensionchoicedialog.h"
 #include "gui/filelist/filelistmodel.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/projects/connectiontest.h"
 #include "core/base/waithook.h"
+#include "core/projects/connectiontest.h"
 #include "core/transfer/certificatequestion.h"
 
 #include <QWidget>

@@ -1,8 +1,8 @@
 #include "gui/projects/projectcontroller.h"
 
-#include "core/projects/projectstore.h"
 #include "core/base/settingskeys.h"
 #include "core/base/settingsstore.h"
+#include "core/projects/projectstore.h"
 #include "core/workspace/workspace.h"
 #include "gui/filelist/filelistview.h"
 #include "gui/mainwindow/headerpanel.h"

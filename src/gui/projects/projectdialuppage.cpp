@@ -1,7 +1,7 @@
 #include "gui/projects/projectdialuppage.h"
 
-#include "core/projects/projectform.h"
 #include "core/base/messages.h"
+#include "core/projects/projectform.h"
 #include "core/transfer/dialupsession.h"
 
 #include <QCheckBox>

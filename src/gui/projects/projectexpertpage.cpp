@@ -1,8 +1,8 @@
 #include "gui/projects/projectexpertpage.h"
 
+#include "core/base/messages.h"
 #include "core/projects/projectfieldcorrections.h"
 #include "core/projects/projectform.h"
-#include "core/base/messages.h"
 #include "gui/client/permissionsdialog.h"
 #include "gui/projects/fieldexit.h"
 

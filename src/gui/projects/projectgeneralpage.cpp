@@ -1,7 +1,7 @@
 #include "gui/projects/projectgeneralpage.h"
 
-#include "core/projects/projectform.h"
 #include "core/base/messages.h"
+#include "core/projects/projectform.h"
 
 #include <QCheckBox>
 #include <QDir>

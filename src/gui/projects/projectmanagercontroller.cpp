@@ -3,10 +3,10 @@
 #include "core/filelist/newfilesearch.h"
 #include "core/projects/projectstore.h"
 #include "core/workspace/workspace.h"
+#include "gui/mainwindow/mainactions.h"
 #include "gui/projects/projectcontroller.h"
 #include "gui/projects/projectmanagerdialog.h"
 #include "gui/widgets/dialogtextprompt.h"
-#include "gui/mainwindow/mainactions.h"
 
 #include <QComboBox>
 #include <QTabWidget>

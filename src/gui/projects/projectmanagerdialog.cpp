@@ -1,5 +1,8 @@
 #include "gui/projects/projectmanagerdialog.h"
 
+#include "core/base/fileops.h"
+#include "core/base/programfolders.h"
+#include "core/base/textprompt.h"
 #include "core/projects/passwordprotection.h"
 #include "core/projects/projectfieldcorrections.h"
 #include "core/projects/projectform.h"
@@ -7,19 +10,16 @@
 #include "core/projects/projectoperations.h"
 #include "core/projects/projectstore.h"
 #include "core/projects/trustedcertificates.h"
-#include "core/base/fileops.h"
-#include "core/base/programfolders.h"
-#include "platform/systemproxy.h"
-#include "core/base/textprompt.h"
-#include "core/workspace/workspace.h"
 #include "core/transfer/dialupsession.h"
+#include "core/workspace/workspace.h"
 #include "gui/projects/connectiontestpanel.h"
+#include "gui/projects/firstprojectwizard.h"
 #include "gui/projects/projectdialuppage.h"
 #include "gui/projects/projectexpertpage.h"
 #include "gui/projects/projectgeneralpage.h"
 #include "gui/projects/projectserverpage.h"
-#include "gui/projects/firstprojectwizard.h"
 #include "gui/widgets/helpfile.h"
+#include "platform/systemproxy.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/base/messages.h"
 #include "core/projects/projectcheck.h"
 #include "core/projects/projectoperations.h"
 #include "core/projects/projectsettings.h"
-#include "core/base/messages.h"
 #include "gui/projects/homepagefolderbrowser.h"
 
 #include <QDialog>

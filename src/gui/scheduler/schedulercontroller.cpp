@@ -1,11 +1,11 @@
 #include "gui/scheduler/schedulercontroller.h"
 
-#include "core/workspace/workspace.h"
 #include "core/workspace/automaticrun.h"
-#include "gui/projects/projectcontroller.h"
-#include "gui/scheduler/schedulerdialog.h"
-#include "gui/scheduler/countdowndialog.h"
+#include "core/workspace/workspace.h"
 #include "gui/mainwindow/mainactions.h"
+#include "gui/projects/projectcontroller.h"
+#include "gui/scheduler/countdowndialog.h"
+#include "gui/scheduler/schedulerdialog.h"
 
 #include <QAction>
 #include <QComboBox>

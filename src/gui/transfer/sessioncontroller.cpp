@@ -1,15 +1,15 @@
 #include "gui/transfer/sessioncontroller.h"
 
 #include "core/ftp/ftpclient.h"
-#include "core/workspace/workspace.h"
 #include "core/transfer/certificatequestion.h"
 #include "core/transfer/dialupsession.h"
 #include "core/transfer/ftpsession.h"
 #include "core/transfer/transferprogress.h"
 #include "core/workspace/sessionassembly.h"
-#include "gui/widgets/dialogtextprompt.h"
+#include "core/workspace/workspace.h"
 #include "gui/mainwindow/mainactions.h"
 #include "gui/mainwindow/mainstatusbar.h"
+#include "gui/widgets/dialogtextprompt.h"
 
 #include <QAction>
 #include <QWidget>

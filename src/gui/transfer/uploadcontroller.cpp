@@ -1,9 +1,9 @@
 #include "gui/transfer/uploadcontroller.h"
 
 #include "core/base/messages.h"
-#include "core/workspace/workspace.h"
 #include "core/transfer/dialupsession.h"
 #include "core/transfer/uploadrunner.h"
+#include "core/workspace/workspace.h"
 #include "gui/client/permissionsdialog.h"
 #include "gui/filelist/filelistmenus.h"
 #include "gui/filelist/filelistview.h"

@@ -1,7 +1,7 @@
 #include "core/base/programfolders.h"
 #include "core/base/settingsstore.h"
-#include "gui/filelist/exclusiontreemodel.h"
 #include "gui/filelist/exclusioneditordialog.h"
+#include "gui/filelist/exclusiontreemodel.h"
 #include "support/recordingpresenter.h"
 #include "support/temporaryhome.h"
 

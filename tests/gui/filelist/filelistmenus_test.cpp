@@ -1,6 +1,6 @@
-#include "core/filelist/changecheck.h"
 #include "core/base/programfolders.h"
 #include "core/base/settingsstore.h"
+#include "core/filelist/changecheck.h"
 #include "core/workspace/workspace.h"
 #include "gui/filelist/filelistmenus.h"
 #include "gui/filelist/filelistmodel.h"

@@ -1,7 +1,7 @@
-#include "core/scheduler/schedulersettings.h"
 #include "core/base/messages.h"
 #include "core/base/programfolders.h"
 #include "core/base/settingsstore.h"
+#include "core/scheduler/schedulersettings.h"
 #include "gui/scheduler/schedulerdialog.h"
 #include "support/recordingpresenter.h"
 #include "support/temporaryhome.h"

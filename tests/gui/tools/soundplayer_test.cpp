@@ -1,5 +1,5 @@
-#include "gui/widgets/defaultfiles.h"
 #include "gui/tools/soundplayer.h"
+#include "gui/widgets/defaultfiles.h"
 #include "support/temporaryhome.h"
 
 #include <QCoreApplication>

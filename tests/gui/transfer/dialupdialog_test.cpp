@@ -1,11 +1,11 @@
 #include "core/base/messages.h"
 #include "core/base/settingsstore.h"
-#include "core/workspace/workspace.h"
 #include "core/transfer/dialupsession.h"
-#include "support/fakedialup.h"
+#include "core/workspace/workspace.h"
 #include "gui/mainwindow/mainactions.h"
 #include "gui/transfer/dialupcontroller.h"
 #include "gui/transfer/dialupdialog.h"
+#include "support/fakedialup.h"
 #include "support/recordingpresenter.h"
 
 #include <QAction>

@@ -4,8 +4,8 @@
 // with the server named "localhost", so that the relay looks the name up for both connections.
 #include "core/ftp/ftpclient.h"
 #include "support/ftpproxyserver.h"
-#include "support/requestassertions.h"
 #include "support/ftptestservers.h"
+#include "support/requestassertions.h"
 #include "support/socksservers.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // loftwing-cli upload and run against pyftpdlib on 127.0.0.1: the server tree after a first
 // upload and after changes, attributes, injected faults, Ctrl+C, SIGKILL, locks and exit codes.
-#include "core/filelist/changecheck.h"
-#include "core/workspace/projectloader.h"
-#include "core/projects/projectlock.h"
-#include "core/projects/projectstore.h"
 #include "core/base/messages.h"
 #include "core/base/programfolders.h"
 #include "core/base/settingsstore.h"
+#include "core/filelist/changecheck.h"
+#include "core/projects/projectlock.h"
+#include "core/projects/projectstore.h"
+#include "core/workspace/projectloader.h"
 #include "core/workspace/workspace.h"
 #include "integration/clirunner.h"
 #include "support/ftptestservers.h"

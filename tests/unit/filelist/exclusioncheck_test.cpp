@@ -1,5 +1,5 @@
-#include "core/filelist/exclusioncheck.h"
 #include "core/base/settingsstore.h"
+#include "core/filelist/exclusioncheck.h"
 #include "core/workspace/workspace.h"
 #include "support/recordingpresenter.h"
 

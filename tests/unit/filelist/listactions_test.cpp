@@ -1,6 +1,6 @@
+#include "core/base/settingsstore.h"
 #include "core/filelist/changecheck.h"
 #include "core/filelist/listactions.h"
-#include "core/base/settingsstore.h"
 #include "core/workspace/workspace.h"
 #include "support/recordingpresenter.h"
 

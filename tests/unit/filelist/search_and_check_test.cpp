@@ -1,10 +1,10 @@
-#include "core/filelist/changecheck.h"
-#include "core/filelist/newfilesearch.h"
-#include "core/filelist/filewalker.h"
 #include "core/base/settingsstore.h"
 #include "core/base/textforms.h"
-#include "core/workspace/workspace.h"
+#include "core/filelist/changecheck.h"
+#include "core/filelist/filewalker.h"
+#include "core/filelist/newfilesearch.h"
 #include "core/transfer/sessionlog.h"
+#include "core/workspace/workspace.h"
 #include "support/recordingpresenter.h"
 
 #include <QDateTime>

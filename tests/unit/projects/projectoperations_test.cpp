@@ -1,8 +1,8 @@
+#include "core/base/programfolders.h"
+#include "core/base/settingsstore.h"
 #include "core/filelist/liststream.h"
 #include "core/projects/projectoperations.h"
 #include "core/projects/projectstore.h"
-#include "core/base/programfolders.h"
-#include "core/base/settingsstore.h"
 #include "support/temporaryhome.h"
 
 #include <QDir>

@@ -1,11 +1,11 @@
+#include "core/base/commatext.h"
+#include "core/base/legacytext.h"
+#include "core/base/settingsstore.h"
 #include "core/projects/attributerules.h"
 #include "core/projects/passwordprotection.h"
 #include "core/projects/projectconfig.h"
 #include "core/projects/projectnames.h"
 #include "core/projects/projectsettings.h"
-#include "core/base/commatext.h"
-#include "core/base/legacytext.h"
-#include "core/base/settingsstore.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

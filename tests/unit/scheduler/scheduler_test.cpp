@@ -1,7 +1,7 @@
-#include "core/scheduler/scheduler.h"
 #include "core/base/programfolders.h"
 #include "core/base/settingskeys.h"
 #include "core/base/settingsstore.h"
+#include "core/scheduler/scheduler.h"
 #include "core/workspace/workspace.h"
 #include "support/temporaryhome.h"
 

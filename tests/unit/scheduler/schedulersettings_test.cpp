@@ -1,7 +1,7 @@
-#include "core/scheduler/countdowncounter.h"
-#include "core/scheduler/schedulersettings.h"
 #include "core/base/settingskeys.h"
 #include "core/base/settingsstore.h"
+#include "core/scheduler/countdowncounter.h"
+#include "core/scheduler/schedulersettings.h"
 
 #include <QTemporaryDir>
 

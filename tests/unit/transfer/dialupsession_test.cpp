@@ -1,6 +1,6 @@
 #include "core/base/settingsstore.h"
-#include "core/workspace/workspace.h"
 #include "core/transfer/dialupsession.h"
+#include "core/workspace/workspace.h"
 #include "support/fakedialup.h"
 #include "support/recordingpresenter.h"
 

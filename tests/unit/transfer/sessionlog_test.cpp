@@ -1,7 +1,7 @@
 #include "core/base/programfolders.h"
 #include "core/base/settingsstore.h"
-#include "core/workspace/workspace.h"
 #include "core/transfer/sessionlog.h"
+#include "core/workspace/workspace.h"
 #include "support/temporaryhome.h"
 
 #include <QDir>

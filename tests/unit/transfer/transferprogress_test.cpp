@@ -1,6 +1,6 @@
 #include "core/base/settingsstore.h"
-#include "core/workspace/workspace.h"
 #include "core/transfer/transferprogress.h"
+#include "core/workspace/workspace.h"
 #include "support/launchedserver.h"
 
 #include <QLocale>
