@@ -64,7 +64,7 @@ QStringList Scheduler::automaticProjects() const
     return ProjectStore(m_store).autorunNames();
 }
 
-void Scheduler::iNoTimePlanerClick(bool paused)
+void Scheduler::setPaused(bool paused)
 {
     m_paused = paused;
     if (paused) {

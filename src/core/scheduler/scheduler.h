@@ -78,7 +78,7 @@ public:
     void restorePause(bool paused) { m_paused = paused; }
     // The user switched the pause: on ends a running interval wait without a run; off starts
     // the scheduler again as at program start.
-    void iNoTimePlanerClick(bool paused);
+    void setPaused(bool paused);
 
     // Reads the stored settings and answers whether an automatic run is due. A project named on
     // the command line is chosen in the project list when it exists.

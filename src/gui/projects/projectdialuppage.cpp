@@ -30,44 +30,44 @@ ProjectDialUpPage::ProjectDialUpPage(Messages &messages, DialUpSession *dialUp, 
         this);
     explanation->setWordWrap(true);
     layout->addWidget(explanation);
-    m_cbUseDUN =
+    m_useDialUpBox =
         new QCheckBox(QStringLiteral("Kein Modem sondern LAN oder sonstige Verbindung nutzen (Router etc.)"), this);
-    m_cbUseDUN->setObjectName(QStringLiteral("cbUseDUN"));
-    layout->addWidget(m_cbUseDUN);
+    m_useDialUpBox->setObjectName(QStringLiteral("cbUseDUN"));
+    layout->addWidget(m_useDialUpBox);
 
-    m_gbModem = new QGroupBox(this);
-    m_gbModem->setObjectName(QStringLiteral("gbModem"));
-    auto *modem = new QFormLayout(m_gbModem);
-    m_connlist = new QComboBox(m_gbModem);
+    m_modemGroup = new QGroupBox(this);
+    m_modemGroup->setObjectName(QStringLiteral("gbModem"));
+    auto *modem = new QFormLayout(m_modemGroup);
+    m_connlist = new QComboBox(m_modemGroup);
     m_connlist->setObjectName(QStringLiteral("connlist"));
     m_connlist->addItems(m_entries);
-    m_connUser = new QLineEdit(m_gbModem);
+    m_connUser = new QLineEdit(m_modemGroup);
     m_connUser->setObjectName(QStringLiteral("connUser"));
-    m_connPw = new QLineEdit(m_gbModem);
+    m_connPw = new QLineEdit(m_modemGroup);
     m_connPw->setObjectName(QStringLiteral("connPw"));
     m_connPw->setEchoMode(QLineEdit::Password);
-    m_acWarte = new QSpinBox(m_gbModem);
-    m_acWarte->setObjectName(QStringLiteral("acWarte"));
-    m_acWarte->setRange(0, 30);
-    m_acWarte->setValue(3);
-    m_cbAutoDisconnect =
-        new QCheckBox(QStringLiteral("Modem-Verbindung trennen, wenn das Programm beendet wird"), m_gbModem);
-    m_cbAutoDisconnect->setObjectName(QStringLiteral("cbAutoDisconnect"));
+    m_dialUpWaitSeconds = new QSpinBox(m_modemGroup);
+    m_dialUpWaitSeconds->setObjectName(QStringLiteral("acWarte"));
+    m_dialUpWaitSeconds->setRange(0, 30);
+    m_dialUpWaitSeconds->setValue(3);
+    m_hangUpAfterRunBox =
+        new QCheckBox(QStringLiteral("Modem-Verbindung trennen, wenn das Programm beendet wird"), m_modemGroup);
+    m_hangUpAfterRunBox->setObjectName(QStringLiteral("cbAutoDisconnect"));
     modem->addRow(QStringLiteral("DFÜ Verbindung"), m_connlist);
     modem->addRow(QStringLiteral("Username"), m_connUser);
     modem->addRow(QStringLiteral("Kennwort"), m_connPw);
-    modem->addRow(QStringLiteral("Pause vor Anwahl"), m_acWarte);
-    modem->addRow(m_cbAutoDisconnect);
-    layout->addWidget(m_gbModem);
+    modem->addRow(QStringLiteral("Pause vor Anwahl"), m_dialUpWaitSeconds);
+    modem->addRow(m_hangUpAfterRunBox);
+    layout->addWidget(m_modemGroup);
     layout->addStretch();
 
     if (hasEntries()) {
         m_connlist->setCurrentIndex(0);
         fillCredentials(m_entries.constFirst());
     } else {
-        m_gbModem->setEnabled(false);
+        m_modemGroup->setEnabled(false);
     }
-    connect(m_cbUseDUN, &QCheckBox::toggled, this, &ProjectDialUpPage::useDialUpToggled);
+    connect(m_useDialUpBox, &QCheckBox::toggled, this, &ProjectDialUpPage::useDialUpToggled);
     connect(m_connlist, &QComboBox::activated, this, [this](int index) { fillCredentials(m_connlist->itemText(index)); });
 }
 
@@ -85,10 +85,10 @@ void ProjectDialUpPage::fillCredentials(const QString &entry)
 void ProjectDialUpPage::useDialUpToggled(bool noModem)
 {
     if (!noModem && !hasEntries()) {
-        const bool byUser = m_cbUseDUN->hasFocus();
+        const bool byUser = m_useDialUpBox->hasFocus();
         {
-            const QSignalBlocker blocker(m_cbUseDUN);
-            m_cbUseDUN->setChecked(true);
+            const QSignalBlocker blocker(m_useDialUpBox);
+            m_useDialUpBox->setChecked(true);
         }
         noModem = true;
         if (byUser)
@@ -97,12 +97,12 @@ void ProjectDialUpPage::useDialUpToggled(bool noModem)
                                             "ein."),
                              5);
     }
-    m_gbModem->setEnabled(!noModem);
+    m_modemGroup->setEnabled(!noModem);
 }
 
 void ProjectDialUpPage::useNoModem()
 {
-    m_cbUseDUN->setChecked(true);
+    m_useDialUpBox->setChecked(true);
     useDialUpToggled(true);
 }
 
@@ -112,21 +112,21 @@ void ProjectDialUpPage::showForm(const ProjectForm &form)
     m_connlist->setCurrentIndex(m_entries.indexOf(form.dialUpEntry));
     m_connUser->setText(form.dialUpUser);
     m_connPw->setText(form.dialUpPassword);
-    m_acWarte->setValue(form.dialPause);
-    m_cbAutoDisconnect->setChecked(form.hangUpAtEnd);
-    m_cbUseDUN->setChecked(form.noModem);
+    m_dialUpWaitSeconds->setValue(form.dialPause);
+    m_hangUpAfterRunBox->setChecked(form.hangUpAtEnd);
+    m_useDialUpBox->setChecked(form.noModem);
     useDialUpToggled(form.noModem);
 }
 
 void ProjectDialUpPage::collect(ProjectForm &form) const
 {
-    form.noModem = m_cbUseDUN->isChecked();
+    form.noModem = m_useDialUpBox->isChecked();
     // A profile that is not on this system stays as the project named it.
     form.dialUpEntry = m_connlist->currentIndex() >= 0 ? m_connlist->currentText() : m_loadedEntry;
     form.dialUpUser = m_connUser->text();
     form.dialUpPassword = m_connPw->text();
-    form.dialPause = m_acWarte->value();
-    form.hangUpAtEnd = m_cbAutoDisconnect->isChecked();
+    form.dialPause = m_dialUpWaitSeconds->value();
+    form.hangUpAtEnd = m_hangUpAfterRunBox->isChecked();
 }
 
 } // namespace loftwing

@@ -31,8 +31,8 @@ public:
     // Ticks "Kein Modem ..." (a new project connects without dialling).
     void useNoModem();
 
-    QCheckBox *cbUseDUN() const { return m_cbUseDUN; }
-    QGroupBox *modemGroup() const { return m_gbModem; }
+    QCheckBox *useDialUpBox() const { return m_useDialUpBox; }
+    QGroupBox *modemGroup() const { return m_modemGroup; }
     QComboBox *connlist() const { return m_connlist; }
     QLineEdit *connUser() const { return m_connUser; }
     QLineEdit *connPw() const { return m_connPw; }
@@ -45,13 +45,13 @@ private:
     DialUpSession *m_dialUp;
     QStringList m_entries;
     QString m_loadedEntry;
-    QCheckBox *m_cbUseDUN = nullptr;
-    QGroupBox *m_gbModem = nullptr;
+    QCheckBox *m_useDialUpBox = nullptr;
+    QGroupBox *m_modemGroup = nullptr;
     QComboBox *m_connlist = nullptr;
     QLineEdit *m_connUser = nullptr;
     QLineEdit *m_connPw = nullptr;
-    QSpinBox *m_acWarte = nullptr;
-    QCheckBox *m_cbAutoDisconnect = nullptr;
+    QSpinBox *m_dialUpWaitSeconds = nullptr;
+    QCheckBox *m_hangUpAfterRunBox = nullptr;
 };
 
 } // namespace loftwing

@@ -56,15 +56,15 @@ ProjectExpertPage::ProjectExpertPage(Messages &messages, MessagePresenter &prese
 
     auto *folderGroup = new QGroupBox(QStringLiteral("Attribute für neu erstellte Ordner"), this);
     auto *folderRow = new QHBoxLayout(folderGroup);
-    m_cbFattr = new QCheckBox(QStringLiteral("Attribute neu erstellter Ordner ändern nach"), folderGroup);
-    m_cbFattr->setObjectName(QStringLiteral("cbFattr"));
-    m_acFattr = new QLineEdit(QStringLiteral("705"), folderGroup);
-    m_acFattr->setObjectName(QStringLiteral("acFattr"));
-    m_acFattr->setReadOnly(true);
-    m_acFattr->setMaxLength(3);
-    m_acFattr->setMaximumWidth(m_acFattr->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16);
-    folderRow->addWidget(m_cbFattr);
-    folderRow->addWidget(m_acFattr);
+    m_fileAttributeBox = new QCheckBox(QStringLiteral("Attribute neu erstellter Ordner ändern nach"), folderGroup);
+    m_fileAttributeBox->setObjectName(QStringLiteral("cbFattr"));
+    m_fileAttributeEdit = new QLineEdit(QStringLiteral("705"), folderGroup);
+    m_fileAttributeEdit->setObjectName(QStringLiteral("acFattr"));
+    m_fileAttributeEdit->setReadOnly(true);
+    m_fileAttributeEdit->setMaxLength(3);
+    m_fileAttributeEdit->setMaximumWidth(m_fileAttributeEdit->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16);
+    folderRow->addWidget(m_fileAttributeBox);
+    folderRow->addWidget(m_fileAttributeEdit);
     folderRow->addWidget(button(QStringLiteral("ändern ..."), &ProjectExpertPage::changeFolderAttributes));
     folderRow->addStretch();
     layout->addWidget(folderGroup);
@@ -97,25 +97,25 @@ ProjectExpertPage::ProjectExpertPage(Messages &messages, MessagePresenter &prese
     auto *portGroup = new QGroupBox(QStringLiteral("Der Portbereich kann nur geändert werden beim Verbindungstyp DIREKT"),
                                     this);
     auto *ports = new QFormLayout(portGroup);
-    m_acPortstart = numberField("acPortstart", 5);
-    m_acPortEnd = numberField("acPortEnd", 5);
+    m_portRangeStartEdit = numberField("acPortstart", 5);
+    m_portRangeEndEdit = numberField("acPortEnd", 5);
     m_portStartLabel = new QLabel(QStringLiteral("Port Bereich Start"), portGroup);
     m_portEndLabel = new QLabel(QStringLiteral("Port Bereich Ende"), portGroup);
-    ports->addRow(m_portStartLabel, m_acPortstart);
-    ports->addRow(m_portEndLabel, m_acPortEnd);
+    ports->addRow(m_portStartLabel, m_portRangeStartEdit);
+    ports->addRow(m_portEndLabel, m_portRangeEndEdit);
     layout->addWidget(portGroup);
 
     auto *bandGroup = new QGroupBox(
         QStringLiteral("Die Bandbreite kann limitiert werden, wenn man z.B. mit Voice over IP telefoniert"), this);
     auto *band = new QFormLayout(bandGroup);
-    m_acBandLimit = numberField("acBandLimit", 7);
-    band->addRow(QStringLiteral("Band Limit in KB"), m_acBandLimit);
+    m_bandLimitEdit = numberField("acBandLimit", 7);
+    band->addRow(QStringLiteral("Band Limit in KB"), m_bandLimitEdit);
     layout->addWidget(bandGroup);
 
-    onFieldLeft(m_acPortstart, [this, report] { checkNumberField(m_acPortstart, "PortStart", report); });
-    onFieldLeft(m_acPortEnd, [this, report] { checkNumberField(m_acPortEnd, "PortEnd", report); });
-    onFieldLeft(m_acBandLimit, [this, report] { checkNumberField(m_acBandLimit, "BandLimit", report); });
-    onFieldLeft(m_acFattr, [this] { m_acFattr->setText(fieldcorrections::attributeText(m_acFattr->text())); });
+    onFieldLeft(m_portRangeStartEdit, [this, report] { checkNumberField(m_portRangeStartEdit, "PortStart", report); });
+    onFieldLeft(m_portRangeEndEdit, [this, report] { checkNumberField(m_portRangeEndEdit, "PortEnd", report); });
+    onFieldLeft(m_bandLimitEdit, [this, report] { checkNumberField(m_bandLimitEdit, "BandLimit", report); });
+    onFieldLeft(m_fileAttributeEdit, [this] { m_fileAttributeEdit->setText(fieldcorrections::attributeText(m_fileAttributeEdit->text())); });
 }
 
 QLineEdit *ProjectExpertPage::numberField(const char *name, int digits)
@@ -136,37 +136,37 @@ QPushButton *ProjectExpertPage::button(const QString &caption, void (ProjectExpe
 
 void ProjectExpertPage::setPortRangeEnabled(bool enabled)
 {
-    for (QWidget *widget : {static_cast<QWidget *>(m_acPortstart), static_cast<QWidget *>(m_acPortEnd),
+    for (QWidget *widget : {static_cast<QWidget *>(m_portRangeStartEdit), static_cast<QWidget *>(m_portRangeEndEdit),
                             static_cast<QWidget *>(m_portStartLabel), static_cast<QWidget *>(m_portEndLabel)})
         widget->setEnabled(enabled);
 }
 
 void ProjectExpertPage::showForm(const ProjectForm &form)
 {
-    m_cbFattr->setChecked(form.changeFolderAttribute);
-    m_acFattr->setText(form.folderAttribute);
+    m_fileAttributeBox->setChecked(form.changeFolderAttribute);
+    m_fileAttributeEdit->setText(form.folderAttribute);
     m_permissionsTable->clear();
     for (const AttributeRow &row : form.attributeRows)
         m_permissionsTable->addTopLevelItem(attributeItem(row));
-    m_acPortstart->setText(QString::number(form.portStart));
-    m_acPortEnd->setText(QString::number(form.portEnd));
-    m_acBandLimit->setText(QString::number(form.bandLimit));
+    m_portRangeStartEdit->setText(QString::number(form.portStart));
+    m_portRangeEndEdit->setText(QString::number(form.portEnd));
+    m_bandLimitEdit->setText(QString::number(form.bandLimit));
 }
 
 void ProjectExpertPage::collect(ProjectForm &form)
 {
-    form.changeFolderAttribute = m_cbFattr->isChecked();
-    form.folderAttribute = m_acFattr->text();
+    form.changeFolderAttribute = m_fileAttributeBox->isChecked();
+    form.folderAttribute = m_fileAttributeEdit->text();
     form.attributeRows.clear();
     for (int index = 0; index < m_permissionsTable->topLevelItemCount(); ++index) {
         const QTreeWidgetItem *item = m_permissionsTable->topLevelItem(index);
         form.attributeRows.append({item->checkState(kExtensionsColumn) == Qt::Checked,
                                    item->text(kExtensionsColumn).trimmed(), item->text(kAttributeColumn).trimmed()});
     }
-    form.portStart = m_acPortstart->text().toInt();
-    form.portEnd = m_acPortEnd->text().toInt();
-    form.bandLimit = fieldcorrections::bandLimit(m_acBandLimit->text().toInt());
-    m_acBandLimit->setText(QString::number(form.bandLimit));
+    form.portStart = m_portRangeStartEdit->text().toInt();
+    form.portEnd = m_portRangeEndEdit->text().toInt();
+    form.bandLimit = fieldcorrections::bandLimit(m_bandLimitEdit->text().toInt());
+    m_bandLimitEdit->setText(QString::number(form.bandLimit));
 }
 
 void ProjectExpertPage::editEntry()
@@ -205,9 +205,9 @@ QString ProjectExpertPage::askAttribute(const QString &attribute, bool folderMod
 
 void ProjectExpertPage::changeFolderAttributes()
 {
-    const QString chosen = askAttribute(m_acFattr->text(), true, QStringLiteral("Übernehmen"));
+    const QString chosen = askAttribute(m_fileAttributeEdit->text(), true, QStringLiteral("Übernehmen"));
     if (!chosen.isEmpty())
-        m_acFattr->setText(chosen);
+        m_fileAttributeEdit->setText(chosen);
 }
 
 void ProjectExpertPage::changeFileAttributes()

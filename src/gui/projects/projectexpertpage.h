@@ -35,11 +35,11 @@ public:
     // Shows the attribute dialog modally and gives its result; replaced by tests.
     std::function<int(PermissionsDialog &)> attributeRunner;
 
-    QLineEdit *acFattr() const { return m_acFattr; }
+    QLineEdit *fileAttributeEdit() const { return m_fileAttributeEdit; }
     QTreeWidget *permissionsTable() const { return m_permissionsTable; }
-    QLineEdit *acPortstart() const { return m_acPortstart; }
-    QLineEdit *acPortEnd() const { return m_acPortEnd; }
-    QLineEdit *acBandLimit() const { return m_acBandLimit; }
+    QLineEdit *portRangeStartEdit() const { return m_portRangeStartEdit; }
+    QLineEdit *portRangeEndEdit() const { return m_portRangeEndEdit; }
+    QLineEdit *bandLimitEdit() const { return m_bandLimitEdit; }
 
     // The buttons beside the table and beside the folder attributes.
     void editEntry();
@@ -56,14 +56,14 @@ private:
 
     Messages &m_messages;
     MessagePresenter &m_presenter;
-    QCheckBox *m_cbFattr = nullptr;
-    QLineEdit *m_acFattr = nullptr;
+    QCheckBox *m_fileAttributeBox = nullptr;
+    QLineEdit *m_fileAttributeEdit = nullptr;
     QTreeWidget *m_permissionsTable = nullptr;
     QLabel *m_portStartLabel = nullptr;
     QLabel *m_portEndLabel = nullptr;
-    QLineEdit *m_acPortstart = nullptr;
-    QLineEdit *m_acPortEnd = nullptr;
-    QLineEdit *m_acBandLimit = nullptr;
+    QLineEdit *m_portRangeStartEdit = nullptr;
+    QLineEdit *m_portRangeEndEdit = nullptr;
+    QLineEdit *m_bandLimitEdit = nullptr;
 };
 
 } // namespace loftwing

@@ -28,24 +28,24 @@ ProjectGeneralPage::ProjectGeneralPage(Messages &messages, QWidget *parent) : QW
     rootRow->addWidget(m_changeRoot);
     layout->addWidget(rootGroup);
 
-    m_cbPruefen = addBox("cbPruefen", QStringLiteral("Nach dem Laden des Projekts neue und geänderte Dateien suchen"));
-    m_cbAutodelLost = addBox("cbAutodelLost", QStringLiteral("Lokal gelöschte Dateien auch vom Server löschen"));
-    m_cbHostSize =
+    m_checkAfterLoadingBox = addBox("cbPruefen", QStringLiteral("Nach dem Laden des Projekts neue und geänderte Dateien suchen"));
+    m_removeLostFilesBox = addBox("cbAutodelLost", QStringLiteral("Lokal gelöschte Dateien auch vom Server löschen"));
+    m_confirmSizeBox =
         addBox("cbHostSize", QStringLiteral("Nach dem Senden einer Datei die Dateigrösse beim Server abfragen"));
-    m_cbNoTemp = addBox("cbNoTemp", QStringLiteral("Keine Temp-Dateien verwenden"));
-    m_cbDeleteBefore = addBox("cbDeleteBefore", QStringLiteral("Datei vor dem Upload vom Server löschen, erzwingt "
+    m_noTemporaryFilesBox = addBox("cbNoTemp", QStringLiteral("Keine Temp-Dateien verwenden"));
+    m_deleteBeforeUploadBox = addBox("cbDeleteBefore", QStringLiteral("Datei vor dem Upload vom Server löschen, erzwingt "
                                                                "Aktualisierung des Datums"));
     auto *asciiLabel = new QLabel(
         QStringLiteral("Im Transfermode Auto Dateien mit diesen Erweiterung im Modus ASCII übertragen"), this);
     asciiLabel->setWordWrap(true);
     layout->addWidget(asciiLabel);
-    m_edAsciiTrans = new QLineEdit(QStringLiteral("pl;cgi;pm;dat"), this);
-    m_edAsciiTrans->setObjectName(QStringLiteral("edAsciiTrans"));
-    layout->addWidget(m_edAsciiTrans);
+    m_asciiExtensionsEdit = new QLineEdit(QStringLiteral("pl;cgi;pm;dat"), this);
+    m_asciiExtensionsEdit->setObjectName(QStringLiteral("edAsciiTrans"));
+    layout->addWidget(m_asciiExtensionsEdit);
     layout->addStretch();
 
     connect(m_changeRoot, &QPushButton::clicked, this, &ProjectGeneralPage::rootChangeRequested);
-    connect(m_cbNoTemp, &QCheckBox::clicked, this, [this](bool checked) {
+    connect(m_noTemporaryFilesBox, &QCheckBox::clicked, this, [this](bool checked) {
         if (checked)
             m_messages.showInformation(QStringLiteral("Es ist besser dem Programm die Nutzung zu erlauben!"), 5);
     });
@@ -68,23 +68,23 @@ void ProjectGeneralPage::setRootFolder(const QString &folder)
 void ProjectGeneralPage::showForm(const ProjectForm &form)
 {
     setRootFolder(form.root);
-    m_cbPruefen->setChecked(form.checkAfterLoading);
-    m_cbAutodelLost->setChecked(form.autoDeleteLost);
-    m_cbHostSize->setChecked(form.hostFileSize);
-    m_cbNoTemp->setChecked(form.noTempFiles);
-    m_cbDeleteBefore->setChecked(form.deleteBefore);
-    m_edAsciiTrans->setText(form.asciiExtensions);
+    m_checkAfterLoadingBox->setChecked(form.checkAfterLoading);
+    m_removeLostFilesBox->setChecked(form.autoDeleteLost);
+    m_confirmSizeBox->setChecked(form.hostFileSize);
+    m_noTemporaryFilesBox->setChecked(form.noTempFiles);
+    m_deleteBeforeUploadBox->setChecked(form.deleteBefore);
+    m_asciiExtensionsEdit->setText(form.asciiExtensions);
 }
 
 void ProjectGeneralPage::collect(ProjectForm &form) const
 {
     form.root = m_root;
-    form.checkAfterLoading = m_cbPruefen->isChecked();
-    form.autoDeleteLost = m_cbAutodelLost->isChecked();
-    form.hostFileSize = m_cbHostSize->isChecked();
-    form.noTempFiles = m_cbNoTemp->isChecked();
-    form.deleteBefore = m_cbDeleteBefore->isChecked();
-    form.asciiExtensions = m_edAsciiTrans->text();
+    form.checkAfterLoading = m_checkAfterLoadingBox->isChecked();
+    form.autoDeleteLost = m_removeLostFilesBox->isChecked();
+    form.hostFileSize = m_confirmSizeBox->isChecked();
+    form.noTempFiles = m_noTemporaryFilesBox->isChecked();
+    form.deleteBefore = m_deleteBeforeUploadBox->isChecked();
+    form.asciiExtensions = m_asciiExtensionsEdit->text();
 }
 
 } // namespace loftwing

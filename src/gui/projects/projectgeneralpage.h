@@ -38,12 +38,12 @@ private:
     QString m_root;
     QLabel *m_rootFolderLabel = nullptr;
     QPushButton *m_changeRoot = nullptr;
-    QCheckBox *m_cbPruefen = nullptr;
-    QCheckBox *m_cbAutodelLost = nullptr;
-    QCheckBox *m_cbHostSize = nullptr;
-    QCheckBox *m_cbNoTemp = nullptr;
-    QCheckBox *m_cbDeleteBefore = nullptr;
-    QLineEdit *m_edAsciiTrans = nullptr;
+    QCheckBox *m_checkAfterLoadingBox = nullptr;
+    QCheckBox *m_removeLostFilesBox = nullptr;
+    QCheckBox *m_confirmSizeBox = nullptr;
+    QCheckBox *m_noTemporaryFilesBox = nullptr;
+    QCheckBox *m_deleteBeforeUploadBox = nullptr;
+    QLineEdit *m_asciiExtensionsEdit = nullptr;
 };
 
 } // namespace loftwing

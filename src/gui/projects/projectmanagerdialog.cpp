@@ -114,10 +114,10 @@ void ProjectManagerDialog::buildWindow()
     layout->addWidget(commandBar);
 
     auto *body = new QHBoxLayout;
-    m_tvAccounts = new QListWidget(this);
-    m_tvAccounts->setObjectName(QStringLiteral("tvAccounts"));
-    m_tvAccounts->setMaximumWidth(220);
-    body->addWidget(m_tvAccounts);
+    m_projectListWidget = new QListWidget(this);
+    m_projectListWidget->setObjectName(QStringLiteral("tvAccounts"));
+    m_projectListWidget->setMaximumWidth(220);
+    body->addWidget(m_projectListWidget);
 
     const auto report = [this](const QString &problem) { m_messages.showInformation(problem, 5); };
     m_pages = new QTabWidget(this);
@@ -138,7 +138,7 @@ void ProjectManagerDialog::buildWindow()
     body->addWidget(m_settingsOrTest, 1);
     layout->addLayout(body, 1);
 
-    connect(m_tvAccounts, &QListWidget::currentItemChanged, this,
+    connect(m_projectListWidget, &QListWidget::currentItemChanged, this,
             [this](QListWidgetItem *current) { projectSelected(current); });
     connect(m_general, &ProjectGeneralPage::rootChangeRequested, this, &ProjectManagerDialog::changeRootFolder);
     connect(m_server, &ProjectServerPage::connectionTypeChanged, this, &ProjectManagerDialog::applyConnectionType);
@@ -160,30 +160,30 @@ void ProjectManagerDialog::buildWindow()
 
 void ProjectManagerDialog::fillProjectList()
 {
-    const QSignalBlocker blocker(m_tvAccounts);
-    m_tvAccounts->clear();
-    m_tvAccounts->addItems(ProjectStore(m_workspace.settings()).names());
+    const QSignalBlocker blocker(m_projectListWidget);
+    m_projectListWidget->clear();
+    m_projectListWidget->addItems(ProjectStore(m_workspace.settings()).names());
 }
 
 QStringList ProjectManagerDialog::listedNames() const
 {
     QStringList names;
-    for (int row = 0; row < m_tvAccounts->count(); ++row)
-        names.append(m_tvAccounts->item(row)->text());
+    for (int row = 0; row < m_projectListWidget->count(); ++row)
+        names.append(m_projectListWidget->item(row)->text());
     return names;
 }
 
 QString ProjectManagerDialog::selectedName() const
 {
-    const QListWidgetItem *item = m_tvAccounts->currentItem();
+    const QListWidgetItem *item = m_projectListWidget->currentItem();
     return item ? item->text() : QString();
 }
 
 void ProjectManagerDialog::selectProject(const QString &name)
 {
-    for (int row = 0; row < m_tvAccounts->count(); ++row) {
-        if (sameName(m_tvAccounts->item(row)->text(), name)) {
-            m_tvAccounts->setCurrentRow(row);
+    for (int row = 0; row < m_projectListWidget->count(); ++row) {
+        if (sameName(m_projectListWidget->item(row)->text(), name)) {
+            m_projectListWidget->setCurrentRow(row);
             return;
         }
     }
@@ -310,13 +310,13 @@ void ProjectManagerDialog::Assistant()
     if (!projectnames::problem(name, names, true).isEmpty())
         return;
 
-    m_tvAccounts->addItem(name);
-    m_tvAccounts->setCurrentRow(m_tvAccounts->count() - 1);
+    m_projectListWidget->addItem(name);
+    m_projectListWidget->setCurrentRow(m_projectListWidget->count() - 1);
     m_general->setRootFolder(fieldcorrections::storedRootFolder(wizard.rootFolderEdit()->text()));
     m_server->host()->setText(wizard.host()->text().trimmed());
     m_server->userEdit()->setText(wizard.userEdit()->text().trimmed());
     m_server->passwordEdit()->setText(wizard.passwordEdit()->text().trimmed());
-    m_server->cbDirekt()->setCurrentIndex(1);
+    m_server->connectionTypeBox()->setCurrentIndex(1);
     m_editedProject = name;
     // Nothing is stored yet: leaving the new project always offers to save it.
     m_loadedSettings = ProjectSettings();
@@ -353,16 +353,16 @@ void ProjectManagerDialog::copyProject()
         reportRefusedOperation(outcome, operations);
         return;
     }
-    m_tvAccounts->addItem(name);
-    m_tvAccounts->setCurrentRow(m_tvAccounts->count() - 1);
-    m_tvAccounts->setFocus();
+    m_projectListWidget->addItem(name);
+    m_projectListWidget->setCurrentRow(m_projectListWidget->count() - 1);
+    m_projectListWidget->setFocus();
     m_editedProject = selectedName();
     updateActions();
 }
 
 void ProjectManagerDialog::renameProject()
 {
-    QListWidgetItem *item = m_tvAccounts->currentItem();
+    QListWidgetItem *item = m_projectListWidget->currentItem();
     if (!item)
         return;
     const QString oldName = item->text();
@@ -384,13 +384,13 @@ void ProjectManagerDialog::renameProject()
         m_currentProjectChanged = true;
     m_editedProject = name;
     item->setText(name);
-    m_tvAccounts->sortItems();
-    m_tvAccounts->setCurrentItem(item);
+    m_projectListWidget->sortItems();
+    m_projectListWidget->setCurrentItem(item);
 }
 
 void ProjectManagerDialog::deleteProject()
 {
-    QListWidgetItem *item = m_tvAccounts->currentItem();
+    QListWidgetItem *item = m_projectListWidget->currentItem();
     if (!item)
         return;
     const QString name = item->text();
@@ -404,7 +404,7 @@ void ProjectManagerDialog::deleteProject()
         m_currentProjectChanged = true;
     ProjectOperations(m_workspace.settings()).remove(name);
     delete item;
-    m_tvAccounts->setFocus();
+    m_projectListWidget->setFocus();
     updateActions();
 }
 
@@ -445,15 +445,15 @@ ProjectCheckFields ProjectManagerDialog::checkFields() const
     fields.user = form.user.trimmed();
     fields.password = form.password.trimmed();
     fields.port = m_server->portEdit()->text().trimmed();
-    fields.timeout = m_server->edTimeOut()->text().trimmed();
+    fields.timeout = m_server->timeoutEdit()->text().trimmed();
     fields.connectionType = static_cast<ConnectionKind>(connectiontypes::storedType(form.connectionIndex));
     fields.sslType = form.sslType;
     fields.proxy = form.proxy.trimmed();
     fields.proxyPort = form.proxyPort.trimmed();
     fields.proxyUser = form.proxyUser.trimmed();
     fields.proxyPassword = form.proxyPassword.trimmed();
-    fields.portStart = m_expert->acPortstart()->text().toInt();
-    fields.portEnd = m_expert->acPortEnd()->text().toInt();
+    fields.portStart = m_expert->portRangeStartEdit()->text().toInt();
+    fields.portEnd = m_expert->portRangeEndEdit()->text().toInt();
     fields.dialUp = !form.noModem;
     fields.trustedFingerprints = trustedcertificates::read(m_editedSettings);
     return fields;
@@ -472,8 +472,8 @@ void ProjectManagerDialog::connectionTestClicked()
 void ProjectManagerDialog::takeSystemProxy()
 {
     const systemproxy::ProxyEndpoint endpoint = systemproxy::systemProxy();
-    m_server->edProxy()->setText(endpoint.host);
-    m_server->edProxyPort()->setText(QString::number(endpoint.port));
+    m_server->proxyEdit()->setText(endpoint.host);
+    m_server->proxyPortEdit()->setText(QString::number(endpoint.port));
 }
 
 void ProjectManagerDialog::closeManager()
@@ -483,13 +483,13 @@ void ProjectManagerDialog::closeManager()
 
 void ProjectManagerDialog::updateActions()
 {
-    const bool anyProject = m_tvAccounts->count() > 0;
+    const bool anyProject = m_projectListWidget->count() > 0;
     for (const char *name : {"copyProject", "deleteProject", "renameProject", "checkProject"})
         action(QLatin1String(name))->setEnabled(anyProject);
     m_server->connectionTestButton()->setEnabled(!m_server->host()->text().isEmpty()
                                                  && !m_server->userEdit()->text().isEmpty()
                                                  && !m_server->passwordEdit()->text().isEmpty());
-    setWindowTitle(QStringLiteral("Loftwing Projekt Verwaltung ") + QString::number(m_tvAccounts->count())
+    setWindowTitle(QStringLiteral("Loftwing Projekt Verwaltung ") + QString::number(m_projectListWidget->count())
                    + QStringLiteral(" Projekte"));
 }
 
@@ -510,7 +510,7 @@ void ProjectManagerDialog::showEvent(QShowEvent *event)
     if (m_shownBefore)
         return;
     m_shownBefore = true;
-    if (m_tvAccounts->count() == 0)
+    if (m_projectListWidget->count() == 0)
         QTimer::singleShot(0, this, &ProjectManagerDialog::Assistant);
 }
 
@@ -518,7 +518,7 @@ void ProjectManagerDialog::changeEvent(QEvent *event)
 {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        m_tvAccounts->setFocus();
+        m_projectListWidget->setFocus();
 }
 
 void ProjectManagerDialog::keyPressEvent(QKeyEvent *event)

@@ -58,7 +58,7 @@ public:
     bool currentProjectChanged() const { return m_currentProjectChanged; }
     QString editedProject() const { return m_editedProject; }
 
-    QListWidget *tvAccounts() const { return m_tvAccounts; }
+    QListWidget *projectListWidget() const { return m_projectListWidget; }
     QTabWidget *pageControl() const { return m_pages; }
     ProjectGeneralPage *generalPage() const { return m_general; }
     ProjectServerPage *serverPage() const { return m_server; }
@@ -130,7 +130,7 @@ private:
     bool m_shownBefore = false;
     bool m_closing = false;
     QHash<QString, QAction *> m_actions;
-    QListWidget *m_tvAccounts = nullptr;
+    QListWidget *m_projectListWidget = nullptr;
     QStackedWidget *m_settingsOrTest = nullptr;
     QTabWidget *m_pages = nullptr;
     ConnectionTestPanel *m_testPanel = nullptr;

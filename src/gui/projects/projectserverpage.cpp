@@ -39,49 +39,49 @@ ProjectServerPage::ProjectServerPage(std::function<void(const QString &)> report
     server->addRow(QStringLiteral("Passwort"), m_passwordEdit);
     server->addRow(QStringLiteral("Verzeichnis"), m_ftpdir);
 
-    m_cbDirekt = new QComboBox(this);
-    m_cbDirekt->setObjectName(QStringLiteral("cbDirekt"));
-    m_cbDirekt->addItems(connectiontypes::captions());
-    m_cbSSL = new QComboBox(this);
-    m_cbSSL->setObjectName(QStringLiteral("cbSSL"));
-    m_cbSSL->addItems({QStringLiteral("Kein SSL verwenden"), QStringLiteral("AUTH TLS"), QStringLiteral("AUTH SSL"),
+    m_connectionTypeBox = new QComboBox(this);
+    m_connectionTypeBox->setObjectName(QStringLiteral("cbDirekt"));
+    m_connectionTypeBox->addItems(connectiontypes::captions());
+    m_sslTypeBox = new QComboBox(this);
+    m_sslTypeBox->setObjectName(QStringLiteral("cbSSL"));
+    m_sslTypeBox->addItems({QStringLiteral("Kein SSL verwenden"), QStringLiteral("AUTH TLS"), QStringLiteral("AUTH SSL"),
                        QStringLiteral("IMPLIZIT")});
     m_portEdit = addField(this, "PortEdit", QStringLiteral("\\d{0,5}"));
-    m_edTimeOut = addField(this, "edTimeOut", QStringLiteral("\\d{0,3}"));
-    server->addRow(QStringLiteral("Verbindungs Typ"), m_cbDirekt);
-    server->addRow(QStringLiteral("FTP über SSL"), m_cbSSL);
+    m_timeoutEdit = addField(this, "edTimeOut", QStringLiteral("\\d{0,3}"));
+    server->addRow(QStringLiteral("Verbindungs Typ"), m_connectionTypeBox);
+    server->addRow(QStringLiteral("FTP über SSL"), m_sslTypeBox);
     server->addRow(QStringLiteral("Port"), m_portEdit);
-    server->addRow(QStringLiteral("Zeitlimit"), m_edTimeOut);
+    server->addRow(QStringLiteral("Zeitlimit"), m_timeoutEdit);
     layout->addLayout(server);
 
-    m_cbLISTA = new QCheckBox(QStringLiteral("'LIST -a' statt 'LIST' verwenden (wg. .htaccess etc)"), this);
-    m_cbLISTA->setObjectName(QStringLiteral("cbLISTA"));
-    m_cbNoop = new QCheckBox(QStringLiteral("Verbindung halten im ftp-client"), this);
-    m_cbNoop->setObjectName(QStringLiteral("cbNoop"));
-    layout->addWidget(m_cbLISTA);
-    layout->addWidget(m_cbNoop);
+    m_listAllBox = new QCheckBox(QStringLiteral("'LIST -a' statt 'LIST' verwenden (wg. .htaccess etc)"), this);
+    m_listAllBox->setObjectName(QStringLiteral("cbLISTA"));
+    m_keepAliveBox = new QCheckBox(QStringLiteral("Verbindung halten im ftp-client"), this);
+    m_keepAliveBox->setObjectName(QStringLiteral("cbNoop"));
+    layout->addWidget(m_listAllBox);
+    layout->addWidget(m_keepAliveBox);
 
     m_proxyGroup = new QGroupBox(QStringLiteral("Proxy u. Socks"), this);
     m_proxyGroup->setObjectName(QStringLiteral("gbProxy"));
     auto *proxy = new QFormLayout(m_proxyGroup);
-    m_edProxy = addField(m_proxyGroup, "edProxy", {});
-    m_edProxy->setValidator(hostNameValidator(m_edProxy, false));
+    m_proxyEdit = addField(m_proxyGroup, "edProxy", {});
+    m_proxyEdit->setValidator(hostNameValidator(m_proxyEdit, false));
     m_explorer = new QPushButton(QStringLiteral("Explorer "), m_proxyGroup);
     m_explorer->setObjectName(QStringLiteral("Explorer"));
     m_explorer->setToolTip(QStringLiteral("Daten beim Internet Explorer erfragen"));
     auto *proxyRow = new QHBoxLayout;
-    proxyRow->addWidget(m_edProxy, 1);
+    proxyRow->addWidget(m_proxyEdit, 1);
     proxyRow->addWidget(m_explorer);
-    m_edProxyPort = addField(m_proxyGroup, "edProxyPort", QStringLiteral("\\d{0,5}"));
-    m_edProxyUN = addField(m_proxyGroup, "edProxyUN", {});
-    m_edProxyPw = addField(m_proxyGroup, "edProxyPw", {});
-    m_edProxyPw->setEchoMode(QLineEdit::Password);
+    m_proxyPortEdit = addField(m_proxyGroup, "edProxyPort", QStringLiteral("\\d{0,5}"));
+    m_proxyUserEdit = addField(m_proxyGroup, "edProxyUN", {});
+    m_proxyPasswordEdit = addField(m_proxyGroup, "edProxyPw", {});
+    m_proxyPasswordEdit->setEchoMode(QLineEdit::Password);
     m_proxyUserLabel = new QLabel(QStringLiteral("Username"), m_proxyGroup);
     m_proxyPasswordLabel = new QLabel(QStringLiteral("Passwort"), m_proxyGroup);
     proxy->addRow(QStringLiteral("Proxy Adresse"), proxyRow);
-    proxy->addRow(QStringLiteral("Port"), m_edProxyPort);
-    proxy->addRow(m_proxyUserLabel, m_edProxyUN);
-    proxy->addRow(m_proxyPasswordLabel, m_edProxyPw);
+    proxy->addRow(QStringLiteral("Port"), m_proxyPortEdit);
+    proxy->addRow(m_proxyUserLabel, m_proxyUserEdit);
+    proxy->addRow(m_proxyPasswordLabel, m_proxyPasswordEdit);
     layout->addWidget(m_proxyGroup);
 
     m_connectionTest = new QPushButton(QStringLiteral("Verbindungstest"), this);
@@ -92,13 +92,13 @@ ProjectServerPage::ProjectServerPage(std::function<void(const QString &)> report
     layout->addLayout(testRow);
     layout->addStretch();
 
-    connect(m_cbDirekt, &QComboBox::currentIndexChanged, this, [this](int index) {
+    connect(m_connectionTypeBox, &QComboBox::currentIndexChanged, this, [this](int index) {
         applyConnectionType(index);
         emit connectionTypeChanged(index);
     });
     onFieldLeft(m_portEdit, [this] { checkNumberField(m_portEdit, "port", m_report); });
-    onFieldLeft(m_edProxyPort, [this] { checkNumberField(m_edProxyPort, "proxyPO", m_report); });
-    onFieldLeft(m_edTimeOut, [this] { checkNumberField(m_edTimeOut, "timeout", m_report); });
+    onFieldLeft(m_proxyPortEdit, [this] { checkNumberField(m_proxyPortEdit, "proxyPO", m_report); });
+    onFieldLeft(m_timeoutEdit, [this] { checkNumberField(m_timeoutEdit, "timeout", m_report); });
 }
 
 QLineEdit *ProjectServerPage::addField(QWidget *parent, const char *name, const QString &pattern)
@@ -114,9 +114,9 @@ void ProjectServerPage::applyConnectionType(int index)
 {
     m_proxyGroup->setEnabled(index >= Proxy);
     const bool socksWithUser = index == Socks4 || index == Socks4A || index == Socks5;
-    m_edProxyUN->setEnabled(socksWithUser);
+    m_proxyUserEdit->setEnabled(socksWithUser);
     m_proxyUserLabel->setEnabled(socksWithUser);
-    m_edProxyPw->setEnabled(index != Socks5NoAuth);
+    m_proxyPasswordEdit->setEnabled(index != Socks5NoAuth);
     m_proxyPasswordLabel->setEnabled(index != Socks5NoAuth);
 }
 
@@ -126,16 +126,16 @@ void ProjectServerPage::showForm(const ProjectForm &form)
     m_userEdit->setText(form.user);
     m_passwordEdit->setText(form.password);
     m_ftpdir->setText(form.serverFolder);
-    m_cbDirekt->setCurrentIndex(form.connectionIndex);
-    m_cbSSL->setCurrentIndex(form.sslType);
+    m_connectionTypeBox->setCurrentIndex(form.connectionIndex);
+    m_sslTypeBox->setCurrentIndex(form.sslType);
     m_portEdit->setText(QString::number(form.port));
-    m_edTimeOut->setText(QString::number(form.timeout));
-    m_cbLISTA->setChecked(form.listAll);
-    m_cbNoop->setChecked(form.keepAlive);
-    m_edProxy->setText(form.proxy);
-    m_edProxyPort->setText(form.proxyPort);
-    m_edProxyUN->setText(form.proxyUser);
-    m_edProxyPw->setText(form.proxyPassword);
+    m_timeoutEdit->setText(QString::number(form.timeout));
+    m_listAllBox->setChecked(form.listAll);
+    m_keepAliveBox->setChecked(form.keepAlive);
+    m_proxyEdit->setText(form.proxy);
+    m_proxyPortEdit->setText(form.proxyPort);
+    m_proxyUserEdit->setText(form.proxyUser);
+    m_proxyPasswordEdit->setText(form.proxyPassword);
     applyConnectionType(form.connectionIndex);
 }
 
@@ -145,16 +145,16 @@ void ProjectServerPage::collect(ProjectForm &form) const
     form.user = m_userEdit->text();
     form.password = m_passwordEdit->text();
     form.serverFolder = m_ftpdir->text();
-    form.connectionIndex = m_cbDirekt->currentIndex();
-    form.sslType = m_cbSSL->currentIndex();
+    form.connectionIndex = m_connectionTypeBox->currentIndex();
+    form.sslType = m_sslTypeBox->currentIndex();
     form.port = m_portEdit->text().toInt();
-    form.timeout = m_edTimeOut->text().toInt();
-    form.listAll = m_cbLISTA->isChecked();
-    form.keepAlive = m_cbNoop->isChecked();
-    form.proxy = m_edProxy->text();
-    form.proxyPort = m_edProxyPort->text();
-    form.proxyUser = m_edProxyUN->text();
-    form.proxyPassword = m_edProxyPw->text();
+    form.timeout = m_timeoutEdit->text().toInt();
+    form.listAll = m_listAllBox->isChecked();
+    form.keepAlive = m_keepAliveBox->isChecked();
+    form.proxy = m_proxyEdit->text();
+    form.proxyPort = m_proxyPortEdit->text();
+    form.proxyUser = m_proxyUserEdit->text();
+    form.proxyPassword = m_proxyPasswordEdit->text();
 }
 
 } // namespace loftwing

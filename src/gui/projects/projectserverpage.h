@@ -33,14 +33,14 @@ public:
     QLineEdit *host() const { return m_host; }
     QLineEdit *userEdit() const { return m_userEdit; }
     QLineEdit *passwordEdit() const { return m_passwordEdit; }
-    QComboBox *cbDirekt() const { return m_cbDirekt; }
-    QComboBox *cbSSL() const { return m_cbSSL; }
+    QComboBox *connectionTypeBox() const { return m_connectionTypeBox; }
+    QComboBox *sslTypeBox() const { return m_sslTypeBox; }
     QLineEdit *portEdit() const { return m_portEdit; }
-    QLineEdit *edTimeOut() const { return m_edTimeOut; }
-    QLineEdit *edProxy() const { return m_edProxy; }
-    QLineEdit *edProxyPort() const { return m_edProxyPort; }
-    QLineEdit *edProxyUN() const { return m_edProxyUN; }
-    QLineEdit *edProxyPw() const { return m_edProxyPw; }
+    QLineEdit *timeoutEdit() const { return m_timeoutEdit; }
+    QLineEdit *proxyEdit() const { return m_proxyEdit; }
+    QLineEdit *proxyPortEdit() const { return m_proxyPortEdit; }
+    QLineEdit *proxyUserEdit() const { return m_proxyUserEdit; }
+    QLineEdit *proxyPasswordEdit() const { return m_proxyPasswordEdit; }
     QGroupBox *proxyGroup() const { return m_proxyGroup; }
     QPushButton *connectionTestButton() const { return m_connectionTest; }
     QPushButton *explorerButton() const { return m_explorer; }
@@ -56,19 +56,19 @@ private:
     QLineEdit *m_userEdit = nullptr;
     QLineEdit *m_passwordEdit = nullptr;
     QLineEdit *m_ftpdir = nullptr;
-    QComboBox *m_cbDirekt = nullptr;
-    QComboBox *m_cbSSL = nullptr;
+    QComboBox *m_connectionTypeBox = nullptr;
+    QComboBox *m_sslTypeBox = nullptr;
     QLineEdit *m_portEdit = nullptr;
-    QLineEdit *m_edTimeOut = nullptr;
-    QCheckBox *m_cbLISTA = nullptr;
-    QCheckBox *m_cbNoop = nullptr;
+    QLineEdit *m_timeoutEdit = nullptr;
+    QCheckBox *m_listAllBox = nullptr;
+    QCheckBox *m_keepAliveBox = nullptr;
     QGroupBox *m_proxyGroup = nullptr;
-    QLineEdit *m_edProxy = nullptr;
-    QLineEdit *m_edProxyPort = nullptr;
+    QLineEdit *m_proxyEdit = nullptr;
+    QLineEdit *m_proxyPortEdit = nullptr;
     QLabel *m_proxyUserLabel = nullptr;
-    QLineEdit *m_edProxyUN = nullptr;
+    QLineEdit *m_proxyUserEdit = nullptr;
     QLabel *m_proxyPasswordLabel = nullptr;
-    QLineEdit *m_edProxyPw = nullptr;
+    QLineEdit *m_proxyPasswordEdit = nullptr;
     QPushButton *m_explorer = nullptr;
     QPushButton *m_connectionTest = nullptr;
 };

@@ -29,7 +29,7 @@ SchedulerController::SchedulerController(Workspace &workspace, Messages &message
       m_scheduler(workspace.settings(), workspace.runControl(), workspace.listPresentation(), workspace, windowHooks())
 {
     m_actions.setHandler(QStringLiteral("scheduler"), [this] { openScheduler(); });
-    m_actions.setHandler(kPauseAction, [this] { m_scheduler.iNoTimePlanerClick(pauseAction()->isChecked()); });
+    m_actions.setHandler(kPauseAction, [this] { m_scheduler.setPaused(pauseAction()->isChecked()); });
     pauseAction()->setStatusTip(kPauseHint);
     pauseAction()->setToolTip(kPauseHint);
     connect(&m_scheduler, &Scheduler::pauseChanged, this, [this](bool paused) { pauseAction()->setChecked(paused); });

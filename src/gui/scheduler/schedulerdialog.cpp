@@ -122,8 +122,8 @@ QWidget *SchedulerDialog::buildRunPanel()
     m_hours = addNumberField(QStringLiteral("acNumberEdit2"), SchedulerSettings::kMaxHours);
     m_minutes = addNumberField(QStringLiteral("UpDown2"), SchedulerSettings::kMaxMinutes);
     m_seconds = addNumberField(QStringLiteral("UpDown3"), SchedulerSettings::kMaxSeconds);
-    m_cbFirst = new QCheckBox(QStringLiteral("Beim Start ausführen, ab dann Intervall"), m_intervalPanel);
-    m_cbFirst->setObjectName(QStringLiteral("cbFirst"));
+    m_runAtStartBox = new QCheckBox(QStringLiteral("Beim Start ausführen, ab dann Intervall"), m_intervalPanel);
+    m_runAtStartBox->setObjectName(QStringLiteral("cbFirst"));
     auto *interval = new QGridLayout(m_intervalPanel);
     interval->setContentsMargins(0, 0, 0, 0);
     int column = 0;
@@ -132,18 +132,18 @@ QWidget *SchedulerDialog::buildRunPanel()
         field->setParent(m_intervalPanel);
         interval->addWidget(field, 1, column++);
     }
-    interval->addWidget(m_cbFirst, 2, 0, 1, 3);
+    interval->addWidget(m_runAtStartBox, 2, 0, 1, 3);
 
-    m_acCheckBox1 = new QCheckBox(
+    m_alwaysSearchBox = new QCheckBox(
         QStringLiteral("Unabhängig von den Projekteinstellungen\nimmer nach neuen Dateien suchen."), panel);
-    m_acCheckBox1->setObjectName(QStringLiteral("acCheckBox1"));
+    m_alwaysSearchBox->setObjectName(QStringLiteral("acCheckBox1"));
 
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_activeBox);
     layout->addWidget(m_modeBox);
     layout->addWidget(m_intervalPanel);
-    layout->addWidget(m_acCheckBox1);
+    layout->addWidget(m_alwaysSearchBox);
     layout->addStretch(1);
     return panel;
 }
@@ -226,8 +226,8 @@ SchedulerSettings SchedulerDialog::fields() const
     fields.hours = m_hours->value();
     fields.minutes = m_minutes->value();
     fields.seconds = m_seconds->value();
-    fields.runAtStart = m_cbFirst->isChecked();
-    fields.alwaysSearch = m_acCheckBox1->isChecked();
+    fields.runAtStart = m_runAtStartBox->isChecked();
+    fields.alwaysSearch = m_alwaysSearchBox->isChecked();
     fields.startCountdown = m_startCountdownBox->isChecked();
     fields.startCountdownSeconds = m_startSeconds->value();
     fields.endCountdown = m_endCountdownBox->isChecked();
@@ -242,8 +242,8 @@ void SchedulerDialog::showFields(const SchedulerSettings &fields)
     m_hours->setValue(fields.hours);
     m_minutes->setValue(fields.minutes);
     m_seconds->setValue(fields.seconds);
-    m_cbFirst->setChecked(fields.runAtStart);
-    m_acCheckBox1->setChecked(fields.alwaysSearch);
+    m_runAtStartBox->setChecked(fields.runAtStart);
+    m_alwaysSearchBox->setChecked(fields.alwaysSearch);
     m_startCountdownBox->setChecked(fields.startCountdown);
     m_startSeconds->setValue(fields.startCountdownSeconds);
     m_endCountdownBox->setChecked(fields.endCountdown);

@@ -80,8 +80,8 @@ private:
     QSpinBox *m_hours = nullptr;
     QSpinBox *m_minutes = nullptr;
     QSpinBox *m_seconds = nullptr;
-    QCheckBox *m_cbFirst = nullptr;
-    QCheckBox *m_acCheckBox1 = nullptr;
+    QCheckBox *m_runAtStartBox = nullptr;
+    QCheckBox *m_alwaysSearchBox = nullptr;
     QCheckBox *m_startCountdownBox = nullptr;
     QSpinBox *m_startSeconds = nullptr;
     QWidget *m_endDialogRow = nullptr;

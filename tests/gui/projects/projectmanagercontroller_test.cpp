@@ -103,7 +103,7 @@ TEST_F(ProjectManagerControllerTest, ADeletedCurrentProjectGivesWayToTheFirstPro
                                         window.projects(), *window.projectList(), window.fileLists().search(),
                                         nullptr, &window);
     controller.dialogRunner = [&](ProjectManagerDialog &dialog) {
-        EXPECT_EQ(dialog.tvAccounts()->currentItem()->text(), QStringLiteral("Beta"));
+        EXPECT_EQ(dialog.projectListWidget()->currentItem()->text(), QStringLiteral("Beta"));
         m_presenter.answerNext(MessageResult::Yes);
         dialog.deleteProject();
         dialog.closeManager();

@@ -75,8 +75,8 @@ protected:
     static QStringList listed(const ProjectManagerDialog &dialog)
     {
         QStringList names;
-        for (int row = 0; row < dialog.tvAccounts()->count(); ++row)
-            names.append(dialog.tvAccounts()->item(row)->text());
+        for (int row = 0; row < dialog.projectListWidget()->count(); ++row)
+            names.append(dialog.projectListWidget()->item(row)->text());
         return names;
     }
 };
@@ -105,7 +105,7 @@ TEST_F(ProjectManagerTest, CopyAddsTheProjectAndSelectsIt)
     m_prompt.answers = {QStringLiteral("Kopie")};
     dialog.copyProject();
     EXPECT_EQ(listed(dialog), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Kopie")}));
-    EXPECT_EQ(dialog.tvAccounts()->currentItem()->text(), QStringLiteral("Kopie"));
+    EXPECT_EQ(dialog.projectListWidget()->currentItem()->text(), QStringLiteral("Kopie"));
     EXPECT_EQ(dialog.editedProject(), QStringLiteral("Kopie"));
     EXPECT_EQ(dialog.serverPage()->userEdit()->text(), QStringLiteral("a"));
     EXPECT_EQ(storedSettings(QStringLiteral("Kopie")).value(QStringLiteral("user")), QStringLiteral("a"));
@@ -119,7 +119,7 @@ TEST_F(ProjectManagerTest, RenameMovesTheProjectButNeverOntoAnotherOne)
     createProject(QStringLiteral("Beta"), QStringLiteral("user=b\r\n"), true);
     m_workspace.project().name = QStringLiteral("Alpha");
     ProjectManagerDialog dialog(m_workspace, m_presenter, m_prompt, nullptr);
-    ASSERT_EQ(dialog.tvAccounts()->currentItem()->text(), QStringLiteral("Alpha"));
+    ASSERT_EQ(dialog.projectListWidget()->currentItem()->text(), QStringLiteral("Alpha"));
 
     // Another project's name is refused; the project's own name in other case changes nothing.
     m_prompt.answers = {QStringLiteral("BETA"), QStringLiteral("alpha")};
@@ -135,7 +135,7 @@ TEST_F(ProjectManagerTest, RenameMovesTheProjectButNeverOntoAnotherOne)
     m_prompt.answers = {QStringLiteral("Zeta")};
     dialog.renameProject();
     EXPECT_EQ(listed(dialog), (QStringList{QStringLiteral("Beta"), QStringLiteral("Zeta")}));
-    EXPECT_EQ(dialog.tvAccounts()->currentItem()->text(), QStringLiteral("Zeta"));
+    EXPECT_EQ(dialog.projectListWidget()->currentItem()->text(), QStringLiteral("Zeta"));
     EXPECT_EQ(ProjectStore(m_store).names(), (QStringList{QStringLiteral("Beta"), QStringLiteral("Zeta")}));
     EXPECT_EQ(storedSettings(QStringLiteral("Zeta")).value(QStringLiteral("user")), QStringLiteral("a"));
     EXPECT_TRUE(QFile::exists(ProjectStore::listFile(QStringLiteral("Zeta"))));
@@ -160,7 +160,7 @@ TEST_F(ProjectManagerTest, DeleteAsksAndRemovesTheProject)
               QStringLiteral("Achtung. Das Projekt wird gelöscht!\n\nAlpha\n\nProjekt wirklich löschen ?"));
     EXPECT_TRUE(ProjectStore(m_store).names().isEmpty());
     EXPECT_FALSE(QDir(ProgramFolders::projectFolder(QStringLiteral("Alpha"))).exists());
-    EXPECT_EQ(dialog.tvAccounts()->count(), 0);
+    EXPECT_EQ(dialog.projectListWidget()->count(), 0);
     for (const char *name : {"copyProject", "renameProject", "deleteProject", "checkProject"})
         EXPECT_FALSE(dialog.action(QLatin1String(name))->isEnabled()) << name;
     EXPECT_TRUE(dialog.action(QStringLiteral("newProject"))->isEnabled());
@@ -188,8 +188,8 @@ TEST_F(ProjectManagerTest, StoredValuesAreShownAndWrittenBackByTheDialogsRules)
         {
             ProjectManagerDialog dialog(m_workspace, m_presenter, m_prompt, nullptr);
             dialog.selectProject(QStringLiteral("Alpha"));
-            const QString shown = c.key == QLatin1String("usever") ? dialog.serverPage()->cbDirekt()->currentText()
-                                                                    : dialog.expertPage()->acBandLimit()->text();
+            const QString shown = c.key == QLatin1String("usever") ? dialog.serverPage()->connectionTypeBox()->currentText()
+                                                                    : dialog.expertPage()->bandLimitEdit()->text();
             EXPECT_EQ(shown, c.shown) << c.stored.toStdString();
             dialog.serverPage()->userEdit()->setText(QStringLiteral("b"));
             m_presenter.answerNext(MessageResult::Yes);
@@ -220,11 +220,11 @@ TEST_F(ProjectManagerTest, ProxyTypesEnableTheProxyFields)
         {QStringLiteral("Socks 5 ohne Useranmeldung"), true, false, false, false},
     };
     for (const Case &c : cases) {
-        page->cbDirekt()->setCurrentText(c.type);
+        page->connectionTypeBox()->setCurrentText(c.type);
         EXPECT_EQ(page->proxyGroup()->isEnabled(), c.group) << c.type.toStdString();
-        EXPECT_EQ(page->edProxyUN()->isEnabledTo(page->proxyGroup()), c.user) << c.type.toStdString();
-        EXPECT_EQ(page->edProxyPw()->isEnabledTo(page->proxyGroup()), c.password) << c.type.toStdString();
-        EXPECT_EQ(dialog.expertPage()->acPortstart()->isEnabled(), c.portRange) << c.type.toStdString();
+        EXPECT_EQ(page->proxyUserEdit()->isEnabledTo(page->proxyGroup()), c.user) << c.type.toStdString();
+        EXPECT_EQ(page->proxyPasswordEdit()->isEnabledTo(page->proxyGroup()), c.password) << c.type.toStdString();
+        EXPECT_EQ(dialog.expertPage()->portRangeStartEdit()->isEnabled(), c.portRange) << c.type.toStdString();
     }
 }
 
@@ -289,8 +289,8 @@ TEST_F(ProjectManagerTest, LeavingANumberFieldCorrectsOrRefusesItsValue)
         {dialog.serverPage()->portEdit(), QStringLiteral("20"), QStringLiteral("21"), QString()},
         {dialog.serverPage()->portEdit(), QStringLiteral("70000"), QStringLiteral("21"),
          QStringLiteral("port: erlaubt ist eine Zahl von 0 bis 65535")},
-        {dialog.serverPage()->edTimeOut(), QStringLiteral("5"), QStringLiteral("10"), QString()},
-        {dialog.serverPage()->edTimeOut(), QStringLiteral("500"), QStringLiteral("60"),
+        {dialog.serverPage()->timeoutEdit(), QStringLiteral("5"), QStringLiteral("10"), QString()},
+        {dialog.serverPage()->timeoutEdit(), QStringLiteral("500"), QStringLiteral("60"),
          QStringLiteral("timeout: erlaubt ist eine Zahl von 10 bis 120")},
     };
     for (const Case &c : cases) {
@@ -319,7 +319,7 @@ TEST_F(ProjectManagerTest, WithoutProjectsTheWizardStartsAtOnce)
     QApplication::processEvents();
     EXPECT_EQ(wizardRuns, 1);
     EXPECT_EQ(proposed, QStringList{QStringLiteral("Projekt1")});
-    EXPECT_EQ(dialog.tvAccounts()->count(), 0);
+    EXPECT_EQ(dialog.projectListWidget()->count(), 0);
     EXPECT_FALSE(dialog.action(QStringLiteral("copyProject"))->isEnabled());
     EXPECT_FALSE(dialog.action(QStringLiteral("checkProject"))->isEnabled());
     dialog.reject();
@@ -341,9 +341,9 @@ TEST_F(ProjectManagerTest, ANewProjectTakesTheWizardsDetailsAndIsOfferedForSavin
         return wizard.result();
     };
     dialog.newProject();
-    EXPECT_EQ(dialog.tvAccounts()->currentItem()->text(), QStringLiteral("Projekt2"));
+    EXPECT_EQ(dialog.projectListWidget()->currentItem()->text(), QStringLiteral("Projekt2"));
     EXPECT_EQ(dialog.generalPage()->rootFolder(), m_site.path() + QLatin1Char('/'));
-    EXPECT_EQ(dialog.serverPage()->cbDirekt()->currentText(), QStringLiteral("Direkt passiv"));
+    EXPECT_EQ(dialog.serverPage()->connectionTypeBox()->currentText(), QStringLiteral("Direkt passiv"));
     EXPECT_EQ(dialog.pageControl()->currentIndex(), 2) << "no dial-up profiles: the page LAN und Modem";
     EXPECT_EQ(ProjectStore(m_store).names(), (QStringList{QStringLiteral("projekt1"), QStringLiteral("Projekt2")}));
 
@@ -423,8 +423,8 @@ TEST_F(ProjectManagerTest, ExplorerTakesTheSystemsFtpProxy)
         qputenv("ftp_proxy", before);
     else
         qunsetenv("ftp_proxy");
-    EXPECT_EQ(dialog.serverPage()->edProxy()->text(), QStringLiteral("proxy.example.org"));
-    EXPECT_EQ(dialog.serverPage()->edProxyPort()->text(), QStringLiteral("2121"));
+    EXPECT_EQ(dialog.serverPage()->proxyEdit()->text(), QStringLiteral("proxy.example.org"));
+    EXPECT_EQ(dialog.serverPage()->proxyPortEdit()->text(), QStringLiteral("2121"));
 }
 
 } // namespace

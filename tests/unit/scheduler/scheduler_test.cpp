@@ -250,7 +250,7 @@ TEST_F(SchedulerTest, AnIntervalWaitEndsWithoutARun)
     inactiveFields.mode = SchedulerSettings::Interval;
     const std::vector<Case> cases = {
         {"Stop", [this] { m_workspace.abortFlag().set(); }},
-        {"pause", [this] { m_scheduler->iNoTimePlanerClick(true); }},
+        {"pause", [this] { m_scheduler->setPaused(true); }},
         {"program closing", [this] { m_terminating = true; }},
         {"dialog confirmed with mode 0", [&] { m_scheduler->dialogClosed(true, onceFields, {"Alpha"}); }},
         {"dialog confirmed switched off", [&] { m_scheduler->dialogClosed(true, inactiveFields, {"Alpha"}); }},
@@ -288,13 +288,13 @@ TEST_F(SchedulerTest, PauseOnAtStartRunsNothingUntilItIsSwitchedOff)
     EXPECT_FALSE(hasRun());
 
     m_workspace.abortFlag().set();
-    m_scheduler->iNoTimePlanerClick(false);
+    m_scheduler->setPaused(false);
     EXPECT_FALSE(m_workspace.abortFlag().isSet());
     EXPECT_TRUE(m_scheduler->autorunPending());
     runSteps(1);
     EXPECT_EQ(m_events, QStringList{"0s Lauf Alpha"});
 
-    m_scheduler->iNoTimePlanerClick(true);
+    m_scheduler->setPaused(true);
     EXPECT_TRUE(m_scheduler->isPaused());
     EXPECT_TRUE(m_workspace.abortFlag().isSet());
 }
