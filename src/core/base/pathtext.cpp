@@ -54,19 +54,19 @@ QString slashesToBackslashes(const QString &text)
     return result;
 }
 
-QString UnixFullName(const QString &entryName)
+QString unixFullName(const QString &entryName)
 {
     // Entry names start with "..\" (the list's root marker), which the server path does not have.
     return backslashesToSlashes(entryName.mid(3));
 }
 
-QString UnixPath(const QString &entryName)
+QString unixFolder(const QString &entryName)
 {
-    const QString fullName = UnixFullName(entryName);
+    const QString fullName = unixFullName(entryName);
     return fullName.left(lastSlashPosition(fullName));
 }
 
-QString UnixName(const QString &path)
+QString unixFileName(const QString &path)
 {
     return path.mid(lastBackslashPosition(path));
 }

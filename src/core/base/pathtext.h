@@ -20,11 +20,11 @@ QString slashesToBackslashes(const QString &text);
 
 // The entry name without its first three characters, backslashes turned into "/":
 // "..\bilder\logo.gif" gives "bilder/logo.gif".
-QString UnixFullName(const QString &entryName);
-// UnixFullName cut just after its last "/": "bilder/"; empty for an entry in the root folder.
-QString UnixPath(const QString &entryName);
+QString unixFullName(const QString &entryName);
+// unixFullName cut just after its last "/": "bilder/"; empty for an entry in the root folder.
+QString unixFolder(const QString &entryName);
 // The part after the last backslash.
-QString UnixName(const QString &path);
+QString unixFileName(const QString &path);
 
 // Replaces every occurrence of oldText (ignoring case) by newText, again and again while oldText
 // still occurs (tested case-sensitively). newText must not contain oldText.

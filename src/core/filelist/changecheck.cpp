@@ -87,7 +87,7 @@ private:
         if (cached != m_files.end())
             return *cached;
         QHash<QString, QString> files;
-        const QString path = m_root + pathtext::UnixFullName(folderEntryForm);
+        const QString path = m_root + pathtext::unixFullName(folderEntryForm);
         if (DIR *directory = ::opendir(QFile::encodeName(path).constData())) {
             while (const dirent *item = ::readdir(directory)) {
                 const QString name = QFile::decodeName(item->d_name);
@@ -184,12 +184,12 @@ bool ChangeCheck::checkForChanges()
                 m_context.status.setProgress(progress, true);
             }
             FileEntry entry = edit.at(row);
-            LocalFile file = root.isEmpty() ? LocalFile{} : statFile(root + pathtext::UnixFullName(entry.entryName));
+            LocalFile file = root.isEmpty() ? LocalFile{} : statFile(root + pathtext::unixFullName(entry.entryName));
             QString respelled;
             if (!file.exists && !root.isEmpty()) {
                 respelled = resolver.respelled(entry.entryName);
                 if (!respelled.isEmpty())
-                    file = statFile(root + pathtext::UnixFullName(respelled));
+                    file = statFile(root + pathtext::unixFullName(respelled));
             }
             if (file.exists) {
                 const QString modified = textforms::fileTimestamp(file.modifiedSeconds);

@@ -42,8 +42,8 @@ int ExclusionCheck::removeExcludedEntries(bool fromEditor)
     qsizetype count = 0;
     for (qsizetype row = 0; row < list.size(); ++row) {
         const QString &name = list.at(row).entryName;
-        const QString fullPath = root + pathtext::UnixFullName(name);
-        const QString fileName = pathtext::UnixName(name);
+        const QString fullPath = root + pathtext::unixFullName(name);
+        const QString fileName = pathtext::unixFileName(name);
         const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
         const QString extension = dot < 0 ? fileName : fileName.mid(dot + 1);
         const bool inFolder = std::any_of(rules.excludedFolders().cbegin(), rules.excludedFolders().cend(),

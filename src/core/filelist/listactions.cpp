@@ -272,10 +272,10 @@ qsizetype ListActions::selectByExtensions(const QStringList &taken)
 
 bool ListActions::nameNeedsCheck(const QString &entryName)
 {
-    const QString folder = pathtext::UnixPath(entryName);
+    const QString folder = pathtext::unixFolder(entryName);
     if (!std::all_of(folder.cbegin(), folder.cend(), [](QChar c) { return c == u'/' || isPlainNameCharacter(c); }))
         return true;
-    const QString name = pathtext::UnixName(entryName);
+    const QString name = pathtext::unixFileName(entryName);
     return name.isEmpty() || !std::all_of(name.cbegin(), name.cend(), isPlainNameCharacter);
 }
 
@@ -416,7 +416,7 @@ void ListActions::showStatusSummary(qint64 bytesSentInRun)
 
 QString ListActions::tooltipText(const QString &rootFolder, const FileEntry &entry)
 {
-    return rootFolder + pathtext::UnixFullName(entry.entryName) + QStringLiteral("\nvom: ") + entry.modifiedText;
+    return rootFolder + pathtext::unixFullName(entry.entryName) + QStringLiteral("\nvom: ") + entry.modifiedText;
 }
 
 } // namespace loftwing

@@ -183,7 +183,7 @@ void NewFileSearch::fileFound(Mode mode, const ExclusionRules &rules, const QStr
                 return;
             // On a file system that tells letter cases apart, both spellings may exist; the
             // entry keeps the file it names.
-            if (QFileInfo::exists(root + pathtext::UnixFullName(existing.entryName)))
+            if (QFileInfo::exists(root + pathtext::unixFullName(existing.entryName)))
                 return;
             FileEntry corrected = existing;
             corrected.entryName = name;

@@ -122,7 +122,7 @@ std::span<const ErrorTextEntry> errorTextTable()
     return kErrorTexts;
 }
 
-QString ErrorText(int code, bool withTip)
+QString errorText(int code, bool withTip)
 {
     // Codes travel as 16-bit values, as in the table.
     const quint16 key = static_cast<quint16>(code);

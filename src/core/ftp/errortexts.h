@@ -9,7 +9,7 @@ namespace loftwing::ftp {
 
 // The German text of an FTP reply code or a Winsock error number, with its tip when asked:
 // "! 530 Der Server erkennt ....\r\nTip: ...". Unknown codes give "! Unbekannter Fehler : " + code.
-QString ErrorText(int code, bool withTip);
+QString errorText(int code, bool withTip);
 
 // One row of the error text table: the code and its text, "description|tip" or just a description.
 struct ErrorTextEntry
@@ -18,7 +18,7 @@ struct ErrorTextEntry
     const char16_t *text;
 };
 
-// The whole table in its fixed order; ErrorText uses the first row with a matching code.
+// The whole table in its fixed order; errorText uses the first row with a matching code.
 std::span<const ErrorTextEntry> errorTextTable();
 
 // The Winsock error number that stands for a socket error (refused 10061, timed out 10060,

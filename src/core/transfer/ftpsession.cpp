@@ -637,7 +637,7 @@ void FtpSession::onRequestDone(FtpRequest request, int error)
     case FtpRequest::Open:
         m_context.runControl.abortFlag().set();
         m_connecting = false;
-        m_context.log.writeToLog(ftp::ErrorText(error, true) + u'\r'
+        m_context.log.writeToLog(ftp::errorText(error, true) + u'\r'
                           + QStringLiteral("Es konnte keine Verbindug zum FTP-Server hergestellt werden"));
         break;
     case FtpRequest::User:
@@ -648,7 +648,7 @@ void FtpSession::onRequestDone(FtpRequest request, int error)
         break;
     default:
         if (!m_context.runControl.abortFlag().isSet()) {
-            m_context.log.writeToLog(ftp::ErrorText(error, true));
+            m_context.log.writeToLog(ftp::errorText(error, true));
             emit errorSound();
         }
         break;
@@ -677,7 +677,7 @@ void FtpSession::onSessionClosed(int error)
     emit sessionEnded();
     // The error text carries its own "! ".
     if (error != 0)
-        m_context.log.writeToLog(ftp::ErrorText(error, false));
+        m_context.log.writeToLog(ftp::errorText(error, false));
     if (m_sessionStart.isValid() && m_sessionLast > m_sessionStart) {
         m_context.log.writeToLog(QStringLiteral("+ Verbunden mit Server : ") + durationText(m_sessionStart.secsTo(m_sessionLast))
                           + QStringLiteral(" Total gesendet : ") + sessionSizeText(m_client.totalSent())

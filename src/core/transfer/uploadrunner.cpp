@@ -177,9 +177,9 @@ bool UploadRunner::collectJobs(JobSelection selection)
     const auto jobOf = [&root](const FileEntry &entry) {
         TransferJob job;
         job.size = textforms::sizeOfText(entry.sizeText);
-        job.remoteFolder = pathtext::UnixPath(entry.entryName);
-        job.remotePath = pathtext::UnixFullName(entry.entryName);
-        job.localPath = root + pathtext::UnixFullName(entry.entryName);
+        job.remoteFolder = pathtext::unixFolder(entry.entryName);
+        job.remotePath = pathtext::unixFullName(entry.entryName);
+        job.localPath = root + pathtext::unixFullName(entry.entryName);
         return job;
     };
     const auto lastToFirst = [&](EntryState state) {

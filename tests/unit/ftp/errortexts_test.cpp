@@ -68,7 +68,7 @@ class ErrorTextTest : public testing::TestWithParam<ErrorTextCase>
 TEST_P(ErrorTextTest, GivesTheExpectedText)
 {
     const ErrorTextCase &c = GetParam();
-    EXPECT_EQ(ErrorText(c.code, c.withTip), QString::fromUtf16(c.expected));
+    EXPECT_EQ(errorText(c.code, c.withTip), QString::fromUtf16(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ErrorTextTest, testing::ValuesIn(kCases),
@@ -108,7 +108,7 @@ TEST(ErrorTextTable, EachTextHasAtMostOneTipAndNoCarriageReturn)
 TEST(ErrorTextTable, EveryRowFormatsWithItsOwnNumber)
 {
     for (const ErrorTextEntry &entry : errorTextTable()) {
-        const QString text = ErrorText(entry.code, false);
+        const QString text = errorText(entry.code, false);
         const QString prefix = entry.code < 10000
                                    ? QStringLiteral("! %1 ").arg(entry.code, 3)
                                    : QStringLiteral("! Winsock meldet : %1 ").arg(entry.code, 5);
@@ -139,7 +139,7 @@ TEST(WinsockError, EveryKnownSocketErrorHasATextRow)
     for (int value = QAbstractSocket::ConnectionRefusedError; value <= QAbstractSocket::TemporaryError; ++value) {
         const int code = winsockError(static_cast<QAbstractSocket::SocketError>(value));
         EXPECT_GE(code, 10000) << "socket error " << value;
-        EXPECT_FALSE(ErrorText(code, false).startsWith(QStringLiteral("! Unbekannter Fehler")))
+        EXPECT_FALSE(errorText(code, false).startsWith(QStringLiteral("! Unbekannter Fehler")))
             << "socket error " << value << " gives " << code;
     }
 }
@@ -147,7 +147,7 @@ TEST(WinsockError, EveryKnownSocketErrorHasATextRow)
 TEST(WinsockError, UnknownSocketErrorStaysUnknown)
 {
     EXPECT_EQ(winsockError(QAbstractSocket::UnknownSocketError), 10000);
-    EXPECT_EQ(ErrorText(winsockError(QAbstractSocket::UnknownSocketError), true),
+    EXPECT_EQ(errorText(winsockError(QAbstractSocket::UnknownSocketError), true),
               QStringLiteral("! Unbekannter Fehler : 10000"));
 }
 
