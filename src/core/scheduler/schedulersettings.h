@@ -40,7 +40,7 @@ struct SchedulerSettings
 
     // Reads "Forms\Planer". A missing value keeps its default; a number that cannot be read
     // gives 0 (the mode -1); each number is held to its field's range. The hours are stored
-    // twice and the later value ("UpDown1_Position") wins. Active is "CheckBox3_Checked".
+    // twice and the later value ("UpDown1_Position") wins. "active" is stored as "CheckBox3_Checked".
     static SchedulerSettings read(const SettingsStore &store);
     // Writes every value as text; Active is written as given (the tick of the dialog).
     bool write(SettingsStore &store) const;

@@ -68,7 +68,7 @@ FileListMenus::FileListMenus(Workspace &workspace, Messages &messages, ChangeChe
 
     connect(m_listActions, &ListActions::listFocusRequested, this, [this] { m_view.setFocus(); });
 
-    if (auto *listHeader = window.findChild<HeaderPanel *>(QStringLiteral("hdDateien"))) {
+    if (auto *listHeader = window.findChild<HeaderPanel *>(QStringLiteral("fileListHeader"))) {
         connect(listHeader, &HeaderPanel::rightButtonClicked, this,
                 [this] { m_listActions->showStatusSummary(m_bytesSentInRun ? m_bytesSentInRun() : 0); });
     }

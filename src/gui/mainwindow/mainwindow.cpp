@@ -104,7 +104,7 @@ void MainWindow::buildWindow()
 
     buildFileListPanel();
     m_clientHeader = new QWidget(this);
-    m_clientHeader->setObjectName(QStringLiteral("hdClient"));
+    m_clientHeader->setObjectName(QStringLiteral("clientHeader"));
     m_modes = new QStackedWidget(this);
     m_modes->addWidget(m_fileListPanel);
     m_modes->addWidget(m_clientHeader);
@@ -191,7 +191,7 @@ void MainWindow::buildFileListPanel()
 {
     m_fileListPanel = new QWidget(this);
     m_fileListPanel->setObjectName(QStringLiteral("FileListPanel"));
-    m_fileListHeader = new HeaderPanel(QStringLiteral("hdDateien"), QStringLiteral("Loftwing "), m_fileListPanel);
+    m_fileListHeader = new HeaderPanel(QStringLiteral("fileListHeader"), QStringLiteral("Loftwing "), m_fileListPanel);
 
     m_toolBar = new QToolBar(m_fileListPanel);
     m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
