@@ -289,11 +289,11 @@ QString ProjectManagerDialog::askNewName(const QString &initial, bool checkDupli
 void ProjectManagerDialog::newProject()
 {
     saveProject(m_editedProject, WriteMode::OfferToSave);
-    Assistant();
+    runFirstProjectWizard();
     keepEditingSelected();
 }
 
-void ProjectManagerDialog::Assistant()
+void ProjectManagerDialog::runFirstProjectWizard()
 {
     // The names of this list as well as the index: a project made earlier in this window counts.
     QStringList names = listedNames();
@@ -511,7 +511,7 @@ void ProjectManagerDialog::showEvent(QShowEvent *event)
         return;
     m_shownBefore = true;
     if (m_projectListWidget->count() == 0)
-        QTimer::singleShot(0, this, &ProjectManagerDialog::Assistant);
+        QTimer::singleShot(0, this, &ProjectManagerDialog::runFirstProjectWizard);
 }
 
 void ProjectManagerDialog::changeEvent(QEvent *event)

@@ -87,7 +87,7 @@ public:
     // Takes the name by value: it is often editedProject itself, which this empties.
     void saveProject(QString name, WriteMode mode);
     // Creates a new project through the wizard.
-    void Assistant();
+    void runFirstProjectWizard();
     // "ändern ..." beside the root folder.
     void changeRootFolder();
     // The fields as "Projekt prüfen" and the connection test look at them.
