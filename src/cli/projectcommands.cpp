@@ -3,6 +3,7 @@
 #include "cli/commandline.h"
 #include "cli/context.h"
 #include "cli/output.h"
+#include "core/filelist/exclusionsettings.h"
 #include "core/filelist/liststream.h"
 #include "core/projects/passwordprotection.h"
 #include "core/projects/projectfieldcorrections.h"
@@ -28,6 +29,11 @@ int usage(const QString &text)
 // The value a field stores, or why it cannot: checked and normalised by the dialogs' rules.
 bool applyField(ProjectSettings &settings, const QString &key, const QString &value, QString *problem)
 {
+    // The exclusions take the normal form of the exclusion editor.
+    if (!exclusionsettings::keyOf(key).isEmpty()) {
+        *problem = exclusionsettings::storeTyped(settings, key, value);
+        return problem->isEmpty();
+    }
     const projectfields::Field *field = projectfields::field(key);
     if (!field) {
         *problem = QStringLiteral("Unbekannte Einstellung: %1").arg(key);
@@ -154,6 +160,12 @@ int newProject(Context &context, const QStringList &arguments)
         return usage(problem);
     if (!store.create(name, settings, &problem)) {
         err() << problem << Qt::endl;
+        return exitcode::Failed;
+    }
+    // An empty file list, so that loading the project (in the window or in an automatic run)
+    // does not stop at a missing list.
+    if (!store.writeList(name, liststream::write({}, liststream::ColumnWidths{}), &problem)) {
+        err() << "Die Dateiliste zum Projekt " << name << " konnte nicht gespeichert werden: " << problem << Qt::endl;
         return exitcode::Failed;
     }
     out() << "Projekt " << name << " angelegt.\n";

@@ -137,9 +137,12 @@ TEST(Cli, CheckFindsChangesAndStatusShowsTheNextUploadWithoutChangingIt)
     write(QStringLiteral("bilder/logo.gif"));
     write(QStringLiteral(".git/HEAD"));
     ASSERT_EQ(runCli(home.path(), {"new", "Seite", "--root", site.path(), "--host", "h", "--user", "u"}).exitCode, 0);
+    EXPECT_TRUE(QFileInfo::exists(home.filePath(QStringLiteral("Config/Seite/Dateien.zip"))))
+        << "a new project starts with an empty list";
 
     const CliResult checked = runCli(home.path(), {"check", "Seite"});
     EXPECT_EQ(checked.exitCode, 0) << checked.err.toStdString();
+    EXPECT_FALSE(checked.err.contains(QStringLiteral("nicht vorhanden"))) << checked.err.toStdString();
     EXPECT_TRUE(checked.out.contains(QStringLiteral("2 Dateien auf Veränderung geprüft"))) << checked.out.toStdString();
     const CliResult listed = runCli(home.path(), {"list", "Seite"});
     EXPECT_EQ(listed.out.count(QStringLiteral("3\tPrüfungsergebnis positiv, wird gesendet\t")), 2) << listed.out.toStdString();
@@ -153,6 +156,36 @@ TEST(Cli, CheckFindsChangesAndStatusShowsTheNextUploadWithoutChangingIt)
     EXPECT_TRUE(status.out.contains(QStringLiteral("1 Dateien senden (6  b), 1 Dateien löschen, 2 Dateien in der Liste")))
         << status.out.toStdString();
     EXPECT_EQ(runCli(home.path(), {"list", "Seite"}).out, runCli(home.path(), {"list", "Seite"}).out);
+}
+
+TEST(Cli, ExclusionsAreSettableShownAndFollowedByTheSearch)
+{
+    QTemporaryDir home;
+    QTemporaryDir site;
+    for (const char *name : {"index.html", "alt.bak", "cache/seite.html", "bilder/logo.gif"}) {
+        QDir().mkpath(QFileInfo(site.filePath(QString::fromUtf8(name))).absolutePath());
+        QFile file(site.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(runCli(home.path(), {"new", "Seite", "--root", site.path(), "--host", "h", "--user", "u"}).exitCode, 0);
+
+    const CliResult refused = runCli(home.path(), {"set", "Seite", "NoRootFile=vielleicht"});
+    EXPECT_EQ(refused.exitCode, 64);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("erlaubt sind true und false"))) << refused.err.toStdString();
+
+    const CliResult set = runCli(home.path(), {"set", "Seite", "ExcludeName=*.bak", "exclude=cache"});
+    ASSERT_EQ(set.exitCode, 0) << set.err.toStdString();
+    const CliResult shown = runCli(home.path(), {"show", "Seite"});
+    EXPECT_TRUE(shown.out.contains(QStringLiteral("ExcludeName=*.bak\n"))) << shown.out.toStdString();
+    EXPECT_TRUE(shown.out.contains(QStringLiteral("exclude=") + site.path() + QStringLiteral("/cache/\n")))
+        << shown.out.toStdString();
+
+    ASSERT_EQ(runCli(home.path(), {"check", "Seite"}).exitCode, 0);
+    const QString listed = runCli(home.path(), {"list", "Seite"}).out;
+    EXPECT_TRUE(listed.contains(QStringLiteral("..\\index.html"))) << listed.toStdString();
+    EXPECT_TRUE(listed.contains(QStringLiteral("..\\bilder\\logo.gif")));
+    EXPECT_FALSE(listed.contains(QStringLiteral("alt.bak")));
+    EXPECT_FALSE(listed.contains(QStringLiteral("seite.html")));
 }
 
 } // namespace

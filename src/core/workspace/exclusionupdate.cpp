@@ -1,9 +1,9 @@
 #include "core/workspace/exclusionupdate.h"
 
-#include "core/base/commatext.h"
 #include "core/base/messages.h"
 #include "core/filelist/exclusioncheck.h"
 #include "core/filelist/exclusionrules.h"
+#include "core/filelist/exclusionsettings.h"
 #include "core/filelist/newfilesearch.h"
 #include "core/projects/projectlock.h"
 #include "core/projects/projectstore.h"
@@ -11,24 +11,10 @@
 
 #include <QDir>
 
-#include <algorithm>
 
 namespace loftwing {
 
 namespace {
-
-QStringList sortedWithoutDuplicates(QStringList items)
-{
-    std::stable_sort(items.begin(), items.end(), [](const QString &left, const QString &right) {
-        return left.compare(right, Qt::CaseInsensitive) < 0;
-    });
-    items.erase(std::unique(items.begin(), items.end(),
-                            [](const QString &left, const QString &right) {
-                                return left.compare(right, Qt::CaseInsensitive) == 0;
-                            }),
-                items.end());
-    return items;
-}
 
 const QString kRulesChanged = QStringLiteral("Die Ausschlussliste wurde verändert.\r");
 
@@ -59,12 +45,7 @@ ExclusionChoice ExclusionUpdate::current() const
 bool ExclusionUpdate::store(const ExclusionChoice &choice)
 {
     LoadedProject &project = m_workspace.project();
-    project.config.noRootFiles = choice.noRootFiles;
-    project.config.excludedFolders = sortedWithoutDuplicates(choice.folders);
-    project.config.excludedNames = sortedWithoutDuplicates(choice.names);
-    project.settings.setString(QStringLiteral("exclude"), commatext::join(project.config.excludedFolders));
-    project.settings.setString(QStringLiteral("ExcludeName"), commatext::join(project.config.excludedNames));
-    project.settings.setBool(QStringLiteral("NoRootFile"), choice.noRootFiles);
+    exclusionsettings::store(project.settings, project.config, choice.folders, choice.names, choice.noRootFiles);
 
     const ProjectLock lock(project.name);
     if (!lock.isLocked()) {
