@@ -160,8 +160,8 @@ struct Site
         project.name = kProjectName;
         project.rootFolder = root;
         project.rootFolderExists = true;
-        check = std::make_unique<ChangeCheck>(*workspace, messages);
-        search = std::make_unique<NewFileSearch>(*workspace, messages, *check);
+        check = std::make_unique<ChangeCheck>(workspace->listUpdateContext(), messages);
+        search = std::make_unique<NewFileSearch>(workspace->listUpdateContext(), *workspace, messages, *check);
 
         search->searchNewFiles(false);
         stored = workspace->fileList().entries();
