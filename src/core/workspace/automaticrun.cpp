@@ -18,7 +18,8 @@ bool AutorunResult::allWentThrough() const
         return false;
     if (!hadWork)
         return true;
-    return counts.loggedIn && listSaved && counts.failed == 0 && counts.deleteFailed == 0 && counts.notTried == 0;
+    return counts.loggedIn && listSaved && counts.failed == 0 && counts.deleteFailed == 0 && counts.notTried == 0
+        && counts.deletionsHeldBack == 0;
 }
 
 AutomaticRun::AutomaticRun(Workspace &workspace, Messages &messages, UploadRunner &runner)
@@ -74,7 +75,11 @@ AutorunResult AutomaticRun::run(const QString &projectName, const AutorunOptions
     if (!result.hadWork)
         return result;
 
+    // Nobody is there to answer a question about a mass deletion.
+    const MassDeletion windowChoice = m_runner.massDeletion;
+    m_runner.massDeletion = options.allowMassDeletion ? MassDeletion::Allow : MassDeletion::Refuse;
     m_runner.uploadFileList(UploadSender::Upload);
+    m_runner.massDeletion = windowChoice;
     result.counts = m_runner.counts;
     result.stopped = stopRequested();
     // The list is saved under the lock the save takes itself.
