@@ -53,13 +53,7 @@ AutorunResult AutomaticRun::run(const QString &projectName, const AutorunOptions
         return result;
     result.projectAvailable = true;
 
-    ChangeCheck check(m_workspace.listUpdateContext(), m_messages);
-    if (options.alwaysSearch || m_workspace.project().config.checkAfterLoading) {
-        NewFileSearch search(m_workspace.listUpdateContext(), m_workspace, m_messages, check);
-        check.updateFileList(search, false);
-    } else {
-        check.refreshStates();
-    }
+    updateListBeforeRun(m_workspace, m_messages, options.alwaysSearch);
 
     const FileList &list = m_workspace.fileList();
     const ListTotals &totals = list.totals;
@@ -87,6 +81,17 @@ AutorunResult AutomaticRun::run(const QString &projectName, const AutorunOptions
     result.listSaved = loader.saveFileList();
     m_workspace.saveLogFiles();
     return result;
+}
+
+void updateListBeforeRun(Workspace &workspace, Messages &messages, bool alwaysSearch)
+{
+    ChangeCheck check(workspace.listUpdateContext(), messages);
+    if (alwaysSearch || workspace.project().config.checkAfterLoading) {
+        NewFileSearch search(workspace.listUpdateContext(), workspace, messages, check);
+        check.updateFileList(search, false);
+    } else {
+        check.refreshStates();
+    }
 }
 
 AutorunResult runProjectAutomatically(Workspace &workspace, Messages &messages, const QString &projectName,

@@ -64,6 +64,11 @@ private:
     UploadRunner &m_runner;
 };
 
+// Brings the loaded project's list up to date the way the automatic run does before it uploads:
+// search and change check when alwaysSearch is set or the project asks for it on load, else the
+// states and totals of the stored list. Changes only the list in memory.
+void updateListBeforeRun(Workspace &workspace, Messages &messages, bool alwaysSearch);
+
 // The same without a window: builds its own FTP client, session, progress and runner.
 AutorunResult runProjectAutomatically(Workspace &workspace, Messages &messages, const QString &projectName,
                                       const AutorunOptions &options);
