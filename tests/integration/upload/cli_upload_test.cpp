@@ -185,16 +185,34 @@ void markAlwaysSend(const QString &relative)
     ASSERT_TRUE(loader.saveFileList());
 }
 
-QStringList storedNames(const QString &log)
+// The server names of the log's requests with this command ("STOR", "DELE"), sorted.
+QStringList requestedNames(const QString &log, const QString &command)
 {
+    const QString prefix = QStringLiteral("> ") + command + u' ';
     QStringList names;
     for (const QString &line : log.split(u'\n')) {
-        const qsizetype at = line.indexOf(QLatin1String("> STOR "));
+        const qsizetype at = line.indexOf(prefix);
         if (at >= 0)
-            names.append(line.mid(at + 7));
+            names.append(line.mid(at + prefix.size()));
     }
     names.sort();
     return names;
+}
+
+QStringList storedNames(const QString &log)
+{
+    return requestedNames(log, QStringLiteral("STOR"));
+}
+
+// After a first upload: index.html touched, "neu/neue Datei.txt" added, download/gross.bin deleted.
+void touchAddAndDelete(const UploadSite &s)
+{
+    QFile touched(s.site.filePath(QStringLiteral("index.html")));
+    ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(touched.setFileTime(QDateTime::currentDateTime().addSecs(120), QFileDevice::FileModificationTime));
+    touched.close();
+    writeFile(s.site.filePath(QStringLiteral("neu/neue Datei.txt")), "neu\n");
+    ASSERT_TRUE(QFile::remove(s.site.filePath(QStringLiteral("download/gross.bin"))));
 }
 
 #define START_OR_SKIP(site)                                                                                          \
@@ -236,12 +254,7 @@ TEST(CliUpload, TheFirstRunMirrorsTheSiteAndTheSecondSendsOnlyTheChanges)
 
     // Touched, added, deleted; one entry always sent.
     markAlwaysSend(QStringLiteral("immer.txt"));
-    QFile touched(s.site.filePath(QStringLiteral("index.html")));
-    ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(touched.setFileTime(QDateTime::currentDateTime().addSecs(120), QFileDevice::FileModificationTime));
-    touched.close();
-    writeFile(s.site.filePath(QStringLiteral("neu/neue Datei.txt")), "neu\n");
-    ASSERT_TRUE(QFile::remove(s.site.filePath(QStringLiteral("download/gross.bin"))));
+    ASSERT_NO_FATAL_FAILURE(touchAddAndDelete(s));
 
     const CliResult second = s.cli({"upload", kProject});
     ASSERT_EQ(second.exitCode, 0) << second.out.toStdString() << second.err.toStdString();
@@ -438,18 +451,6 @@ QStringList statusNames(const QString &status, const QString &prefix)
     return names;
 }
 
-QStringList deletedNames(const QString &log)
-{
-    QStringList names;
-    for (const QString &line : log.split(u'\n')) {
-        const qsizetype at = line.indexOf(QLatin1String("> DELE "));
-        if (at >= 0)
-            names.append(line.mid(at + 7));
-    }
-    names.sort();
-    return names;
-}
-
 TEST(CliUpload, AnEmptiedRootFolderDeletesNothingUntilTheScriptAllowsIt)
 {
     UploadSite s;
@@ -497,7 +498,7 @@ TEST(CliUpload, AnEmptiedRootFolderDeletesNothingUntilTheScriptAllowsIt)
 
     const CliResult allowed = s.cli({"upload", kProject, "--allow-mass-delete"});
     EXPECT_EQ(allowed.exitCode, 0) << allowed.out.toStdString() << allowed.err.toStdString();
-    EXPECT_EQ(deletedNames(allowed.out).size(), siteFiles().size());
+    EXPECT_EQ(requestedNames(allowed.out, QStringLiteral("DELE")).size(), siteFiles().size());
     EXPECT_EQ(treeDifferences(s.site.path(), s.server.rootFolder()), QStringList());
     EXPECT_TRUE(s.entries().isEmpty());
 }
@@ -507,13 +508,7 @@ TEST(CliUpload, StatusNamesWhatTheNextUploadSendsAndDeletesAndWritesNothing)
     UploadSite s;
     START_OR_SKIP(s);
     ASSERT_EQ(s.cli({"upload", kProject}).exitCode, 0);
-    // Touched, added, deleted.
-    QFile touched(s.site.filePath(QStringLiteral("index.html")));
-    ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(touched.setFileTime(QDateTime::currentDateTime().addSecs(120), QFileDevice::FileModificationTime));
-    touched.close();
-    writeFile(s.site.filePath(QStringLiteral("neu/neue Datei.txt")), "neu\n");
-    ASSERT_TRUE(QFile::remove(s.site.filePath(QStringLiteral("download/gross.bin"))));
+    ASSERT_NO_FATAL_FAILURE(touchAddAndDelete(s));
     {
         // The window had another project open last; a look at this one must not change that.
         SettingsStore store(ProgramFolders::settingsFile());
@@ -534,7 +529,7 @@ TEST(CliUpload, StatusNamesWhatTheNextUploadSendsAndDeletesAndWritesNothing)
     const CliResult upload = s.cli({"upload", kProject});
     ASSERT_EQ(upload.exitCode, 0) << upload.out.toStdString() << upload.err.toStdString();
     EXPECT_EQ(storedNames(upload.out), statusNames(status.out, QStringLiteral("senden")));
-    EXPECT_EQ(deletedNames(upload.out), statusNames(status.out, QStringLiteral("löschen")));
+    EXPECT_EQ(requestedNames(upload.out, QStringLiteral("DELE")), statusNames(status.out, QStringLiteral("löschen")));
 }
 
 } // namespace
