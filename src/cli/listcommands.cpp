@@ -7,6 +7,8 @@
 #include "core/filelist/changecheck.h"
 #include "core/filelist/newfilesearch.h"
 #include "core/projects/projectlock.h"
+#include "core/transfer/uploadrules.h"
+#include "core/workspace/automaticrun.h"
 #include "core/workspace/projectloader.h"
 #include "core/workspace/workspace.h"
 
@@ -77,26 +79,36 @@ int checkCommand(Context &context, const QStringList &arguments)
 
 int statusCommand(Context &context, const QStringList &arguments)
 {
+    // A look only: neither the settings nor the list nor the log files are written.
     ProjectLoader loader(context.workspace(), context.messages());
+    loader.setRemembersLastProject(false);
     const int loaded = loadProject(context, arguments, "status", loader);
     if (loaded != exitcode::Success && loaded != exitcode::Failed)
         return loaded;
     if (context.workspace().currentProject().isEmpty())
         return exitcode::Failed;
-    ChangeCheck(context.workspace().listUpdateContext(), context.messages()).refreshStates();
+    // The search and check the next "upload" makes first, so that the figures are its own.
+    updateListBeforeRun(context.workspace(), context.messages(), false);
     const FileList &list = context.workspace().fileList();
     for (const FileEntry &entry : list.entries()) {
         if (isToSend(entry.state))
             out() << "senden\t" << entry.entryName << '\t' << entry.sizeText << '\n';
     }
+    qsizetype toDelete = 0;
     for (auto entry = list.entries().crbegin(); entry != list.entries().crend(); ++entry) {
-        if (entry->state == EntryState::StateServerDelete)
+        if (entry->state == EntryState::StateServerDelete) {
             out() << "löschen\t" << entry->entryName << '\n';
+            ++toDelete;
+        }
     }
     const ListTotals &totals = list.totals;
     out() << totals.filesToSend << " Dateien senden (" << textforms::sizeWithUnit(totals.bytesToSend) << "), "
-          << totals.filesToDelete << " Dateien löschen, " << list.size() << " Dateien in der Liste\n";
-    return exitcode::Success;
+          << toDelete << " Dateien löschen, " << list.size() << " Dateien in der Liste\n";
+    if (!uploadrules::isMassDeletion(toDelete, list.size()))
+        return exitcode::Success;
+    out() << "Löschschutz: upload würde nichts löschen (" << toDelete << " von " << list.size()
+          << " Dateien) und mit 1 enden; upload --allow-mass-delete löscht sie\n";
+    return exitcode::Failed;
 }
 
 } // namespace
@@ -107,7 +119,9 @@ QList<Command> listCommands()
         {"search", "search NAME", "sucht neue Dateien im Stammordner und speichert die Dateiliste", searchCommand},
         {"check", "check NAME",
          "sucht neue Dateien, prüft die Dateiliste auf Änderungen und speichert sie", checkCommand},
-        {"status", "status NAME", "zeigt, was der nächste Upload senden und löschen würde; ändert nichts",
+        {"status", "status NAME",
+         "sucht und prüft wie upload, ohne etwas zu speichern, und zeigt, was der nächste Upload senden und "
+         "löschen würde und ob der Löschschutz ihn anhielte (dann Rückgabewert 1)",
          statusCommand},
     };
 }

@@ -12,12 +12,14 @@ namespace loftwing::cli {
 
 namespace {
 
+const QString kAllowMassDeletion = QStringLiteral("--allow-mass-delete");
+
 // The exit code of one project's run.
 int exitCodeOf(const AutorunResult &result)
 {
     if (result.locked || !result.projectAvailable)
         return exitcode::ProjectUnavailable;
-    if (result.hadWork && !result.counts.loggedIn && !result.stopped)
+    if (result.hadWork && result.counts.connectionTried && !result.counts.loggedIn && !result.stopped)
         return exitcode::NoConnection;
     return result.allWentThrough() ? exitcode::Success : exitcode::Failed;
 }
@@ -40,6 +42,9 @@ void report(const QString &name, const AutorunResult &result)
           << " gelöscht, " << counts.deleteFailed << " nicht gelöscht";
     if (counts.notTried > 0)
         err() << ", " << counts.notTried << " nicht versucht";
+    if (counts.deletionsHeldBack > 0)
+        err() << ", Löschen von " << counts.deletionsHeldBack << " Dateien abgebrochen (" << kAllowMassDeletion
+              << " löscht trotzdem)";
     if (result.stopped)
         err() << " (abgebrochen)";
     if (!result.listSaved)
@@ -47,10 +52,11 @@ void report(const QString &name, const AutorunResult &result)
     err() << Qt::endl;
 }
 
-int runProject(Context &context, const QString &name, bool alwaysSearch)
+int runProject(Context &context, const QString &name, bool alwaysSearch, bool allowMassDeletion)
 {
     AutorunOptions options;
     options.alwaysSearch = alwaysSearch;
+    options.allowMassDeletion = allowMassDeletion;
     options.windowCaption = QStringLiteral("loftwing-cli");
     options.stopRequested = [&context] { return context.interrupted(); };
     const AutorunResult result =
@@ -59,8 +65,15 @@ int runProject(Context &context, const QString &name, bool alwaysSearch)
     return exitCodeOf(result);
 }
 
-int uploadCommand(Context &context, const QStringList &arguments)
+// Takes --allow-mass-delete out of the arguments; true when it was there.
+bool takeAllowMassDeletion(QStringList &arguments)
 {
+    return arguments.removeAll(kAllowMassDeletion) > 0;
+}
+
+int uploadCommand(Context &context, QStringList arguments)
+{
+    const bool allowMassDeletion = takeAllowMassDeletion(arguments);
     if (arguments.size() != 1) {
         err() << "upload: genau ein Projektname erwartet" << Qt::endl;
         return exitcode::Usage;
@@ -69,11 +82,12 @@ int uploadCommand(Context &context, const QStringList &arguments)
     if (name.isEmpty())
         return exitcode::ProjectUnavailable;
     context.echoLog();
-    return runProject(context, name, false);
+    return runProject(context, name, false, allowMassDeletion);
 }
 
-int runCommand(Context &context, const QStringList &arguments)
+int runCommand(Context &context, QStringList arguments)
 {
+    const bool allowMassDeletion = takeAllowMassDeletion(arguments);
     if (!arguments.isEmpty()) {
         err() << "run: keine Angaben erwartet" << Qt::endl;
         return exitcode::Usage;
@@ -89,7 +103,7 @@ int runCommand(Context &context, const QStringList &arguments)
     for (const QString &name : projects) {
         if (context.interrupted())
             break;
-        worst = std::max(worst, runProject(context, name, alwaysSearch));
+        worst = std::max(worst, runProject(context, name, alwaysSearch, allowMassDeletion));
     }
     if (context.interrupted())
         worst = std::max(worst, int(exitcode::Failed));
@@ -101,12 +115,13 @@ int runCommand(Context &context, const QStringList &arguments)
 QList<Command> uploadCommands()
 {
     return {
-        {"upload", "upload NAME",
+        {"upload", "upload NAME [--allow-mass-delete]",
          "automatischer Lauf eines Projekts: suchen und prüfen wie eingestellt, senden, löschen, Liste und "
-         "Protokolle speichern",
+         "Protokolle speichern. Sollen alle Dateien der Liste oder mehr als die Hälfte (mindestens 10) auf dem "
+         "Server gelöscht werden, löscht der Lauf nichts und endet mit 1; --allow-mass-delete löscht trotzdem",
          uploadCommand},
-        {"run", "run", "der automatische Lauf für jedes zur automatischen Ausführung markierte Projekt",
-         runCommand},
+        {"run", "run [--allow-mass-delete]",
+         "der automatische Lauf für jedes zur automatischen Ausführung markierte Projekt", runCommand},
     };
 }
 

@@ -110,4 +110,13 @@ QString entryNameOf(const QString &rootFolder, const QString &localName)
     return QStringLiteral("..") + pathtext::slashesToBackslashes(localName.mid(rootFolder.size() - 1));
 }
 
+bool isMassDeletion(qsizetype toDelete, qsizetype listed)
+{
+    if (toDelete <= 0)
+        return false;
+    if (toDelete >= listed)
+        return true;
+    return toDelete >= kMassDeletionMinimum && toDelete * 2 > listed;
+}
+
 } // namespace loftwing::uploadrules

@@ -8,8 +8,8 @@
 #include <QStringList>
 
 // The rules of the upload run that depend on nothing but their input: the transfer type of a
-// file, its attribute after upload, the server folders a batch needs, and the texts the run
-// writes into entries and the send list.
+// file, its attribute after upload, the server folders a batch needs, the texts the run writes
+// into entries and the send list, and when deletions on the server need the user's consent.
 namespace loftwing::uploadrules {
 
 // The extension of a local file name without its dot, in its own letter case; empty when the
@@ -47,5 +47,15 @@ QString sendListLine(bool fileListMode, const QDateTime &time, bool ascii, const
 // The file-list entry name of a local path below the root folder (root ends in "/"):
 // "/site/bilder/a.gif" with root "/site/" gives "..\bilder\a.gif".
 QString entryNameOf(const QString &rootFolder, const QString &localName);
+
+// The fewest deletions that count as a mass deletion when they are not all of the list.
+inline constexpr qsizetype kMassDeletionMinimum = 10;
+
+// Whether deleting `toDelete` files on the server out of a file list of `listed` entries looks
+// like an emptied or unmounted root folder rather than a user's cleanup: all of the listed
+// files, or more than half of them and at least kMassDeletionMinimum. `listed` counts every
+// entry of the list whatever its state (ignored and locally deleted entries are files of the
+// site too); `toDelete` counts the deletion jobs of the run. Nothing to delete never is one.
+bool isMassDeletion(qsizetype toDelete, qsizetype listed);
 
 } // namespace loftwing::uploadrules

@@ -28,6 +28,12 @@ const QString kNothingToDoQuestion = QStringLiteral(
     "Soll jetzt nach neuen oder geänderten Dateien gesucht werden?");
 const QString kNoMatchingFiles = QStringLiteral("Es gibt keine entsprechenden Dateien in der Dateiliste");
 const QString kNoJobs = QStringLiteral("?");
+const QString kMassDeletionQuestion =
+    QStringLiteral("Es sollen %1 von %2 Dateien auf dem Server gelöscht werden. Wurde der lokale Ordner geleert oder "
+                   "ist ein Laufwerk nicht verbunden?\r\rTrotzdem löschen?");
+const QString kMassDeletionRefused =
+    QStringLiteral("! Löschen auf dem Server abgebrochen: %1 von %2 Dateien wären gelöscht worden. Ist der lokale "
+                   "Ordner leer oder nicht verbunden?");
 const QString kDownloadNotYet =
     QStringLiteral("Markierte Dateien herunterladen ist erst im FTP-Client-Modus möglich.");
 
@@ -71,7 +77,7 @@ void UploadRunner::uploadFileList(UploadSender sender)
         runCollected(JobSelection::MarkedToDelete, [this] { deleteJobsOnServer(); }, kNoJobs);
         break;
     case UploadSender::DeleteLocallyDeleted:
-        runCollected(JobSelection::LocallyDeleted, [this] { deleteJobsAndEntries(); }, kNoMatchingFiles);
+        runCollected(JobSelection::LocallyDeleted, [this] { deleteJobsAndEntries(); }, kNoMatchingFiles, true);
         break;
     case UploadSender::DownloadMarked:
         if (!hooks.downloadJobs && collectJobs(JobSelection::MarkedToDownload)) {
@@ -114,14 +120,22 @@ void UploadRunner::uploadAndDelete(bool &searchAfterwards)
                            == MessageResult::Yes;
         return;
     }
+    // Decided before connecting: a held-back deletion does not hold up what is to be sent, and
+    // with nothing else to do the run does not connect at all.
+    const bool deleting = collectJobs(JobSelection::ToDelete) && mayDeleteJobs();
+    const bool sending = collectJobs(JobSelection::ToSend);
+    if (!sending && !deleting) {
+        m_jobs.clear();
+        return;
+    }
     connected();
-    if (collectJobs(JobSelection::ToSend)) {
+    if (sending && collectJobs(JobSelection::ToSend)) {
         if (m_session.canContinue())
             sendJobs();
         else
             counts.notTried += int(m_jobs.size());
     }
-    if (collectJobs(JobSelection::ToDelete)) {
+    if (deleting && collectJobs(JobSelection::ToDelete)) {
         if (m_session.canContinue())
             deleteJobsAndEntries();
         else
@@ -130,18 +144,40 @@ void UploadRunner::uploadAndDelete(bool &searchAfterwards)
     m_jobs.clear();
 }
 
-void UploadRunner::runCollected(JobSelection selection, const std::function<void()> &work, const QString &noJobsText)
+void UploadRunner::runCollected(JobSelection selection, const std::function<void()> &work, const QString &noJobsText,
+                                bool deletes)
 {
     if (!collectJobs(selection)) {
         m_messages.showInformation(noJobsText);
         return;
     }
+    if (deletes && !mayDeleteJobs())
+        return;
     if (connected())
         work();
 }
 
+bool UploadRunner::mayDeleteJobs()
+{
+    const qsizetype toDelete = qsizetype(m_jobs.size());
+    const qsizetype listed = m_list.list.size();
+    if (massDeletion == MassDeletion::Allow || !uploadrules::isMassDeletion(toDelete, listed))
+        return true;
+    if (massDeletion == MassDeletion::Ask) {
+        const int answer = m_messages.showBox(kMassDeletionQuestion.arg(toDelete).arg(listed), MessageKind::Warning,
+                                              MessageButton::Yes | MessageButton::No);
+        if (answer == MessageResult::Yes)
+            return true;
+    } else {
+        m_transfer.log.writeToLog(kMassDeletionRefused.arg(toDelete).arg(listed));
+    }
+    counts.deletionsHeldBack += int(toDelete);
+    return false;
+}
+
 bool UploadRunner::connected()
 {
+    counts.connectionTried = true;
     m_session.connectToServer();
     counts.loggedIn = counts.loggedIn || m_session.isLoggedIn();
     return m_session.canContinue();

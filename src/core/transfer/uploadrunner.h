@@ -37,6 +37,15 @@ enum class JobSelection {
     MarkedToDownload = 5 // selected entries, first to last, absolute server names
 };
 
+// What a run does when its deletions on the server would remove all of the list's files or more
+// than half of them (uploadrules::isMassDeletion), as an emptied root folder or an unmounted
+// drive makes them look deleted.
+enum class MassDeletion {
+    Ask,    // the window asks before the first deletion; No keeps the entries marked
+    Refuse, // unattended runs delete nothing, keep the entries marked and write a "!" log line
+    Allow,  // deletes like any other run (a script that means it)
+};
+
 // What only the window does. Every hook may stay empty: the run then goes on without it.
 struct UploadHooks
 {
@@ -58,12 +67,14 @@ struct UploadHooks
 // What the last run did, for callers that report a result (the automatic run, loftwing-cli).
 struct UploadCounts
 {
+    bool connectionTried = false; // the run tried to connect
     bool loggedIn = false; // the run got a logged-in session
     int sent = 0;
     int failed = 0;        // files whose put failed
     int deleted = 0;
     int deleteFailed = 0;  // server deletions that failed
     int notTried = 0;      // jobs left when the run was stopped or the session was lost
+    int deletionsHeldBack = 0; // deletions the mass-deletion rule held back; their entries stay marked
 };
 
 // The upload run over the file list: collects the jobs of the current project's entries,
@@ -83,6 +94,9 @@ public:
                  Messages &messages, FtpSession &session, TransferProgress &progress, QObject *parent = nullptr);
 
     UploadHooks hooks;
+    // How "Datei-Upload" and "Lokal gelöschte Dateien jetzt vom Server löschen" treat a mass
+    // deletion; the automatic run sets it for its run.
+    MassDeletion massDeletion = MassDeletion::Ask;
 
     // Bytes of the jobs finished in the current run; 0 at the start and the end of each run.
     qint64 doneBytes = 0;
@@ -130,7 +144,11 @@ signals:
 
 private:
     void uploadAndDelete(bool &searchAfterwards);
-    void runCollected(JobSelection selection, const std::function<void()> &work, const QString &noJobsText);
+    void runCollected(JobSelection selection, const std::function<void()> &work, const QString &noJobsText,
+                      bool deletes = false);
+    // Whether the deletion jobs in the transfer list may go ahead: asks or refuses as
+    // massDeletion says when they are a mass deletion, and counts them as held back when not.
+    bool mayDeleteJobs();
     bool connected();
     qsizetype showEntryOf(const QString &localName);
     void endBatch();

@@ -18,7 +18,8 @@ bool AutorunResult::allWentThrough() const
         return false;
     if (!hadWork)
         return true;
-    return counts.loggedIn && listSaved && counts.failed == 0 && counts.deleteFailed == 0 && counts.notTried == 0;
+    return counts.loggedIn && listSaved && counts.failed == 0 && counts.deleteFailed == 0 && counts.notTried == 0
+        && counts.deletionsHeldBack == 0;
 }
 
 AutomaticRun::AutomaticRun(Workspace &workspace, Messages &messages, UploadRunner &runner)
@@ -52,13 +53,7 @@ AutorunResult AutomaticRun::run(const QString &projectName, const AutorunOptions
         return result;
     result.projectAvailable = true;
 
-    ChangeCheck check(m_workspace.listUpdateContext(), m_messages);
-    if (options.alwaysSearch || m_workspace.project().config.checkAfterLoading) {
-        NewFileSearch search(m_workspace.listUpdateContext(), m_workspace, m_messages, check);
-        check.updateFileList(search, false);
-    } else {
-        check.refreshStates();
-    }
+    updateListBeforeRun(m_workspace, m_messages, options.alwaysSearch);
 
     const FileList &list = m_workspace.fileList();
     const ListTotals &totals = list.totals;
@@ -74,7 +69,11 @@ AutorunResult AutomaticRun::run(const QString &projectName, const AutorunOptions
     if (!result.hadWork)
         return result;
 
+    // Nobody is there to answer a question about a mass deletion.
+    const MassDeletion windowChoice = m_runner.massDeletion;
+    m_runner.massDeletion = options.allowMassDeletion ? MassDeletion::Allow : MassDeletion::Refuse;
     m_runner.uploadFileList(UploadSender::Upload);
+    m_runner.massDeletion = windowChoice;
     result.counts = m_runner.counts;
     result.stopped = stopRequested();
     // The list is saved under the lock the save takes itself.
@@ -82,6 +81,17 @@ AutorunResult AutomaticRun::run(const QString &projectName, const AutorunOptions
     result.listSaved = loader.saveFileList();
     m_workspace.saveLogFiles();
     return result;
+}
+
+void updateListBeforeRun(Workspace &workspace, Messages &messages, bool alwaysSearch)
+{
+    ChangeCheck check(workspace.listUpdateContext(), messages);
+    if (alwaysSearch || workspace.project().config.checkAfterLoading) {
+        NewFileSearch search(workspace.listUpdateContext(), workspace, messages, check);
+        check.updateFileList(search, false);
+    } else {
+        check.refreshStates();
+    }
 }
 
 AutorunResult runProjectAutomatically(Workspace &workspace, Messages &messages, const QString &projectName,

@@ -18,6 +18,9 @@ struct AutorunOptions
 {
     // Search for new files even when the project does not ask for it on load.
     bool alwaysSearch = false;
+    // Delete on the server even when the run would delete all of the list's files or more than
+    // half of them. Without it such a run deletes nothing and does not go through.
+    bool allowMassDeletion = false;
     // Asked between the steps: true stops the run like "Stop" (the list is still saved).
     std::function<bool()> stopRequested;
     // For the headless run: the transfer mode, the caption in the connection report, and who is
@@ -38,7 +41,8 @@ struct AutorunResult
     bool listSaved = false;        // the list was saved after the run
     UploadCounts counts;           // what the upload did (all 0 without work)
 
-    // True when every file and deletion went through (or there was nothing to do).
+    // True when every file and deletion went through (or there was nothing to do); a deletion
+    // held back as a mass deletion did not go through.
     bool allWentThrough() const;
 };
 
@@ -59,6 +63,11 @@ private:
     Messages &m_messages;
     UploadRunner &m_runner;
 };
+
+// Brings the loaded project's list up to date the way the automatic run does before it uploads:
+// search and change check when alwaysSearch is set or the project asks for it on load, else the
+// states and totals of the stored list. Changes only the list in memory.
+void updateListBeforeRun(Workspace &workspace, Messages &messages, bool alwaysSearch);
 
 // The same without a window: builds its own FTP client, session, progress and runner.
 AutorunResult runProjectAutomatically(Workspace &workspace, Messages &messages, const QString &projectName,

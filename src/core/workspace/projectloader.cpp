@@ -65,7 +65,8 @@ bool ProjectLoader::loadProjectSettings(const QString &name)
         if (project.rootFolderExists)
             project.rootFolder = QDir::cleanPath(root) + (root == QLatin1String("/") ? QString() : QStringLiteral("/"));
     }
-    store.writeString(settingskeys::Default, QStringLiteral("LastAccount"), project.name);
+    if (m_remembersLastProject)
+        store.writeString(settingskeys::Default, QStringLiteral("LastAccount"), project.name);
     emit m_workspace.projectLoaded(project.name);
     return ok;
 }

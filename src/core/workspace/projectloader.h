@@ -14,8 +14,13 @@ class ProjectLoader
 public:
     ProjectLoader(Workspace &workspace, Messages &messages);
 
+    // Whether loading writes the project as the one to load at the next start (it does unless
+    // told otherwise). A look that must leave the settings as they are turns it off.
+    void setRemembersLastProject(bool remembers) { m_remembersLastProject = remembers; }
+
     // Loads the settings of the named project. On failure no project is current afterwards.
-    // Writes the name (empty after a failure) as the project to load at the next start.
+    // Writes the name (empty after a failure) as the project to load at the next start, unless
+    // setRemembersLastProject(false) was called.
     bool loadProjectSettings(const QString &name);
     // Loads the named project's settings and file list. checkAfterLoading asks for the list
     // update once the list is there (if the project wants it).
@@ -32,6 +37,7 @@ private:
     Workspace &m_workspace;
     Messages &m_messages;
     bool m_changing = false;
+    bool m_remembersLastProject = true;
 };
 
 } // namespace loftwing

@@ -2,6 +2,7 @@
 // upload and after changes, attributes, injected faults, Ctrl+C, SIGKILL, locks and exit codes.
 #include "core/base/messages.h"
 #include "core/base/programfolders.h"
+#include "core/base/settingskeys.h"
 #include "core/base/settingsstore.h"
 #include "core/filelist/changecheck.h"
 #include "core/projects/projectlock.h"
@@ -184,16 +185,34 @@ void markAlwaysSend(const QString &relative)
     ASSERT_TRUE(loader.saveFileList());
 }
 
-QStringList storedNames(const QString &log)
+// The server names of the log's requests with this command ("STOR", "DELE"), sorted.
+QStringList requestedNames(const QString &log, const QString &command)
 {
+    const QString prefix = QStringLiteral("> ") + command + u' ';
     QStringList names;
     for (const QString &line : log.split(u'\n')) {
-        const qsizetype at = line.indexOf(QLatin1String("> STOR "));
+        const qsizetype at = line.indexOf(prefix);
         if (at >= 0)
-            names.append(line.mid(at + 7));
+            names.append(line.mid(at + prefix.size()));
     }
     names.sort();
     return names;
+}
+
+QStringList storedNames(const QString &log)
+{
+    return requestedNames(log, QStringLiteral("STOR"));
+}
+
+// After a first upload: index.html touched, "neu/neue Datei.txt" added, download/gross.bin deleted.
+void touchAddAndDelete(const UploadSite &s)
+{
+    QFile touched(s.site.filePath(QStringLiteral("index.html")));
+    ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(touched.setFileTime(QDateTime::currentDateTime().addSecs(120), QFileDevice::FileModificationTime));
+    touched.close();
+    writeFile(s.site.filePath(QStringLiteral("neu/neue Datei.txt")), "neu\n");
+    ASSERT_TRUE(QFile::remove(s.site.filePath(QStringLiteral("download/gross.bin"))));
 }
 
 #define START_OR_SKIP(site)                                                                                          \
@@ -235,12 +254,7 @@ TEST(CliUpload, TheFirstRunMirrorsTheSiteAndTheSecondSendsOnlyTheChanges)
 
     // Touched, added, deleted; one entry always sent.
     markAlwaysSend(QStringLiteral("immer.txt"));
-    QFile touched(s.site.filePath(QStringLiteral("index.html")));
-    ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(touched.setFileTime(QDateTime::currentDateTime().addSecs(120), QFileDevice::FileModificationTime));
-    touched.close();
-    writeFile(s.site.filePath(QStringLiteral("neu/neue Datei.txt")), "neu\n");
-    ASSERT_TRUE(QFile::remove(s.site.filePath(QStringLiteral("download/gross.bin"))));
+    ASSERT_NO_FATAL_FAILURE(touchAddAndDelete(s));
 
     const CliResult second = s.cli({"upload", kProject});
     ASSERT_EQ(second.exitCode, 0) << second.out.toStdString() << second.err.toStdString();
@@ -406,6 +420,116 @@ TEST(CliUpload, RunUploadsEveryTickedProject)
     const CliResult run = s.cli({"run"});
     EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
     EXPECT_EQ(treeDifferences(s.site.path(), s.server.rootFolder()), QStringList());
+}
+
+// Every file below a folder with its size, time and content: what a command wrote shows as a
+// difference.
+QMap<QString, QString> folderSnapshot(const QString &root)
+{
+    QMap<QString, QString> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        files.insert(path, QFileInfo(path).lastModified().toString(Qt::ISODateWithMs) + u' '
+                               + QString::fromLatin1(file.readAll().toBase64()));
+    }
+    return files;
+}
+
+// The server names of the status lines with this prefix ("senden", "löschen"), sorted.
+QStringList statusNames(const QString &status, const QString &prefix)
+{
+    QStringList names;
+    for (const QString &line : status.split(u'\n')) {
+        const QStringList fields = line.split(u'\t');
+        if (fields.size() >= 2 && fields.first() == prefix)
+            names.append(fields.at(1).mid(3).replace(u'\\', u'/'));
+    }
+    names.sort();
+    return names;
+}
+
+TEST(CliUpload, AnEmptiedRootFolderDeletesNothingUntilTheScriptAllowsIt)
+{
+    UploadSite s;
+    START_OR_SKIP(s);
+    ASSERT_EQ(s.cli({"upload", kProject}).exitCode, 0);
+    const QMap<QString, QByteArray> serverBefore = [&s] {
+        QMap<QString, QByteArray> files;
+        for (const QString &relative : siteFiles().keys()) {
+            QFile file(s.serverFile(relative));
+            file.open(QIODevice::ReadOnly);
+            files.insert(relative, file.readAll());
+        }
+        return files;
+    }();
+    // The root folder is there but empty, as an unmounted drive leaves its mount point.
+    for (const QString &entry : QDir(s.site.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        ASSERT_TRUE(QFileInfo(s.site.filePath(entry)).isDir() ? QDir(s.site.filePath(entry)).removeRecursively()
+                                                              : QFile::remove(s.site.filePath(entry)));
+
+    const QMap<QString, QString> homeBefore = folderSnapshot(s.home.path());
+    const CliResult status = s.cli({"status", kProject});
+    EXPECT_EQ(status.exitCode, 1) << status.out.toStdString() << status.err.toStdString();
+    EXPECT_TRUE(status.out.contains(QStringLiteral("0 Dateien senden (0  b), 7 Dateien löschen, 7 Dateien in der Liste")))
+        << status.out.toStdString();
+    EXPECT_TRUE(status.out.contains(QStringLiteral("Löschschutz"))) << status.out.toStdString();
+    EXPECT_EQ(folderSnapshot(s.home.path()), homeBefore) << "status writes nothing";
+
+    const CliResult guarded = s.cli({"upload", kProject});
+    EXPECT_EQ(guarded.exitCode, 1) << guarded.out.toStdString() << guarded.err.toStdString();
+    EXPECT_TRUE(guarded.out.contains(
+        QStringLiteral("! Löschen auf dem Server abgebrochen: 7 von 7 Dateien wären gelöscht worden. Ist der lokale "
+                       "Ordner leer oder nicht verbunden?")))
+        << guarded.out.toStdString();
+    EXPECT_FALSE(guarded.out.contains(QLatin1String("USER"))) << "nothing to send: no connection";
+    EXPECT_TRUE(guarded.err.contains(QLatin1String("--allow-mass-delete"))) << guarded.err.toStdString();
+    for (auto file = serverBefore.cbegin(); file != serverBefore.cend(); ++file) {
+        QFile onServer(s.serverFile(file.key()));
+        ASSERT_TRUE(onServer.open(QIODevice::ReadOnly)) << file.key().toStdString();
+        EXPECT_EQ(onServer.readAll(), file.value()) << file.key().toStdString();
+    }
+    const QMap<QString, QStringList> marked = s.entries();
+    EXPECT_EQ(marked.size(), siteFiles().size());
+    for (const QStringList &fields : marked)
+        EXPECT_EQ(fields.at(0), QStringLiteral("6")) << "still to be deleted: " << fields.at(2).toStdString();
+
+    const CliResult allowed = s.cli({"upload", kProject, "--allow-mass-delete"});
+    EXPECT_EQ(allowed.exitCode, 0) << allowed.out.toStdString() << allowed.err.toStdString();
+    EXPECT_EQ(requestedNames(allowed.out, QStringLiteral("DELE")).size(), siteFiles().size());
+    EXPECT_EQ(treeDifferences(s.site.path(), s.server.rootFolder()), QStringList());
+    EXPECT_TRUE(s.entries().isEmpty());
+}
+
+TEST(CliUpload, StatusNamesWhatTheNextUploadSendsAndDeletesAndWritesNothing)
+{
+    UploadSite s;
+    START_OR_SKIP(s);
+    ASSERT_EQ(s.cli({"upload", kProject}).exitCode, 0);
+    ASSERT_NO_FATAL_FAILURE(touchAddAndDelete(s));
+    {
+        // The window had another project open last; a look at this one must not change that.
+        SettingsStore store(ProgramFolders::settingsFile());
+        ASSERT_TRUE(store.writeString(settingskeys::Default, QStringLiteral("LastAccount"), QStringLiteral("Andere")));
+    }
+
+    const QMap<QString, QString> homeBefore = folderSnapshot(s.home.path());
+    const CliResult status = s.cli({"status", kProject});
+    ASSERT_EQ(status.exitCode, 0) << status.out.toStdString() << status.err.toStdString();
+    EXPECT_EQ(folderSnapshot(s.home.path()), homeBefore) << "status writes nothing";
+    EXPECT_EQ(statusNames(status.out, QStringLiteral("senden")), (QStringList{"index.html", "neu/neue Datei.txt"}))
+        << status.out.toStdString();
+    EXPECT_EQ(statusNames(status.out, QStringLiteral("löschen")), QStringList{"download/gross.bin"});
+    EXPECT_TRUE(status.out.contains(QStringLiteral(", 1 Dateien löschen, 8 Dateien in der Liste\n")))
+        << status.out.toStdString();
+    EXPECT_FALSE(status.out.contains(QStringLiteral("Löschschutz")));
+
+    const CliResult upload = s.cli({"upload", kProject});
+    ASSERT_EQ(upload.exitCode, 0) << upload.out.toStdString() << upload.err.toStdString();
+    EXPECT_EQ(storedNames(upload.out), statusNames(status.out, QStringLiteral("senden")));
+    EXPECT_EQ(requestedNames(upload.out, QStringLiteral("DELE")), statusNames(status.out, QStringLiteral("löschen")));
 }
 
 } // namespace

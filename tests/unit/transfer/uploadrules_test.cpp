@@ -87,4 +87,30 @@ TEST(UploadRules, TextsOfEntriesAndSendList)
     EXPECT_EQ(entryNameOf(QStringLiteral("/s/"), QStringLiteral("/anders/a.gif")), QString());
 }
 
+TEST(UploadRules, MassDeletionIsAllOfTheListOrMoreThanHalfAndAtLeastTen)
+{
+    struct Case
+    {
+        qsizetype toDelete;
+        qsizetype listed;
+        bool mass;
+    };
+    const Case cases[] = {
+        {21, 21, true},  // the root folder was emptied
+        {3, 3, true},    // all of a small site, below the minimum
+        {1, 1, true},
+        {18, 30, true},  // 60 %
+        {12, 30, false}, // 40 %
+        {15, 30, false}, // exactly half is not more than half
+        {16, 30, true},
+        {10, 19, true},  // the minimum itself
+        {9, 17, false},  // more than half, under the minimum
+        {8, 9, false},
+        {0, 0, false},   // nothing to delete in an empty list
+        {0, 5, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(isMassDeletion(c.toDelete, c.listed), c.mass) << c.toDelete << " of " << c.listed;
+}
+
 } // namespace

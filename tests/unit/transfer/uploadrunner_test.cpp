@@ -359,4 +359,85 @@ TEST(UploadRunner, TheCommandsOnMarkedEntriesTellWhenThereIsNothingToDo)
     EXPECT_FALSE(f.log().contains(QLatin1String("Start")));
 }
 
+// One file to send and ten of eleven entries to delete: a mass deletion in every policy.
+TEST(UploadRunner, AMassDeletionIsAskedRefusedOrAllowedAndWhatIsDueIsSentEitherWay)
+{
+    struct Case
+    {
+        const char *name;
+        MassDeletion policy;
+        int answer;   // the window's answer to the question, when it asks
+        bool asks;
+        bool deletes;
+    };
+    const Case cases[] = {
+        {"window, No", MassDeletion::Ask, MessageResult::No, true, false},
+        {"window, Yes", MassDeletion::Ask, MessageResult::Yes, true, true},
+        {"automatic run", MassDeletion::Refuse, MessageResult::Yes, false, false},
+        {"automatic run, allowed", MassDeletion::Allow, MessageResult::No, false, true},
+    };
+    const QString refusedLine = QStringLiteral(
+        "! Löschen auf dem Server abgebrochen: 10 von 11 Dateien wären gelöscht worden. Ist der lokale Ordner leer "
+        "oder nicht verbunden?");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList deletions;
+        for (int i = 0; i < 10; ++i)
+            deletions.append(QStringLiteral("weg%1.txt").arg(i));
+        // DELE goes from the last entry to the first; the work-first sort keeps the names in order.
+        QString deleteScript;
+        for (auto name = deletions.crbegin(); name != deletions.crend(); ++name)
+            deleteScript += QStringLiteral("C: DELE %1\nS: 250 Weg\n").arg(*name);
+        ScriptedFtpServer server(login() + backToLoginFolder() + QStringLiteral("C: TYPE I\nS: 200 I\n")
+                                 + stored(QStringLiteral("neu.txt")) + (c.deletes ? deleteScript : QString())
+                                 + QStringLiteral("IDLE\n"));
+        Fixture f(server.port());
+        f.add(QStringLiteral("neu.txt"), EntryState::StateChanged, 3, QStringLiteral("alt"));
+        for (const QString &name : deletions)
+            f.add(name, EntryState::StateServerDelete, -1);
+        ChangeCheck(f.workspace.listUpdateContext(), f.messages).refreshStates();
+        f.runner.massDeletion = c.policy;
+        f.presenter.answerNext(c.answer);
+
+        f.runner.uploadFileList(UploadSender::Upload);
+
+        expectScriptDone(server);
+        if (c.asks) {
+            ASSERT_EQ(f.presenter.shown().size(), 1);
+            EXPECT_EQ(f.presenter.shown().first().text,
+                      QStringLiteral("Es sollen 10 von 11 Dateien auf dem Server gelöscht werden. Wurde der lokale "
+                                     "Ordner geleert oder ist ein Laufwerk nicht verbunden?\r\rTrotzdem löschen?"));
+            EXPECT_EQ(f.presenter.shown().first().buttons, MessageButton::Yes | MessageButton::No);
+        } else {
+            EXPECT_TRUE(f.presenter.shown().isEmpty());
+        }
+        EXPECT_EQ(f.log().contains(refusedLine), c.policy == MassDeletion::Refuse) << f.log().toStdString();
+        EXPECT_EQ(f.entry(QStringLiteral("neu.txt"))->state, EntryState::StateNone) << "sent in every case";
+        EXPECT_EQ(f.runner.counts.sent, 1);
+        EXPECT_EQ(f.runner.counts.deleted, c.deletes ? 10 : 0);
+        EXPECT_EQ(f.runner.counts.deletionsHeldBack, c.deletes ? 0 : 10);
+        EXPECT_EQ(f.workspace.fileList().size(), c.deletes ? 1 : 11);
+        EXPECT_EQ(f.workspace.fileList().totals.filesToDelete, c.deletes ? 0 : 10) << "held back: still marked";
+    }
+}
+
+TEST(UploadRunner, DeletingTheLocallyDeletedFilesOfTheWholeListAsksFirst)
+{
+    Fixture f(loftwing::test::freeTcpPort());
+    for (const char *name : {"a.txt", "b.txt", "c.txt"})
+        f.add(QString::fromUtf8(name), EntryState::StateLocalDeleted, -1);
+    f.presenter.answerNext(MessageResult::No);
+
+    f.runner.uploadFileList(UploadSender::DeleteLocallyDeleted);
+
+    EXPECT_EQ(f.presenter.texts(),
+              QStringList{QStringLiteral("Es sollen 3 von 3 Dateien auf dem Server gelöscht werden. Wurde der lokale "
+                                         "Ordner geleert oder ist ein Laufwerk nicht verbunden?\r\r"
+                                         "Trotzdem löschen?")});
+    EXPECT_FALSE(f.runner.counts.connectionTried) << "No: the run does not even connect";
+    EXPECT_EQ(f.workspace.fileList().size(), 3);
+    for (const char *name : {"a.txt", "b.txt", "c.txt"})
+        EXPECT_EQ(f.entry(QString::fromUtf8(name))->state, EntryState::StateLocalDeleted) << name;
+}
+
 } // namespace
