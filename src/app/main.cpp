@@ -1,6 +1,5 @@
 // loftwing: the desktop program.
 
-#include "core/base/fileops.h"
 #include "core/base/messages.h"
 #include "core/base/programfolders.h"
 #include "core/base/settingsmigration.h"
@@ -49,7 +48,7 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(applicationIcon());
     QApplication::setDesktopFileName(QStringLiteral("Loftwing"));
 
-    fileops::ensureFolder(ProgramFolders::programFolder());
+    ProgramFolders::preparePrivateFolders();
     crashreport::install(ProgramFolders::programFolder(QStringLiteral("execute.txt")));
 
     SingleInstance instance(QStringLiteral("Loftwing 2.0"));

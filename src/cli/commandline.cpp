@@ -27,6 +27,7 @@ void onInterrupt(int)
 
 Context::Context() : m_settings(ProgramFolders::settingsFile()), m_messages(m_presenter), m_workspace(m_settings)
 {
+    ProgramFolders::preparePrivateFolders();
     const QString notice = brokenSettingsNotice(m_settings);
     if (!notice.isEmpty())
         err() << notice << Qt::endl;

@@ -1,5 +1,7 @@
 #include "platform/crashreport.h"
 
+#include "core/base/privatefiles.h"
+
 #include <QFile>
 
 #include <csignal>
@@ -9,6 +11,7 @@
 
 #include <execinfo.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace loftwing::crashreport {
@@ -36,9 +39,11 @@ void writeReport(const char *what)
 {
     if (g_reportPath[0] == '\0')
         return;
-    const int fd = ::open(g_reportPath, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const int fd = ::open(g_reportPath, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, privatefiles::kFileMode);
     if (fd < 0)
         return;
+    // The report names files and folders: one left readable by an earlier version is narrowed.
+    ::fchmod(fd, privatefiles::kFileMode);
     char stamp[64] = "[";
     const std::time_t now = std::time(nullptr);
     std::tm local{};

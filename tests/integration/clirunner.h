@@ -15,19 +15,26 @@ struct CliResult
     QString err;
 };
 
-// Runs loftwing-cli with its program folder at home, feeding input to its standard input.
-inline CliResult runCli(const QString &home, const QStringList &arguments, const QByteArray &input = {})
+// Runs a loftwing-cli executable in the environment given, feeding input to its standard input.
+inline CliResult runCliProgram(const QString &program, const QProcessEnvironment &environment,
+                               const QStringList &arguments, const QByteArray &input = {})
 {
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LOFTWING_HOME"), home);
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(LOFTWING_CLI_PATH), arguments);
+    process.start(program, arguments);
     process.write(input);
     process.closeWriteChannel();
     process.waitForFinished(60000);
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
+}
+
+// Runs loftwing-cli with its program folder at home, feeding input to its standard input.
+inline CliResult runCli(const QString &home, const QStringList &arguments, const QByteArray &input = {})
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LOFTWING_HOME"), home);
+    return runCliProgram(QStringLiteral(LOFTWING_CLI_PATH), environment, arguments, input);
 }
 
 } // namespace loftwing::test

@@ -1,5 +1,6 @@
 #include "platform/crashreport.h"
 #include "platform/singleinstance.h"
+#include "support/filemodes.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -49,6 +50,7 @@ TEST(CrashReport, FatalSignalAppendsAStampedReport)
         ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
         earlier.write("[01.01.2026 10:00:00] frühere Meldung\n");
     }
+    ASSERT_TRUE(test::setMode(reportFile, 0644));
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -65,6 +67,7 @@ TEST(CrashReport, FatalSignalAppendsAStampedReport)
     ASSERT_TRUE(report.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(report.readAll());
     EXPECT_TRUE(text.startsWith(QStringLiteral("[01.01.2026 10:00:00] frühere Meldung\n")));
+    EXPECT_EQ(test::modeOf(reportFile), 0600) << "the report names files: for the user alone";
     EXPECT_TRUE(text.contains(QRegularExpression(
         QStringLiteral("\\n\\[\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d\\] Programmabbruch: Speicherzugriffsfehler"))));
 }

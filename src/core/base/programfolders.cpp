@@ -1,5 +1,7 @@
 #include "core/base/programfolders.h"
 
+#include "core/base/privatefiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -26,10 +28,16 @@ QString executableFolder()
     return executable.isEmpty() ? QString() : QFileInfo(executable).absolutePath();
 }
 
+struct Resolved
+{
+    QString programFolder;
+    bool portable = false;
+};
+
 struct Cache
 {
     std::mutex mutex;
-    QString programFolder;
+    Resolved resolved;
 };
 
 Cache &cache()
@@ -38,13 +46,17 @@ Cache &cache()
     return instance;
 }
 
-QString cachedProgramFolder()
+Resolved resolved()
 {
     Cache &c = cache();
     const std::lock_guard lock(c.mutex);
-    if (c.programFolder.isEmpty())
-        c.programFolder = ProgramFolders::resolve(QProcessEnvironment::systemEnvironment(), executableFolder());
-    return c.programFolder;
+    if (c.resolved.programFolder.isEmpty()) {
+        const QString folderOfExecutable = executableFolder();
+        const QString folder = ProgramFolders::resolve(QProcessEnvironment::systemEnvironment(), folderOfExecutable);
+        // Also when LOFTWING_HOME names the executable's folder: that folder is not ours alone.
+        c.resolved = {folder, !folderOfExecutable.isEmpty() && folder == withTrailingSlash(folderOfExecutable)};
+    }
+    return c.resolved;
 }
 
 } // namespace
@@ -75,7 +87,7 @@ QString ProgramFolders::resolve(const QProcessEnvironment &environment, const QS
 
 QString ProgramFolders::programFolder(const QString &subPath)
 {
-    return cachedProgramFolder() + subPath;
+    return resolved().programFolder + subPath;
 }
 
 QString ProgramFolders::configFolder()
@@ -93,11 +105,25 @@ QString ProgramFolders::settingsFile()
     return programFolder(QStringLiteral("Loftwing.reg"));
 }
 
+bool ProgramFolders::isPortable()
+{
+    return resolved().portable;
+}
+
+bool ProgramFolders::preparePrivateFolders()
+{
+    const bool programFolderReady = isPortable() || privatefiles::ensureFolder(programFolder());
+    // Written only when a setting changes; until then it would stay as an earlier version left it.
+    if (QFileInfo::exists(settingsFile()))
+        privatefiles::restrictFile(settingsFile());
+    return privatefiles::ensureFolder(configFolder()) && programFolderReady;
+}
+
 void ProgramFolders::reset()
 {
     Cache &c = cache();
     const std::lock_guard lock(c.mutex);
-    c.programFolder.clear();
+    c.resolved = {};
 }
 
 } // namespace loftwing

@@ -24,6 +24,15 @@ public:
     static QString projectFolder(const QString &projectName);
     // The settings file "Loftwing.reg" in the program folder.
     static QString settingsFile();
+    // True when the program folder is the executable's folder (a portable install, or
+    // LOFTWING_HOME naming that folder).
+    static bool isPortable();
+
+    // Creates the program folder and its "Config" folder when missing and makes them private to
+    // the user (0700), and the settings file too (0600) when it is there. The executable's folder
+    // of a portable install may be shared with others and keeps its mode; only "Config" and the
+    // settings file are made private there.
+    static bool preparePrivateFolders();
 
     // Forgets the resolved folder, so that the next call resolves it again (tests change
     // LOFTWING_HOME between cases).

@@ -1,11 +1,12 @@
 #include "core/base/settingsstore.h"
 
+#include "core/base/privatefiles.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QtEndian>
 
@@ -780,8 +781,11 @@ bool acquireLock(QLockFile &lock, QString *reason)
     const QDeadlineTimer deadline(kLockWait);
     auto pause = kFirstLockPause;
     for (;;) {
-        if (lock.tryLock(0))
+        if (lock.tryLock(0)) {
+            // QLockFile creates it as the umask allows.
+            privatefiles::restrictFile(lock.fileName());
             return true;
+        }
         if (lock.error() != QLockFile::LockFailedError) {
             *reason = u"die Sperrdatei %1 kann nicht angelegt werden"_s.arg(lock.fileName());
             return false;
@@ -899,7 +903,9 @@ bool SettingsStore::Private::endBatch()
 bool SettingsStore::Private::commit()
 {
     const QString folder = QFileInfo(m_filePath).absolutePath();
-    if (!QDir().mkpath(folder))
+    // Only missing folders are made: in a portable install this is the executable's folder,
+    // which keeps its mode.
+    if (!privatefiles::createMissingFolders(folder))
         return fail(u"der Ordner %1 kann nicht angelegt werden"_s.arg(folder));
     QLockFile lock(m_filePath + ".lock"_L1);
     QString reason;
@@ -925,17 +931,9 @@ bool SettingsStore::Private::commit()
         break;
     }
 
-    QSaveFile file(m_filePath);
-    const QByteArray bytes = fileText(*m_root);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
+    QString error;
+    if (!privatefiles::writeFile(m_filePath, fileText(*m_root), &error))
         return fail(error);
-    }
-    if (!file.commit())
-        return fail(file.errorString());
 
     m_stamp = stampOfPath(m_encodedPath).value_or(FileStamp{});
     m_pending.clear();
@@ -950,6 +948,7 @@ bool SettingsStore::Private::keepBrokenFileAside()
     QString target = base;
     for (int counter = 2; counter < 1000; ++counter) {
         if (QFile::rename(m_filePath, target)) {
+            privatefiles::restrictFile(target);
             m_brokenFileKeptAs = target;
             return true;
         }

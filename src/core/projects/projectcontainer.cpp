@@ -1,9 +1,9 @@
 #include "core/projects/projectcontainer.h"
 
-#include <QDir>
+#include "core/base/privatefiles.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <zip.h>
 
@@ -179,14 +179,12 @@ bool ProjectContainer::write(const QString &filePath, const QString &projectName
 {
     QString reason;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        QDir().mkpath(QFileInfo(filePath).absolutePath());
+        privatefiles::ensureFolder(QFileInfo(filePath).absolutePath());
         const QByteArray archive = pack(projectName, data, &reason);
         if (archive.isEmpty())
             continue;
-        QSaveFile file(filePath);
-        if (file.open(QIODevice::WriteOnly) && file.write(archive) == archive.size() && file.commit())
+        if (privatefiles::writeFile(filePath, archive, &reason))
             return true;
-        reason = file.errorString();
     }
     if (error)
         *error = reason;

@@ -1,17 +1,19 @@
 #include "core/projects/projectlock.h"
 
+#include "core/base/privatefiles.h"
 #include "core/base/programfolders.h"
-
-#include <QDir>
 
 namespace loftwing {
 
 ProjectLock::ProjectLock(const QString &projectName, int waitMilliseconds)
     : m_projectName(projectName), m_lock(ProgramFolders::projectFolder(projectName) + QStringLiteral("Projekt.lock"))
 {
-    QDir().mkpath(ProgramFolders::projectFolder(projectName));
+    privatefiles::ensureFolder(ProgramFolders::projectFolder(projectName));
     m_lock.setStaleLockTime(0);
     m_locked = m_lock.tryLock(waitMilliseconds);
+    // QLockFile creates it as the umask allows.
+    if (m_locked)
+        privatefiles::restrictFile(m_lock.fileName());
 }
 
 QString ProjectLock::busyMessage() const

@@ -1,6 +1,7 @@
 #include "core/projects/projectoperations.h"
 
 #include "core/base/fileops.h"
+#include "core/base/privatefiles.h"
 #include "core/base/programfolders.h"
 #include "core/base/settingskeys.h"
 #include "core/base/settingsstore.h"
@@ -39,7 +40,7 @@ bool ProjectOperations::writeContainersUnder(const QString &from, const QString 
         m_error = QStringLiteral("Die Dateiliste zum Projekt ") + from + QStringLiteral(" konnte nicht gelesen werden");
         return false;
     }
-    fileops::ensureFolder(ProgramFolders::projectFolder(to));
+    privatefiles::ensureFolder(ProgramFolders::projectFolder(to));
     QString problem;
     const bool written =
         (settings.status == ProjectContainer::Status::Missing

@@ -1,5 +1,6 @@
 #include "core/projects/projectstore.h"
 
+#include "core/base/privatefiles.h"
 #include "core/base/programfolders.h"
 #include "core/base/settingskeys.h"
 #include "core/base/settingsstore.h"
@@ -75,7 +76,7 @@ bool ProjectStore::writeList(const QString &name, const QByteArray &stream, QStr
 
 bool ProjectStore::create(const QString &name, const ProjectSettings &settings, QString *error)
 {
-    if (!QDir().mkpath(ProgramFolders::projectFolder(name))) {
+    if (!privatefiles::ensureFolder(ProgramFolders::projectFolder(name))) {
         if (error)
             *error = QStringLiteral("Der Projektordner %1 konnte nicht angelegt werden")
                          .arg(QDir::toNativeSeparators(ProgramFolders::projectFolder(name)));

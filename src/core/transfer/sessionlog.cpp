@@ -1,7 +1,8 @@
 #include "core/transfer/sessionlog.h"
 
+#include "core/base/privatefiles.h"
+
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace loftwing::sessionlog {
 
@@ -69,22 +70,12 @@ QString fileBaseName(const QDateTime &time)
 
 bool writeLines(const QString &filePath, const QStringList &lines, QString *error)
 {
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    QByteArray bytes;
     for (const QString &line : lines) {
-        file.write(line.toUtf8());
-        file.write("\r\n");
+        bytes += line.toUtf8();
+        bytes += "\r\n";
     }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return privatefiles::writeFile(filePath, bytes, error);
 }
 
 } // namespace loftwing::sessionlog

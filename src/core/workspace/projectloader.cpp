@@ -1,6 +1,7 @@
 #include "core/workspace/projectloader.h"
 
 #include "core/base/messages.h"
+#include "core/base/privatefiles.h"
 #include "core/base/settingskeys.h"
 #include "core/base/settingsstore.h"
 #include "core/filelist/liststream.h"
@@ -141,9 +142,11 @@ bool ProjectLoader::saveFileList()
         // The list that could not be read may still be saved by hand; it is not overwritten.
         const QString keptAs =
             listFile + QStringLiteral(".unlesbar-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-        if (QFile::rename(listFile, keptAs))
+        if (QFile::rename(listFile, keptAs)) {
+            privatefiles::restrictFile(keptAs);
             m_workspace.writeToLog(QStringLiteral("&Die unlesbare Dateiliste wurde als %1 aufbewahrt")
                                   .arg(QDir::toNativeSeparators(keptAs)));
+        }
     }
     QString error;
     const QByteArray stream = liststream::write(m_workspace.fileList().entries(), m_workspace.columnWidths);

@@ -1,9 +1,9 @@
 #include "core/workspace/workspace.h"
 
+#include "core/base/privatefiles.h"
 #include "core/base/programfolders.h"
 #include "core/transfer/sessionlog.h"
 
-#include <QDir>
 
 namespace loftwing {
 
@@ -65,7 +65,7 @@ bool Workspace::saveLogFiles()
         return true;
     bool ok = true;
     const QString folder = ProgramFolders::projectFolder(m_project.name);
-    QDir().mkpath(folder);
+    privatefiles::ensureFolder(folder);
     if (m_logBuffer.count() > 18)
         ok = sessionlog::writeLines(folder + sessionlog::fileBaseName(clock()) + QStringLiteral(".ftplog"),
                                     m_logBuffer.lines());

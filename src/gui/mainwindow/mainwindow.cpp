@@ -2,6 +2,7 @@
 
 #include "core/base/fileops.h"
 #include "core/base/messages.h"
+#include "core/base/privatefiles.h"
 #include "core/base/programfolders.h"
 #include "core/base/settingskeys.h"
 #include "core/base/settingsstore.h"
@@ -152,8 +153,8 @@ void MainWindow::buildWindow()
     m_actions->setEnabledWhen(QStringLiteral("upload"), true);
 
     // Temporary downloads of the last session are not kept.
-    fileops::ensureFolder(ProgramFolders::programFolder(QStringLiteral("temp")));
-    fileops::ensureFolder(ProgramFolders::configFolder());
+    privatefiles::ensureFolder(ProgramFolders::programFolder(QStringLiteral("temp")));
+    privatefiles::ensureFolder(ProgramFolders::configFolder());
     fileops::deleteFilesIn(ProgramFolders::programFolder(QStringLiteral("temp")));
     installDefaultFiles(ProgramFolders::programFolder());
     m_soundPlayer = new SoundEffectPlayer(this);

@@ -1,6 +1,6 @@
 #include "gui/projects/projectmanagerdialog.h"
 
-#include "core/base/fileops.h"
+#include "core/base/privatefiles.h"
 #include "core/base/programfolders.h"
 #include "core/base/textprompt.h"
 #include "core/projects/passwordprotection.h"
@@ -321,7 +321,7 @@ void ProjectManagerDialog::runFirstProjectWizard()
     // Nothing is stored yet: leaving the new project always offers to save it.
     m_loadedSettings = ProjectSettings();
     ProjectStore(m_workspace.settings()).setAutorun(name, false);
-    fileops::ensureFolder(ProgramFolders::projectFolder(name));
+    privatefiles::ensureFolder(ProgramFolders::projectFolder(name));
     m_dialUpPage->useNoModem();
     m_pages->setCurrentIndex(m_dialUpPage->hasEntries() ? ServerPage : DialUpPage);
     updateActions();

@@ -1,5 +1,7 @@
 #include "gui/widgets/defaultfiles.h"
 
+#include "core/base/privatefiles.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -21,7 +23,7 @@ namespace {
 void installRootFiles(const QDir &target)
 {
     if (!target.exists())
-        target.mkpath(QStringLiteral("."));
+        privatefiles::ensureFolder(target.path());
     QDirIterator files(QStringLiteral(":/rootfiles"), QDir::Files);
     while (files.hasNext()) {
         const QString source = files.next();
@@ -45,7 +47,7 @@ void installDefaultFiles(const QString &programFolder)
     for (const QString &folder : folders) {
         if (target.exists(folder))
             continue;
-        target.mkpath(folder);
+        privatefiles::ensureFolder(target.filePath(folder));
         QDirIterator files(root + QLatin1Char('/') + folder, QDir::Files);
         while (files.hasNext()) {
             const QString source = files.next();
