@@ -2,9 +2,11 @@
 
 #include "cli/context.h"
 #include "cli/output.h"
+#include "core/base/logbuffer.h"
 #include "core/base/programfolders.h"
 #include "core/base/settingsnotice.h"
 #include "core/projects/projectstore.h"
+#include "core/transfer/sessionlog.h"
 #include "loftwing_version.h"
 
 #include <QFile>
@@ -46,11 +48,16 @@ bool Context::interrupted() const
     return g_interrupted != 0;
 }
 
-void Context::echoLog()
+void Context::echoLog(LogEcho echo)
 {
-    QObject::connect(&m_workspace.logBuffer(), &LogBuffer::linesAppended, [this](qsizetype first, qsizetype last) {
+    QObject::connect(&m_workspace.logBuffer(), &LogBuffer::linesAppended, [this, echo](qsizetype first, qsizetype last) {
+        const LogBuffer &log = m_workspace.logBuffer();
+        // The lines of one message arrive together; an error message may span several.
+        if (echo == LogEcho::ErrorsOnly && !sessionlog::isErrorLine(log.line(first)))
+            return;
+        QTextStream &stream = echo == LogEcho::Everything ? out() : err();
         for (qsizetype line = first; line <= last; ++line)
-            out() << m_workspace.logBuffer().line(line) << Qt::endl;
+            stream << log.line(line) << Qt::endl;
     });
 }
 

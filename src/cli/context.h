@@ -25,8 +25,10 @@ public:
     // The project's name as the index spells it; prints a message and gives an empty text when
     // there is no such project.
     QString existingProject(const QString &name);
-    // Prints every log line to standard output from now on.
-    void echoLog();
+    // What of the session log a command prints from now on: every line on standard output, or
+    // only the error ("!") lines, on standard error (the quiet form for cron and timers).
+    enum class LogEcho { Everything, ErrorsOnly };
+    void echoLog(LogEcho echo = LogEcho::Everything);
     // Ctrl+C was pressed: the running work stops like "Stop" does.
     bool interrupted() const;
 

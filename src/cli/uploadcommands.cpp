@@ -71,9 +71,18 @@ bool takeAllowMassDeletion(QStringList &arguments)
     return arguments.removeAll(kAllowMassDeletion) > 0;
 }
 
+// Takes --verbose out of the arguments: with it the whole session log is printed, without it
+// (for cron and timers) only the error lines and the line about each project.
+Context::LogEcho takeLogEcho(QStringList &arguments)
+{
+    return arguments.removeAll(QStringLiteral("--verbose")) > 0 ? Context::LogEcho::Everything
+                                                                 : Context::LogEcho::ErrorsOnly;
+}
+
 int uploadCommand(Context &context, QStringList arguments)
 {
     const bool allowMassDeletion = takeAllowMassDeletion(arguments);
+    const Context::LogEcho echo = takeLogEcho(arguments);
     if (arguments.size() != 1) {
         err() << "upload: genau ein Projektname erwartet" << Qt::endl;
         return exitcode::Usage;
@@ -81,13 +90,14 @@ int uploadCommand(Context &context, QStringList arguments)
     const QString name = context.existingProject(arguments.first());
     if (name.isEmpty())
         return exitcode::ProjectUnavailable;
-    context.echoLog();
+    context.echoLog(echo);
     return runProject(context, name, false, allowMassDeletion);
 }
 
 int runCommand(Context &context, QStringList arguments)
 {
     const bool allowMassDeletion = takeAllowMassDeletion(arguments);
+    const Context::LogEcho echo = takeLogEcho(arguments);
     if (!arguments.isEmpty()) {
         err() << "run: keine Angaben erwartet" << Qt::endl;
         return exitcode::Usage;
@@ -98,7 +108,7 @@ int runCommand(Context &context, QStringList arguments)
         return exitcode::Success;
     }
     const bool alwaysSearch = SchedulerSettings::read(context.settings()).alwaysSearch;
-    context.echoLog();
+    context.echoLog(echo);
     int worst = exitcode::Success;
     for (const QString &name : projects) {
         if (context.interrupted())
@@ -115,12 +125,13 @@ int runCommand(Context &context, QStringList arguments)
 QList<Command> uploadCommands()
 {
     return {
-        {"upload", "upload NAME [--allow-mass-delete]",
+        {"upload", "upload NAME [--allow-mass-delete] [--verbose]",
          "automatischer Lauf eines Projekts: suchen und prüfen wie eingestellt, senden, löschen, Liste und "
          "Protokolle speichern. Sollen alle Dateien der Liste oder mehr als die Hälfte (mindestens 10) auf dem "
-         "Server gelöscht werden, löscht der Lauf nichts und endet mit 1; --allow-mass-delete löscht trotzdem",
+         "Server gelöscht werden, löscht der Lauf nichts und endet mit 1; --allow-mass-delete löscht trotzdem. "
+         "Ausgabe: eine Zeile je Projekt und die Fehlerzeilen des Protokolls; --verbose zeigt das ganze Protokoll",
          uploadCommand},
-        {"run", "run [--allow-mass-delete]",
+        {"run", "run [--allow-mass-delete] [--verbose]",
          "der automatische Lauf für jedes zur automatischen Ausführung markierte Projekt", runCommand},
     };
 }

@@ -9,6 +9,7 @@ namespace loftwing::sessionlog {
 namespace {
 
 const QString kBlankLabel = QStringLiteral("        ");
+const QString kErrorLabel = QStringLiteral("Fehler  ");
 
 QString stamped(const QTime &now, const QString &label, const QString &text)
 {
@@ -16,6 +17,11 @@ QString stamped(const QTime &now, const QString &label, const QString &text)
 }
 
 } // namespace
+
+bool isErrorLine(const QString &line)
+{
+    return isStamped(line) && QStringView(line).mid(timeStamp(QTime(0, 0)).size(), kErrorLabel.size()) == kErrorLabel;
+}
 
 QString timeStamp(const QTime &time)
 {
@@ -37,7 +43,7 @@ QStringList format(const QString &message, const QTime &now, bool clientLabelUpp
         static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
         const QStringList parts = message.split(lineBreak);
         QStringList lines;
-        lines.append(stamped(now, QStringLiteral("Fehler  "), parts.first()));
+        lines.append(stamped(now, kErrorLabel, parts.first()));
         for (qsizetype i = 1; i < parts.size(); ++i)
             lines.append(stamped(now, kBlankLabel, parts.at(i)));
         return lines;

@@ -18,6 +18,8 @@ QString timeStamp(const QTime &time);
 QStringList format(const QString &message, const QTime &now, bool clientLabelUpper);
 // A line with a time stamp (its third character is ":").
 bool isStamped(const QString &line);
+// The first line of an error ("!") message.
+bool isErrorLine(const QString &line);
 
 // A line of the send list: mode word, time, transfer type, local path.
 QString sendListLine(bool fileListMode, const QDateTime &time, bool binary, const QString &localPath);

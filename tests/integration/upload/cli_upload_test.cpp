@@ -224,7 +224,7 @@ TEST(CliUpload, TheFirstRunMirrorsTheSiteAndTheSecondSendsOnlyTheChanges)
     UploadSite s;
     START_OR_SKIP(s);
 
-    const CliResult first = s.cli({"upload", kProject});
+    const CliResult first = s.cli({"upload", kProject, "--verbose"});
     ASSERT_EQ(first.exitCode, 0) << first.out.toStdString() << first.err.toStdString();
     EXPECT_EQ(treeDifferences(s.site.path(), s.server.rootFolder()), QStringList());
     EXPECT_FALSE(QFileInfo::exists(s.serverFile(QStringLiteral(".git"))));
@@ -247,7 +247,7 @@ TEST(CliUpload, TheFirstRunMirrorsTheSiteAndTheSecondSendsOnlyTheChanges)
 
     // Nothing changed: no connection, and the list is not saved again.
     const QDateTime savedAt = QFileInfo(ProjectStore::listFile(kProject)).lastModified();
-    const CliResult idle = s.cli({"upload", kProject});
+    const CliResult idle = s.cli({"upload", kProject, "--verbose"});
     EXPECT_EQ(idle.exitCode, 0);
     EXPECT_FALSE(idle.out.contains(QLatin1String("USER"))) << idle.out.toStdString();
     EXPECT_EQ(QFileInfo(ProjectStore::listFile(kProject)).lastModified(), savedAt);
@@ -256,7 +256,7 @@ TEST(CliUpload, TheFirstRunMirrorsTheSiteAndTheSecondSendsOnlyTheChanges)
     markAlwaysSend(QStringLiteral("immer.txt"));
     ASSERT_NO_FATAL_FAILURE(touchAddAndDelete(s));
 
-    const CliResult second = s.cli({"upload", kProject});
+    const CliResult second = s.cli({"upload", kProject, "--verbose"});
     ASSERT_EQ(second.exitCode, 0) << second.out.toStdString() << second.err.toStdString();
     EXPECT_EQ(storedNames(second.out), (QStringList{"immer.txt", "index.html", "neu/neue Datei.txt"}));
     EXPECT_TRUE(second.out.contains(QLatin1String("> DELE download/gross.bin"))) << second.out.toStdString();
@@ -267,6 +267,26 @@ TEST(CliUpload, TheFirstRunMirrorsTheSiteAndTheSecondSendsOnlyTheChanges)
     ASSERT_FALSE(always.isEmpty());
     EXPECT_EQ(always.at(0), QStringLiteral("4")) << "\"immer senden\" stays";
     EXPECT_EQ(always.at(5), always.at(4));
+}
+
+TEST(CliUpload, WithoutVerboseOnlyTheErrorsAndTheProjectsLineArePrinted)
+{
+    UploadSite s(QStringLiteral("refuse-mkd@über uns"));
+    START_OR_SKIP(s);
+
+    const CliResult run = s.cli({"upload", kProject});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    EXPECT_FALSE(run.err.contains(QLatin1String("> STOR"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("! 501 Ordner /über uns konnte nicht erstellt werden.")))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(kProject + QStringLiteral(": "))) << run.err.toStdString();
+    // The log files keep every line.
+    const QStringList logs = QDir(ProgramFolders::projectFolder(kProject)).entryList({"*.ftplog"});
+    ASSERT_EQ(logs.size(), 1);
+    QFile log(ProgramFolders::projectFolder(kProject) + logs.first());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QLatin1String("> STOR")));
 }
 
 TEST(CliUpload, EachFaultFailsExactlyItsFileAndTheRunGoesOn)
@@ -290,7 +310,7 @@ TEST(CliUpload, EachFaultFailsExactlyItsFileAndTheRunGoesOn)
     UploadSite s(faults.join(u','), {"HostFileSize=true"});
     START_OR_SKIP(s);
 
-    const CliResult run = s.cli({"upload", kProject});
+    const CliResult run = s.cli({"upload", kProject, "--verbose"});
     EXPECT_EQ(run.exitCode, 1) << run.out.toStdString() << run.err.toStdString();
     QStringList failing;
     for (const Case &c : cases) {
@@ -314,7 +334,7 @@ TEST(CliUpload, ALostConnectionFailsItsFileAndLeavesTheRestToTheNextRun)
 {
     UploadSite s(QStringLiteral("drop-control@download/gross.bin"));
     START_OR_SKIP(s);
-    const CliResult run = s.cli({"upload", kProject});
+    const CliResult run = s.cli({"upload", kProject, "--verbose"});
     EXPECT_EQ(run.exitCode, 1) << run.out.toStdString() << run.err.toStdString();
     const QMap<QString, QStringList> entries = s.entries();
     int failed = 0;
@@ -333,7 +353,7 @@ void startAndWaitForSecondStore(QProcess &process, const UploadSite &s)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LOFTWING_HOME"), s.home.path());
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(LOFTWING_CLI_PATH), {"upload", kProject});
+    process.start(QStringLiteral(LOFTWING_CLI_PATH), {"upload", kProject, "--verbose"});
     // The second STOR means the first file went through with every step after its transfer
     // (attribute, size check), so a stop from here on leaves at least that one sent.
     QByteArray out;
@@ -365,7 +385,7 @@ TEST(CliUpload, AKilledRunLeavesAReadableList)
 {
     UploadSite s(QStringLiteral("slow"));
     START_OR_SKIP(s);
-    ASSERT_EQ(s.cli({"upload", kProject}).exitCode, 0);
+    ASSERT_EQ(s.cli({"upload", kProject, "--verbose"}).exitCode, 0);
     const QDateTime later = QDateTime::currentDateTime().addSecs(120);
     for (const QString &relative : siteFiles().keys()) {
         QFile file(s.site.filePath(relative));
@@ -382,7 +402,7 @@ TEST(CliUpload, AKilledRunLeavesAReadableList)
     const QMap<QString, QStringList> entries = s.entries();
     EXPECT_EQ(entries.size(), siteFiles().size());
     // The next run finds every changed file and sends it.
-    const CliResult next = s.cli({"upload", kProject});
+    const CliResult next = s.cli({"upload", kProject, "--verbose"});
     EXPECT_EQ(next.exitCode, 0) << next.out.toStdString();
     EXPECT_EQ(storedNames(next.out).size(), siteFiles().size());
 }
@@ -392,14 +412,14 @@ TEST(CliUpload, ExitCodesForNoLoginALockedAndAMissingProject)
     UploadSite s;
     START_OR_SKIP(s);
     ASSERT_EQ(s.cli({"set", kProject, "--password-stdin"}, "falsch\n").exitCode, 0);
-    const CliResult noLogin = s.cli({"upload", kProject});
+    const CliResult noLogin = s.cli({"upload", kProject, "--verbose"});
     EXPECT_EQ(noLogin.exitCode, 2) << noLogin.out.toStdString();
     EXPECT_TRUE(noLogin.out.contains(QLatin1String("< 530"))) << noLogin.out.toStdString();
 
     {
         const ProjectLock lock(kProject);
         ASSERT_TRUE(lock.isLocked());
-        const CliResult locked = s.cli({"upload", kProject});
+        const CliResult locked = s.cli({"upload", kProject, "--verbose"});
         EXPECT_EQ(locked.exitCode, 3);
         EXPECT_TRUE(locked.err.contains(QLatin1String("anderen Programm"))) << locked.err.toStdString();
     }
@@ -410,14 +430,14 @@ TEST(CliUpload, RunUploadsEveryTickedProject)
 {
     UploadSite s;
     START_OR_SKIP(s);
-    const CliResult nothingTicked = s.cli({"run"});
+    const CliResult nothingTicked = s.cli({"run", "--verbose"});
     EXPECT_EQ(nothingTicked.exitCode, 0);
     EXPECT_TRUE(QDir(s.server.rootFolder()).isEmpty());
     {
         SettingsStore store(ProgramFolders::settingsFile());
         ProjectStore(store).setAutorun(kProject, true);
     }
-    const CliResult run = s.cli({"run"});
+    const CliResult run = s.cli({"run", "--verbose"});
     EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
     EXPECT_EQ(treeDifferences(s.site.path(), s.server.rootFolder()), QStringList());
 }
@@ -455,7 +475,7 @@ TEST(CliUpload, AnEmptiedRootFolderDeletesNothingUntilTheScriptAllowsIt)
 {
     UploadSite s;
     START_OR_SKIP(s);
-    ASSERT_EQ(s.cli({"upload", kProject}).exitCode, 0);
+    ASSERT_EQ(s.cli({"upload", kProject, "--verbose"}).exitCode, 0);
     const QMap<QString, QByteArray> serverBefore = [&s] {
         QMap<QString, QByteArray> files;
         for (const QString &relative : siteFiles().keys()) {
@@ -478,7 +498,7 @@ TEST(CliUpload, AnEmptiedRootFolderDeletesNothingUntilTheScriptAllowsIt)
     EXPECT_TRUE(status.out.contains(QStringLiteral("Löschschutz"))) << status.out.toStdString();
     EXPECT_EQ(folderSnapshot(s.home.path()), homeBefore) << "status writes nothing";
 
-    const CliResult guarded = s.cli({"upload", kProject});
+    const CliResult guarded = s.cli({"upload", kProject, "--verbose"});
     EXPECT_EQ(guarded.exitCode, 1) << guarded.out.toStdString() << guarded.err.toStdString();
     EXPECT_TRUE(guarded.out.contains(
         QStringLiteral("! Löschen auf dem Server abgebrochen: 7 von 7 Dateien wären gelöscht worden. Ist der lokale "
@@ -496,7 +516,7 @@ TEST(CliUpload, AnEmptiedRootFolderDeletesNothingUntilTheScriptAllowsIt)
     for (const QStringList &fields : marked)
         EXPECT_EQ(fields.at(0), QStringLiteral("6")) << "still to be deleted: " << fields.at(2).toStdString();
 
-    const CliResult allowed = s.cli({"upload", kProject, "--allow-mass-delete"});
+    const CliResult allowed = s.cli({"upload", kProject, "--allow-mass-delete", "--verbose"});
     EXPECT_EQ(allowed.exitCode, 0) << allowed.out.toStdString() << allowed.err.toStdString();
     EXPECT_EQ(requestedNames(allowed.out, QStringLiteral("DELE")).size(), siteFiles().size());
     EXPECT_EQ(treeDifferences(s.site.path(), s.server.rootFolder()), QStringList());
@@ -507,7 +527,7 @@ TEST(CliUpload, StatusNamesWhatTheNextUploadSendsAndDeletesAndWritesNothing)
 {
     UploadSite s;
     START_OR_SKIP(s);
-    ASSERT_EQ(s.cli({"upload", kProject}).exitCode, 0);
+    ASSERT_EQ(s.cli({"upload", kProject, "--verbose"}).exitCode, 0);
     ASSERT_NO_FATAL_FAILURE(touchAddAndDelete(s));
     {
         // The window had another project open last; a look at this one must not change that.
@@ -526,7 +546,7 @@ TEST(CliUpload, StatusNamesWhatTheNextUploadSendsAndDeletesAndWritesNothing)
         << status.out.toStdString();
     EXPECT_FALSE(status.out.contains(QStringLiteral("Löschschutz")));
 
-    const CliResult upload = s.cli({"upload", kProject});
+    const CliResult upload = s.cli({"upload", kProject, "--verbose"});
     ASSERT_EQ(upload.exitCode, 0) << upload.out.toStdString() << upload.err.toStdString();
     EXPECT_EQ(storedNames(upload.out), statusNames(status.out, QStringLiteral("senden")));
     EXPECT_EQ(requestedNames(upload.out, QStringLiteral("DELE")), statusNames(status.out, QStringLiteral("löschen")));
