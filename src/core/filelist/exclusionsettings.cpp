@@ -1,6 +1,7 @@
 #include "core/filelist/exclusionsettings.h"
 
 #include "core/base/commatext.h"
+#include "core/base/pathtext.h"
 #include "core/filelist/exclusionnamelist.h"
 #include "core/projects/projectconfig.h"
 #include "core/projects/projectsettings.h"
@@ -30,10 +31,10 @@ QStringList sortedWithoutDuplicates(QStringList items)
     return items;
 }
 
-QString withTrailingSlash(const QString &path)
+// A folder as the rules hold it: clean, with a trailing "/".
+QString folderForm(const QString &path)
 {
-    const QString cleaned = QDir::cleanPath(path);
-    return cleaned.endsWith(QLatin1Char('/')) ? cleaned : cleaned + QLatin1Char('/');
+    return pathtext::addTrailingSlash(QDir::cleanPath(path));
 }
 
 // The folders of a typed value as full paths with a trailing "/"; a problem when one cannot be.
@@ -41,13 +42,14 @@ QString typedFolders(const QString &value, const QString &rootFolder, QStringLis
 {
     for (const QString &item : ExclusionNameList::splitInput(value)) {
         if (item.startsWith(QLatin1Char('/'))) {
-            folders.append(withTrailingSlash(item));
+            folders.append(folderForm(item));
             continue;
         }
         if (rootFolder.isEmpty())
             return QStringLiteral("exclude: %1 ist kein voller Pfad, und das Projekt hat keinen Stammordner").arg(item);
-        const QString folder = withTrailingSlash(withTrailingSlash(rootFolder) + item);
-        if (!folder.startsWith(withTrailingSlash(rootFolder)) || folder == withTrailingSlash(rootFolder))
+        const QString root = folderForm(rootFolder);
+        const QString folder = folderForm(root + item);
+        if (!folder.startsWith(root) || folder == root)
             return QStringLiteral("exclude: %1 liegt nicht unter dem Stammordner").arg(item);
         folders.append(folder);
     }
