@@ -82,6 +82,8 @@ int statusCommand(Context &context, const QStringList &arguments)
     // A look only: neither the settings nor the list nor the log files are written.
     ProjectLoader loader(context.workspace(), context.messages());
     loader.setRemembersLastProject(false);
+    // What the search passes over (names the list cannot hold) is told as in the upload.
+    context.echoLog(Context::LogEcho::ErrorsOnly);
     const int loaded = loadProject(context, arguments, "status", loader);
     if (loaded != exitcode::Success && loaded != exitcode::Failed)
         return loaded;

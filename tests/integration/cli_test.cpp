@@ -149,8 +149,13 @@ TEST(Cli, CheckFindsChangesAndStatusShowsTheNextUploadWithoutChangingIt)
 
     QFile::remove(site.filePath(QStringLiteral("index.html")));
     ASSERT_EQ(runCli(home.path(), {"check", "Seite"}).exitCode, 0);
+    // A second spelling of a listed file: the list cannot hold it, and status says so.
+    write(QStringLiteral("bilder/LOGO.gif"));
     const CliResult status = runCli(home.path(), {"status", "Seite"});
     EXPECT_EQ(status.exitCode, 0);
+    EXPECT_TRUE(status.err.contains(QStringLiteral("nur in der Groß-/Kleinschreibung: ") + site.path()
+                                    + QStringLiteral("/bilder/LOGO.gif")))
+        << status.err.toStdString();
     EXPECT_TRUE(status.out.contains(QStringLiteral("senden\t..\\bilder\\logo.gif\t6\n")));
     EXPECT_TRUE(status.out.contains(QStringLiteral("löschen\t..\\index.html\n")));
     EXPECT_TRUE(status.out.contains(QStringLiteral("1 Dateien senden (6  b), 1 Dateien löschen, 2 Dateien in der Liste")))

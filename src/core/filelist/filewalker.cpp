@@ -19,6 +19,20 @@ namespace loftwing {
 
 namespace {
 
+// The bytes of a name as text: printable ASCII as it is, every other byte as \xHH.
+QString escapedFileName(const char *rawName)
+{
+    QString text;
+    for (const char *byte = rawName; *byte; ++byte) {
+        const auto value = static_cast<unsigned char>(*byte);
+        if (value >= 0x20 && value < 0x7f)
+            text += QLatin1Char(char(value));
+        else
+            text += QStringLiteral("\\x") + QString::number(value, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+    }
+    return text;
+}
+
 using FolderIdentity = std::pair<dev_t, ino_t>;
 
 struct PendingFolder
@@ -116,6 +130,14 @@ void FileWalker::find(const QString &startFolder, Mode mode)
             if (::fstatat(directoryFd, rawName, &status, 0) != 0)
                 continue; // a dangling link or a file that vanished meanwhile
             const QString name = QFile::decodeName(rawName);
+            if (QFile::encodeName(name) != rawName) {
+                // A name from an older system's character set comes back as another name: the
+                // list would hold a file that does not exist and never the one that does.
+                if (onSkipped)
+                    onSkipped(QStringLiteral("! Übergangen, der Name ist kein UTF-8 (bitte umbenennen): ") + folder.path
+                              + escapedFileName(rawName));
+                continue;
+            }
             if (S_ISDIR(status.st_mode)) {
                 if ((isHiddenFolderName(name) && !includeHiddenFolders) || !recursive)
                     continue;

@@ -182,9 +182,13 @@ void NewFileSearch::fileFound(Mode mode, const ExclusionRules &rules, const QStr
             if (existing.entryName == name)
                 return;
             // On a file system that tells letter cases apart, both spellings may exist; the
-            // entry keeps the file it names.
-            if (QFileInfo::exists(root + pathtext::unixFullName(existing.entryName)))
+            // entry keeps the file it names, and the user learns which file has no entry.
+            if (QFileInfo::exists(root + pathtext::unixFullName(existing.entryName))) {
+                m_log.writeToLog(QStringLiteral("! Nicht in der Liste, der Name unterscheidet sich von ")
+                                 + existing.entryName + QStringLiteral(" nur in der Groß-/Kleinschreibung: ")
+                                 + folder + file.name);
                 return;
+            }
             FileEntry corrected = existing;
             corrected.entryName = name;
             corrected.statusText = letterCaseChangedStatusText();

@@ -104,6 +104,7 @@ signals:
     // While data moves: the bytes of this transfer so far and those since the last signal. A
     // handler stops the transfer by setting the abort flag.
     void progress(qint64 count, qint64 currentCount);
+    // Each completed TLS handshake: the control connection's and every data connection's.
     void sslHandshakeDone();
     // The user trusted a certificate that failed verification: store the fingerprint.
     void certificateTrusted(const QString &fingerprint);

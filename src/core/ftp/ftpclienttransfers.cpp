@@ -247,8 +247,11 @@ FtpResult FtpClient::sendTransferCommand(FtpTransfer &transfer, FtpDataChannel &
 FtpResult FtpClient::moveData(FtpTransfer &transfer, FtpDataChannel &channel)
 {
     FtpResult result = openTarget(transfer);
-    if (result.ok() && m_dataProtected)
+    if (result.ok() && m_dataProtected) {
         result = channel.startTls(m_control->socket().sslConfiguration(), verifyName(), m_certificateFingerprint);
+        if (result.ok())
+            emit sslHandshakeDone();
+    }
 
     transfer.clock.start();
     qint64 progressPending = 0;
@@ -361,7 +364,7 @@ FtpResult FtpClient::confirmDownloadedSize(const QString &remotePath, qint64 byt
 void FtpClient::reportTransfer(const FtpTransfer &transfer)
 {
     const qint64 rate = transfer.bytes * 1000 / std::max<qint64>(transfer.clock.elapsed(), 1);
-    showStatus(QStringLiteral("%1 Bytes %2  (%3/Sekunde)")
+    showStatus(QStringLiteral("%1 %2  (%3/Sekunde)")
                    .arg(textforms::sizeText(static_cast<quint64>(transfer.bytes)),
                         transfer.isUpload() ? QStringLiteral("gesendet") : QStringLiteral("empfangen"),
                         textforms::sizeWithUnit(rate)));

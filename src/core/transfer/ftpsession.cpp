@@ -570,6 +570,14 @@ void FtpSession::disconnectClient()
     emit fileListModeRequested();
 }
 
+void FtpSession::endConnection()
+{
+    if (m_client.connected())
+        m_client.abort();
+    clearState();
+    emit disconnectEnabledChanged(false);
+}
+
 void FtpSession::stop()
 {
     m_context.runControl.abortFlag().set();

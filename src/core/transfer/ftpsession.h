@@ -99,6 +99,9 @@ public:
     void disconnectClient();
     // "Stop": sets the abort flag; while connecting, drops the connection.
     void stop();
+    // Another project was picked: an open connection belongs to the old one and is dropped
+    // without QUIT, and the connection flags start afresh.
+    void endConnection();
 
     // Called by the window's one-second traffic timer: moved tells whether any byte moved in
     // that second. Updates sessionLast and, in client mode with KeepAlive, sends PWD after 60

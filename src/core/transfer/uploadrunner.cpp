@@ -387,8 +387,7 @@ std::optional<qint64> UploadRunner::sendFile(const QString &serverName, const QS
         options.resumeAt = m_session.serverFileSize(serverName);
         sent = store(options) && stored.bytes == size - options.resumeAt;
     } else if (sent) {
-        // The size is compared as a 32-bit number, as the list's size texts hold it.
-        sent = store({}) && quint32(stored.bytes) == quint32(size);
+        sent = store({}) && stored.bytes == size;
         if (m_transfer.runControl.waitHook())
             m_transfer.runControl.waitHook()();
     }

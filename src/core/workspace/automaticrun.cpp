@@ -38,7 +38,7 @@ AutorunResult AutomaticRun::run(const QString &projectName, const AutorunOptions
         && m_workspace.currentProject().compare(projectName, Qt::CaseInsensitive) != 0) {
         if (m_workspace.fileList().hasUnsavedChanges())
             loader.saveFileList();
-        m_workspace.saveLogFiles();
+        m_workspace.saveLogFiles(m_messages);
     }
 
     std::optional<ProjectLock> lock;
@@ -79,7 +79,7 @@ AutorunResult AutomaticRun::run(const QString &projectName, const AutorunOptions
     // The list is saved under the lock the save takes itself.
     lock.reset();
     result.listSaved = loader.saveFileList();
-    m_workspace.saveLogFiles();
+    m_workspace.saveLogFiles(m_messages);
     return result;
 }
 

@@ -169,7 +169,7 @@ void ProjectLoader::switchProject(const QString &name, bool clientMode)
         BusyGuard busy(m_workspace);
         if (m_workspace.fileList().hasUnsavedChanges())
             saveFileList();
-        m_workspace.saveLogFiles();
+        m_workspace.saveLogFiles(m_messages);
         loadFileList(name, !clientMode);
     }
     m_changing = false;

@@ -1,5 +1,6 @@
 #include "core/workspace/workspace.h"
 
+#include "core/base/messages.h"
 #include "core/base/privatefiles.h"
 #include "core/base/programfolders.h"
 #include "core/transfer/sessionlog.h"
@@ -59,24 +60,30 @@ void Workspace::dropUnstampedLines()
     m_logBuffer.removeIf([](const QString &line) { return !sessionlog::isStamped(line); });
 }
 
-bool Workspace::saveLogFiles()
+bool Workspace::saveLogFiles(Messages &messages)
 {
     if (m_project.name.isEmpty())
         return true;
-    bool ok = true;
     const QString folder = ProgramFolders::projectFolder(m_project.name);
     privatefiles::ensureFolder(folder);
-    if (m_logBuffer.count() > 18)
-        ok = sessionlog::writeLines(folder + sessionlog::fileBaseName(clock()) + QStringLiteral(".ftplog"),
-                                    m_logBuffer.lines());
+    const QString baseName = folder + sessionlog::fileBaseName(clock());
+    const auto write = [&messages](const QString &path, const QStringList &lines) {
+        QString error;
+        if (sessionlog::writeLines(path, lines, &error))
+            return true;
+        messages.showWarning(QStringLiteral("Die Protokolldatei ") + path
+                             + QStringLiteral(" konnte nicht geschrieben werden.\n") + error);
+        return false;
+    };
+    if (m_logBuffer.count() > 18 && !write(baseName + QStringLiteral(".ftplog"), m_logBuffer.lines()))
+        return false;
     m_logBuffer.clear();
     if (!m_sentFileLines.isEmpty()) {
-        ok = sessionlog::writeLines(folder + sessionlog::fileBaseName(clock()) + QStringLiteral(".ftpsnd"),
-                                    m_sentFileLines)
-          && ok;
+        if (!write(baseName + QStringLiteral(".ftpsnd"), m_sentFileLines))
+            return false;
         m_sentFileLines.clear();
     }
-    return ok;
+    return true;
 }
 
 void Workspace::showStatus(const QString &text, bool toLog)

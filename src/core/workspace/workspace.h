@@ -27,6 +27,8 @@
 
 namespace loftwing {
 
+class Messages;
+
 class SettingsStore;
 
 // The state the program holds for the life of the process: the window mode, the busy state,
@@ -100,8 +102,9 @@ public:
     void recordSentFile(const QString &line) override { m_sentFileLines.append(line); }
     const QStringList &sentFileLines() const { return m_sentFileLines; }
     // Writes the log (when it has more than 18 lines) and the send list of the current project
-    // into its folder and empties both. False when a file could not be written.
-    bool saveLogFiles();
+    // into its folder and empties what was written. A file that cannot be written is reported
+    // through messages and its lines stay, so that the next save tries again; false then.
+    bool saveLogFiles(Messages &messages);
 
     // The time used for log stamps and file names; tests set their own.
     Clock clock = [] { return QDateTime::currentDateTime(); };

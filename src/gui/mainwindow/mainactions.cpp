@@ -31,7 +31,7 @@ constexpr ActionSpec kActions[] = {
     {"saveList", "Dateiliste speichern", Save, "", false, "Die Dateiliste speichern"},
     {"saveListButton", "Dateiliste speichern", Save, "Ctrl+B", false, "Die Dateiliste speichern"},
     {"rebuildList", "Neue Dateiliste erstellen", FileList, "", false, ""},
-    {"editExclusions", "Dateien (Ordner) ausschließen ...", FileList, "", false, ""},
+    {"editExclusions", "Dateien (Ordner) ausschließen ...", FileList, "", false, "Hier werden die Auschlusslisten erstellt und verwaltet"},
     {"checkExclusions", "Prüfen ob ausgeschlossene Dateien in der Dateiliste sind", FileList, "", false, ""},
     {"checkFileNames", "Schreibweise der Datei und Ordnernamen prüfen (UNIX)", FileList, "", false, ""},
     // File list: hand edits of the selected entries

@@ -1,5 +1,6 @@
 #include "gui/mainwindow/mainwindow.h"
 
+#include "core/base/unattendedpresenter.h"
 #include "core/base/fileops.h"
 #include "core/base/messages.h"
 #include "core/base/privatefiles.h"
@@ -31,6 +32,7 @@
 #include "gui/widgets/applicationicon.h"
 #include "gui/widgets/defaultfiles.h"
 #include "gui/widgets/dialogmessagepresenter.h"
+#include "gui/widgets/dialogtextprompt.h"
 #include "gui/widgets/helpfile.h"
 #include "gui/widgets/skinengine.h"
 #include "loftwing_version.h"
@@ -80,7 +82,8 @@ MainWindow::MainWindow(Workspace &workspace, MessagePresenter *presenter, QWidge
 {
     m_presenter = std::make_unique<DialogMessagePresenter>(this);
     m_activePresenter = presenter ? presenter : m_presenter.get();
-    m_messages = std::make_unique<Messages>(*m_activePresenter);
+    m_unattendedPresenter = std::make_unique<UnattendedPresenter>(*m_activePresenter, m_workspace);
+    m_messages = std::make_unique<Messages>(*m_unattendedPresenter);
     buildWindow();
 }
 
@@ -128,17 +131,21 @@ void MainWindow::buildWindow()
     m_dialUpSession->setErrorSound([this] { m_workspace.sounds().playErrorSound(); });
     m_dialUp = new DialUpController(*m_dialUpSession, *m_actions, *this, this);
     connect(m_dialUpSession, &DialUpSession::fileListModeRequested, this, &MainWindow::showFileListMode);
-    m_session = new SessionController(m_workspace, *m_messages, *m_actions, *m_statusBar, *m_dialUpSession, *this,
-                                      this);
+    m_dialogPrompt = std::make_unique<DialogTextPrompt>(this);
+    m_prompt = std::make_unique<UnattendedTextPrompt>(*m_dialogPrompt, *m_unattendedPresenter, m_workspace);
+    m_session = new SessionController(m_workspace, *m_messages, *m_prompt, *m_actions, *m_statusBar, *m_dialUpSession,
+                                      *this, this);
     connect(m_session, &SessionController::fileListModeRequested, this, &MainWindow::showFileListMode);
     m_projects = new ProjectController(m_workspace, *m_messages, *m_actions, *m_projectList, *m_fileListHeader, *m_fileListView,
                                        this);
+    connect(m_projects, &ProjectController::projectChanging, this, [this] { m_session->session().endConnection(); });
     m_fileLists = new FileListController(m_workspace, *m_messages, *m_actions, *m_fileListView, *m_statusBar, this);
     m_fileListMenus = new FileListMenus(m_workspace, *m_messages, m_fileLists->check(), *m_actions, *m_fileListView, *this);
     m_uploads = new UploadController(m_workspace, *m_messages, *m_actions, *m_session, *m_dialUpSession, *m_fileListView,
                                      *m_fileListMenus, *m_projectList, *this, this);
     m_exclusionEditor = new ExclusionEditorController(m_workspace, *m_messages, *m_actions, *m_fileLists, this);
-    m_scheduler = new SchedulerController(m_workspace, *m_messages, *m_actions, *m_projectList, *m_projects, *this, this);
+    m_scheduler = new SchedulerController(m_workspace, *m_messages, *m_unattendedPresenter, *m_actions, *m_projectList,
+                                          *m_projects, *this, this);
     m_scheduler->useUploadRunner(m_uploads->runner());
     m_projectManager = new ProjectManagerController(m_workspace, *m_messages, *m_activePresenter, *m_actions, *m_projects,
                                                     *m_projectList, m_fileLists->search(), m_dialUpSession, this, this);
@@ -330,6 +337,9 @@ void MainWindow::startUp()
     m_actions->action(QStringLiteral("useSkin"))->setChecked(m_skin->isActive());
 
     restorePlacement();
+    // Dial-up is watched before a project is loaded, so that the project loaded at start
+    // finds its dial-up entry.
+    m_dialUp->start();
 
     const QString caption = versionCaption();
     setWindowTitle(caption);
@@ -360,7 +370,6 @@ void MainWindow::startUp()
     m_projects->fillProjectList();
     m_scheduler->startUp(settings.loadNoProjectAtStart);
 
-    m_dialUp->start();
     m_started = true;
     m_idleTimer->start();
     onIdle();
@@ -383,6 +392,7 @@ void MainWindow::applySettings(const MainWindowSettings &settings)
     m_logPanel->setVisible(settings.logPanelVisible);
     m_clientWindowRatio = settings.clientWindowRatio;
     m_logPanelAlign = settings.logPanelAlign;
+    placeLogPanel(m_logPanelAlign);
 }
 
 MainWindowSettings MainWindow::collectSettings() const
@@ -418,6 +428,20 @@ void MainWindow::restorePlacement()
         return;
     }
     setGeometry(placement.bounds);
+    if (placement.state == WindowPlacement::Minimized)
+        setWindowState(windowState() | Qt::WindowMinimized);
+}
+
+void MainWindow::placeLogPanel(const QString &align)
+{
+    // The log panel stands at the side its stored alignment names; the file list and the client
+    // take the rest.
+    const bool sideBySide = align == QLatin1String("alLeft") || align == QLatin1String("alRight");
+    const bool logFirst = align == QLatin1String("alTop") || align == QLatin1String("alLeft");
+    m_splitter->setOrientation(sideBySide ? Qt::Horizontal : Qt::Vertical);
+    m_splitter->insertWidget(logFirst ? 0 : 1, m_logPanel);
+    m_splitter->setStretchFactor(m_splitter->indexOf(m_modes), 4);
+    m_splitter->setStretchFactor(m_splitter->indexOf(m_logPanel), 1);
 }
 
 void MainWindow::onIdle()
@@ -526,7 +550,7 @@ void MainWindow::saveOnClose()
     m_dialUp->stop();
     m_dialUpSession->hangUpIfWanted();
     m_projects->saveIfChanged();
-    m_workspace.saveLogFiles();
+    m_workspace.saveLogFiles(*m_messages);
     m_trayIcon->hide();
 }
 

@@ -16,6 +16,7 @@ class QToolBar;
 namespace loftwing {
 
 class DialogMessagePresenter;
+class DialogTextPrompt;
 class DialUpBackend;
 class DialUpController;
 class DialUpSession;
@@ -31,6 +32,8 @@ class LogPanel;
 class MainActions;
 class MainStatusBar;
 class MessagePresenter;
+class UnattendedPresenter;
+class UnattendedTextPrompt;
 class Messages;
 class SchedulerController;
 class SessionController;
@@ -100,6 +103,9 @@ private:
     void applySettings(const MainWindowSettings &settings);
     MainWindowSettings collectSettings() const;
     void restorePlacement();
+    // Puts the log panel where "alTop", "alBottom", "alLeft" or "alRight" says; anything else
+    // is the designed place at the bottom.
+    void placeLogPanel(const QString &align);
     void saveOnClose();
     void chooseSkin();
     void toggleSkin();
@@ -112,6 +118,9 @@ private:
     Workspace &m_workspace;
     std::unique_ptr<DialogMessagePresenter> m_presenter;
     MessagePresenter *m_activePresenter = nullptr;
+    std::unique_ptr<UnattendedPresenter> m_unattendedPresenter;
+    std::unique_ptr<DialogTextPrompt> m_dialogPrompt;
+    std::unique_ptr<UnattendedTextPrompt> m_prompt;
     std::unique_ptr<Messages> m_messages;
     std::unique_ptr<SkinEngine> m_skin;
     MainActions *m_actions = nullptr;

@@ -67,7 +67,10 @@ void ProjectController::onProjectPicked(int index)
 {
     if (index < 0)
         return;
-    m_loader.switchProject(m_projectList.itemText(index), !m_workspace.isFileListMode());
+    const QString name = m_projectList.itemText(index);
+    if (name != m_workspace.currentProject())
+        emit projectChanging();
+    m_loader.switchProject(name, !m_workspace.isFileListMode());
     if (m_workspace.isFileListMode())
         m_view.setFocus();
 }

@@ -34,6 +34,10 @@ public:
     // Saves the list when it has unsaved changes (before switching projects or closing).
     void saveIfChanged();
 
+signals:
+    // The user picked another project; it is loaded right after this.
+    void projectChanging();
+
 private:
     void onProjectPicked(int index);
     void showHeader();

@@ -18,6 +18,7 @@
 #include "gui/projects/projectexpertpage.h"
 #include "gui/projects/projectgeneralpage.h"
 #include "gui/projects/projectserverpage.h"
+#include "gui/widgets/disabledgroup.h"
 #include "gui/widgets/helpfile.h"
 #include "platform/systemproxy.h"
 
@@ -104,7 +105,8 @@ void ProjectManagerDialog::buildWindow()
               &ProjectManagerDialog::closeManager);
 
     auto *layout = new QVBoxLayout(this);
-    auto *projectBar = new QToolBar(this);
+    m_projectBar = new QToolBar(this);
+    auto *projectBar = m_projectBar;
     for (const char *name : {"newProject", "copyProject", "renameProject", "deleteProject"})
         projectBar->addAction(action(QLatin1String(name)));
     auto *commandBar = new QToolBar(this);
@@ -466,6 +468,9 @@ void ProjectManagerDialog::checkProject()
 
 void ProjectManagerDialog::connectionTestClicked()
 {
+    // While the test runs, no other project can be picked, made or removed under it; "Beenden"
+    // stays to end the test and the dialog.
+    const DisabledGroup testRunning{m_projectBar, m_projectListWidget, m_pages};
     m_testPanel->runTest(checkFields());
 }
 

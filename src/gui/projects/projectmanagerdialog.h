@@ -13,6 +13,7 @@
 
 class QAction;
 class QListWidget;
+class QToolBar;
 class QListWidgetItem;
 class QStackedWidget;
 class QTabWidget;
@@ -131,6 +132,7 @@ private:
     bool m_closing = false;
     QHash<QString, QAction *> m_actions;
     QListWidget *m_projectListWidget = nullptr;
+    QToolBar *m_projectBar = nullptr;
     QStackedWidget *m_settingsOrTest = nullptr;
     QTabWidget *m_pages = nullptr;
     ConnectionTestPanel *m_testPanel = nullptr;

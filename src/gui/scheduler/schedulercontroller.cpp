@@ -1,5 +1,6 @@
 #include "gui/scheduler/schedulercontroller.h"
 
+#include "core/base/unattendedpresenter.h"
 #include "core/workspace/automaticrun.h"
 #include "core/workspace/workspace.h"
 #include "gui/mainwindow/mainactions.h"
@@ -21,10 +22,11 @@ const QString kPauseAction = QStringLiteral("pauseScheduler");
 const QString kPauseHint = QStringLiteral("Verhindert das Ausführen des Zeitplaners");
 } // namespace
 
-SchedulerController::SchedulerController(Workspace &workspace, Messages &messages, MainActions &actions,
-                                         QComboBox &projectList, ProjectController &projects, QWidget &window,
-                                         QObject *parent)
-    : QObject(parent), m_workspace(workspace), m_messages(messages), m_actions(actions), m_projectList(projectList),
+SchedulerController::SchedulerController(Workspace &workspace, Messages &messages, UnattendedPresenter &unattended,
+                                         MainActions &actions, QComboBox &projectList, ProjectController &projects,
+                                         QWidget &window, QObject *parent)
+    : QObject(parent), m_workspace(workspace), m_messages(messages), m_unattended(unattended), m_actions(actions),
+      m_projectList(projectList),
       m_projects(projects), m_window(window),
       m_scheduler(workspace.settings(), workspace.runControl(), workspace.listPresentation(), workspace, windowHooks())
 {
@@ -75,8 +77,14 @@ void SchedulerController::startUp(bool loadNoProjectAtStart)
 {
     // The window has just restored the pause tick from its settings.
     m_scheduler.restorePause(pauseAction()->isChecked());
-    if (m_scheduler.checkAtStart(m_commandLineProject) || loadNoProjectAtStart)
+    if (m_scheduler.checkAtStart(m_commandLineProject))
         return;
+    if (loadNoProjectAtStart) {
+        // The box shows no project the window has not loaded.
+        const QSignalBlocker blocker(m_projectList);
+        m_projectList.setCurrentIndex(-1);
+        return;
+    }
     // The start check may have chosen the project named on the command line; without an
     // automatic run the last project is the one to load.
     m_projects.fillProjectList();
@@ -121,6 +129,7 @@ void SchedulerController::runProject(const QString &name, bool alwaysSearch)
     // project again from its file.
     m_projects.saveIfChanged();
     selectProject(name);
+    const UnattendedPresenter::Scope unattended(m_unattended);
     if (m_runner)
         m_runner(name, alwaysSearch);
 }
@@ -129,6 +138,7 @@ void SchedulerController::closeProgram()
 {
     // A window hidden in the notification area ends no program by closing.
     const bool hidden = m_window.isHidden();
+    const UnattendedPresenter::Scope unattended(m_unattended);
     m_window.close();
     if (hidden)
         QCoreApplication::quit();

@@ -16,6 +16,7 @@ namespace loftwing {
 class MainActions;
 class Messages;
 class ProjectController;
+class UnattendedPresenter;
 class UploadRunner;
 class Workspace;
 
@@ -30,8 +31,11 @@ public:
     // Runs one project automatically (load, search and check, upload, save list and logs).
     using ProjectRunner = std::function<void(const QString &name, bool alwaysSearch)>;
 
-    SchedulerController(Workspace &workspace, Messages &messages, MainActions &actions, QComboBox &projectList,
-                        ProjectController &projects, QWidget &window, QObject *parent = nullptr);
+    // The runs and the closing of the window happen with unattended set on the presenter behind
+    // messages: nobody may be there to answer.
+    SchedulerController(Workspace &workspace, Messages &messages, UnattendedPresenter &unattended,
+                        MainActions &actions, QComboBox &projectList, ProjectController &projects, QWidget &window,
+                        QObject *parent = nullptr);
 
     Scheduler &scheduler() { return m_scheduler; }
 
@@ -63,6 +67,7 @@ private:
 
     Workspace &m_workspace;
     Messages &m_messages;
+    UnattendedPresenter &m_unattended;
     MainActions &m_actions;
     QComboBox &m_projectList;
     ProjectController &m_projects;

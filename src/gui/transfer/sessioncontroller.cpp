@@ -9,21 +9,20 @@
 #include "core/workspace/workspace.h"
 #include "gui/mainwindow/mainactions.h"
 #include "gui/mainwindow/mainstatusbar.h"
-#include "gui/widgets/dialogtextprompt.h"
 
 #include <QAction>
 #include <QWidget>
 
 namespace loftwing {
 
-SessionController::SessionController(Workspace &workspace, Messages &messages, MainActions &actions,
-                                     MainStatusBar &statusBar, DialUpSession &dialUp, QWidget &window,
-                                     QObject *parent)
+SessionController::SessionController(Workspace &workspace, Messages &messages, TextPrompt &prompt,
+                                     MainActions &actions, MainStatusBar &statusBar, DialUpSession &dialUp,
+                                     QWidget &window, QObject *parent)
     : QObject(parent), m_workspace(workspace), m_messages(messages), m_actions(actions), m_statusBar(statusBar),
-      m_dialUp(dialUp), m_prompt(std::make_unique<DialogTextPrompt>(&window)),
+      m_dialUp(dialUp),
       m_certificateQuestion(std::make_unique<CertificateQuestion>(messages))
 {
-    m_assembly = std::make_unique<SessionAssembly>(m_workspace, m_messages, *m_prompt);
+    m_assembly = std::make_unique<SessionAssembly>(m_workspace, m_messages, prompt);
     m_client = &m_assembly->client();
     m_session = &m_assembly->session();
     m_progress = &m_assembly->progress();
@@ -129,6 +128,9 @@ void SessionController::onProjectLoaded()
 {
     const auto &config = m_workspace.project().config;
     m_statusBar.showBandLimit(config.hasBandLimit() ? config.bandLimit : 0);
+    // Each project says whether the client keeps its connection alive; a click changes it until
+    // the next load.
+    m_actions.action(QStringLiteral("keepClientConnection"))->setChecked(config.keepAlive);
 }
 
 void SessionController::close()

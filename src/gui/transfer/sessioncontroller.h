@@ -9,7 +9,6 @@ class QWidget;
 namespace loftwing {
 
 class CertificateQuestion;
-class DialogTextPrompt;
 class DialUpSession;
 class FtpSession;
 class MainActions;
@@ -17,6 +16,7 @@ class MainStatusBar;
 class Messages;
 class SessionAssembly;
 class TransferProgress;
+class TextPrompt;
 class UploadRunner;
 class Workspace;
 
@@ -32,8 +32,9 @@ class SessionController : public QObject
 {
     Q_OBJECT
 public:
-    SessionController(Workspace &workspace, Messages &messages, MainActions &actions, MainStatusBar &statusBar,
-                      DialUpSession &dialUp, QWidget &window, QObject *parent = nullptr);
+    // prompt asks for a password that is not stored.
+    SessionController(Workspace &workspace, Messages &messages, TextPrompt &prompt, MainActions &actions,
+                      MainStatusBar &statusBar, DialUpSession &dialUp, QWidget &window, QObject *parent = nullptr);
     ~SessionController() override;
 
     ftp::FtpClient &client();
@@ -59,7 +60,6 @@ private:
     MainActions &m_actions;
     MainStatusBar &m_statusBar;
     DialUpSession &m_dialUp;
-    std::unique_ptr<DialogTextPrompt> m_prompt;
     std::unique_ptr<CertificateQuestion> m_certificateQuestion;
     std::unique_ptr<SessionAssembly> m_assembly;
     ftp::FtpClient *m_client = nullptr;

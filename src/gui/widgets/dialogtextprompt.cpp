@@ -7,12 +7,17 @@ namespace loftwing {
 
 bool DialogTextPrompt::askText(const QString &caption, const QString &label, bool masked, QString &text)
 {
-    bool accepted = false;
-    const QString entry = QInputDialog::getText(m_parent, caption, label,
-                                                masked ? QLineEdit::Password : QLineEdit::Normal, text, &accepted);
-    if (accepted)
-        text = entry;
-    return accepted;
+    QInputDialog dialog(m_parent);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(label);
+    dialog.setTextEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+    dialog.setTextValue(text);
+    dialog.setOkButtonText(QStringLiteral("ok"));
+    dialog.setCancelButtonText(QStringLiteral("Abbruch"));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    text = dialog.textValue();
+    return true;
 }
 
 } // namespace loftwing

@@ -7,6 +7,7 @@
 #include "gui/projects/firstprojectwizard.h"
 #include "gui/projects/projectexpertpage.h"
 #include "gui/projects/projectgeneralpage.h"
+#include "gui/projects/connectiontestpanel.h"
 #include "gui/projects/projectmanagerdialog.h"
 #include "gui/projects/projectserverpage.h"
 #include "support/recordingpresenter.h"
@@ -409,6 +410,32 @@ TEST_F(ProjectManagerTest, ProjectCheckReportsFromTheEnteredFields)
 } // namespace
 
 namespace {
+
+TEST_F(ProjectManagerTest, TheProjectsCannotBeChangedWhileTheConnectionTestRuns)
+{
+    createProject(QStringLiteral("Alpha"), QString());
+    ProjectManagerDialog dialog(m_workspace, m_presenter, m_prompt, nullptr);
+    dialog.selectProject(QStringLiteral("Alpha"));
+    dialog.generalPage()->setRootFolder(m_site.path() + QLatin1Char('/'));
+    ProjectServerPage &server = *dialog.serverPage();
+    server.host()->setText(QStringLiteral("127.0.0.1"));
+    server.portEdit()->setText(QStringLiteral("1")); // refused at once
+    server.userEdit()->setText(QStringLiteral("web"));
+    server.passwordEdit()->setText(QStringLiteral("geheim"));
+    dialog.updateActions();
+
+    bool listEnabledDuringTest = true;
+    bool pagesEnabledDuringTest = true;
+    QObject::connect(&dialog.testPanel()->test(), &ConnectionTest::started, [&] {
+        listEnabledDuringTest = dialog.projectListWidget()->isEnabled();
+        pagesEnabledDuringTest = server.host()->isEnabled();
+    });
+    server.connectionTestButton()->click();
+    EXPECT_FALSE(listEnabledDuringTest);
+    EXPECT_FALSE(pagesEnabledDuringTest);
+    EXPECT_TRUE(dialog.projectListWidget()->isEnabled()) << "given back after the test";
+    EXPECT_TRUE(server.host()->isEnabled());
+}
 
 TEST_F(ProjectManagerTest, ExplorerTakesTheSystemsFtpProxy)
 {

@@ -1,5 +1,6 @@
-// Two ticked projects against a real FTP server: the program starts in the mode "once, then
-// close", uploads what changed in each project and closes its window.
+// Automatic runs against a real FTP server: the program starts in the mode "once, then close",
+// uploads what changed in each ticked project and closes its window without waiting for anyone.
+#include "core/base/logbuffer.h"
 #include "core/base/mainwindowsettings.h"
 #include "core/base/programfolders.h"
 #include "core/base/settingsstore.h"
@@ -16,6 +17,7 @@
 #include "support/ftptestservers.h"
 #include "support/recordingpresenter.h"
 #include "support/temporaryhome.h"
+#include "integration/clirunner.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,6 +41,27 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void storeModeOneWithoutCountdowns(SettingsStore &store)
+{
+    SchedulerSettings scheduler;
+    scheduler.active = true;
+    scheduler.mode = SchedulerSettings::OnceThenClose;
+    scheduler.startCountdown = false;
+    scheduler.endCountdown = false;
+    scheduler.write(store);
+}
+
+// Starts the window as the program does and lets the pending automatic run go.
+void startAndRun(MainWindow &window)
+{
+    SchedulerController &controller = window.scheduler();
+    // The waits between the projects and before closing take no time here.
+    controller.scheduler().hooks().wait = [](int) { QCoreApplication::processEvents(); };
+    window.startUp();
+    controller.onIdle();
+    QCoreApplication::processEvents();
 }
 
 class SchedulerEndToEndTest : public testing::Test
@@ -83,19 +106,9 @@ TEST_F(SchedulerEndToEndTest, ModeOneUploadsEveryTickedProjectAndClosesTheProgra
     createProject(QStringLiteral("Alpha"), alpha.path(), QStringLiteral("/alpha"));
     createProject(QStringLiteral("Beta"), beta.path(), QStringLiteral("/beta"));
 
-    SchedulerSettings scheduler;
-    scheduler.active = true;
-    scheduler.mode = SchedulerSettings::OnceThenClose;
-    scheduler.startCountdown = false;
-    scheduler.endCountdown = false;
-    scheduler.write(m_store);
+    storeModeOneWithoutCountdowns(m_store);
     MainWindow window(m_workspace, &m_presenter);
-    SchedulerController &controller = window.scheduler();
-    // The waits between the projects and before closing take no time here.
-    controller.scheduler().hooks().wait = [](int) { QCoreApplication::processEvents(); };
-    window.startUp();
-    controller.onIdle();
-    QCoreApplication::processEvents();
+    startAndRun(window);
 
     const QString server = m_server.rootFolder();
     EXPECT_EQ(readFile(server + QStringLiteral("/alpha/index.html")), QByteArray("<html>Alpha</html>"));
@@ -113,6 +126,61 @@ TEST_F(SchedulerEndToEndTest, ModeOneUploadsEveryTickedProjectAndClosesTheProgra
             EXPECT_FALSE(entry.sentText.isEmpty()) << name << " " << entry.entryName.toStdString();
         }
     }
+}
+
+// A project made on the command line, ticked in the scheduler: nothing in its run waits for a
+// person, and a message that does come up goes to the log and closes itself.
+TEST(SchedulerUnattendedTest, AProjectFromTheCommandLineRunsUnattendedAndTheWindowCloses)
+{
+    test::TemporaryHome home;
+    test::PyftpdlibServer server;
+    const QString failure = server.start();
+    if (!failure.isEmpty())
+        GTEST_SKIP() << failure.toStdString();
+    QTemporaryDir site;
+    ASSERT_TRUE(writeFile(site.filePath(QStringLiteral("index.html")), "<html>neu</html>"));
+    ASSERT_TRUE(QDir().mkpath(server.rootFolder() + QStringLiteral("/www")));
+    const test::CliResult created = test::runCli(
+        home.path(),
+        {"new", "Neu", "--root", site.path(), "--host", server.address(), "--port", QString::number(server.port()),
+         "--user", test::PyftpdlibServer::user(), "--dir", "/www", "--password-stdin"},
+        test::PyftpdlibServer::password().toUtf8() + '\n');
+    ASSERT_EQ(created.exitCode, 0) << created.err.toStdString();
+    // A second project whose list went missing: its warning must not hold up the run.
+    ASSERT_EQ(test::runCli(home.path(), {"new", "Ohne", "--root", site.path(), "--host", server.address(), "--port",
+                                         QString::number(server.port()), "--user", test::PyftpdlibServer::user(),
+                                         "--dir", "/www"})
+                  .exitCode,
+              0);
+    ASSERT_TRUE(QFile::remove(home.file(QStringLiteral("Config/Ohne/Dateien.zip"))));
+
+    SettingsStore store{ProgramFolders::settingsFile()};
+    ProjectStore(store).setAutorun(QStringLiteral("Neu"), true);
+    ProjectStore(store).setAutorun(QStringLiteral("Ohne"), true);
+    storeModeOneWithoutCountdowns(store);
+    Workspace workspace{store};
+    test::RecordingPresenter presenter;
+    MainWindow window(workspace, &presenter);
+    QStringList logged;
+    QObject::connect(&workspace.logBuffer(), &LogBuffer::linesAppended, [&](qsizetype first, qsizetype last) {
+        for (qsizetype line = first; line <= last; ++line)
+            logged.append(workspace.logBuffer().line(line));
+    });
+    window.show();
+    startAndRun(window);
+
+    EXPECT_EQ(readFile(server.rootFolder() + QStringLiteral("/www/index.html")), QByteArray("<html>neu</html>"));
+    EXPECT_FALSE(window.isVisible()) << "the program closed after the last project";
+    ASSERT_FALSE(presenter.shown().isEmpty());
+    for (const test::RecordingPresenter::Shown &box : presenter.shown()) {
+        EXPECT_GT(box.seconds, 0) << "waits for a person: " << box.text.toStdString();
+        EXPECT_LE(box.seconds, 10) << box.text.toStdString();
+    }
+    // The messages and the password nobody could give are in the session log.
+    const QString log = logged.join(u'\n');
+    EXPECT_TRUE(log.contains(QStringLiteral("! Die Dateiliste zum Projekt Ohne ist nicht vorhanden"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("! Password für Server: im automatischen Lauf fragt niemand")))
+        << log.toStdString();
 }
 
 } // namespace

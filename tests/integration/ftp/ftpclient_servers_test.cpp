@@ -123,6 +123,8 @@ TEST_P(PyftpdlibModes, UploadDownloadAndListCompareBytes)
     settings.passive = mode.passive;
     if (mode.tls != PyftpdlibServer::Tls::None)
         settings.trustedFingerprints = {certificateFingerprintOf(server.certificatePath())};
+    int handshakes = 0;
+    QObject::connect(&session.client, &FtpClient::sslHandshakeDone, [&handshakes] { ++handshakes; });
     ASSERT_TRUE(succeeded(session.login())) << session.log();
     EXPECT_EQ(session.client.encrypted(), mode.tls != PyftpdlibServer::Tls::None);
     ASSERT_TRUE(succeeded(session.client.setType(TransferType::Binary))) << session.log();
@@ -152,6 +154,8 @@ TEST_P(PyftpdlibModes, UploadDownloadAndListCompareBytes)
     const ListingResult listing = session.client.list();
     ASSERT_TRUE(succeeded(listing)) << session.log();
     EXPECT_TRUE(listing.listing.contains("hoch.bin")) << listing.listing.toStdString();
+    EXPECT_EQ(handshakes, mode.tls == PyftpdlibServer::Tls::None ? 0 : 4)
+        << "the control connection and the three data connections each report their handshake";
     ASSERT_TRUE(succeeded(session.client.quit())) << session.log();
     EXPECT_FALSE(session.client.connected());
 }

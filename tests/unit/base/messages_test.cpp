@@ -1,4 +1,6 @@
+#include "core/base/logsink.h"
 #include "core/base/messages.h"
+#include "core/base/unattendedpresenter.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +186,74 @@ TEST(Messages, ConfirmDeletionWarnsAboutDeletionAndGoesOnOnYes)
 
     ScriptedPresenter no(MessageResult::No);
     EXPECT_FALSE(Messages(no).confirmDeletion("x"));
+}
+
+struct CollectingLog : LogSink
+{
+    void writeToLog(const QString &message) override { lines.append(message); }
+    QStringList lines;
+};
+
+TEST(UnattendedPresenter, WhileUnattendedEveryBoxIsLoggedAndClosesItselfWithTheSafeAnswer)
+{
+    struct Case
+    {
+        const char *name;
+        MessageButtons buttons;
+        int seconds;
+        int boxResult;         // what the box returned (OK when it closed itself)
+        int expectedSeconds;   // the limit the box was shown with
+        int expectedResult;
+    };
+    const Case cases[] = {
+        {"information untimed", B::Ok, 0, MessageResult::Ok, 10, MessageResult::Ok},
+        {"information timed shorter", B::Ok, 4, MessageResult::Ok, 4, MessageResult::Ok},
+        {"question closed itself", B::Yes | B::No, 0, MessageResult::Ok, 10, MessageResult::No},
+        {"question answered by a person", B::Yes | B::No, 0, MessageResult::Yes, 10, MessageResult::Yes},
+        {"yes no cancel closed itself", B::Yes | B::No | B::Cancel, 0, MessageResult::Ok, 10, MessageResult::No},
+        {"ok cancel closed itself", B::Ok | B::Cancel, 0, MessageResult::Ok, 10, MessageResult::Ok},
+    };
+    for (const Case &c : cases) {
+        ScriptedPresenter boxes(c.boxResult);
+        CollectingLog log;
+        UnattendedPresenter presenter(boxes, log);
+        const UnattendedPresenter::Scope unattended(presenter);
+        EXPECT_EQ(presenter.showMessageBox(QStringLiteral("Zeile 1\nZeile 2"), MessageKind::Warning, c.buttons, c.seconds),
+                  c.expectedResult)
+            << c.name;
+        ASSERT_EQ(boxes.calls.size(), 1) << c.name;
+        EXPECT_EQ(boxes.calls[0].seconds, c.expectedSeconds) << c.name;
+        EXPECT_EQ(log.lines, QStringList{QStringLiteral("! Zeile 1 Zeile 2")}) << c.name;
+    }
+}
+
+TEST(UnattendedPresenter, AttendedBoxesAndPromptsPassUnchanged)
+{
+    ScriptedPresenter boxes(MessageResult::Yes);
+    CollectingLog log;
+    UnattendedPresenter presenter(boxes, log);
+    EXPECT_EQ(presenter.showMessageBox(QStringLiteral("Frage"), MessageKind::Confirmation, B::Yes | B::No, 0),
+              MessageResult::Yes);
+    EXPECT_EQ(boxes.calls[0].seconds, 0);
+
+    struct AnsweringPrompt : TextPrompt
+    {
+        bool askText(const QString &, const QString &, bool, QString &text) override
+        {
+            text = QStringLiteral("geheim");
+            return true;
+        }
+    } person;
+    UnattendedTextPrompt prompt(person, presenter, log);
+    QString entry;
+    EXPECT_TRUE(prompt.askText(QStringLiteral("Password für Server"), QStringLiteral("?"), true, entry));
+    {
+        const UnattendedPresenter::Scope unattended(presenter);
+        entry.clear();
+        EXPECT_FALSE(prompt.askText(QStringLiteral("Password für Server"), QStringLiteral("?"), true, entry));
+        EXPECT_TRUE(entry.isEmpty());
+    }
+    EXPECT_EQ(log.lines, QStringList{QStringLiteral("! Password für Server: im automatischen Lauf fragt niemand, abgebrochen")});
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,6 +88,11 @@ TEST_F(SiteTest, SearchListsWhatTheRulesLetThroughFolderByFolder)
     write(QStringLiteral("zeta/z.html"));
     ASSERT_EQ(::mkfifo(path(QStringLiteral("pipe")).toUtf8().constData(), 0600), 0);
     ASSERT_TRUE(QFile::link(path(QStringLiteral("bilder")), path(QStringLiteral("bilder/zurueck"))));
+    // A name from an old archive in Latin-1: it must not become an entry under a mangled name.
+    const QByteArray latin1Name = QFile::encodeName(path(QString())) + "caf\xe9.html";
+    const int latin1File = ::open(latin1Name.constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(latin1File, 0);
+    ::close(latin1File);
 
     ProjectConfig &config = m_workspace.project().config;
     config.excludedFolders = {path(QStringLiteral("INTERN/"))};
@@ -101,11 +107,17 @@ TEST_F(SiteTest, SearchListsWhatTheRulesLetThroughFolderByFolder)
     EXPECT_LT(names().indexOf("..\\bilder\\logo.gif"), names().indexOf("..\\bilder\\groß\\Ölbild.jpg"));
     EXPECT_EQ(entry("..\\index.html").state, EntryState::StateChanged) << "the refresh marks new files to send";
     EXPECT_EQ(entry("..\\index.html").modifiedText, textforms::fileTimestamp(m_past));
-    EXPECT_TRUE(m_workspace.logBuffer().lines().join('\n').contains(QStringLiteral("verweist auf sich selbst")));
+    const QString log = m_workspace.logBuffer().lines().join('\n');
+    EXPECT_TRUE(log.contains(QStringLiteral("verweist auf sich selbst")));
+    EXPECT_TRUE(log.contains(QStringLiteral("! Übergangen, der Name ist kein UTF-8 (bitte umbenennen): ")
+                             + path(QStringLiteral("caf\\xE9.html"))))
+        << log.toStdString();
     const QString end = m_workspace.logBuffer().lines().constLast();
     EXPECT_TRUE(!sessionlog::isStamped(end) && end.contains(QStringLiteral(" Dateien überprüft in ")))
         << end.toStdString();
     EXPECT_EQ(m_search.filesSeen(), 7) << "excluded names count as seen, excluded folders are not entered";
+
+    ::unlink(latin1Name.constData()); // a name Qt cannot spell would stay behind in the temporary folder
 
     m_workspace.project().config.noRootFiles = true;
     m_workspace.fileList().reset({});
@@ -118,12 +130,21 @@ TEST_F(SiteTest, SearchCorrectsLetterCaseInsteadOfAddingAgain)
 {
     write(QStringLiteral("index.htm"));
     write(QStringLiteral("Bilder/a.gif"));
+    write(QStringLiteral("logo.gif"));
+    write(QStringLiteral("LOGO.gif"));
     m_workspace.fileList().reset({
         FileEntry{QStringLiteral("..\\Index.htm"), {}, {}, QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("x"), {}, EntryState::StateNone},
+        FileEntry{QStringLiteral("..\\logo.gif"), {}, {}, QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("x"), {}, EntryState::StateNone},
         FileEntry{QStringLiteral("..\\bilder\\A.GIF"), {}, {}, QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("x"), {}, EntryState::StateIgnore},
     });
     m_search.searchNewFiles(false);
-    EXPECT_EQ(names(), (QStringList{"..\\index.htm", "..\\Bilder\\a.gif"}));
+    EXPECT_EQ(names(), (QStringList{"..\\index.htm", "..\\logo.gif", "..\\Bilder\\a.gif"}));
+    // Both spellings exist: the entry keeps its file, and the other one is named.
+    EXPECT_TRUE(m_workspace.logBuffer().lines().join('\n').contains(
+        QStringLiteral("! Nicht in der Liste, der Name unterscheidet sich von ..\\logo.gif nur in der "
+                       "Groß-/Kleinschreibung: ")
+        + path(QStringLiteral("LOGO.gif"))))
+        << m_workspace.logBuffer().lines().join('\n').toStdString();
     EXPECT_EQ(entry("..\\index.htm").statusText, QStringLiteral("Schreibweise geändert"));
     EXPECT_EQ(entry("..\\index.htm").state, EntryState::StateChanged);
     EXPECT_TRUE(entry("..\\index.htm").sentText.isEmpty());

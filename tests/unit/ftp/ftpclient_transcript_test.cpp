@@ -379,7 +379,7 @@ TEST(FtpTranscript, PassiveReplyNamingAnotherAddressIsNotFollowed)
     EXPECT_EQ(result.bytes, 37);
     EXPECT_EQ(result.replyCode, 226);
     EXPECT_TRUE(session.lines.contains(QStringLiteral("-rw-r--r-- 1 a a 5 Jan 1 2024 x.txt")));
-    EXPECT_TRUE(session.lines.last().startsWith(QLatin1String("+ 37 Bytes empfangen  (")));
+    EXPECT_TRUE(session.lines.last().startsWith(QLatin1String("+ 37 empfangen  (")));
     EXPECT_TRUE(session.lines.last().endsWith(QLatin1String("/Sekunde)")));
     EXPECT_TRUE(session.server.waitForEnd()) << session.server.failures().join('\n').toStdString();
 }
@@ -439,7 +439,7 @@ TEST(FtpTranscript, UploadAndResumedDownloadThroughPassive)
     EXPECT_EQ(progressSum, content.size());
     EXPECT_EQ(lastCount, content.size());
     EXPECT_EQ(session.client.totalSent(), content.size());
-    EXPECT_TRUE(session.lines.last().startsWith(QLatin1String("+ 300.000 Bytes gesendet  (")));
+    EXPECT_TRUE(session.lines.last().startsWith(QLatin1String("+ 300.000 gesendet  (")));
 
     // Resume: the local file is cut to the first 100000 bytes and continued.
     const QString target = folder.filePath(QStringLiteral("zurueck.html"));

@@ -2,6 +2,7 @@
 #include "core/base/settingsstore.h"
 #include "core/transfer/sessionlog.h"
 #include "core/workspace/workspace.h"
+#include "support/recordingpresenter.h"
 #include "support/temporaryhome.h"
 
 #include <QDir>
@@ -73,19 +74,21 @@ TEST(SessionLog, SavesLogsOfMoreThanEighteenLinesAndNonEmptySendLists)
     workspace.clock = [&] { return now; };
     const QString folder = ProgramFolders::projectFolder(QStringLiteral("Seite"));
     const auto files = [&] { return QDir(folder).entryList(QDir::Files, QDir::Name); };
+    test::RecordingPresenter presenter;
+    Messages messages(presenter);
 
-    EXPECT_TRUE(workspace.saveLogFiles()) << "no project: nothing to do";
+    EXPECT_TRUE(workspace.saveLogFiles(messages)) << "no project: nothing to do";
     workspace.project().name = QStringLiteral("Seite");
     for (int i = 0; i < 18; ++i)
         workspace.writeToLog(QStringLiteral("+ Zeile"));
-    EXPECT_TRUE(workspace.saveLogFiles());
+    EXPECT_TRUE(workspace.saveLogFiles(messages));
     EXPECT_TRUE(files().isEmpty()) << "18 lines are not written";
     EXPECT_TRUE(workspace.logBuffer().isEmpty()) << "but cleared";
 
     for (int i = 0; i < 19; ++i)
         workspace.writeToLog(QStringLiteral("+ Zeile"));
     workspace.recordSentFile(sessionlog::sendListLine(true, now, true, QStringLiteral("/site/index.html")));
-    EXPECT_TRUE(workspace.saveLogFiles());
+    EXPECT_TRUE(workspace.saveLogFiles(messages));
     EXPECT_EQ(files(), (QStringList{"13-12-2026-09-05-07-042.ftplog", "13-12-2026-09-05-07-042.ftpsnd"}));
     QFile sent(folder + QStringLiteral("13-12-2026-09-05-07-042.ftpsnd"));
     ASSERT_TRUE(sent.open(QIODevice::ReadOnly));
@@ -93,6 +96,32 @@ TEST(SessionLog, SavesLogsOfMoreThanEighteenLinesAndNonEmptySendLists)
     EXPECT_TRUE(workspace.sentFileLines().isEmpty());
     EXPECT_EQ(sessionlog::sendListLine(false, now, false, QStringLiteral("x")),
               QStringLiteral("Client   13.12.2026 09:05:07  Mode :  Ascii x"));
+    EXPECT_TRUE(presenter.shown().isEmpty());
+}
+
+TEST(SessionLog, ALogThatCannotBeWrittenIsReportedAndKept)
+{
+    test::TemporaryHome home;
+    SettingsStore store(ProgramFolders::settingsFile());
+    Workspace workspace(store);
+    const QDateTime now(QDate(2026, 12, 13), QTime(9, 5, 7, 42));
+    workspace.clock = [&] { return now; };
+    workspace.project().name = QStringLiteral("Seite");
+    const QString folder = ProgramFolders::projectFolder(QStringLiteral("Seite"));
+    // A folder where the log file should go: no write can succeed, not even as root.
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("13-12-2026-09-05-07-042.ftplog")));
+    for (int i = 0; i < 19; ++i)
+        workspace.writeToLog(QStringLiteral("+ Zeile"));
+    workspace.recordSentFile(QStringLiteral("gesendet"));
+    test::RecordingPresenter presenter;
+    Messages messages(presenter);
+
+    EXPECT_FALSE(workspace.saveLogFiles(messages));
+    ASSERT_EQ(presenter.shown().size(), 1);
+    EXPECT_TRUE(presenter.shown().first().text.startsWith(QStringLiteral("Die Protokolldatei ") + folder))
+        << presenter.shown().first().text.toStdString();
+    EXPECT_EQ(workspace.logBuffer().count(), 19) << "the log stays for the next save";
+    EXPECT_EQ(workspace.sentFileLines().size(), 1) << "nothing after the failure is emptied";
 }
 
 } // namespace

@@ -263,11 +263,14 @@ TEST(UploadRunner, AServerReportingAnotherSizeFailsTheFileWithHostFileSize)
 {
     ScriptedFtpServer server(login() + backToLoginFolder() + QStringLiteral("C: TYPE I\nS: 200 I\n")
                              + stored(QStringLiteral("a.bin")) + QStringLiteral("C: SIZE a.bin\nS: 213 4999\n")
-                             + stored(QStringLiteral("b.bin")) + QStringLiteral("C: SIZE b.bin\nS: 213 5000\nIDLE\n"));
+                             + stored(QStringLiteral("b.bin")) + QStringLiteral("C: SIZE b.bin\nS: 213 5000\n")
+                             // Off by exactly 4 GiB: equal in the lower 32 bits, and still not the same size.
+                             + stored(QStringLiteral("c.bin")) + QStringLiteral("C: SIZE c.bin\nS: 213 4294972296\nIDLE\n"));
     Fixture f(server.port());
     f.workspace.project().config.hostFileSize = true;
     f.add(QStringLiteral("a.bin"), EntryState::StateAlwaysSend, 5000, QStringLiteral("alt"));
     f.add(QStringLiteral("b.bin"), EntryState::StateAlwaysSend, 5000, QStringLiteral("alt"));
+    f.add(QStringLiteral("c.bin"), EntryState::StateAlwaysSend, 5000, QStringLiteral("alt"));
     ChangeCheck(f.workspace.listUpdateContext(), f.messages).refreshStates();
 
     f.runner.uploadFileList(UploadSender::Upload);
@@ -277,6 +280,7 @@ TEST(UploadRunner, AServerReportingAnotherSizeFailsTheFileWithHostFileSize)
     EXPECT_TRUE(f.entry(QStringLiteral("a.bin"))->sentText.isEmpty());
     EXPECT_EQ(f.entry(QStringLiteral("b.bin"))->state, EntryState::StateAlwaysSend) << "always-send stays";
     EXPECT_EQ(f.entry(QStringLiteral("b.bin"))->sentText, kModified);
+    EXPECT_EQ(f.entry(QStringLiteral("c.bin"))->state, EntryState::StateTransferError);
     EXPECT_EQ(f.workspace.sentFileLines().size(), 1);
 }
 

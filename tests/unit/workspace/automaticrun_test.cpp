@@ -136,4 +136,38 @@ TEST_F(AutorunTest, ALockedProjectIsLeftAlone)
     EXPECT_TRUE(m_workspace.currentProject().isEmpty());
 }
 
+TEST(AutorunResultTest, OnlyARunWhereEverythingWentThroughCountsAsSuccess)
+{
+    // The exit code of loftwing-cli upload and run follows this: a failure must never read as 0.
+    struct Case
+    {
+        const char *name;
+        void (*change)(AutorunResult &);
+        bool wentThrough;
+    };
+    const Case cases[] = {
+        {"all sent and deleted", [](AutorunResult &) {}, true},
+        {"a failed send", [](AutorunResult &r) { r.counts.failed = 1; }, false},
+        {"a failed server deletion", [](AutorunResult &r) { r.counts.deleteFailed = 1; }, false},
+        {"jobs left when stopped", [](AutorunResult &r) { r.counts.notTried = 2; }, false},
+        {"deletions held back", [](AutorunResult &r) { r.counts.deletionsHeldBack = 30; }, false},
+        {"no login", [](AutorunResult &r) { r.counts.loggedIn = false; }, false},
+        {"list not saved", [](AutorunResult &r) { r.listSaved = false; }, false},
+        {"stopped", [](AutorunResult &r) { r.stopped = true; }, false},
+        {"nothing to do", [](AutorunResult &r) { r.hadWork = false; r.counts.loggedIn = false; r.listSaved = false; },
+         true},
+    };
+    for (const Case &c : cases) {
+        AutorunResult result;
+        result.projectAvailable = true;
+        result.hadWork = true;
+        result.listSaved = true;
+        result.counts.loggedIn = true;
+        result.counts.sent = 3;
+        result.counts.deleted = 1;
+        c.change(result);
+        EXPECT_EQ(result.allWentThrough(), c.wentThrough) << c.name;
+    }
+}
+
 } // namespace
