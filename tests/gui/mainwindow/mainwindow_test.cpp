@@ -1,7 +1,12 @@
+#include "core/base/mainwindowsettings.h"
 #include "core/base/programfolders.h"
 #include "core/base/settingskeys.h"
 #include "core/base/settingsstore.h"
+#include "core/base/windowplacement.h"
+#include "core/filelist/liststream.h"
+#include "core/projects/projectstore.h"
 #include "core/workspace/workspace.h"
+#include "gui/mainwindow/logpanel.h"
 #include "gui/mainwindow/mainactions.h"
 #include "gui/mainwindow/mainstatusbar.h"
 #include "gui/mainwindow/mainwindow.h"
@@ -13,7 +18,10 @@
 #include <QDir>
 #include <QFile>
 #include <QMenuBar>
+#include <QComboBox>
 #include <QProgressBar>
+#include <QSplitter>
+#include <QTemporaryDir>
 #include <QStatusTipEvent>
 
 #include <gtest/gtest.h>
@@ -88,6 +96,35 @@ TEST_F(MainWindowTest, ClosingAndReopeningKeepsPlacementAndMenuTicks)
     EXPECT_FALSE(checked(*window, "transferModeAuto"));
     EXPECT_FALSE(checked(*window, "showLog"));
     EXPECT_FALSE(window->actions().action(QStringLiteral("fileNamesAtPointer"))->isEnabled()) << "needs tooltips on";
+}
+
+TEST_F(MainWindowTest, StoredStartSettingsAndTheProjectsKeepAliveAreApplied)
+{
+    MainWindowSettings settings = MainWindowSettings::read(m_store);
+    settings.logPanelAlign = QStringLiteral("alTop");
+    settings.loadNoProjectAtStart = true;
+    settings.keepClientConnection = false;
+    ASSERT_TRUE(settings.write(m_store));
+    ASSERT_TRUE(WindowPlacement::write(m_store, settingskeys::Default, WindowPlacement::Minimized, QRect(30, 40, 900, 600)));
+    QTemporaryDir site;
+    ProjectStore projects(m_store);
+    ASSERT_TRUE(projects.create(QStringLiteral("Seite"),
+                                ProjectSettings::fromBytes("root=" + site.path().toUtf8() + "/\r\nnoop=true\r\n")));
+    ASSERT_TRUE(projects.writeList(QStringLiteral("Seite"), liststream::write({}, {})));
+    m_store.writeString(settingskeys::Default, QStringLiteral("LastAccount"), QStringLiteral("Seite"));
+
+    auto window = startWindow();
+    EXPECT_TRUE(window->isMinimized());
+    const auto *splitter = qobject_cast<QSplitter *>(window->logPanel()->parentWidget());
+    ASSERT_NE(splitter, nullptr);
+    EXPECT_EQ(splitter->indexOf(window->logPanel()), 0) << "the log panel stands on top";
+    EXPECT_EQ(window->projectList()->currentIndex(), -1) << "no project loaded, none shown";
+    EXPECT_TRUE(m_workspace.currentProject().isEmpty());
+
+    window->projectList()->setCurrentIndex(0);
+    emit window->projectList()->activated(0); // as a pick by the user
+    EXPECT_EQ(m_workspace.currentProject(), QStringLiteral("Seite"));
+    EXPECT_TRUE(checked(*window, "keepClientConnection")) << "the project's keep-alive setting ticks the menu";
 }
 
 TEST_F(MainWindowTest, HintsGoToTheStatusLineOnlyWhileSwitchedOn)
