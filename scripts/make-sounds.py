@@ -1,11 +1,16 @@
 #!/usr/bin/python3
-"""Writes the two sounds the program ships: data/Sounds/fehler.wav and data/Sounds/ok.wav.
+"""Writes the sounds the program ships into data/Sounds: the failure and success sounds and the
+four short sounds its message boxes open with, one per kind of box.
 
 Both are synthesised here from sine tones, so the output is the same on every run and nothing is
 taken from elsewhere: 22,050 Hz, mono, 16-bit PCM, the only kind every sound back end plays.
 
   fehler.wav  two falling tones (a fifth apart), slightly hoarse, for a failure
   ok.wav      three rising bell-like notes (C6, E6, G6) that ring into each other, for success
+  box-hinweis.wav   one soft bell note, for information
+  box-frage.wav     two rising notes, for a question
+  box-warnung.wav   two equal short notes, for a warning
+  box-fehler.wav    one low hoarse note, for an error
 
 Run it again after changing a tone: scripts/make-sounds.py [output folder]
 """
@@ -69,6 +74,19 @@ def ok_sound():
     return samples
 
 
+def box_sounds():
+    bell = ((1, 1.0), (2, 0.2))
+    hoarse = ((1, 1.0), (2, 0.35), (3, 0.2))
+    information = tone(880.00, 0.30, bell, attack=0.004, release=0.08, decay=8.0)  # A5
+    question = []
+    mix_at(question, tone(659.26, 0.18, bell, attack=0.004, release=0.05, decay=6.0), 0.0)  # E5
+    mix_at(question, tone(987.77, 0.26, bell, attack=0.004, release=0.08, decay=6.0), 0.12)  # B5
+    warning = tone(698.46, 0.10, hoarse) + silence(0.05) + tone(698.46, 0.14, hoarse, release=0.06)  # F5
+    error = tone(293.66, 0.30, hoarse, release=0.10)  # D4
+    return (("box-hinweis.wav", information + silence(0.02)), ("box-frage.wav", question + silence(0.02)),
+            ("box-warnung.wav", warning + silence(0.02)), ("box-fehler.wav", error + silence(0.02)))
+
+
 def write(path, samples):
     loudest = max(abs(value) for value in samples) or 1.0
     scale = PEAK * 32767 / loudest
@@ -83,7 +101,7 @@ def write(path, samples):
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "data", "Sounds")
     os.makedirs(folder, exist_ok=True)
-    for name, samples in (("fehler.wav", error_sound()), ("ok.wav", ok_sound())):
+    for name, samples in (("fehler.wav", error_sound()), ("ok.wav", ok_sound())) + box_sounds():
         path = os.path.join(folder, name)
         write(path, samples)
         print(f"{os.path.normpath(path)}: {os.path.getsize(path)} bytes, {len(samples) / RATE:.2f} s")

@@ -166,6 +166,7 @@ void MainWindow::buildWindow()
     installDefaultFiles(ProgramFolders::programFolder());
     m_soundPlayer = new SoundEffectPlayer(this);
     m_workspace.sounds().setPlayer(m_soundPlayer);
+    m_presenter->setSoundPlayer(m_soundPlayer);
     m_workspace.sounds().setTerminatingCheck([this] { return m_closed; });
 
     m_trayIcon = new QSystemTrayIcon(windowIcon(), this);

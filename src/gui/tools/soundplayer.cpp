@@ -48,7 +48,8 @@ void SoundEffectPlayer::play(const QString &file)
         effect = new QSoundEffect(m_device, this);
         // Loading runs in the background; play() before it has finished starts the sound as
         // soon as it is ready.
-        effect->setSource(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
+        effect->setSource(file.startsWith(QLatin1String(":/")) ? QUrl(QStringLiteral("qrc") + file)
+                                                              : QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
         m_effects.insert(file, effect);
     }
     effect->play();

@@ -14,6 +14,8 @@ int DialogMessagePresenter::showMessageBox(const QString &text, MessageKind kind
                                            MessageButtons buttons, int seconds)
 {
     MessageBoxDialog dialog(m_owner, m_applicationTitle, text, kind, buttons, seconds);
+    if (m_soundPlayer)
+        dialog.setOpeningSound([player = m_soundPlayer, file = boxSoundFile(kind)] { player->play(file); });
     return dialog.exec();
 }
 

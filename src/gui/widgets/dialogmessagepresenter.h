@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/messages.h"
+#include "core/tools/sounds.h"
 #include "gui/widgets/messageboxdialog.h"
 
 #include <QPointer>
@@ -19,7 +20,11 @@ public:
     int showMessageBox(const QString &text, MessageKind kind, MessageButtons buttons,
                        int seconds) override;
 
+    // Plays each box's kind sound; without a player the boxes beep.
+    void setSoundPlayer(SoundPlayer *player) { m_soundPlayer = player; }
+
 private:
+    SoundPlayer *m_soundPlayer = nullptr;
     QPointer<QWidget> m_owner;
     QString m_applicationTitle;
 };

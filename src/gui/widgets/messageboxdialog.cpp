@@ -43,12 +43,6 @@ QStyle::StandardPixmap kindIcon(MessageKind kind)
     return QStyle::SP_MessageBoxWarning;
 }
 
-// Every kind has its sound; until the program's own sounds exist, the system beep stands in.
-void playKindSound(MessageKind)
-{
-    QApplication::beep();
-}
-
 QScreen *screenFor(const QWidget *owner)
 {
     QScreen *screen = owner ? owner->screen() : nullptr;
@@ -186,7 +180,10 @@ void MessageBoxDialog::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    playKindSound(m_kind);
+    if (m_openingSound)
+        m_openingSound();
+    else
+        QApplication::beep();
     if (m_autoCloseSeconds > 0)
         m_autoCloseTimer.start();
 }
@@ -204,6 +201,23 @@ int showMessageBox(QWidget *owner, const QString &text, MessageKind kind, Messag
     MessageBoxDialog dialog(owner, QString::fromUtf16(kMessageBoxApplicationTitle), text, kind,
                             buttons, seconds);
     return dialog.exec();
+}
+
+QString boxSoundFile(MessageKind kind)
+{
+    switch (kind) {
+    case MessageKind::Information:
+        return QStringLiteral(":/boxsounds/box-hinweis.wav");
+    case MessageKind::Confirmation:
+        return QStringLiteral(":/boxsounds/box-frage.wav");
+    case MessageKind::Warning:
+        return QStringLiteral(":/boxsounds/box-warnung.wav");
+    case MessageKind::Error:
+        return QStringLiteral(":/boxsounds/box-fehler.wav");
+    case MessageKind::Other:
+        break;
+    }
+    return {};
 }
 
 } // namespace loftwing

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -34,6 +35,8 @@ public:
     int autoCloseSeconds() const { return m_autoCloseSeconds; }
     QString text() const { return m_text; }
     MessageButtons buttons() const { return m_buttons; }
+    // What sounds when the box opens; without it the system beep stands in.
+    void setOpeningSound(std::function<void()> sound) { m_openingSound = std::move(sound); }
 
 public slots:
     // Ends the box with result OK once its time is up.
@@ -55,7 +58,11 @@ private:
     MessageButtons m_buttons;
     int m_autoCloseSeconds;
     QTimer m_autoCloseTimer;
+    std::function<void()> m_openingSound;
 };
+
+// The sound a box of the kind opens with, as a resource path; empty for a kind without one.
+QString boxSoundFile(MessageKind kind);
 
 // Shows a message box over owner, waits for the answer and returns it.
 int showMessageBox(QWidget *owner, const QString &text, MessageKind kind, MessageButtons buttons,

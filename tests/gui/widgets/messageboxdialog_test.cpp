@@ -1,5 +1,8 @@
 #include "gui/widgets/messageboxdialog.h"
 
+#include "gui/widgets/defaultfiles.h"
+#include "gui/widgets/dialogmessagepresenter.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,6 +12,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -153,6 +158,29 @@ TEST(MessageBoxDialog, CtrlCCopiesTheBoxAsText)
               messagebox::clipboardText(QStringLiteral("Loftwing  :    Warnung !"),
                                         QStringLiteral("Die Datei fehlt."), B::Yes | B::No));
     EXPECT_TRUE(box.dialog.isVisible());
+}
+
+TEST(MessageBoxDialog, EachKindOpensWithItsOwnSound)
+{
+    QTemporaryDir programFolder;
+    installDefaultFiles(programFolder.path()); // registers the program's resources
+    QSet<QString> files;
+    for (MessageKind kind : {MessageKind::Information, MessageKind::Confirmation, MessageKind::Warning, MessageKind::Error}) {
+        const QString file = boxSoundFile(kind);
+        EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
+        files.insert(file);
+    }
+    EXPECT_EQ(files.size(), 4) << "one sound per kind";
+
+    struct RecordingPlayer : SoundPlayer
+    {
+        void play(const QString &file) override { played.append(file); }
+        QStringList played;
+    } player;
+    DialogMessagePresenter presenter(nullptr);
+    presenter.setSoundPlayer(&player);
+    presenter.showMessageBox(QStringLiteral("Gesendet"), MessageKind::Information, {}, 1);
+    EXPECT_EQ(player.played, QStringList{boxSoundFile(MessageKind::Information)});
 }
 
 } // namespace
