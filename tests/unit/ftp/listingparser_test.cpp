@@ -38,6 +38,7 @@ void PrintTo(const LineCase &lineCase, std::ostream *os)
 // A DOS line with its name starting in column 40.
 QString dosLine(const QString &front, const QString &name)
 {
+    EXPECT_LT(front.size(), 39) << front.toStdString();
     return front.leftJustified(39, u' ') + name;
 }
 
@@ -172,7 +173,7 @@ const DosCase kDosLines[] = {
      false},
     {"name keeps its blanks", "05-01-07  09:15PM                 2048", " a b.gif ", Outcome::Entry,
      "01.05.2007-21:15", "2.048", 2048, false},
-    {"midnight and a four-digit year", "12-31-1999  12:05AM                   10", "alt.txt", Outcome::Entry,
+    {"midnight and a four-digit year", "12-31-1999  12:05AM                 10", "alt.txt", Outcome::Entry,
      "31.12.1999-00:05", "10", 10, false},
     {"noon", "01-15-07  12:30PM                   10", "mittag.txt", Outcome::Entry, "15.01.2007-12:30", "10", 10,
      false},
@@ -189,7 +190,7 @@ const DosCase kDosLines[] = {
 INSTANTIATE_TEST_SUITE_P(Dos, DosLineCatalogue, testing::ValuesIn(kDosLines));
 
 // Lines pyftpdlib sent for a folder on 13 December 2026 (a file of March 2025, a link, a folder
-// with an umlaut).
+// with an umlaut), and a line with the numeric owner and wider columns that vsftpd writes.
 TEST(ListingLineCatalogue, LinesFromPyftpdlib)
 {
     const ListingReference reference{2026, QDate(2026, 12, 13), QTimeZone::utc()};
@@ -200,7 +201,8 @@ TEST(ListingLineCatalogue, LinesFromPyftpdlib)
          "link -> über uns", "13.12.2026-13:01", "9", 9, "rwx rwx rwx", false, true},
         {"folder", "drwxr-xr-x   2 root     root         4096 Dec 13 13:01 über uns", Outcome::Entry, "über uns",
          "13.12.2026-13:01", "4.096", 4096, "rwx r-x r-x", true, false},
-        {"vsftpd's form", "-rw-r--r--    1 0        0            1234 Dec 01 09:30 a.txt", Outcome::Entry, "a.txt",
+        {"numeric owner and group", "-rw-r--r--    1 0        0            1234 Dec 01 09:30 a.txt", Outcome::Entry,
+         "a.txt",
          "01.12.2026-09:30", "1.234", 1234, "rw- r-- r--", false, false},
     };
     for (const LineCase &lineCase : cases) {
