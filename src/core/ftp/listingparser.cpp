@@ -14,6 +14,7 @@ namespace loftwing::ftp {
 
 namespace {
 
+using namespace Qt::StringLiterals;
 using Outcome = ParsedListingLine::Outcome;
 
 // The month words of UNIX listings: English first, then German. A word found earlier in this
@@ -43,25 +44,31 @@ int monthWordIndex(char16_t a, char16_t b, char16_t c)
     return -1;
 }
 
-// The position of the blank in front of the month word that decides the date, or -1.
-qsizetype findMonthWord(QStringView line)
+// True when text is word (given in lower case), letters A to Z compared without their case.
+bool sameWord(QStringView text, QLatin1StringView word)
 {
-    qsizetype best = -1;
-    int bestIndex = int(kMonthWords.size());
-    const char16_t *const text = line.utf16();
-    for (qsizetype i = 0; i + 4 < line.size(); ++i) {
-        if (text[i] != kBlank || text[i + 4] != kBlank)
-            continue;
-        const int index = monthWordIndex(lowerLatinLetter(text[i + 1]), lowerLatinLetter(text[i + 2]),
-                                         lowerLatinLetter(text[i + 3]));
-        if (index >= 0 && index < bestIndex) {
-            best = i;
-            bestIndex = index;
-            if (index == 0)
-                break;
-        }
+    if (text.size() != word.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (lowerLatinLetter(text[i].unicode()) != word[i].unicode())
+            return false;
     }
-    return best;
+    return true;
+}
+
+bool startsWithWord(QStringView text, QLatin1StringView word)
+{
+    return text.size() >= word.size() && sameWord(text.left(word.size()), word);
+}
+
+// The month (1 to 12) of a month field by its first three letters, 13 when it names none.
+int monthOfField(QStringView field)
+{
+    if (field.size() < 3)
+        return 13;
+    const int index = monthWordIndex(field[0].toLower().unicode(), field[1].toLower().unicode(),
+                                     field[2].toLower().unicode());
+    return index < 0 ? 13 : index % 12 + 1;
 }
 
 bool isDigit(QChar c)
@@ -98,6 +105,16 @@ void appendTwoDigits(QString &text, int value)
 {
     text += QChar(u'0' + value / 10 % 10);
     text += QChar(u'0' + value % 10);
+}
+
+void appendYear(QString &text, int year)
+{
+    if (year >= 1000 && year <= 9999) {
+        appendTwoDigits(text, year / 100);
+        appendTwoDigits(text, year % 100);
+    } else {
+        text += QString::number(year);
+    }
 }
 
 // "dd.mm.yyyy-hh:nn".
@@ -138,14 +155,20 @@ QString permissionGroups(QStringView line)
             continue;
         reduced[size_t(length++)] = line[i].unicode();
     }
-    QString text;
-    text.reserve(11);
+    std::array<char16_t, 11> groups{};
+    qsizetype size = 0;
     for (qsizetype i = 1; i < length; ++i) {
         if (i == 4 || i == 7)
-            text += kBlank;
-        text += QChar(reduced[size_t(i)]);
+            groups[size_t(size++)] = kBlank;
+        groups[size_t(size++)] = reduced[size_t(i)];
     }
-    return text;
+    // The lines of a listing mostly share a few permission texts: the last one is kept and
+    // shared rather than made again.
+    thread_local QString last;
+    const QStringView text(groups.data(), size);
+    if (text != QStringView(last))
+        last = text.toString();
+    return last;
 }
 
 // The date's year moved back one when the date lies after today.
@@ -160,58 +183,82 @@ void correctYear(QString &dateText, const ListingReference &reference)
     const QDate date(*year, *month, *day);
     if (!date.isValid() || date <= reference.today)
         return;
-    dateText = text.left(6).toString() + QString::number(reference.year - 1) + text.mid(10).toString();
+    QString corrected;
+    corrected.reserve(dateText.size());
+    corrected += text.left(6);
+    appendYear(corrected, reference.year - 1);
+    corrected += text.mid(10);
+    dateText = corrected;
 }
 
 ParsedListingLine parseUnixLine(QStringView line, const ListingReference &reference)
 {
     ParsedListingLine result;
-    const qsizetype monthAt = findMonthWord(line);
-    if (monthAt < 0) {
+    // The runs of non-blanks, found in one pass.
+    struct Span
+    {
+        qsizetype start;
+        qsizetype end;
+    };
+    QVarLengthArray<Span, 24> tokens;
+    const qsizetype length = line.size();
+    const char16_t *const text = line.utf16();
+    for (qsizetype i = 0; i < length;) {
+        while (i < length && text[i] == kBlank)
+            ++i;
+        const qsizetype start = i;
+        while (i < length && text[i] != kBlank)
+            ++i;
+        if (i > start)
+            tokens.append({start, i});
+    }
+
+    // The date: the month word with a blank on both sides that comes first in the word table
+    // (then first in the line) decides.
+    qsizetype month = -1;
+    int monthIndex = int(kMonthWords.size());
+    for (qsizetype t = 0; t < tokens.size(); ++t) {
+        const Span &token = tokens[t];
+        if (token.end - token.start != 3 || token.start == 0 || token.end == length)
+            continue;
+        const char16_t firstLetter = lowerLatinLetter(text[token.start]);
+        if (firstLetter < u'a' || firstLetter > u'z')
+            continue; // every month word begins with a letter from a to z
+        const int index =
+            monthWordIndex(firstLetter, lowerLatinLetter(text[token.start + 1]), lowerLatinLetter(text[token.start + 2]));
+        if (index >= 0 && index < monthIndex) {
+            month = t;
+            monthIndex = index;
+            if (index == 0)
+                break;
+        }
+    }
+    if (month < 0) {
         result.outcome = Outcome::Unrecognised;
         return result;
     }
-    // Over the blank after the month word, the day, the blanks and the year or time.
-    qsizetype position = monthAt + 4;
-    const qsizetype end = line.size();
-    while (position < end && line[position] == kBlank)
-        ++position;
-    while (position < end && line[position] != kBlank)
-        ++position;
-    while (position < end && line[position] == kBlank)
-        ++position;
-    while (position < end && line[position] != kBlank)
-        ++position;
 
-    QStringView nameCandidate = line.mid(position);
-    while (!nameCandidate.isEmpty() && nameCandidate.front() == kBlank)
-        nameCandidate = nameCandidate.mid(1);
-
-    // The fields of the part before the name; only the last four are read.
-    QVarLengthArray<QStringView, 16> fields;
-    qsizetype start = -1;
-    for (qsizetype i = 0; i <= position; ++i) {
-        const bool blank = i == position || line[i] == kBlank;
-        if (blank && start >= 0) {
-            fields.append(line.mid(start, i - start));
-            start = -1;
-        } else if (!blank && start < 0) {
-            start = i;
-        }
-    }
+    // The two fields after the month word are the day and the year or time; everything after
+    // them is the name, inner and trailing blanks included. Fields are counted from there back.
+    const qsizetype frontCount = std::min<qsizetype>(month + 3, tokens.size());
+    const QStringView nameCandidate =
+        month + 3 < tokens.size() ? line.mid(tokens[month + 3].start) : QStringView();
+    const auto field = [&](qsizetype fromEnd) {
+        const Span &token = tokens[frontCount - fromEnd];
+        return line.mid(token.start, token.end - token.start);
+    };
 
     ListingEntry &entry = result.entry;
     entry.isFolder = line.front() == u'd';
     entry.isLink = line.front() == u'l';
     entry.attributes = permissionGroups(line);
-    if (fields.size() + 1 < 7)
+    if (frontCount + 1 < 7)
         return result; // names nothing: skipped
 
-    const qsizetype count = fields.size();
-    const QStringView yearOrTime = fields[count - 1];
-    const QStringView day = fields[count - 2];
-    const QStringView month = fields[count - 3];
-    const QStringView size = fields[count - 4];
+    const QStringView yearOrTime = field(1);
+    const QStringView day = field(2);
+    const QStringView monthField = field(3);
+    const QStringView size = field(4);
 
     entry.name = nameCandidate.toString();
     entry.size = readCount(size).value_or(0);
@@ -223,9 +270,10 @@ ParsedListingLine parseUnixLine(QStringView line, const ListingReference &refere
         date += u'0';
     date += day;
     date += u'.';
-    date += textforms::monthNumber(month.left(3).toString());
+    appendTwoDigits(date, monthOfField(monthField));
+    date += u'.';
     if (yearOrTime.contains(u':')) {
-        date += QString::number(reference.year);
+        appendYear(date, reference.year);
         date += u'-';
         date += yearOrTime;
     } else {
@@ -279,9 +327,9 @@ QString dosDateText(QStringView dateField, QStringView timeField, int referenceY
     int addHours = -1; // -1: a 24-hour time
     if (time.size() > 2) {
         const QStringView suffix = time.right(2);
-        if (suffix.compare(u"AM", Qt::CaseInsensitive) == 0)
+        if (sameWord(suffix, "am"_L1))
             addHours = 0;
-        else if (suffix.compare(u"PM", Qt::CaseInsensitive) == 0)
+        else if (sameWord(suffix, "pm"_L1))
             addHours = 12;
         if (addHours >= 0)
             time.chop(2);
@@ -375,8 +423,49 @@ QString permissionGroupsOfMode(QStringView mode)
     return text;
 }
 
+// The UTC offsets of a zone, remembered from one transition to the next: the lines of one
+// listing mostly fall between the same two transitions.
+class ZoneOffsets
+{
+public:
+    explicit ZoneOffsets(const QTimeZone &zone) : m_zone(zone) {}
+
+    int offsetAt(qint64 utcSeconds)
+    {
+        if (utcSeconds >= m_validFrom && utcSeconds < m_validTo)
+            return m_offset;
+        const QDateTime at = QDateTime::fromSecsSinceEpoch(utcSeconds, Qt::UTC);
+        m_offset = m_zone.offsetFromUtc(at);
+        m_validFrom = std::numeric_limits<qint64>::min();
+        m_validTo = std::numeric_limits<qint64>::max();
+        if (m_zone.hasTransitions()) {
+            const QTimeZone::OffsetData before = m_zone.previousTransition(at.addSecs(1));
+            const QTimeZone::OffsetData after = m_zone.nextTransition(at);
+            if (before.atUtc.isValid())
+                m_validFrom = before.atUtc.toSecsSinceEpoch();
+            if (after.atUtc.isValid())
+                m_validTo = after.atUtc.toSecsSinceEpoch();
+            if (!before.atUtc.isValid() || !after.atUtc.isValid()) {
+                // Without both ends known, only this very second is certain.
+                m_validFrom = utcSeconds;
+                m_validTo = utcSeconds + 1;
+            }
+        }
+        return m_offset;
+    }
+
+private:
+    QTimeZone m_zone;
+    qint64 m_validFrom = 1;
+    qint64 m_validTo = 0;
+    int m_offset = 0;
+};
+
+constexpr qint64 kUnixEpochJulianDay = 2440588;
+constexpr qint64 kSecondsPerDay = 86400;
+
 // "YYYYMMDDHHMMSS" (fractions ignored), a UTC time, as the date text of the zone.
-QString machineTimeText(QStringView value, const QTimeZone &zone)
+QString machineTimeText(QStringView value, ZoneOffsets &offsets)
 {
     if (value.size() < 14)
         return {};
@@ -392,9 +481,13 @@ QString machineTimeText(QStringView value, const QTimeZone &zone)
     const QTime time(*hour, *minute, *second == 60 ? 59 : *second);
     if (!date.isValid() || !time.isValid())
         return {};
-    const QDateTime local = QDateTime(date, time, Qt::UTC).toTimeZone(zone);
-    return dateTimeText(local.date().day(), local.date().month(), local.date().year(), local.time().hour(),
-                        local.time().minute());
+    const qint64 utc = (date.toJulianDay() - kUnixEpochJulianDay) * kSecondsPerDay + time.msecsSinceStartOfDay() / 1000;
+    const qint64 local = utc + offsets.offsetAt(utc);
+    const qint64 localDays = local >= 0 ? local / kSecondsPerDay : (local - kSecondsPerDay + 1) / kSecondsPerDay;
+    const QDate localDate = QDate::fromJulianDay(localDays + kUnixEpochJulianDay);
+    const int secondOfDay = int(local - localDays * kSecondsPerDay);
+    return dateTimeText(localDate.day(), localDate.month(), localDate.year(), secondOfDay / 3600,
+                        secondOfDay / 60 % 60);
 }
 
 template <typename ParseLine>
@@ -403,6 +496,8 @@ ListingReadResult readLines(const QByteArray &listing, qsizetype shortest, Parse
     ListingReadResult result;
     const char *const data = listing.constData();
     const qsizetype size = listing.size();
+    result.entries.reserve(size / 64 + 1);
+    QString line; // reused from line to line
     qsizetype start = 0;
     while (start < size) {
         qsizetype end = start;
@@ -415,8 +510,14 @@ ListingReadResult readLines(const QByteArray &listing, qsizetype shortest, Parse
         const qsizetype next = end + (end + 1 < size && data[end] == '\r' && data[end + 1] == '\n' ? 2 : 1);
         // A line is never shorter in bytes than in characters.
         if (length >= shortest) {
-            const QByteArray bytes = QByteArray::fromRawData(data + start, length);
-            const QString line = ascii ? QString::fromLatin1(bytes) : decodeReplyLine(bytes);
+            if (ascii) {
+                line.resize(length);
+                char16_t *const characters = reinterpret_cast<char16_t *>(line.data());
+                for (qsizetype i = 0; i < length; ++i)
+                    characters[i] = static_cast<unsigned char>(data[start + i]);
+            } else {
+                line = decodeReplyLine(QByteArray::fromRawData(data + start, length));
+            }
             if (line.size() >= shortest) {
                 ParsedListingLine parsed = parseLine(QStringView(line));
                 switch (parsed.outcome) {
@@ -456,7 +557,9 @@ ParsedListingLine parseListingLine(QStringView line, const ListingReference &ref
     return result;
 }
 
-ParsedListingLine parseMachineListingLine(QStringView line, const ListingReference &reference)
+namespace {
+
+ParsedListingLine parseFactLine(QStringView line, ZoneOffsets &offsets)
 {
     ParsedListingLine result;
     const qsizetype space = line.indexOf(kBlank);
@@ -479,30 +582,30 @@ ParsedListingLine parseMachineListingLine(QStringView line, const ListingReferen
             continue;
         const QStringView key = fact.left(equals);
         const QStringView value = fact.mid(equals + 1);
-        if (key.compare(u"type", Qt::CaseInsensitive) == 0) {
+        if (sameWord(key, "type"_L1)) {
             typed = true;
-            if (value.compare(u"dir", Qt::CaseInsensitive) == 0) {
+            if (sameWord(value, "dir"_L1)) {
                 entry.isFolder = true;
-            } else if (value.compare(u"cdir", Qt::CaseInsensitive) == 0) {
+            } else if (sameWord(value, "cdir"_L1)) {
                 entry.isFolder = true;
                 entry.name = QStringLiteral(".");
-            } else if (value.compare(u"pdir", Qt::CaseInsensitive) == 0) {
+            } else if (sameWord(value, "pdir"_L1)) {
                 entry.isFolder = true;
                 entry.name = QStringLiteral("..");
-            } else if (value.startsWith(u"OS.unix=slink", Qt::CaseInsensitive)
-                       || value.startsWith(u"OS.unix=symlink", Qt::CaseInsensitive)) {
+            } else if (startsWithWord(value, "os.unix=slink"_L1)
+                       || startsWithWord(value, "os.unix=symlink"_L1)) {
                 entry.isLink = true;
             }
-        } else if (key.compare(u"size", Qt::CaseInsensitive) == 0) {
+        } else if (sameWord(key, "size"_L1)) {
             if (const std::optional<qint64> size = readCount(value)) {
                 entry.size = *size;
                 entry.sizeText = textforms::sizeText(quint64(*size));
             }
-        } else if (key.compare(u"modify", Qt::CaseInsensitive) == 0) {
-            entry.dateText = machineTimeText(value, reference.zone);
-        } else if (key.compare(u"unique", Qt::CaseInsensitive) == 0) {
+        } else if (sameWord(key, "modify"_L1)) {
+            entry.dateText = machineTimeText(value, offsets);
+        } else if (sameWord(key, "unique"_L1)) {
             entry.unique = value.toString();
-        } else if (key.compare(u"UNIX.mode", Qt::CaseInsensitive) == 0) {
+        } else if (sameWord(key, "unix.mode"_L1)) {
             entry.attributes = permissionGroupsOfMode(value);
         }
     }
@@ -517,6 +620,14 @@ ParsedListingLine parseMachineListingLine(QStringView line, const ListingReferen
     return result;
 }
 
+} // namespace
+
+ParsedListingLine parseMachineListingLine(QStringView line, const ListingReference &reference)
+{
+    ZoneOffsets offsets(reference.zone);
+    return parseFactLine(line, offsets);
+}
+
 ListingReadResult readListing(const QByteArray &listing, const ListingReference &reference)
 {
     return readLines(listing, kShortestListingLine,
@@ -525,7 +636,8 @@ ListingReadResult readListing(const QByteArray &listing, const ListingReference 
 
 ListingReadResult readMachineListing(const QByteArray &listing, const ListingReference &reference)
 {
-    return readLines(listing, 1, [&reference](QStringView line) { return parseMachineListingLine(line, reference); });
+    ZoneOffsets offsets(reference.zone);
+    return readLines(listing, 1, [&offsets](QStringView line) { return parseFactLine(line, offsets); });
 }
 
 QString isoDateText(const QString &dateText)

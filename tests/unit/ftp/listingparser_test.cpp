@@ -246,6 +246,20 @@ TEST(MachineListingCatalogue, TimesAreShownInTheGivenZone)
               QStringLiteral("10.03.2007-15:05"));
     EXPECT_EQ(parseMachineListingLine(u"type=file;modify=20070710140500; a", berlin).entry.dateText,
               QStringLiteral("10.07.2007-16:05"));
+
+    // One listing across both changes of the year and before 1970: each line with its own offset.
+    const ListingReadResult listing = readMachineListing("type=file;modify=20070310140500; a\r\n"
+                                                         "type=file;modify=20070710140500; b\r\n"
+                                                         "type=file;modify=20071110140500; c\r\n"
+                                                         "type=file;modify=20070325005959; d\r\n"
+                                                         "type=file;modify=20070325010000; e\r\n"
+                                                         "type=file;modify=19691231233000; f\r\n",
+                                                         berlin);
+    QStringList dates;
+    for (const ListingEntry &entry : listing.entries)
+        dates.append(entry.dateText);
+    EXPECT_EQ(dates, (QStringList{"10.03.2007-15:05", "10.07.2007-16:05", "10.11.2007-15:05", "25.03.2007-01:59",
+                                  "25.03.2007-03:00", "01.01.1970-00:30"}));
 }
 
 TEST(ListingReading, SplitsLinesSkipsShortOnesAndDecodes)
