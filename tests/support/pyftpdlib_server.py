@@ -18,6 +18,7 @@ without a name it hits every file:
                        try to lead out of a download's target ("../x", "a/b", "..", a name with a
                        line break, one with an escape character) besides one harmless file;
                        RETR of any name sends the six bytes "boese\n"
+  no-mlst              neither MLST nor MLSD: FEAT does not name MLST, so clients list with LIST
   slow                 every reply after the greeting delayed by --delay-ms
 """
 
@@ -32,7 +33,7 @@ from pyftpdlib.handlers import DTPHandler, FTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
 
 KINDS = ("refuse-stor", "drop-data", "drop-control", "size-lie", "refuse-mkd", "drop-on-retr", "slow",
-         "hostile-list")
+         "hostile-list", "no-mlst")
 
 # The made-up root folder of hostile-list: (type, name).
 HOSTILE_ENTRIES = [
@@ -88,6 +89,8 @@ def add_faults(base, faults, delay_ms):
 
     class FaultyHandler(base):
         dtp_handler = DroppingDTP
+        if "no-mlst" in faults:
+            proto_cmds = {name: value for name, value in base.proto_cmds.items() if name not in ("MLST", "MLSD")}
 
         def respond(self, resp, *args, **kwargs):
             if "slow" in faults and not resp.startswith("220"):

@@ -161,14 +161,22 @@ TEST(CliClient, GetContinuesAPartialFile)
     EXPECT_EQ(filesBelow(target.path()), (QMap<QString, QByteArray>{{"gross.bin", whole}}));
 }
 
-TEST(CliClient, HostileNamesNeverLeaveTheTarget)
+// With MLSD and, where the server offers no MLST, with LIST.
+class HostileListing : public testing::TestWithParam<const char *>
 {
-    ServerSite site(QStringLiteral("hostile-list"));
+};
+
+TEST_P(HostileListing, NamesNeverLeaveTheTarget)
+{
+    ServerSite site(QString::fromLatin1(GetParam()));
     SKIP_WITHOUT_SERVER(site);
     QTemporaryDir outer;
     const QString target = outer.filePath("ziel");
-    const CliResult fetched = site.cli({"get", kProject, "/", target});
+    const CliResult fetched = site.cli({"get", kProject, "/", target, "--verbose"});
     EXPECT_EQ(fetched.exitCode, 1) << fetched.out.toStdString() << fetched.err.toStdString();
+    const bool machineListing = !QString::fromLatin1(GetParam()).contains(QLatin1String("no-mlst"));
+    EXPECT_TRUE(fetched.out.contains(machineListing ? QStringLiteral("> MLSD") : QStringLiteral("> LIST")))
+        << fetched.out.toStdString();
     // Only the harmless file, and "neue", the part of "neue\nzeile" before its line break.
     EXPECT_EQ(QDir(outer.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"ziel"});
@@ -180,5 +188,10 @@ TEST(CliClient, HostileNamesNeverLeaveTheTarget)
     EXPECT_TRUE(shown.contains(QStringLiteral("farbe\\x1b[31m"))) << shown.toStdString();
     EXPECT_FALSE(shown.contains(QChar(0x1b)));
 }
+
+INSTANTIATE_TEST_SUITE_P(Listings, HostileListing, testing::Values("hostile-list", "hostile-list,no-mlst"),
+                         [](const testing::TestParamInfo<const char *> &info) {
+                             return info.index == 0 ? std::string("Mlsd") : std::string("List");
+                         });
 
 } // namespace
