@@ -1,10 +1,10 @@
 // The server side of a project from the command line: the parsed listing of a server folder
 // (ls) and the download of a file or a whole folder tree (get).
+#include "cli/clitextprompt.h"
 #include "cli/commandline.h"
 #include "cli/context.h"
 #include "cli/output.h"
 #include "core/base/textforms.h"
-#include "core/base/textprompt.h"
 #include "core/client/downloadpaths.h"
 #include "core/client/remotedownload.h"
 #include "core/client/remotefolderreader.h"
@@ -24,21 +24,10 @@ namespace loftwing::cli {
 
 namespace {
 
-class SilentTextPrompt : public TextPrompt
-{
-public:
-    bool askText(const QString &caption, const QString &, bool, QString &) override
-    {
-        err() << caption << QStringLiteral(": loftwing-cli fragt nicht nach; mit \"set NAME --password-stdin\" speichern")
-              << Qt::endl;
-        return false;
-    }
-};
-
 // A logged-in session with the named project's settings, or the exit code why there is none.
 struct ServerSession
 {
-    SilentTextPrompt prompt;
+    CliTextPrompt prompt;
     std::unique_ptr<SessionAssembly> assembly;
     int failure = exitcode::Success;
 
