@@ -18,6 +18,7 @@ without a name it hits every file:
                        try to lead out of a download's target ("../x", "a/b", "..", a name with a
                        line break, one with an escape character) besides one harmless file;
                        RETR of any name sends the six bytes "boese\n"
+  short-retr[@path]    RETR sends the first half of the file and reports success (226)
   no-mlst              neither MLST nor MLSD: FEAT does not name MLST, so clients list with LIST
   slow                 every reply after the greeting delayed by --delay-ms
 """
@@ -33,7 +34,7 @@ from pyftpdlib.handlers import DTPHandler, FTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
 
 KINDS = ("refuse-stor", "drop-data", "drop-control", "size-lie", "refuse-mkd", "drop-on-retr", "slow",
-         "hostile-list", "no-mlst")
+         "hostile-list", "no-mlst", "short-retr")
 
 # The made-up root folder of hostile-list: (type, name).
 HOSTILE_ENTRIES = [
@@ -132,6 +133,11 @@ def add_faults(base, faults, delay_ms):
                 return None
             if "hostile-list" in faults:
                 self.push_dtp_data(HOSTILE_BYTES, isproducer=False, cmd="RETR")
+                return file
+            if hits("short-retr", file) and self.fs.isfile(file):
+                with open(file, "rb") as source:
+                    data = source.read()
+                self.push_dtp_data(data[: len(data) // 2], isproducer=False, cmd="RETR")
                 return file
             return super().ftp_RETR(file)
 

@@ -161,6 +161,22 @@ TEST(CliClient, GetContinuesAPartialFile)
     EXPECT_EQ(filesBelow(target.path()), (QMap<QString, QByteArray>{{"gross.bin", whole}}));
 }
 
+TEST(CliClient, AShortDownloadIsNotPutInPlace)
+{
+    // The server sends half of gross.bin and reports success; the listing said how big it is.
+    ServerSite site(QStringLiteral("short-retr@gross.bin"));
+    SKIP_WITHOUT_SERVER(site);
+    QTemporaryDir target;
+    writeFile(target.filePath("gross.bin"), "die alte Fassung");
+    const CliResult fetched = site.cli({"get", kProject, "/www/Bilder/gross.bin", target.path()});
+    EXPECT_EQ(fetched.exitCode, 1) << fetched.out.toStdString() << fetched.err.toStdString();
+    EXPECT_TRUE(fetched.err.contains(QStringLiteral("! Download unvollständig (150000 von 300000 Bytes)")))
+        << fetched.err.toStdString();
+    const QByteArray whole = siteFiles().value("Bilder/gross.bin");
+    EXPECT_EQ(filesBelow(target.path()), (QMap<QString, QByteArray>{{"gross.bin", "die alte Fassung"},
+                                                                     {"gross.bin.loftwing-part", whole.left(150000)}}));
+}
+
 // With MLSD and, where the server offers no MLST, with LIST.
 class HostileListing : public testing::TestWithParam<const char *>
 {
