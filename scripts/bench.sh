@@ -9,7 +9,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-bench"
-filter="${LOFTWING_BENCH_FILTER:-^BM_(LoadList|SaveList|NewFileSearch|ChangeCheck|SortList|ListMemory|ListStream)}"
+filter="${LOFTWING_BENCH_FILTER:-^BM_(LoadList|SaveList|NewFileSearch|ChangeCheck|SortList|ListMemory|ListStream|ListingParser)}"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DLOFTWING_BUILD_BENCHMARKS=ON -DLOFTWING_BUILD_TESTS=OFF >/dev/null
@@ -40,8 +40,11 @@ budgets = {
     "BM_ListMemory": "memory 100 MB",
     "BM_ListStreamWrite": "0.2 s",
     "BM_ListStreamRead": "0.2 s",
+    "BM_ListingParserUnix": "1e6 lines/s",
+    "BM_ListingParserDos": "1e6 lines/s",
+    "BM_ListingParserMachine": "1e6 lines/s",
 }
-ratios = ("per_find", "per_find_cpu", "per_find_stat", "find_ms", "find_stat_ms", "rss_growth_MB", "rss_kept_MB")
+ratios = ("lines_per_second", "per_find", "per_find_cpu", "per_find_stat", "find_ms", "find_stat_ms", "rss_growth_MB", "rss_kept_MB")
 
 
 def shown(value):

@@ -9,7 +9,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-fuzz"
 seconds="${LOFTWING_FUZZ_SECONDS:-20}"
-targets=(ftp_reply_parser_fuzzer ftp_address_parsers_fuzzer)
+targets=(ftp_reply_parser_fuzzer ftp_address_parsers_fuzzer listing_parser_fuzzer)
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++-14 \

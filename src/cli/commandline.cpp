@@ -86,7 +86,7 @@ namespace {
 
 QList<Command> allCommands()
 {
-    return projectCommands() + listCommands() + connectCommands() + uploadCommands();
+    return projectCommands() + listCommands() + connectCommands() + uploadCommands() + clientCommands();
 }
 
 void printHelp()

@@ -1,9 +1,9 @@
 // The connection test of a project (log in with its settings, SYST, QUIT) and the trust of a
 // server certificate that cannot be verified.
+#include "cli/clitextprompt.h"
 #include "cli/commandline.h"
 #include "cli/context.h"
 #include "cli/output.h"
-#include "core/base/textprompt.h"
 #include "core/ftp/ftpclient.h"
 #include "core/ftp/ftptls.h"
 #include "core/projects/projectstore.h"
@@ -17,18 +17,6 @@
 namespace loftwing::cli {
 
 namespace {
-
-// loftwing-cli never asks for a password: it must be stored in the project.
-class CliTextPrompt : public TextPrompt
-{
-public:
-    bool askText(const QString &caption, const QString &, bool, QString &) override
-    {
-        err() << caption << QStringLiteral(": loftwing-cli fragt nicht nach; mit \"set NAME --password-stdin\" speichern")
-              << Qt::endl;
-        return false;
-    }
-};
 
 void printCertificate(const ftp::CertificateInfo &certificate)
 {

@@ -55,6 +55,8 @@ QList<Command> listCommands();
 QList<Command> connectCommands();
 // The automatic upload: upload, run.
 QList<Command> uploadCommands();
+// The server side: ls, get.
+QList<Command> clientCommands();
 
 // Reads one line from standard input (a password), without its line end.
 QString readSecretLine();

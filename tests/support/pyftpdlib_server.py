@@ -14,6 +14,12 @@ without a name it hits every file:
   size-lie[@path]      SIZE reports one byte more than the file holds
   refuse-mkd[@path]    MKD answered "550"
   drop-on-retr         on RETR both connections end at once, without a reply
+  hostile-list         LIST and MLSD of the root folder answer with made-up entries whose names
+                       try to lead out of a download's target ("../x", "a/b", "..", a name with a
+                       line break, one with an escape character) besides one harmless file;
+                       RETR of any name sends the six bytes "boese\n"
+  short-retr[@path]    RETR sends the first half of the file and reports success (226)
+  no-mlst              neither MLST nor MLSD: FEAT does not name MLST, so clients list with LIST
   slow                 every reply after the greeting delayed by --delay-ms
 """
 
@@ -27,7 +33,20 @@ from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import DTPHandler, FTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
 
-KINDS = ("refuse-stor", "drop-data", "drop-control", "size-lie", "refuse-mkd", "drop-on-retr", "slow")
+KINDS = ("refuse-stor", "drop-data", "drop-control", "size-lie", "refuse-mkd", "drop-on-retr", "slow",
+         "hostile-list", "no-mlst", "short-retr")
+
+# The made-up root folder of hostile-list: (type, name).
+HOSTILE_ENTRIES = [
+    ("file", "../x"),
+    ("dir", "../oben"),
+    ("file", "a/b"),
+    ("file", ".."),
+    ("file", "neue\nzeile"),
+    ("file", "farbe\x1b[31m"),
+    ("file", "harmlos.txt"),
+]
+HOSTILE_BYTES = b"boese\n"
 
 
 def parse_faults(text):
@@ -71,6 +90,8 @@ def add_faults(base, faults, delay_ms):
 
     class FaultyHandler(base):
         dtp_handler = DroppingDTP
+        if "no-mlst" in faults:
+            proto_cmds = {name: value for name, value in base.proto_cmds.items() if name not in ("MLST", "MLSD")}
 
         def respond(self, resp, *args, **kwargs):
             if "slow" in faults and not resp.startswith("220"):
@@ -110,7 +131,39 @@ def add_faults(base, faults, delay_ms):
             if "drop-on-retr" in faults:
                 self.drop_connections()
                 return None
+            if "hostile-list" in faults:
+                self.push_dtp_data(HOSTILE_BYTES, isproducer=False, cmd="RETR")
+                return file
+            if hits("short-retr", file) and self.fs.isfile(file):
+                with open(file, "rb") as source:
+                    data = source.read()
+                self.push_dtp_data(data[: len(data) // 2], isproducer=False, cmd="RETR")
+                return file
             return super().ftp_RETR(file)
+
+        def hostile_root(self, path):
+            return "hostile-list" in faults and self.fs.fs2ftp(path) == "/"
+
+        def ftp_LIST(self, path):
+            if not self.hostile_root(path):
+                return super().ftp_LIST(path)
+            lines = []
+            for kind, name in HOSTILE_ENTRIES:
+                perms = "drwxr-xr-x" if kind == "dir" else "-rw-r--r--"
+                size = 4096 if kind == "dir" else len(HOSTILE_BYTES)
+                lines.append("%s   1 anna     anna     %8d Mar 10  2025 %s\r\n" % (perms, size, name))
+            self.push_dtp_data("".join(lines).encode("utf-8"), isproducer=False, cmd="LIST")
+            return path
+
+        def ftp_MLSD(self, path):
+            if not self.hostile_root(path):
+                return super().ftp_MLSD(path)
+            lines = []
+            for kind, name in HOSTILE_ENTRIES:
+                size = 4096 if kind == "dir" else len(HOSTILE_BYTES)
+                lines.append("type=%s;size=%d;modify=20250310140500; %s\r\n" % (kind, size, name))
+            self.push_dtp_data("".join(lines).encode("utf-8"), isproducer=False, cmd="MLSD")
+            return path
 
     return FaultyHandler
 

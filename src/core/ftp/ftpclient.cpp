@@ -13,7 +13,7 @@ QString requestName(FtpRequest request)
 {
     static const char *const names[] = {"Open", "User", "Pass", "Acct", "Auth", "Type", "Cwd",
                                         "Pwd", "Size", "Mkd", "Rmd", "Dele", "Rename", "Put",
-                                        "RestPut", "Append", "Get", "RestGet", "Dir", "DirAll",
+                                        "RestPut", "Append", "Get", "RestGet", "Dir", "DirAll", "MachineList",
                                         "Feat", "Syst", "Quote", "ConnectionTest", "Abort", "Quit"};
     return QString::fromLatin1(names[static_cast<int>(request)]);
 }

@@ -31,7 +31,7 @@ struct FtpTransfer;
 // The settings say only how to connect and log in. The class is spread over several files:
 // ftpclient.cpp (running requests, state), ftpclientlogin.cpp (connection, TLS, login, quit),
 // ftpclientcommands.cpp (single commands), ftpclienttransfers.cpp (store, retrieve and the steps
-// of a data transfer that list shares), ftpclientlistings.cpp (list).
+// of a data transfer that list shares), ftpclientlistings.cpp (list, machineList).
 class FtpClient : public QObject
 {
     Q_OBJECT
@@ -82,6 +82,9 @@ public:
                             const RetrieveOptions &options = {});
     // LIST (or "LIST -a") of the path; an empty path lists the current folder.
     ListingResult list(const QString &path = QString(), const ListOptions &options = {});
+    // MLSD of the path (RFC 3659: one line of facts per entry); only for servers whose FEAT names
+    // MLST. options.all has no meaning here.
+    ListingResult machineList(const QString &path = QString(), const ListOptions &options = {});
 
     // The session.
     qint64 totalSent() const { return m_totalSent; } // data bytes of the session

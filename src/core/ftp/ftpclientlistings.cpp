@@ -1,4 +1,4 @@
-// FtpClient: the folder listing (LIST, "LIST -a") into memory, and its lines on the display.
+// FtpClient: the folder listing (LIST, "LIST -a", MLSD) into memory, and its lines on the display.
 #include "core/ftp/ftpclient.h"
 
 #include "core/ftp/ftptransfer.h"
@@ -12,6 +12,16 @@ ListingResult FtpClient::list(const QString &path, const ListOptions &options)
     transfer.listing = &result.listing;
     transfer.showLines = options.showLines;
     static_cast<TransferResult &>(result) = runTransfer(options.all ? FtpRequest::DirAll : FtpRequest::Dir, transfer);
+    return result;
+}
+
+ListingResult FtpClient::machineList(const QString &path, const ListOptions &options)
+{
+    ListingResult result;
+    FtpTransfer transfer(FtpTransfer::Kind::MachineList, path, QString());
+    transfer.listing = &result.listing;
+    transfer.showLines = options.showLines;
+    static_cast<TransferResult &>(result) = runTransfer(FtpRequest::MachineList, transfer);
     return result;
 }
 

@@ -52,6 +52,8 @@ QString commandWord(Kind kind)
         return QStringLiteral("LIST ");
     case Kind::ListAll:
         return QStringLiteral("LIST -a ");
+    case Kind::MachineList:
+        return QStringLiteral("MLSD ");
     }
     return {};
 }

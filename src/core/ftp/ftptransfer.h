@@ -10,7 +10,7 @@ namespace loftwing::ftp {
 // One transfer of FtpClient over a data connection: what moves where, and how far it got.
 struct FtpTransfer
 {
-    enum class Kind { Store, StoreResumed, Append, Retrieve, RetrieveResumed, List, ListAll };
+    enum class Kind { Store, StoreResumed, Append, Retrieve, RetrieveResumed, List, ListAll, MachineList };
 
     FtpTransfer(Kind transferKind, const QString &remote, const QString &local)
         : kind(transferKind), remotePath(remote), localPath(local), file(local)
@@ -18,7 +18,7 @@ struct FtpTransfer
     }
 
     bool isUpload() const { return kind == Kind::Store || kind == Kind::StoreResumed || kind == Kind::Append; }
-    bool isListing() const { return kind == Kind::List || kind == Kind::ListAll; }
+    bool isListing() const { return kind == Kind::List || kind == Kind::ListAll || kind == Kind::MachineList; }
 
     // What was asked for.
     Kind kind;

@@ -46,6 +46,7 @@ enum class FtpRequest {
     RestGet,        // retrieve() resuming
     Dir,            // list()
     DirAll,         // list() with "LIST -a"
+    MachineList,    // machineList(): MLSD
     Feat,           // features()
     Syst,           // system()
     Quote,          // raw()

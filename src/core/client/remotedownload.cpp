@@ -1,0 +1,217 @@
+#include "core/client/remotedownload.h"
+
+#include "core/base/abortflag.h"
+#include "core/base/logsink.h"
+#include "core/client/downloadpaths.h"
+#include "core/client/remotefolderreader.h"
+#include "core/client/remotetreewalk.h"
+#include "core/ftp/ftpclient.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace loftwing {
+
+namespace {
+
+// What is at a path, links not followed.
+enum class LocalKind { Missing, File, Folder, Link, Other };
+
+LocalKind kindOf(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return LocalKind::Link;
+    if (!info.exists())
+        return LocalKind::Missing;
+    if (info.isDir())
+        return LocalKind::Folder;
+    return info.isFile() ? LocalKind::File : LocalKind::Other;
+}
+
+bool renameOver(const QString &from, const QString &to)
+{
+    // rename(2) replaces the target's directory entry in one step and never follows a link there.
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+} // namespace
+
+RemoteDownload::RemoteDownload(ftp::FtpClient &client, RemoteFolderSource &source, const AbortFlag &abortFlag,
+                               LogSink &log)
+    : m_client(client), m_source(source), m_abortFlag(abortFlag), m_log(log)
+{
+}
+
+bool RemoteDownload::mayGoOn() const
+{
+    return !m_abortFlag.isSet() && m_client.connected();
+}
+
+void RemoteDownload::refuseName(const QString &serverPath, DownloadReport &report)
+{
+    ++report.namesRefused;
+    m_log.writeToLog(QStringLiteral("! Kein zulässiger lokaler Name, übergangen: ")
+                     + downloadpaths::shownName(serverPath));
+}
+
+DownloadReport RemoteDownload::downloadFile(const QString &serverPath, qint64 size, const QString &targetFolder)
+{
+    DownloadReport report;
+    const QString name = downloadpaths::lastPart(serverPath);
+    if (!downloadpaths::isUsableLocalName(name)) {
+        refuseName(serverPath, report);
+        return report;
+    }
+    const QString inside = QDir::cleanPath(QDir(targetFolder).absolutePath());
+    const QString localPath = inside == QLatin1String("/") ? u'/' + name : inside + u'/' + name;
+    if (fetch(serverPath, size, localPath, inside)) {
+        ++report.filesDone;
+        report.bytes += QFileInfo(localPath).size();
+    } else {
+        ++report.filesFailed;
+        report.stopped = !mayGoOn();
+    }
+    return report;
+}
+
+DownloadReport RemoteDownload::downloadFolder(const QString &serverFolder, const QString &targetFolder)
+{
+    DownloadReport report;
+    const QString root = RemoteTreeWalk::rootOf(serverFolder);
+    QString destination = QDir::cleanPath(QDir(targetFolder).absolutePath());
+    const QString inside = destination;
+    if (root != QLatin1String("/")) {
+        const QString name = downloadpaths::lastPart(root);
+        if (!downloadpaths::isUsableLocalName(name)) {
+            refuseName(root, report);
+            return report;
+        }
+        destination = (destination == QLatin1String("/") ? QString() : destination) + u'/' + name;
+    }
+    if (!makeFolders(inside, destination)) {
+        ++report.filesFailed;
+        return report;
+    }
+
+    RemoteTreeWalk walk(m_source, m_abortFlag, m_log);
+    const RemoteTree tree = walk.walk(root, QString(), WalkMode::Collect);
+    report.stopped = !tree.complete;
+
+    // The folders first, so that empty ones come back too.
+    for (const QString &folder : tree.folders) {
+        if (folder == tree.root)
+            continue;
+        const std::optional<QString> localFolder = downloadpaths::localPathBelow(destination, tree.root, folder);
+        if (!localFolder) {
+            refuseName(folder, report);
+            continue;
+        }
+        if (!makeFolders(inside, *localFolder))
+            ++report.filesFailed;
+    }
+    for (const RemoteFile &file : tree.files) {
+        if (!mayGoOn()) {
+            report.stopped = true;
+            break;
+        }
+        const std::optional<QString> localPath = downloadpaths::localPathBelow(destination, tree.root, file.path);
+        if (!localPath) {
+            refuseName(file.path, report);
+            continue;
+        }
+        if (fetch(file.path, file.size, *localPath, inside)) {
+            ++report.filesDone;
+            report.bytes += QFileInfo(*localPath).size();
+        } else {
+            ++report.filesFailed;
+        }
+    }
+    return report;
+}
+
+bool RemoteDownload::makeFolders(const QString &insideFolder, const QString &folder)
+{
+    // The chosen folder is the user's own and may itself be a link; below it nothing may be.
+    if (!QDir().mkpath(insideFolder))
+        return false;
+    if (folder == insideFolder)
+        return true;
+    const QString prefix = insideFolder.endsWith(u'/') ? insideFolder : insideFolder + u'/';
+    if (!folder.startsWith(prefix))
+        return false;
+    QString current = insideFolder;
+    for (const QString &part : folder.mid(prefix.size()).split(u'/')) {
+        if (!downloadpaths::isUsableLocalName(part))
+            return false;
+        current = current.endsWith(u'/') ? current + part : current + u'/' + part;
+        LocalKind kind = kindOf(current);
+        if (kind == LocalKind::Missing) {
+            QDir().mkdir(current);
+            kind = kindOf(current);
+        }
+        if (kind != LocalKind::Folder) {
+            m_log.writeToLog(QStringLiteral("! Lokaler Ordner nicht nutzbar (symbolischer Link oder kein Ordner): ")
+                             + downloadpaths::shownName(current));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RemoteDownload::fetch(const QString &serverPath, qint64 size, const QString &localPath, const QString &insideFolder)
+{
+    const QString folder = QFileInfo(localPath).path();
+    if (!makeFolders(insideFolder, folder))
+        return false;
+    const QString partial = downloadpaths::partialFileOf(localPath);
+    for (const QString &path : {localPath, partial}) {
+        const LocalKind kind = kindOf(path);
+        if (kind != LocalKind::Missing && kind != LocalKind::File) {
+            m_log.writeToLog(QStringLiteral("! Lokales Ziel ist ein symbolischer Link oder keine Datei: ")
+                             + downloadpaths::shownName(path));
+            return false;
+        }
+    }
+
+    // A partial file of an earlier attempt is continued; one longer than the file is not.
+    const qint64 present = kindOf(partial) == LocalKind::File ? QFileInfo(partial).size() : -1;
+    const bool complete = size >= 0 && present == size;
+    if (!complete) {
+        ftp::RetrieveOptions options;
+        if (present > 0 && (size < 0 || present < size)) {
+            options.resume = true;
+            options.resumeAt = present;
+        }
+        if (!m_client.setType(ftp::TransferType::Binary).ok())
+            return false;
+        const ftp::TransferResult result = m_client.retrieve(serverPath, partial, options);
+        if (!result.ok()) {
+            if (QFileInfo(partial).size() == 0)
+                QFile::remove(partial);
+            else
+                m_log.writeToLog(QStringLiteral("! Download unvollständig, der Rest folgt beim nächsten Mal: ")
+                                 + downloadpaths::shownName(serverPath));
+            return false;
+        }
+    }
+    if (kindOf(partial) != LocalKind::File)
+        return false;
+    const qint64 arrived = QFileInfo(partial).size();
+    if (size >= 0 && arrived != size) {
+        m_log.writeToLog(QStringLiteral("! Download unvollständig (%1 von %2 Bytes): ").arg(arrived).arg(size)
+                         + downloadpaths::shownName(serverPath));
+        return false;
+    }
+    if (kindOf(localPath) == LocalKind::Link || !renameOver(partial, localPath)) {
+        m_log.writeToLog(QStringLiteral("! Datei konnte nicht an ihren Platz gelegt werden: ")
+                         + downloadpaths::shownName(localPath));
+        return false;
+    }
+    return true;
+}
+
+} // namespace loftwing

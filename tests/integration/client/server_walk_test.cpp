@@ -1,0 +1,156 @@
+// The walk and the safe download against pyftpdlib: with MLSD and with LIST, a tree holding two
+// folders whose names differ only in letter case, umlauts and blanks; a local target in which a
+// folder is a symbolic link.
+#include "core/base/abortflag.h"
+#include "core/base/logsink.h"
+#include "core/client/remotedownload.h"
+#include "core/client/remotefolderreader.h"
+#include "core/client/remotetreewalk.h"
+#include "core/ftp/ftpclient.h"
+#include "support/ftptestservers.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace loftwing;
+using namespace loftwing::test;
+
+namespace {
+
+class RecordingLog : public LogSink
+{
+public:
+    void writeToLog(const QString &message) override { lines.append(message); }
+    QStringList lines;
+};
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// The server's tree below "Seite".
+const QMap<QString, QByteArray> &treeFiles()
+{
+    static const QMap<QString, QByteArray> files{
+        {QStringLiteral("A/gross.txt"), "GROSS\n"},
+        {QStringLiteral("a/klein.txt"), "klein\n"},
+        {QStringLiteral("a/b/tief.bin"), QByteArray(70000, '\x5a')},
+        {QStringLiteral("über uns/Grüße an alle.txt"), "Zeile\r\n"},
+        {QStringLiteral("bilder 2024/foto 1.jpg"), QByteArray(3000, '\xff')},
+        {QStringLiteral("index.htm"), "<html></html>"},
+    };
+    return files;
+}
+
+struct ServerTree : testing::TestWithParam<bool>
+{
+    PyftpdlibServer server;
+    AbortFlag abortFlag;
+    ftp::FtpClient client;
+    RecordingLog log;
+
+    void SetUp() override
+    {
+        const QString reason = server.start();
+        if (!reason.isEmpty())
+            GTEST_SKIP() << reason.toStdString();
+        for (auto file = treeFiles().cbegin(); file != treeFiles().cend(); ++file)
+            writeFile(server.rootFolder() + QStringLiteral("/Seite/") + file.key(), file.value());
+        QDir().mkpath(server.rootFolder() + QStringLiteral("/Seite/leer"));
+        ftp::FtpSettings &settings = client.settings();
+        settings.hostName = server.host();
+        settings.port = QString::number(server.port());
+        settings.userName = PyftpdlibServer::user();
+        settings.passWord = PyftpdlibServer::password();
+        settings.timeoutMilliseconds = 5000;
+        client.setWaitContext(&abortFlag, {});
+        ASSERT_TRUE(client.open().ok());
+        ASSERT_TRUE(client.sendUserName().ok());
+        ASSERT_TRUE(client.sendPassword().ok());
+    }
+
+    RemoteFolderReader::Options readerOptions() const { return {false, GetParam(), false}; }
+};
+
+TEST_P(ServerTree, WalkFindsEveryFolderOnceAndBothLetterCases)
+{
+    RemoteFolderReader reader(client, readerOptions());
+    const RemoteTree tree = RemoteTreeWalk(reader, abortFlag, log).walk(QStringLiteral("/Seite"), {}, WalkMode::Size);
+    EXPECT_EQ(reader.readsMachineListings(), GetParam());
+    EXPECT_TRUE(tree.complete);
+    EXPECT_EQ(tree.folders, (QStringList{"/Seite", "/Seite/A", "/Seite/a", "/Seite/a/b", "/Seite/bilder 2024",
+                                         "/Seite/leer", QStringLiteral("/Seite/über uns")}));
+    QMap<QString, qint64> found;
+    for (const RemoteFile &file : tree.files)
+        found.insert(file.path, file.size);
+    QMap<QString, qint64> expected;
+    qint64 total = 0;
+    for (auto file = treeFiles().cbegin(); file != treeFiles().cend(); ++file) {
+        expected.insert(QStringLiteral("/Seite/") + file.key(), file.value().size());
+        total += file.value().size();
+    }
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(tree.totalSize, total);
+    EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join('\n').toStdString();
+}
+
+TEST_P(ServerTree, FolderDownloadComesBackByteForByte)
+{
+    QTemporaryDir target;
+    RemoteFolderReader reader(client, readerOptions());
+    const DownloadReport report =
+        RemoteDownload(client, reader, abortFlag, log).downloadFolder(QStringLiteral("/Seite/"), target.path());
+    EXPECT_TRUE(report.ok()) << log.lines.join('\n').toStdString();
+    EXPECT_EQ(report.filesDone, treeFiles().size());
+    for (auto file = treeFiles().cbegin(); file != treeFiles().cend(); ++file) {
+        QFile local(target.filePath(QStringLiteral("Seite/") + file.key()));
+        ASSERT_TRUE(local.open(QIODevice::ReadOnly)) << file.key().toStdString();
+        EXPECT_EQ(local.readAll(), file.value()) << file.key().toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(target.filePath(QStringLiteral("Seite/leer"))).isDir());
+    // Nothing else: no partial files left behind.
+    QStringList all;
+    QDirIterator it(target.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        all.append(it.next());
+    EXPECT_EQ(all.size(), treeFiles().size()) << all.join('\n').toStdString();
+}
+
+TEST_P(ServerTree, NothingIsWrittenThroughALocalLink)
+{
+    QTemporaryDir target;
+    QTemporaryDir outside;
+    // The local copy of "a" is a link to a folder outside the target, and "index.htm" a link to a
+    // file there.
+    ASSERT_TRUE(QDir().mkpath(target.filePath(QStringLiteral("Seite"))));
+    ASSERT_TRUE(QFile::link(outside.path(), target.filePath(QStringLiteral("Seite/a"))));
+    writeFile(outside.filePath(QStringLiteral("ziel.htm")), "unberuehrt");
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("ziel.htm")), target.filePath(QStringLiteral("Seite/index.htm"))));
+
+    RemoteFolderReader reader(client, readerOptions());
+    const DownloadReport report =
+        RemoteDownload(client, reader, abortFlag, log).downloadFolder(QStringLiteral("/Seite"), target.path());
+    EXPECT_FALSE(report.ok());
+    // The folders a and a/b, the two files in them, and index.htm.
+    EXPECT_EQ(report.filesFailed, 5);
+    QStringList outsideFiles = QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_EQ(outsideFiles, QStringList{"ziel.htm"});
+    QFile kept(outside.filePath(QStringLiteral("ziel.htm")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("unberuehrt"));
+    // The rest came.
+    EXPECT_TRUE(QFileInfo::exists(target.filePath(QStringLiteral("Seite/A/gross.txt"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Listings, ServerTree, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &info) { return info.param ? "Mlsd" : "List"; });
+
+} // namespace

@@ -1,0 +1,149 @@
+// The walk over a server tree, on a made-up server: which folders it lists, in which order, what
+// it collects and what it refuses to follow.
+#include "core/base/abortflag.h"
+#include "core/base/logsink.h"
+#include "core/client/remotefolderreader.h"
+#include "core/client/remotetreewalk.h"
+
+#include <gtest/gtest.h>
+
+#include <QMap>
+
+using namespace loftwing;
+
+namespace {
+
+class RecordingLog : public LogSink
+{
+public:
+    void writeToLog(const QString &message) override { lines.append(message); }
+    QStringList lines;
+};
+
+// A server of folders given as MLSD text; it records which folders were listed.
+class FakeServer : public RemoteFolderSource
+{
+public:
+    std::optional<ftp::ListingReadResult> listFolder(const QString &folder) override
+    {
+        listed.append(folder);
+        if (folder == stopAt)
+            abortFlag->set();
+        if (!folders.contains(folder))
+            return std::nullopt;
+        return ftp::readMachineListing(folders.value(folder), ftp::ListingReference::of(QDate(2007, 5, 1)));
+    }
+    bool usable() const override { return true; }
+
+    QMap<QString, QByteArray> folders;
+    QStringList listed;
+    QString stopAt;
+    AbortFlag *abortFlag = nullptr;
+};
+
+struct Walk
+{
+    FakeServer server;
+    AbortFlag abortFlag;
+    RecordingLog log;
+
+    Walk() { server.abortFlag = &abortFlag; }
+    RemoteTree run(const QString &start, const QString &filter = {})
+    {
+        return RemoteTreeWalk(server, abortFlag, log).walk(start, filter, WalkMode::Collect);
+    }
+};
+
+QStringList pathsOf(const RemoteTree &tree)
+{
+    QStringList paths;
+    for (const RemoteFile &file : tree.files)
+        paths.append(file.path);
+    return paths;
+}
+
+TEST(RemoteTreeWalk, WalksSiblingFoldersThatDifferOnlyInLetterCase)
+{
+    Walk walk;
+    walk.server.folders = {
+        {"/site", "type=dir; a\r\ntype=dir; A\r\ntype=file;size=3; index.htm\r\n"},
+        {"/site/A", "type=file;size=10; gross.txt\r\n"},
+        {"/site/a", "type=file;size=20; klein.txt\r\ntype=dir; b\r\n"},
+        {"/site/a/b", "type=file;size=30; tief.txt\r\n"},
+    };
+    const RemoteTree tree = walk.run(QStringLiteral("/site/"));
+    EXPECT_TRUE(tree.complete);
+    EXPECT_EQ(tree.root, QStringLiteral("/site"));
+    // Sorted by path, letter case counting ("A" before "a"), each folder once.
+    EXPECT_EQ(walk.server.listed, (QStringList{"/site", "/site/A", "/site/a", "/site/a/b"}));
+    EXPECT_EQ(tree.folders, walk.server.listed);
+    EXPECT_EQ(pathsOf(tree),
+              (QStringList{"/site/index.htm", "/site/A/gross.txt", "/site/a/klein.txt", "/site/a/b/tief.txt"}));
+    EXPECT_EQ(tree.totalSize, 63);
+    EXPECT_EQ(tree.foldersDeepestFirst(), (QStringList{"/site/a/b", "/site/a", "/site/A", "/site"}));
+}
+
+TEST(RemoteTreeWalk, NamesThatAreNotOneComponentAreNeverFollowed)
+{
+    Walk walk;
+    walk.server.folders = {
+        {"/", "type=cdir;unique=r; /\r\n"
+              "type=pdir; ..\r\n"
+              "type=dir; ../oben\r\n"
+              "type=dir; a/..\r\n"
+              "type=file;size=1; ../x\r\n"
+              "type=file;size=1; a/b\r\n"
+              "type=dir;unique=u1; echt\r\n"},
+        // A link back up: the same unique fact as a folder already queued.
+        {"/echt", "type=dir;unique=u1; schleife\r\ntype=dir;unique=r; zurueck\r\ntype=file;size=2; f\r\n"},
+    };
+    const RemoteTree tree = walk.run(QStringLiteral("/"));
+    EXPECT_EQ(walk.server.listed, (QStringList{"/", "/echt"}));
+    EXPECT_EQ(pathsOf(tree), QStringList{"/echt/f"});
+    EXPECT_EQ(walk.log.lines.filter(QStringLiteral("übergangen")).size(), 6) << walk.log.lines.join('\n').toStdString();
+}
+
+TEST(RemoteTreeWalk, FilterIsACaseSensitiveSubstring)
+{
+    Walk walk;
+    walk.server.folders = {{"/", "type=file;size=1; index.htm\r\ntype=file;size=1; x.shtml\r\n"
+                                 "type=file;size=1; INDEX.HTM\r\ntype=file;size=1; bild.gif\r\n"}};
+    EXPECT_EQ(pathsOf(walk.run(QStringLiteral("/"), QStringLiteral("htm"))), (QStringList{"/index.htm", "/x.shtml"}));
+}
+
+TEST(RemoteTreeWalk, UnreadableFoldersArePassedOverAndStopEndsTheWalk)
+{
+    Walk walk;
+    walk.server.folders = {
+        {"/", "type=dir; a\r\ntype=dir; b\r\ntype=dir; c\r\n"},
+        {"/b", "type=file;size=1; x\r\n"},
+        {"/c", "type=file;size=1; y\r\n"},
+    };
+    walk.server.stopAt = QStringLiteral("/b");
+    const RemoteTree tree = walk.run(QString());
+    EXPECT_EQ(tree.unreadFolders, QStringList{"/a"});
+    EXPECT_EQ(walk.server.listed, (QStringList{"/", "/a", "/b"}));
+    EXPECT_FALSE(tree.complete);
+}
+
+TEST(RemoteTreeWalk, ListingProblemsAreLogged)
+{
+    // A LIST-form source: a line without a month word.
+    class ListServer : public RemoteFolderSource
+    {
+    public:
+        std::optional<ftp::ListingReadResult> listFolder(const QString &) override
+        {
+            return ftp::readListing("-rw-r--r--   1 web users 5 Foo 10 14:05 kaputt\x07\r\n",
+                                    ftp::ListingReference::of(QDate(2007, 5, 1)));
+        }
+        bool usable() const override { return true; }
+    } server;
+    AbortFlag abortFlag;
+    RecordingLog log;
+    RemoteTreeWalk(server, abortFlag, log).walk(QStringLiteral("/"), {}, WalkMode::Search);
+    EXPECT_EQ(log.lines, (QStringList{"! Directory Stuktur nicht erkannt!",
+                                      "! -rw-r--r--   1 web users 5 Foo 10 14:05 kaputt\\x07"}));
+}
+
+} // namespace
