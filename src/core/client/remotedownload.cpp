@@ -78,6 +78,28 @@ DownloadReport RemoteDownload::downloadFile(const QString &serverPath, qint64 si
     return report;
 }
 
+DownloadReport RemoteDownload::downloadFileTo(const QString &serverPath, qint64 size, const QString &localPath,
+                                              const QString &insideFolder)
+{
+    DownloadReport report;
+    const QString inside = QDir::cleanPath(QDir(insideFolder).absolutePath());
+    const QString target = QDir::cleanPath(QDir(localPath).absolutePath());
+    const QString prefix = inside.endsWith(u'/') ? inside : inside + u'/';
+    if (!target.startsWith(prefix) || target.size() == prefix.size()) {
+        ++report.filesFailed;
+        m_log.writeToLog(QStringLiteral("! Lokales Ziel liegt nicht im gewählten Ordner: ") + downloadpaths::shownName(localPath));
+        return report;
+    }
+    if (fetch(serverPath, size, target, inside)) {
+        ++report.filesDone;
+        report.bytes += QFileInfo(target).size();
+    } else {
+        ++report.filesFailed;
+        report.stopped = !mayGoOn();
+    }
+    return report;
+}
+
 DownloadReport RemoteDownload::downloadFolder(const QString &serverFolder, const QString &targetFolder)
 {
     DownloadReport report;

@@ -45,6 +45,10 @@ public:
     // One server file into targetFolder under its own name; size is what its listing said (-1:
     // unknown).
     DownloadReport downloadFile(const QString &serverPath, qint64 size, const QString &targetFolder);
+    // One server file to localPath, a path the user's side chose (a file-list entry below the
+    // project's root folder); refused unless it lies inside insideFolder.
+    DownloadReport downloadFileTo(const QString &serverPath, qint64 size, const QString &localPath,
+                                  const QString &insideFolder);
     // A server folder with everything below it into targetFolder/<its name>, keeping the tree;
     // the server's root "/" goes straight into targetFolder.
     DownloadReport downloadFolder(const QString &serverFolder, const QString &targetFolder);

@@ -96,6 +96,23 @@ QString transferTimestamp(const QDateTime &time)
     return time.toString(QStringLiteral("dd.MM.yyyy-hh:mm:ss"));
 }
 
+QString downloadTimestamp(const QDateTime &time)
+{
+    return time.toString(QStringLiteral("dd.MM.yyyy*hh:mm:ss"));
+}
+
+QString downloadServerPath(const QString &projectFolder, const QString &loginFolder, const QString &relativeName)
+{
+    if (!loginFolder.isEmpty())
+        return (loginFolder.endsWith(u'/') ? loginFolder : loginFolder + u'/') + relativeName;
+    QString folder = projectFolder;
+    while (folder.startsWith(u'/'))
+        folder.remove(0, 1);
+    while (folder.endsWith(u'/'))
+        folder.chop(1);
+    return folder.isEmpty() ? u'/' + relativeName : u'/' + folder + u'/' + relativeName;
+}
+
 QString sendListLine(bool fileListMode, const QDateTime &time, bool ascii, const QString &localName)
 {
     return (fileListMode ? QStringLiteral("Loftwing ") : QStringLiteral("Client   "))

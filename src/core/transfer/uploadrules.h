@@ -40,6 +40,17 @@ QStringList absoluteFolders(const TransferList &jobs);
 // The transfer time of an entry: "dd.mm.yyyy-hh:mm:ss".
 QString transferTimestamp(const QDateTime &time);
 
+// The transfer time of an entry a download brought back: "dd.mm.yyyy*hh:mm:ss".
+QString downloadTimestamp(const QDateTime &time);
+
+// The server path of a file-list entry for a download, from its name relative to the root
+// folder ("sub/a.htm"). Uploads put it below the login folder (the folder after the login and
+// the change to the project's server folder), so a known login folder ("/www/") decides:
+// "/www/sub/a.htm". Before a login the project's server folder stands for it, with one "/" in
+// front however it is written ("www", "/www" and "/www/" all give "/www/sub/a.htm"; empty
+// gives "/sub/a.htm").
+QString downloadServerPath(const QString &projectFolder, const QString &loginFolder, const QString &relativeName);
+
 // One line of the send list: "Loftwing " in the file-list mode, "Client   " otherwise; the time
 // as "dd.mm.yyyy hh:mm:ss  "; "Mode : Binary " or "Mode :  Ascii "; the full local path.
 QString sendListLine(bool fileListMode, const QDateTime &time, bool ascii, const QString &localName);

@@ -7,6 +7,8 @@
 #include "core/base/sessionlogbook.h"
 #include "core/base/statusdisplay.h"
 #include "core/base/textforms.h"
+#include "core/client/remotedownload.h"
+#include "core/client/remotefolderreader.h"
 #include "core/filelist/filelist.h"
 #include "core/filelist/listpresentation.h"
 #include "core/filelist/newfilesearch.h"
@@ -34,8 +36,6 @@ const QString kMassDeletionQuestion =
 const QString kMassDeletionRefused =
     QStringLiteral("! Löschen auf dem Server abgebrochen: %1 von %2 Dateien wären gelöscht worden. Ist der lokale "
                    "Ordner leer oder nicht verbunden?");
-const QString kDownloadNotYet =
-    QStringLiteral("Markierte Dateien herunterladen ist erst im FTP-Client-Modus möglich.");
 
 } // namespace
 
@@ -80,12 +80,8 @@ void UploadRunner::uploadFileList(UploadSender sender)
         runCollected(JobSelection::LocallyDeleted, [this] { deleteJobsAndEntries(); }, kNoMatchingFiles, true);
         break;
     case UploadSender::DownloadMarked:
-        if (!hooks.downloadJobs && collectJobs(JobSelection::MarkedToDownload)) {
-            m_messages.showInformation(kDownloadNotYet);
-            break;
-        }
         runCollected(JobSelection::MarkedToDownload, [this] {
-            hooks.downloadJobs();
+            downloadJobs();
             emit saveEnabled();
         }, kNoMatchingFiles);
         break;
@@ -260,13 +256,13 @@ bool UploadRunner::collectJobs(JobSelection selection)
         break;
     case JobSelection::MarkedToDownload: {
         const QString dir = m_transfer.project.config.serverFolder;
-        const QString prefix = QLatin1Char('/') + pathtext::addTrailingSlash(dir);
+        const QString loginFolder = m_session.isLoggedIn() ? m_session.loginFolder() : QString();
         for (const qsizetype row : m_list.presentation.selection().selectedRows()) {
             if (row < 0 || row >= list.size())
                 continue;
             TransferJob job = jobOf(list.at(row));
             job.remoteFolder.clear();
-            job.remotePath = prefix + job.remotePath;
+            job.remotePath = uploadrules::downloadServerPath(dir, loginFolder, job.remotePath);
             jobs.push_back(job);
         }
         break;
@@ -348,6 +344,63 @@ void UploadRunner::sendJobs()
     counts.notTried += int(jobs.size() - next);
 
     m_list.presentation.selection().clear();
+    m_sounds.playSuccessSound();
+    endBatch();
+}
+
+void UploadRunner::downloadJobs()
+{
+    m_transfer.runControl.abortFlag().clear();
+    doneBytes = 0;
+    m_progress.totalBytes = 0;
+    if (m_jobs.empty())
+        return;
+    m_transfer.busy.beginBusy();
+    for (const TransferJob &job : m_jobs)
+        m_progress.totalBytes += qMax<qint64>(job.size, 0);
+    m_progress.startEstimate();
+
+    FileList &list = m_list.list;
+    const QString root = m_transfer.project.rootFolder;
+    ftp::FtpClient &client = m_session.client();
+    RemoteFolderReader reader(client, {});
+    RemoteDownload download(client, reader, m_transfer.runControl.abortFlag(), m_transfer.log);
+    std::size_t next = 0;
+    for (; next < m_jobs.size() && m_session.canContinue(); ++next) {
+        const TransferJob job = m_jobs[next];
+        m_transfer.status.showStatus(QStringLiteral("Download : ") + job.localPath);
+        // The server path follows from where the upload put the file, now that the login folder is known.
+        const QString relative = job.localPath.startsWith(root) ? job.localPath.mid(root.size()) : QString();
+        const QString serverPath = relative.isEmpty()
+                                       ? job.remotePath
+                                       : uploadrules::downloadServerPath(m_transfer.project.config.serverFolder,
+                                                                         m_session.loginFolder(), relative);
+        DownloadReport report;
+        m_session.runRequest([&] {
+            report = download.downloadFileTo(serverPath, -1, job.localPath, root);
+            return report.ok();
+        });
+        if (report.filesDone == 0) {
+            ++counts.failed;
+            continue;
+        }
+        ++counts.sent;
+        doneBytes += report.bytes;
+        const QFileInfo file(job.localPath);
+        const qsizetype row = list.find(uploadrules::entryNameOf(root, job.localPath));
+        if (row >= 0 && file.isFile()) {
+            FileEntry entry = list.at(row);
+            entry.sizeText = textforms::sizeText(quint64(file.size()));
+            entry.modifiedText = textforms::fileTimestamp(file.lastModified());
+            entry.sentText = entry.modifiedText;
+            entry.transferText = uploadrules::downloadTimestamp(m_transfer.clock());
+            if (entry.state == EntryState::StateLocalDeleted || entry.state == EntryState::StateChanged
+                || entry.state == EntryState::StateTransferError || entry.state == EntryState::StateServerDelete)
+                entry.state = EntryState::StateNone;
+            list.update(row, entry);
+        }
+    }
+    counts.notTried += int(m_jobs.size() - next);
     m_sounds.playSuccessSound();
     endBatch();
 }

@@ -53,9 +53,6 @@ struct UploadHooks
     std::function<void()> modemOff;
     // The client mode's server view reads its folder again.
     std::function<void()> remoteReload;
-    // The client mode's download of the jobs in the transfer list. Empty until the client mode
-    // exists: the command then tells the user so.
-    std::function<void()> downloadJobs;
     // The client mode's upload of the jobs in the transfer list; returns the bytes it sent.
     // Empty: each job is put as it is.
     std::function<qint64()> uploadJobs;
@@ -118,6 +115,10 @@ public:
     // Uploads one file; true when all of it went out (and, with "HostFileSize", the server
     // reports its size).
     bool putFile(const QString &serverName, const QString &localName, bool ascii, qint64 size, bool resume);
+    // Fetches the jobs of "Markierte Dateien jetzt downloaden" into their local paths, each through
+    // a partial file that replaces the local file only when complete; brings the entry of each
+    // file that arrived up to date (size, times, the "*" transfer time, its state).
+    void downloadJobs();
     // Creates the server folders the jobs need below the login folder, parents first.
     void makeRelativeFolders();
     // The same for jobs with absolute folders (client mode); stops at the first folder that

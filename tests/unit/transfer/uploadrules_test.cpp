@@ -77,6 +77,7 @@ TEST(UploadRules, TextsOfEntriesAndSendList)
 {
     const QDateTime time(QDate(2024, 3, 5), QTime(7, 8, 9));
     EXPECT_EQ(transferTimestamp(time), QStringLiteral("05.03.2024-07:08:09"));
+    EXPECT_EQ(downloadTimestamp(time), QStringLiteral("05.03.2024*07:08:09"));
     EXPECT_EQ(sendListLine(true, time, false, QStringLiteral("/s/a.gif")),
               QStringLiteral("Loftwing 05.03.2024 07:08:09  Mode : Binary /s/a.gif"));
     EXPECT_EQ(sendListLine(false, time, true, QStringLiteral("/s/a.htm")),
@@ -85,6 +86,30 @@ TEST(UploadRules, TextsOfEntriesAndSendList)
     EXPECT_EQ(entryNameOf(QStringLiteral("/s/"), QStringLiteral("/s/bilder/a b.gif")),
               QStringLiteral("..\\bilder\\a b.gif"));
     EXPECT_EQ(entryNameOf(QStringLiteral("/s/"), QStringLiteral("/anders/a.gif")), QString());
+}
+
+TEST(UploadRules, DownloadServerPathsHaveOneLeadingSlash)
+{
+    struct Case
+    {
+        const char *projectFolder;
+        const char *loginFolder;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"/www", "", "/www/sub/a.htm"},
+        {"/www/", "", "/www/sub/a.htm"},
+        {"www", "", "/www/sub/a.htm"},
+        {"", "", "/sub/a.htm"},
+        {"/www", "/www/", "/www/sub/a.htm"},
+        {"www", "/home/web/www/", "/home/web/www/sub/a.htm"}, // a relative folder below the user's home
+        {"", "/home/web", "/home/web/sub/a.htm"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(downloadServerPath(QLatin1String(c.projectFolder), QLatin1String(c.loginFolder),
+                                     QStringLiteral("sub/a.htm")),
+                  QLatin1String(c.expected))
+            << c.projectFolder << " " << c.loginFolder;
 }
 
 TEST(UploadRules, MassDeletionIsAllOfTheListOrMoreThanHalfAndAtLeastTen)

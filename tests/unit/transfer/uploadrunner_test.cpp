@@ -142,6 +142,11 @@ TEST(UploadRunner, CollectJobsTakesTheEntriesOfEachMode)
         {JobSelection::LocallyDeleted, {"c.txt"}, {0}},
         {JobSelection::MarkedToDownload, {"/www/sub/b.txt", "/www/d.txt", "/www/f.txt", "/www/g.txt"}, {3, 7, 0, 0}},
     };
+    // A server folder written with its leading "/" gives one "/", not "//www".
+    f.workspace.project().config.serverFolder = QStringLiteral("/www");
+    ASSERT_TRUE(f.runner.collectJobs(JobSelection::MarkedToDownload));
+    EXPECT_EQ(f.workspace.transferList().front().remotePath, QStringLiteral("/www/sub/b.txt"));
+    f.workspace.project().config.serverFolder = QStringLiteral("www");
     for (const Case &c : cases) {
         EXPECT_TRUE(f.runner.collectJobs(c.mode));
         QStringList names;
@@ -353,14 +358,6 @@ TEST(UploadRunner, TheCommandsOnMarkedEntriesTellWhenThereIsNothingToDo)
         f.runner.uploadFileList(c.sender);
         EXPECT_EQ(f.presenter.texts(), QStringList{QString::fromUtf8(c.message)}) << int(c.sender);
     }
-    // Marked files to download exist, but the download comes with the client mode.
-    Fixture f;
-    f.add(QStringLiteral("a.txt"), EntryState::StateNone, 3, kModified);
-    f.workspace.listPresentation().selection().select({0});
-    f.runner.uploadFileList(UploadSender::DownloadMarked);
-    ASSERT_EQ(f.presenter.texts().size(), 1);
-    EXPECT_TRUE(f.presenter.texts().first().contains(QLatin1String("FTP-Client"))) << f.presenter.texts().first().toStdString();
-    EXPECT_FALSE(f.log().contains(QLatin1String("Start")));
 }
 
 // One file to send and ten of eleven entries to delete: a mass deletion in every policy.
