@@ -110,6 +110,11 @@ constexpr ActionSpec kActions[] = {
     {"reloadRemote", "Aktualisieren  F5", Client, "", false, ""},
     {"reloadLocal", "Aktualisieren F5", Client, "", false, ""},
     {"localFollowsRemote", "Follow me", Client, "", false, ""},
+    {"serverLoginFolder", "Zum Login Ordner", Client, "", false, ""},
+    {"sortFoldersByName", "Sortiere nach Name", Client, "", false, ""},
+    {"sortFoldersByDate", "Sortiere nach Datum", Client, "", false, ""},
+    {"searchServer", "Suche nur Dateien mit", Client, "", false, ""},
+    {"serverFolderSize", "Wieviel Platz belegt dieser Ordner?", Client, "", false, ""},
     // Troubleshooting
     {"reachabilityTest", "Ist mein Server erreichbar ?", Always, "", false, ""},
     {"debugLog", "Debugger einschalten", Always, "", true, ""},

@@ -12,6 +12,8 @@
 #include "core/transfer/ftpsession.h"
 #include "core/transfer/transferprogress.h"
 #include "core/workspace/workspace.h"
+#include "gui/client/clientcontroller.h"
+#include "gui/client/clientpanel.h"
 #include "gui/filelist/exclusioneditorcontroller.h"
 #include "gui/filelist/filelistcontroller.h"
 #include "gui/filelist/filelistmenus.h"
@@ -107,11 +109,10 @@ void MainWindow::buildWindow()
     setStatusBar(m_statusBar);
 
     buildFileListPanel();
-    m_clientHeader = new QWidget(this);
-    m_clientHeader->setObjectName(QStringLiteral("clientHeader"));
+    m_clientPanel = new ClientPanel(this);
     m_modes = new QStackedWidget(this);
     m_modes->addWidget(m_fileListPanel);
-    m_modes->addWidget(m_clientHeader);
+    m_modes->addWidget(m_clientPanel);
     m_logPanel = new LogPanel(m_workspace.logBuffer(), this);
     m_splitter = new QSplitter(Qt::Vertical, this);
     m_splitter->addWidget(m_modes);
@@ -138,7 +139,14 @@ void MainWindow::buildWindow()
     connect(m_session, &SessionController::fileListModeRequested, this, &MainWindow::showFileListMode);
     m_projects = new ProjectController(m_workspace, *m_messages, *m_actions, *m_projectList, *m_fileListHeader, *m_fileListView,
                                        this);
-    connect(m_projects, &ProjectController::projectChanging, this, [this] { m_session->session().endConnection(); });
+    m_client = new ClientController(m_workspace, *m_messages, *m_prompt, *m_actions, *m_session, *m_clientPanel, this);
+    connect(m_client, &ClientController::clientModeRequested, this, &MainWindow::showClientMode);
+    connect(m_client, &ClientController::fileListModeRequested, this, &MainWindow::showFileListMode);
+    connect(m_projects, &ProjectController::projectChanging, this, [this] {
+        m_client->onProjectChanging();
+        m_session->session().endConnection();
+    });
+    connect(m_projects, &ProjectController::projectChanged, m_client, &ClientController::onProjectChanged);
     m_fileLists = new FileListController(m_workspace, *m_messages, *m_actions, *m_fileListView, *m_statusBar, this);
     m_fileListMenus = new FileListMenus(m_workspace, *m_messages, m_fileLists->check(), *m_actions, *m_fileListView, *this);
     m_uploads = new UploadController(m_workspace, *m_messages, *m_actions, *m_session, *m_dialUpSession, *m_fileListView,
@@ -391,7 +399,7 @@ void MainWindow::applySettings(const MainWindowSettings &settings)
     a.action(QStringLiteral("pauseScheduler"))->setChecked(settings.schedulerPaused);
     a.action(QStringLiteral("loadNoProjectAtStart"))->setChecked(settings.loadNoProjectAtStart);
     m_logPanel->setVisible(settings.logPanelVisible);
-    m_clientWindowRatio = settings.clientWindowRatio;
+    m_clientPanel->setRatio(settings.clientWindowRatio);
     m_logPanelAlign = settings.logPanelAlign;
     placeLogPanel(m_logPanelAlign);
 }
@@ -413,7 +421,7 @@ MainWindowSettings MainWindow::collectSettings() const
     settings.keepClientConnection = checked("keepClientConnection");
     settings.schedulerPaused = checked("pauseScheduler");
     settings.loadNoProjectAtStart = checked("loadNoProjectAtStart");
-    settings.clientWindowRatio = m_clientWindowRatio;
+    settings.clientWindowRatio = m_clientPanel->ratio();
     settings.logPanelAlign = m_logPanelAlign;
     settings.skinFile = m_skin->skinFile();
     settings.skinActive = m_skin->isActive();
@@ -475,6 +483,8 @@ void MainWindow::onIdle()
 
 void MainWindow::showFileListMode()
 {
+    if (!isFileListMode())
+        m_client->leave();
     m_modes->setCurrentWidget(m_fileListPanel);
     m_workspace.setMode(WindowMode::FileList);
     m_session->progress().clearProgress();
@@ -484,18 +494,13 @@ void MainWindow::showFileListMode()
 
 void MainWindow::showClientMode()
 {
-    m_modes->setCurrentWidget(m_clientHeader);
+    m_modes->setCurrentWidget(m_clientPanel);
     m_workspace.setMode(WindowMode::Client);
 }
 
 void MainWindow::startClient()
 {
-    // The server panes come with the client mode; until then the client mode shows the session
-    // in the log and the status bar.
-    showClientMode();
-    m_session->session().connectToServer();
-    if (!m_session->session().canContinue())
-        showFileListMode();
+    m_client->enter();
 }
 
 bool MainWindow::isFileListMode() const
@@ -638,9 +643,9 @@ void MainWindow::onF5()
 {
     const QWidget *focus = QApplication::focusWidget();
     const QString name = focus ? focus->objectName() : QString();
-    if (name == QLatin1String("ShellTree2") || name == QLatin1String("lvLokalFiles"))
+    if (name == QLatin1String("localFolderTree") || name == QLatin1String("localFileList"))
         m_actions->execute(QStringLiteral("reloadLocal"));
-    else if (name == QLatin1String("lbRemoteDir") || name == QLatin1String("lvRemoteFiles"))
+    else if (name == QLatin1String("serverFolderList") || name == QLatin1String("serverFileList"))
         m_actions->execute(QStringLiteral("reloadRemote"));
 }
 

@@ -15,6 +15,8 @@ class QToolBar;
 
 namespace loftwing {
 
+class ClientController;
+class ClientPanel;
 class DialogMessagePresenter;
 class DialogTextPrompt;
 class DialUpBackend;
@@ -72,6 +74,8 @@ public:
     ProjectManagerController &projectManager() { return *m_projectManager; }
     SchedulerController &scheduler() { return *m_scheduler; }
     UploadController &uploads() { return *m_uploads; }
+    ClientController &client() { return *m_client; }
+    ClientPanel *clientPanel() const { return m_clientPanel; }
 
     // Runs once when the event loop first becomes idle: restores the window settings, shows the
     // window and fills the project list.
@@ -145,12 +149,12 @@ private:
     ProjectManagerController *m_projectManager = nullptr;
     SchedulerController *m_scheduler = nullptr;
     UploadController *m_uploads = nullptr;
-    QWidget *m_clientHeader = nullptr;
+    ClientPanel *m_clientPanel = nullptr;
+    ClientController *m_client = nullptr;
     LogPanel *m_logPanel = nullptr;
     QSystemTrayIcon *m_trayIcon = nullptr;
     QTimer *m_idleTimer = nullptr;
     QString m_logPanelAlign = QStringLiteral("alBottom");
-    double m_clientWindowRatio = 0.45;
     bool m_started = false;
     bool m_closed = false;
 };

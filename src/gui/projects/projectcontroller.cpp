@@ -68,9 +68,12 @@ void ProjectController::onProjectPicked(int index)
     if (index < 0)
         return;
     const QString name = m_projectList.itemText(index);
-    if (name != m_workspace.currentProject())
+    const bool changing = name != m_workspace.currentProject();
+    if (changing)
         emit projectChanging();
     m_loader.switchProject(name, !m_workspace.isFileListMode());
+    if (changing)
+        emit projectChanged();
     if (m_workspace.isFileListMode())
         m_view.setFocus();
 }

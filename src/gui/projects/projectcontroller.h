@@ -37,6 +37,8 @@ public:
 signals:
     // The user picked another project; it is loaded right after this.
     void projectChanging();
+    // The project picked after projectChanging has been loaded (or failed to load).
+    void projectChanged();
 
 private:
     void onProjectPicked(int index);

@@ -1,0 +1,463 @@
+#include "gui/client/clientcontroller.h"
+
+#include "core/base/messages.h"
+#include "core/base/textforms.h"
+#include "core/base/textprompt.h"
+#include "core/client/remotedownload.h"
+#include "core/client/remotefolderreader.h"
+#include "core/ftp/ftpclient.h"
+#include "core/transfer/ftpsession.h"
+#include "core/transfer/transferprogress.h"
+#include "core/workspace/workspace.h"
+#include "gui/client/clientpanel.h"
+#include "gui/client/filepanemodel.h"
+#include "gui/client/serverfoldermodel.h"
+#include "gui/client/serversearchdialog.h"
+#include "gui/mainwindow/mainactions.h"
+#include "gui/transfer/sessioncontroller.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QTreeView>
+
+namespace loftwing {
+
+namespace {
+
+// Lists folders for a walk and shows each one in the status line, so that a long walk shows
+// where it is.
+class ShownFolderSource : public RemoteFolderSource
+{
+public:
+    ShownFolderSource(RemoteFolderSource &source, StatusDisplay &status) : m_source(source), m_status(status) {}
+
+    std::optional<ftp::ListingReadResult> listFolder(const QString &folder) override
+    {
+        m_status.showStatus(QStringLiteral("Ordner : ") + folder);
+        return m_source.listFolder(folder);
+    }
+    bool usable() const override { return m_source.usable(); }
+
+private:
+    RemoteFolderSource &m_source;
+    StatusDisplay &m_status;
+};
+
+QString withSlash(const QString &folder)
+{
+    return folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+QString parentOf(const QString &folder)
+{
+    QString path = folder;
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    const qsizetype cut = path.lastIndexOf(u'/');
+    return cut <= 0 ? QStringLiteral("/") : path.left(cut);
+}
+
+} // namespace
+
+ClientController::ClientController(Workspace &workspace, Messages &messages, TextPrompt &prompt, MainActions &actions,
+                                   SessionController &session, ClientPanel &panel, QObject *parent)
+    : QObject(parent), m_workspace(workspace), m_messages(messages), m_prompt(prompt), m_actions(actions),
+      m_session(session), m_panel(panel)
+{
+    connectActions();
+    connectPanes();
+}
+
+ClientController::~ClientController() = default;
+
+void ClientController::connectActions()
+{
+    MainActions &a = m_actions;
+    a.setHandler(QStringLiteral("reloadRemote"), [this] { reloadServer(); });
+    a.setHandler(QStringLiteral("reloadLocal"), [this] { reloadLocal(); });
+    a.setHandler(QStringLiteral("localFollowsRemote"), [this] { followServer(); });
+    a.setHandler(QStringLiteral("fileListMode"), [this] { emit fileListModeRequested(); });
+    a.setHandler(QStringLiteral("serverLoginFolder"), [this] { goToLoginFolder(); });
+    a.setHandler(QStringLiteral("clientDownload"), [this] { downloadSelected(); });
+    a.setHandler(QStringLiteral("sortFoldersByName"),
+                 [this] { m_panel.serverFolderModel().setSortKey(ServerFolderModel::SortKey::Name); });
+    a.setHandler(QStringLiteral("sortFoldersByDate"),
+                 [this] { m_panel.serverFolderModel().setSortKey(ServerFolderModel::SortKey::Date); });
+    a.setHandler(QStringLiteral("searchServer"), [this] {
+        QString answer = QStringLiteral("*.*");
+        if (!m_prompt.askText(QStringLiteral("Dateiname angeben"), QStringLiteral("Bitte geben Sie den Dateinamen ein"),
+                              false, answer))
+            return;
+        showSearchResults(searchServer(answer));
+    });
+    a.setHandler(QStringLiteral("serverFolderSize"), [this] {
+        if (const std::optional<RemoteTree> tree = measureSelectedFolder(); tree && tree->complete)
+            m_messages.showInformation(QStringLiteral("Dieser Ordner belegt ") + textforms::sizeWithUnit(tree->totalSize));
+    });
+    // The follow switch: the menu item and the tool bar show one state.
+    QAction *follow = a.action(QStringLiteral("localFollowsServer"));
+    connect(follow, &QAction::triggered, this, [this] {
+        if (!m_workspace.isFileListMode())
+            followServer();
+    });
+
+    static const char *const toolBarActions[] = {"fileListMode", "stopClient", "stop", nullptr, "reloadRemote",
+                                                 "serverLoginFolder", "localFollowsServer", nullptr, "clientDownload",
+                                                 "searchServer", "serverFolderSize"};
+    for (const char *name : toolBarActions) {
+        if (name)
+            m_panel.toolBar()->addAction(a.action(QLatin1String(name)));
+        else
+            m_panel.toolBar()->addSeparator();
+    }
+    m_panel.serverFolders()->setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (const char *name : {"reloadRemote", "sortFoldersByName", "sortFoldersByDate", "searchServer", "serverFolderSize",
+                             "clientDownload"})
+        m_panel.serverFolders()->addAction(a.action(QLatin1String(name)));
+    m_panel.serverFiles()->setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (const char *name : {"reloadRemote", "clientDownload", "searchServer"})
+        m_panel.serverFiles()->addAction(a.action(QLatin1String(name)));
+    m_panel.localFiles()->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_panel.localFiles()->addAction(a.action(QStringLiteral("reloadLocal")));
+}
+
+void ClientController::connectPanes()
+{
+    connect(&m_panel, &ClientPanel::localFolderPicked, this, [this] { m_panel.fillLocalFiles(); });
+    connect(m_panel.serverFolders(), &QTreeView::doubleClicked, this,
+            [this](const QModelIndex &index) { openServerFolder(index.row()); });
+    connect(m_panel.localFiles()->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        sortFileList(false, column, QApplication::keyboardModifiers() & Qt::ControlModifier);
+    });
+    connect(m_panel.serverFiles()->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        sortFileList(true, column, QApplication::keyboardModifiers() & Qt::ControlModifier);
+    });
+}
+
+bool ClientController::enter()
+{
+    FtpSession &session = m_session.session();
+    m_actions.action(QStringLiteral("startClient"))->setEnabled(false);
+    m_session.progress().clearProgress();
+    m_workspace.abortFlag().clear();
+    m_actions.execute(QStringLiteral("saveList"));
+
+    emit clientModeRequested();
+    m_panel.setCaption(QStringLiteral("ftp-client : ") + m_workspace.currentProject());
+    m_panel.applyRatio();
+    m_actions.setEnabledWhen(QStringLiteral("updateList"), false);
+    m_actions.setEnabledWhen(QStringLiteral("upload"), false);
+
+    clearServerSide();
+    m_panel.localFileModel().sort(int(FilePaneColumn::Date), Qt::DescendingOrder);
+    m_panel.serverFileModel().sort(int(FilePaneColumn::Date), Qt::DescendingOrder);
+    for (QTreeView *list : {m_panel.localFiles(), m_panel.serverFiles()})
+        list->header()->setSortIndicator(int(FilePaneColumn::Date), Qt::DescendingOrder);
+
+    if (!session.isLoggedIn())
+        m_reader.reset();
+    session.connectToServer();
+    if (!session.isLoggedIn() || !session.client().connected()) {
+        emit fileListModeRequested();
+        return false;
+    }
+    m_panel.localTree()->setEnabled(true);
+    const QString root = m_workspace.project().rootFolder;
+    m_panel.selectLocalFolder(!root.isEmpty() && QDir(root).exists() ? root : QDir::tempPath());
+    reloadServer();
+    m_panel.fillLocalFiles();
+    return true;
+}
+
+void ClientController::leave()
+{
+    m_panel.localTree()->setEnabled(false);
+    // A client operation still waiting on the server sees the flag and ends; it clears the flag
+    // itself when it is done. With nothing running the flag is cleared here at once.
+    m_workspace.abortFlag().set();
+    if (!m_session.session().isCommandBusy())
+        m_workspace.abortFlag().clear();
+    m_actions.setEnabledWhen(QStringLiteral("updateList"), true);
+    m_actions.setEnabledWhen(QStringLiteral("upload"), true);
+}
+
+void ClientController::clearServerSide()
+{
+    m_panel.serverFolderModel().clear();
+    m_panel.serverFileModel().clear();
+}
+
+void ClientController::reloadServer()
+{
+    clearServerSide();
+    FtpSession &session = m_session.session();
+    if (!session.isLoggedIn())
+        return;
+    m_panel.setServerCaption(QStringLiteral("Server Ordner:     ") + session.serverFolder() + QString(10, u' '));
+    readServerFolder();
+    followServer();
+}
+
+void ClientController::readServerFolder()
+{
+    FtpSession &session = m_session.session();
+    m_workspace.abortFlag().clear();
+    if (!m_reader) {
+        RemoteFolderReader::Options options;
+        options.listAll = m_workspace.project().config.listAll;
+        m_reader = std::make_unique<RemoteFolderReader>(session.client(), options);
+    }
+    const QString folder = session.serverFolder();
+    std::optional<ftp::ListingReadResult> listing;
+    session.runRequest([&] {
+        listing = m_reader->listFolder(folder);
+        return listing.has_value();
+    });
+    if (!listing)
+        return;
+    QList<FilePaneRow> files;
+    files.reserve(listing->entries.size());
+    for (const ftp::ListingEntry &entry : std::as_const(listing->entries)) {
+        if (!entry.isFolder && !entry.name.isEmpty())
+            files.append({entry.name, entry.dateText, entry.sizeText, entry.attributes});
+    }
+    m_panel.serverFileModel().setRows(std::move(files));
+    m_panel.serverFolderModel().setListing(listing->entries, folder);
+    if (!listing->unrecognisedLines.isEmpty())
+        m_messages.showInformation(QStringLiteral("Directory Stuktur nicht erkannt!"), 10);
+    if (!listing->conversionError.isEmpty())
+        m_messages.showWarning(listing->conversionError);
+}
+
+void ClientController::reloadLocal()
+{
+    m_panel.fillLocalFiles();
+}
+
+QString ClientController::serverPathOf(const QString &name) const
+{
+    const QString current = m_session.session().serverFolder();
+    if (name == QLatin1String("."))
+        return current.isEmpty() ? QStringLiteral("/") : current;
+    if (name == QLatin1String(".."))
+        return parentOf(current);
+    return withSlash(current) + name;
+}
+
+void ClientController::openServerFolder(int row)
+{
+    const QModelIndexList selected = m_panel.serverFolders()->selectionModel()->selectedRows();
+    if (selected.size() == 1 && row >= 0 && row < m_panel.serverFolderModel().rowCount()) {
+        const QString name = m_panel.serverFolderModel().row(selected.first().row()).name;
+        if (name != QLatin1String("."))
+            m_session.session().changeServerFolder(serverPathOf(name));
+    }
+    reloadServer();
+}
+
+void ClientController::goToLoginFolder()
+{
+    const QString login = m_session.session().loginFolder();
+    if (!login.isEmpty())
+        m_session.session().changeServerFolder(login);
+    reloadServer();
+}
+
+void ClientController::followServer()
+{
+    if (!m_actions.action(QStringLiteral("localFollowsRemote"))->isEnabled())
+        return;
+    const FtpSession &session = m_session.session();
+    const QString login = session.loginFolder();
+    const QString current = withSlash(session.serverFolder());
+    // Only folders below the login folder have a counterpart below the root folder.
+    if (login.isEmpty() || !current.startsWith(login))
+        return;
+    const QString root = QDir::cleanPath(m_workspace.project().rootFolder);
+    if (root.isEmpty() || root == QLatin1String("."))
+        return;
+    const QString counterpart = QDir::cleanPath(root + u'/' + current.mid(login.size()));
+    if (counterpart != root && !counterpart.startsWith(withSlash(root)))
+        return;
+    if (!QDir(counterpart).exists() || counterpart == m_panel.localFolder())
+        return;
+    m_panel.selectLocalFolder(counterpart);
+    m_panel.fillLocalFiles();
+}
+
+QStringList ClientController::selectedFolderNames() const
+{
+    QModelIndexList rows = m_panel.serverFolders()->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    QStringList names;
+    for (const QModelIndex &index : std::as_const(rows))
+        names.append(m_panel.serverFolderModel().row(index.row()).name);
+    return names;
+}
+
+QString ClientController::searchFilterOf(const QString &answer)
+{
+    QString filter = answer;
+    for (const QString &wildcard : {QStringLiteral("*."), QStringLiteral(".*"), QStringLiteral("*")}) {
+        while (filter.contains(wildcard))
+            filter.remove(wildcard);
+    }
+    return filter;
+}
+
+RemoteTree ClientController::walk(const QString &start, const QString &filter, WalkMode mode)
+{
+    FtpSession &session = m_session.session();
+    m_workspace.abortFlag().clear();
+    RemoteFolderReader::Options options;
+    options.listAll = m_workspace.project().config.listAll;
+    RemoteFolderReader reader(session.client(), options);
+    ShownFolderSource source(reader, m_workspace);
+    RemoteTree tree;
+    session.runRequest([&] {
+        tree = RemoteTreeWalk(source, m_workspace.abortFlag(), m_workspace).walk(start, filter, mode);
+        reader.finish();
+        return tree.complete;
+    });
+    m_workspace.showStatus(QString());
+    m_workspace.abortFlag().clear();
+    return tree;
+}
+
+RemoteTree ClientController::searchServer(const QString &answer)
+{
+    const QStringList selected = selectedFolderNames();
+    const QString start = selected.size() == 1 ? withSlash(serverPathOf(selected.first()))
+                                               : m_session.session().loginFolder();
+    const RemoteTree tree = walk(start, searchFilterOf(answer), WalkMode::Search);
+    reloadServer();
+    return tree;
+}
+
+std::optional<RemoteTree> ClientController::measureSelectedFolder()
+{
+    const QStringList selected = selectedFolderNames();
+    if (selected.size() != 1)
+        return std::nullopt;
+    const RemoteTree tree = walk(withSlash(serverPathOf(selected.first())), QString(), WalkMode::Size);
+    reloadServer();
+    return tree;
+}
+
+void ClientController::showSearchResults(const RemoteTree &tree)
+{
+    auto *dialog = new ServerSearchDialog(tree, m_panel.window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void ClientController::downloadSelected()
+{
+    FtpSession &session = m_session.session();
+    const QString target = m_panel.localFolder();
+    if (target.isEmpty() || !m_workspace.transferList().empty() || !session.canContinue())
+        return;
+    QStringList folders;
+    if (m_panel.serverFolders()->hasFocus() || m_panel.serverFiles()->selectionModel()->selectedRows().isEmpty()) {
+        for (const QString &name : selectedFolderNames()) {
+            if (name != QLatin1String(".") && name != QLatin1String(".."))
+                folders.append(serverPathOf(name));
+        }
+    }
+    QModelIndexList fileRows = m_panel.serverFiles()->selectionModel()->selectedRows();
+    std::sort(fileRows.begin(), fileRows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    struct File
+    {
+        QString path;
+        qint64 size;
+    };
+    QList<File> files;
+    for (const QModelIndex &index : std::as_const(fileRows)) {
+        const FilePaneRow &row = m_panel.serverFileModel().row(index.row());
+        files.append({serverPathOf(row.name), row.sizeText.isEmpty() ? -1 : textforms::sizeOfText(row.sizeText)});
+    }
+    if (folders.isEmpty() && files.isEmpty())
+        return;
+
+    m_actions.action(QStringLiteral("clientDownload"))->setEnabled(false);
+    m_workspace.abortFlag().clear();
+    RemoteFolderReader::Options options;
+    options.listAll = m_workspace.project().config.listAll;
+    RemoteFolderReader reader(session.client(), options);
+    ShownFolderSource source(reader, m_workspace);
+    RemoteDownload download(session.client(), source, m_workspace.abortFlag(), m_workspace);
+    DownloadReport total;
+    const auto add = [&total](const DownloadReport &report) {
+        total.filesDone += report.filesDone;
+        total.filesFailed += report.filesFailed;
+        total.namesRefused += report.namesRefused;
+        total.bytes += report.bytes;
+        total.stopped = total.stopped || report.stopped;
+    };
+    session.runRequest([&] {
+        for (const File &file : std::as_const(files)) {
+            if (m_workspace.abortFlag().isSet())
+                break;
+            m_workspace.showStatus(QStringLiteral("Download : ") + file.path);
+            add(download.downloadFile(file.path, file.size, target));
+        }
+        for (const QString &folder : std::as_const(folders)) {
+            if (m_workspace.abortFlag().isSet())
+                break;
+            add(download.downloadFolder(folder, target));
+        }
+        reader.finish();
+        return total.ok();
+    });
+    m_workspace.showStatus(QString());
+    m_workspace.sounds().playSuccessSound();
+    m_workspace.abortFlag().clear();
+    m_actions.setEnabledWhen(QStringLiteral("clientDownload"), true);
+    m_panel.fillLocalFiles();
+}
+
+void ClientController::sortFileList(bool server, int column, bool withOther)
+{
+    FilePaneModel &model = server ? m_panel.serverFileModel() : m_panel.localFileModel();
+    QTreeView *view = server ? m_panel.serverFiles() : m_panel.localFiles();
+    Qt::SortOrder order = model.sortOrder();
+    if (server && model.rowCount() < 2) {
+        view->header()->setSortIndicator(model.sortColumn(), order);
+        return;
+    }
+    if (column == model.sortColumn())
+        order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    model.sort(column, order);
+    view->header()->setSortIndicator(column, order);
+    // The direction is shared: the other list takes it for its next fill, and with Ctrl held it is
+    // sorted by the same column at once (the server list has no attribute column on the local side).
+    FilePaneModel &other = server ? m_panel.localFileModel() : m_panel.serverFileModel();
+    QTreeView *otherView = server ? m_panel.localFiles() : m_panel.serverFiles();
+    if (withOther && column < other.columnCount()) {
+        other.sort(column, order);
+        otherView->header()->setSortIndicator(column, order);
+    } else {
+        other.setSortOrderForNextFill(order);
+    }
+}
+
+void ClientController::onProjectChanging()
+{
+    if (m_workspace.isFileListMode())
+        return;
+    clearServerSide();
+    m_reader.reset();
+    m_restartAfterProjectChange = true;
+}
+
+void ClientController::onProjectChanged()
+{
+    if (!m_restartAfterProjectChange)
+        return;
+    m_restartAfterProjectChange = false;
+    enter();
+}
+
+} // namespace loftwing

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "core/client/remotetreewalk.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QWidget;
+
+namespace loftwing {
+
+class ClientPanel;
+class MainActions;
+class Messages;
+class RemoteFolderReader;
+class SessionController;
+class TextPrompt;
+class Workspace;
+
+// The FTP client mode: entering it (connect, then both sides show their folders) and leaving it,
+// reading the server folder into the two server panes, moving between server folders, the local
+// side following the server folder, sorting, the server search and folder size, and fetching
+// selected server files and folders into the local folder shown.
+//
+// Every request to the server goes through the session's request gate, so the busy state, "Stop"
+// and the session log apply; a walk over a folder tree shows each folder in the status line and
+// ends at "Stop".
+class ClientController : public QObject
+{
+    Q_OBJECT
+public:
+    ClientController(Workspace &workspace, Messages &messages, TextPrompt &prompt, MainActions &actions,
+                     SessionController &session, ClientPanel &panel, QObject *parent = nullptr);
+    ~ClientController() override;
+
+    // "ftp-client starten": true when the client mode is shown and logged in afterwards.
+    bool enter();
+    // Back to the file list: stops a running client operation.
+    void leave();
+
+    // "Aktualisieren" of the server side: reads the current server folder again.
+    void reloadServer();
+    // "Aktualisieren" of the local side.
+    void reloadLocal();
+    // Opens the folder of the row (relative to the current one; ".." goes up), then reloads.
+    void openServerFolder(int row);
+    // "Zum Login Ordner".
+    void goToLoginFolder();
+    // The local tree shows the counterpart of the server folder below the root folder, if there is one.
+    void followServer();
+
+    // The server search below the selected folder row (or the login folder) for files whose names
+    // hold what is left of answer after its wildcards are removed.
+    RemoteTree searchServer(const QString &answer);
+    // The size of the selected folder row; nothing unless exactly one row is selected.
+    std::optional<RemoteTree> measureSelectedFolder();
+    // "Markierte Dateien empfangen": the selected server files and folders into the local folder.
+    void downloadSelected();
+
+    // The search answer's filter: "*.", ".*" and "*" removed ("*.htm" gives "htm").
+    static QString searchFilterOf(const QString &answer);
+
+    // The window changes project: the server side is emptied; after the load the client starts
+    // again for the new project.
+    void onProjectChanging();
+    void onProjectChanged();
+
+signals:
+    // The client mode cannot go on (no login): the window shows the file list.
+    void fileListModeRequested();
+    // The client mode is shown (its panel in front).
+    void clientModeRequested();
+
+private:
+    void connectActions();
+    void connectPanes();
+    void clearServerSide();
+    void readServerFolder();
+    // A server folder path below the current one: current + "/" + name.
+    QString serverPathOf(const QString &name) const;
+    QStringList selectedFolderNames() const;
+    RemoteTree walk(const QString &start, const QString &filter, WalkMode mode);
+    void sortFileList(bool server, int column, bool withOther);
+    void showSearchResults(const RemoteTree &tree);
+
+    Workspace &m_workspace;
+    Messages &m_messages;
+    TextPrompt &m_prompt;
+    MainActions &m_actions;
+    SessionController &m_session;
+    ClientPanel &m_panel;
+    std::unique_ptr<RemoteFolderReader> m_reader; // for the panes, one per connection
+    bool m_restartAfterProjectChange = false;
+};
+
+} // namespace loftwing
