@@ -1,0 +1,333 @@
+// The client mode against pyftpdlib: entering and leaving it, both sides filled, F5, moving
+// between server folders with the local side following, search, size, downloads and a project
+// switch while the mode is shown.
+#include "core/base/programfolders.h"
+#include "core/base/settingskeys.h"
+#include "core/base/settingsstore.h"
+#include "core/filelist/filelist.h"
+#include "core/filelist/listpresentation.h"
+#include "core/projects/passwordprotection.h"
+#include "core/projects/projectfields.h"
+#include "core/projects/projectstore.h"
+#include "core/transfer/ftpsession.h"
+#include "core/transfer/uploadrunner.h"
+#include "core/workspace/workspace.h"
+#include "gui/client/clientcontroller.h"
+#include "gui/client/clientpanel.h"
+#include "gui/client/filepanemodel.h"
+#include "gui/client/serverfoldermodel.h"
+#include "gui/mainwindow/mainactions.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/transfer/sessioncontroller.h"
+#include "gui/transfer/uploadcontroller.h"
+#include "support/ftptestservers.h"
+#include "support/recordingpresenter.h"
+#include "support/temporaryhome.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+using namespace loftwing;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(fehlt)");
+}
+
+QStringList namesIn(const QAbstractItemModel &model)
+{
+    QStringList names;
+    for (int row = 0; row < model.rowCount(); ++row)
+        names.append(model.index(row, 0).data().toString());
+    return names;
+}
+
+// A site on pyftpdlib below /www and its local copy.
+class ClientModeTest : public testing::Test
+{
+protected:
+    test::TemporaryHome m_home;
+    QTemporaryDir m_site;
+    SettingsStore m_store{ProgramFolders::settingsFile()};
+    Workspace m_workspace{m_store};
+    test::RecordingPresenter m_presenter;
+    test::PyftpdlibServer m_server;
+    std::unique_ptr<MainWindow> m_window;
+
+    void SetUp() override
+    {
+        m_workspace.setWaitHook([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+        const QString problem = m_server.start();
+        if (!problem.isEmpty())
+            GTEST_SKIP() << problem.toStdString();
+        writeFile(serverPath("www/index.htm"), "<html>neu</html>\n");
+        writeFile(serverPath("www/bilder/a.gif"), QByteArray(3000, 'g'));
+        writeFile(serverPath("www/bilder/tief/b.txt"), "tief unten\n");
+        writeFile(m_site.filePath(QStringLiteral("index.htm")), "<html>alt</html>\n");
+        writeFile(m_site.filePath(QStringLiteral("kontakt.htm")), "kontakt\n");
+        writeFile(m_site.filePath(QStringLiteral(".versteckt")), "x\n");
+        QDir().mkpath(m_site.filePath(QStringLiteral("bilder")));
+        createProject(QStringLiteral("Web"), QStringLiteral("/www"));
+        m_store.writeString(settingskeys::Default, QStringLiteral("LastAccount"), QStringLiteral("Web"));
+        m_window = std::make_unique<MainWindow>(m_workspace, &m_presenter);
+        m_window->startUp();
+        m_window->show();
+        QApplication::setActiveWindow(m_window.get());
+    }
+
+    void TearDown() override
+    {
+        if (m_window)
+            m_window->close();
+        m_window.reset();
+    }
+
+    void createProject(const QString &name, const QString &serverFolder)
+    {
+        ProjectSettings settings = projectfields::newProjectSettings();
+        settings.setString(QStringLiteral("root"), m_site.path());
+        settings.setBool(QStringLiteral("cbPruefen"), false);
+        settings.setString(QStringLiteral("url"), m_server.address());
+        settings.setString(QStringLiteral("port"), QString::number(m_server.port()));
+        settings.setString(QStringLiteral("user"), test::PyftpdlibServer::user());
+        settings.setString(QStringLiteral("pw"),
+                           PasswordProtection::fromSettings(m_store).protect(test::PyftpdlibServer::password()));
+        settings.setString(QStringLiteral("usever"), QStringLiteral("1"));
+        settings.setString(QStringLiteral("timeout"), QStringLiteral("10"));
+        settings.setString(QStringLiteral("dir"), serverFolder);
+        ASSERT_TRUE(ProjectStore(m_store).create(name, settings));
+    }
+
+    QString serverPath(const char *relative) const { return m_server.rootFolder() + u'/' + QLatin1String(relative); }
+    ClientPanel &panel() { return *m_window->clientPanel(); }
+    FtpSession &session() { return m_window->session().session(); }
+    QString log() const { return const_cast<Workspace &>(m_workspace).logBuffer().lines().join(u'\n'); }
+
+    void enter()
+    {
+        ASSERT_TRUE(m_window->actions().execute(QStringLiteral("startClient")));
+        ASSERT_FALSE(m_window->isFileListMode()) << log().toStdString();
+    }
+
+    // Selects the server folder row of that name and double-clicks it.
+    void openFolder(const QString &name)
+    {
+        QTreeView *list = panel().serverFolders();
+        const int row = panel().serverFolderModel().rowOf(name);
+        ASSERT_GE(row, 0) << name.toStdString();
+        const QModelIndex index = panel().serverFolderModel().index(row, 0);
+        list->scrollTo(index);
+        const QPoint at = list->visualRect(index).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    void selectFolderRow(const QString &name)
+    {
+        const int row = panel().serverFolderModel().rowOf(name);
+        ASSERT_GE(row, 0);
+        panel().serverFolders()->clearSelection();
+        panel().serverFolders()->selectionModel()->select(panel().serverFolderModel().index(row, 0),
+                                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    void pressF5In(QWidget *widget)
+    {
+        widget->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(widget, Qt::Key_F5);
+    }
+};
+
+TEST_F(ClientModeTest, EnteringShowsBothSidesAndF5ShowsWhatChanged)
+{
+    enter();
+    EXPECT_EQ(panel().caption(), QStringLiteral("ftp-client : Web"));
+    EXPECT_EQ(panel().serverCaption(), QStringLiteral("Server Ordner:     /www          "));
+    EXPECT_EQ(namesIn(panel().serverFolderModel()), (QStringList{".", "..", "bilder"}));
+    EXPECT_EQ(namesIn(panel().serverFileModel()), QStringList{"index.htm"});
+    EXPECT_EQ(panel().localFolder(), m_site.path()) << "the root folder";
+    QStringList local = namesIn(panel().localFileModel());
+    local.sort();
+    EXPECT_EQ(local, (QStringList{"index.htm", "kontakt.htm"})) << "hidden files stay out";
+    EXPECT_EQ(panel().localFileModel().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QStringLiteral("Dateien    2"));
+    EXPECT_EQ(panel().serverFileModel().sortColumn(), 1) << "both file lists start newest first";
+    EXPECT_EQ(panel().serverFileModel().sortOrder(), Qt::DescendingOrder);
+    EXPECT_FALSE(m_window->actions().action(QStringLiteral("upload"))->isEnabled());
+
+    writeFile(serverPath("www/neu.htm"), "neu\n");
+    writeFile(m_site.filePath(QStringLiteral("lokal-neu.htm")), "neu\n");
+    pressF5In(panel().serverFiles());
+    EXPECT_TRUE(namesIn(panel().serverFileModel()).contains(QStringLiteral("neu.htm")));
+    EXPECT_FALSE(namesIn(panel().localFileModel()).contains(QStringLiteral("lokal-neu.htm"))) << "only the focused side";
+    pressF5In(panel().localFiles());
+    EXPECT_TRUE(namesIn(panel().localFileModel()).contains(QStringLiteral("lokal-neu.htm")));
+
+    // The focused pane is tinted.
+    EXPECT_EQ(panel().localFiles()->palette().color(QPalette::Base), ClientPanel::kFocusColour);
+    EXPECT_NE(panel().serverFiles()->palette().color(QPalette::Base), ClientPanel::kFocusColour);
+
+    // Alt+F9 leaves the mode and drops the connection.
+    ASSERT_TRUE(m_window->actions().execute(QStringLiteral("stopClient")));
+    EXPECT_TRUE(m_window->isFileListMode());
+    EXPECT_FALSE(session().isLoggedIn());
+    EXPECT_TRUE(m_window->actions().action(QStringLiteral("upload"))->isEnabled());
+}
+
+TEST_F(ClientModeTest, AFolderIsEnteredAndLeftAndTheLocalSideFollows)
+{
+    enter();
+    openFolder(QStringLiteral("bilder"));
+    EXPECT_EQ(session().serverFolder(), QStringLiteral("/www/bilder"));
+    EXPECT_EQ(namesIn(panel().serverFolderModel()), (QStringList{".", "..", "tief"}));
+    EXPECT_EQ(namesIn(panel().serverFileModel()), QStringList{"a.gif"});
+    EXPECT_EQ(panel().serverFileModel().index(0, 2).data().toString(), QStringLiteral("3.000"));
+    EXPECT_EQ(panel().localFolder(), m_site.filePath(QStringLiteral("bilder"))) << "the local side follows";
+
+    // No local counterpart: the local side stays.
+    openFolder(QStringLiteral("tief"));
+    EXPECT_EQ(session().serverFolder(), QStringLiteral("/www/bilder/tief"));
+    EXPECT_EQ(panel().localFolder(), m_site.filePath(QStringLiteral("bilder")));
+
+    openFolder(QStringLiteral(".."));
+    openFolder(QStringLiteral(".."));
+    EXPECT_EQ(session().serverFolder(), QStringLiteral("/www"));
+    EXPECT_EQ(panel().localFolder(), m_site.path());
+
+    // Without follow mode the local side keeps its folder.
+    m_window->actions().action(QStringLiteral("localFollowsServer"))->trigger();
+    ASSERT_FALSE(m_window->actions().action(QStringLiteral("localFollowsServer"))->isChecked());
+    openFolder(QStringLiteral("bilder"));
+    EXPECT_EQ(session().serverFolder(), QStringLiteral("/www/bilder"));
+    EXPECT_EQ(panel().localFolder(), m_site.path());
+
+    // Up to the server's root, which has no row "..".
+    m_window->actions().execute(QStringLiteral("serverLoginFolder"));
+    EXPECT_EQ(session().serverFolder(), QStringLiteral("/www"));
+    openFolder(QStringLiteral(".."));
+    EXPECT_EQ(session().serverFolder(), QStringLiteral("/"));
+    EXPECT_EQ(namesIn(panel().serverFolderModel()), (QStringList{".", "www"}));
+}
+
+TEST_F(ClientModeTest, HeaderClicksSortWithOneSharedDirection)
+{
+    writeFile(serverPath("www/z-gross.bin"), QByteArray(50000, 'z'));
+    enter();
+    QHeaderView *header = panel().serverFiles()->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 5, 5));
+    EXPECT_EQ(panel().serverFileModel().sortOrder(), Qt::AscendingOrder) << "the date column again: oldest first";
+    const int sizeAt = header->sectionViewportPosition(2) + 5;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::ControlModifier, QPoint(sizeAt, 5));
+    EXPECT_EQ(panel().serverFileModel().sortColumn(), 2);
+    EXPECT_EQ(panel().localFileModel().sortColumn(), 2) << "Ctrl sorts the other list too";
+    EXPECT_EQ(namesIn(panel().serverFileModel()).first(), QStringLiteral("index.htm"));
+}
+
+TEST_F(ClientModeTest, SearchAndSizeWalkTheTreeAndSelectedFoldersComeBackWhole)
+{
+    enter();
+    const RemoteTree found = m_window->client().searchServer(QStringLiteral("*.gif"));
+    ASSERT_TRUE(found.complete) << log().toStdString();
+    ASSERT_EQ(found.files.size(), 1);
+    EXPECT_EQ(found.files.first().path, QStringLiteral("/www/bilder/a.gif"));
+    EXPECT_EQ(ClientController::searchFilterOf(QStringLiteral("*.htm")), QStringLiteral("htm"));
+    EXPECT_EQ(session().serverFolder(), QStringLiteral("/www")) << "the walk goes back where it started";
+
+    selectFolderRow(QStringLiteral("bilder"));
+    const std::optional<RemoteTree> measured = m_window->client().measureSelectedFolder();
+    ASSERT_TRUE(measured.has_value());
+    EXPECT_EQ(measured->totalSize, 3000 + 11);
+
+    QTemporaryDir target;
+    panel().selectLocalFolder(target.path());
+    selectFolderRow(QStringLiteral("bilder"));
+    panel().serverFolders()->setFocus();
+    m_window->actions().execute(QStringLiteral("clientDownload"));
+    EXPECT_EQ(contentOf(target.filePath(QStringLiteral("bilder/a.gif"))), QByteArray(3000, 'g'));
+    EXPECT_EQ(contentOf(target.filePath(QStringLiteral("bilder/tief/b.txt"))), QByteArray("tief unten\n"));
+
+    panel().serverFolders()->clearSelection();
+    panel().serverFiles()->selectAll();
+    panel().serverFiles()->setFocus();
+    m_window->actions().execute(QStringLiteral("clientDownload"));
+    EXPECT_EQ(contentOf(target.filePath(QStringLiteral("index.htm"))), QByteArray("<html>neu</html>\n"));
+    EXPECT_TRUE(namesIn(panel().localFileModel()).contains(QStringLiteral("index.htm"))) << "the local side is refilled";
+}
+
+TEST_F(ClientModeTest, MarkedEntriesDownloadFromOneSlashPaths)
+{
+    FileList &list = m_workspace.fileList();
+    list.clear();
+    for (const char *name : {"..\\index.htm", "..\\kontakt.htm"}) {
+        FileEntry entry;
+        entry.entryName = QLatin1String(name);
+        entry.sizeText = QStringLiteral("17");
+        entry.modifiedText = QStringLiteral("01.01.2020-10:00:00");
+        entry.state = EntryState::StateChanged;
+        list.append(entry);
+    }
+    m_workspace.listPresentation().selection().select({0});
+    m_window->uploads().runner().uploadFileList(UploadSender::DownloadMarked);
+
+    EXPECT_EQ(contentOf(m_site.filePath(QStringLiteral("index.htm"))), QByteArray("<html>neu</html>\n")) << log().toStdString();
+    EXPECT_TRUE(log().contains(QStringLiteral("RETR /www/index.htm"))) << log().toStdString();
+    EXPECT_FALSE(log().contains(QStringLiteral("//www")));
+    const FileEntry &done = list.at(list.find(QStringLiteral("..\\index.htm")));
+    EXPECT_EQ(done.state, EntryState::StateNone);
+    EXPECT_EQ(done.transferText.mid(10, 1), QStringLiteral("*"));
+    EXPECT_EQ(done.sizeText, QStringLiteral("17"));
+    const FileEntry &untouched = list.at(list.find(QStringLiteral("..\\kontakt.htm")));
+    EXPECT_EQ(untouched.state, EntryState::StateChanged) << "an entry not marked stays as it was";
+    EXPECT_TRUE(untouched.transferText.isEmpty());
+    EXPECT_EQ(contentOf(m_site.filePath(QStringLiteral("kontakt.htm"))), QByteArray("kontakt\n"));
+}
+
+TEST_F(ClientModeTest, SwitchingProjectEmptiesTheServerSideAndStartsTheClientAgain)
+{
+    createProject(QStringLiteral("Bilder"), QStringLiteral("/www/bilder"));
+    // The list was filled at start-up, before this project existed.
+    QComboBox *projects = m_window->projectList();
+    if (projects->findText(QStringLiteral("Bilder")) < 0)
+        projects->addItem(QStringLiteral("Bilder"));
+    enter();
+    ASSERT_EQ(namesIn(panel().serverFileModel()), QStringList{"index.htm"});
+
+    QStringList filesSeenOnReset;
+    QObject::connect(&panel().serverFileModel(), &QAbstractItemModel::modelReset, m_window.get(),
+                     [&] { filesSeenOnReset.append(namesIn(panel().serverFileModel()).join(u',')); });
+    projects->setCurrentIndex(projects->findText(QStringLiteral("Bilder")));
+    emit projects->activated(projects->currentIndex());
+
+    EXPECT_EQ(m_workspace.currentProject(), QStringLiteral("Bilder"));
+    ASSERT_FALSE(filesSeenOnReset.isEmpty());
+    EXPECT_EQ(filesSeenOnReset.first(), QString()) << "the old server side is emptied first";
+    EXPECT_FALSE(m_window->isFileListMode());
+    EXPECT_TRUE(session().isLoggedIn());
+    EXPECT_EQ(panel().caption(), QStringLiteral("ftp-client : Bilder"));
+    EXPECT_EQ(session().serverFolder(), QStringLiteral("/www/bilder"));
+    EXPECT_EQ(namesIn(panel().serverFileModel()), QStringList{"a.gif"});
+}
+
+} // namespace
