@@ -97,7 +97,8 @@ RemoteTree RemoteTreeWalk::walk(const QString &start, const QString &filter, Wal
             tree.totalSize += std::max<qint64>(entry.size, 0);
         }
     }
-    tree.complete = next == queue.end();
+    // A connection lost during the last listing leaves that folder unread too.
+    tree.complete = next == queue.end() && !m_abortFlag.isSet() && m_source.usable();
     for (const QString &folder : queue)
         tree.folders.append(folder);
     return tree;

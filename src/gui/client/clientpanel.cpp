@@ -59,8 +59,16 @@ ClientPanel::ClientPanel(QWidget *parent) : QWidget(parent)
     m_localFiles->setModel(m_localFileModel);
     m_serverFiles = makeList(QStringLiteral("serverFileList"), true);
     m_serverFiles->setModel(m_serverFileModel);
-    for (QTreeView *list : {m_localFiles, m_serverFiles, m_serverFolders})
-        list->header()->resizeSection(0, 220);
+    for (QTreeView *list : {m_localFiles, m_serverFiles, m_serverFolders}) {
+        list->header()->resizeSection(0, 200);
+        list->header()->resizeSection(1, 150);
+    }
+    // The tree reads folders in the background; once the selected folder's parents are read,
+    // it can be scrolled into view.
+    connect(m_localFolderModel, &QFileSystemModel::directoryLoaded, this, [this] {
+        if (m_localTree->currentIndex().isValid())
+            m_localTree->scrollTo(m_localTree->currentIndex());
+    });
 
     connect(m_localTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         if (!m_filling)

@@ -1,6 +1,7 @@
 // The client mode against pyftpdlib: entering and leaving it, both sides filled, F5, moving
 // between server folders with the local side following, search, size, downloads and a project
 // switch while the mode is shown.
+#include "core/base/mainwindowsettings.h"
 #include "core/base/programfolders.h"
 #include "core/base/settingskeys.h"
 #include "core/base/settingsstore.h"
@@ -30,7 +31,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QElapsedTimer>
 #include <QHeaderView>
+#include <QSplitter>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -74,11 +78,12 @@ protected:
     test::RecordingPresenter m_presenter;
     test::PyftpdlibServer m_server;
     std::unique_ptr<MainWindow> m_window;
+    test::PyftpdlibServer::Options m_serverOptions;
 
     void SetUp() override
     {
         m_workspace.setWaitHook([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
-        const QString problem = m_server.start();
+        const QString problem = m_server.start(m_serverOptions);
         if (!problem.isEmpty())
             GTEST_SKIP() << problem.toStdString();
         writeFile(serverPath("www/index.htm"), "<html>neu</html>\n");
@@ -328,6 +333,58 @@ TEST_F(ClientModeTest, SwitchingProjectEmptiesTheServerSideAndStartsTheClientAga
     EXPECT_EQ(panel().caption(), QStringLiteral("ftp-client : Bilder"));
     EXPECT_EQ(session().serverFolder(), QStringLiteral("/www/bilder"));
     EXPECT_EQ(namesIn(panel().serverFileModel()), QStringList{"a.gif"});
+}
+
+TEST_F(ClientModeTest, ThePaneRatioFollowsTheSplitterAndIsKeptAndTheConnectionKeptAlive)
+{
+    enter();
+    auto *rows = panel().findChild<QSplitter *>(QStringLiteral("clientPaneRows"));
+    ASSERT_NE(rows, nullptr);
+    const int height = rows->height();
+    ASSERT_GT(height, 100);
+    EXPECT_NEAR(double(rows->sizes().first()) / height, 0.45, 0.02) << "the designed share at first";
+    emit rows->splitterMoved(height / 4, 1);
+    EXPECT_NEAR(panel().ratio(), 0.25, 0.01);
+
+    // Sixty idle seconds in the client mode send a PWD to keep the connection.
+    m_window->actions().action(QStringLiteral("keepClientConnection"))->setChecked(true);
+    const qsizetype before = log().count(QStringLiteral("> PWD"));
+    for (int second = 0; second < 60; ++second)
+        session().trafficTick(false);
+    EXPECT_EQ(log().count(QStringLiteral("> PWD")), before + 1);
+
+    m_window->close();
+    EXPECT_NEAR(MainWindowSettings::read(m_store).clientWindowRatio, 0.25, 0.01);
+}
+
+// Every reply of the server comes late, so that a walk takes long enough to be stopped.
+class SlowClientModeTest : public ClientModeTest
+{
+protected:
+    SlowClientModeTest()
+    {
+        m_serverOptions.fault = QStringLiteral("slow");
+        m_serverOptions.delayMs = 150;
+    }
+};
+
+// "Stop" ends the request that waits, as it does for uploads: the connection is dropped and the
+// window goes back to the file list.
+TEST_F(SlowClientModeTest, StopEndsALongWalkAndTheWindowStaysUsable)
+{
+    enter();
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(20);
+    QTimer::singleShot(400, m_window.get(), [&] { m_window->actions().execute(QStringLiteral("stop")); });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const RemoteTree tree = m_window->client().searchServer(QStringLiteral("*"));
+    EXPECT_FALSE(tree.complete) << "stopped before the last folder";
+    EXPECT_LT(elapsed.elapsed(), 1500) << "a whole walk takes several seconds here";
+    EXPECT_GT(ticks, 5) << "the window went on handling events while the walk waited";
+    EXPECT_FALSE(m_workspace.abortFlag().isSet()) << "the next command may run";
 }
 
 } // namespace
