@@ -360,7 +360,6 @@ void UploadRunner::downloadJobs()
         m_progress.totalBytes += qMax<qint64>(job.size, 0);
     m_progress.startEstimate();
 
-    FileList &list = m_list.list;
     const QString root = m_transfer.project.rootFolder;
     ftp::FtpClient &client = m_session.client();
     RemoteFolderReader reader(client, {});
@@ -386,23 +385,32 @@ void UploadRunner::downloadJobs()
         }
         ++counts.sent;
         doneBytes += report.bytes;
-        const QFileInfo file(job.localPath);
-        const qsizetype row = list.find(uploadrules::entryNameOf(root, job.localPath));
-        if (row >= 0 && file.isFile()) {
-            FileEntry entry = list.at(row);
-            entry.sizeText = textforms::sizeText(quint64(file.size()));
-            entry.modifiedText = textforms::fileTimestamp(file.lastModified());
-            entry.sentText = entry.modifiedText;
-            entry.transferText = uploadrules::downloadTimestamp(m_transfer.clock());
-            if (entry.state == EntryState::StateLocalDeleted || entry.state == EntryState::StateChanged
-                || entry.state == EntryState::StateTransferError || entry.state == EntryState::StateServerDelete)
-                entry.state = EntryState::StateNone;
-            list.update(row, entry);
-        }
+        noteDownloaded(job.localPath);
     }
     counts.notTried += int(m_jobs.size() - next);
     m_sounds.playSuccessSound();
     endBatch();
+}
+
+bool UploadRunner::noteDownloaded(const QString &localPath)
+{
+    FileList &list = m_list.list;
+    const QFileInfo file(localPath);
+    const QString name = uploadrules::entryNameOf(m_transfer.project.rootFolder, localPath);
+    const qsizetype row = name.isEmpty() ? -1 : list.find(name);
+    if (row < 0 || !file.isFile())
+        return false;
+    FileEntry entry = list.at(row);
+    entry.sizeText = textforms::sizeText(quint64(file.size()));
+    entry.modifiedText = textforms::fileTimestamp(file.lastModified());
+    entry.sentText = entry.modifiedText;
+    entry.transferText = uploadrules::downloadTimestamp(m_transfer.clock());
+    if (entry.state == EntryState::StateLocalDeleted || entry.state == EntryState::StateChanged
+        || entry.state == EntryState::StateTransferError || entry.state == EntryState::StateServerDelete)
+        entry.state = EntryState::StateNone;
+    list.update(row, entry);
+    emit saveEnabled();
+    return true;
 }
 
 void UploadRunner::endBatch()

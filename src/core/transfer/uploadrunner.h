@@ -119,6 +119,9 @@ public:
     // a partial file that replaces the local file only when complete; brings the entry of each
     // file that arrived up to date (size, times, the "*" transfer time, its state).
     void downloadJobs();
+    // A download brought localPath back: its file-list entry, if it has one, takes the file's
+    // size and times, the "*" transfer time, and loses a changed, failed or deleted state.
+    bool noteDownloaded(const QString &localPath);
     // Creates the server folders the jobs need below the login folder, parents first.
     void makeRelativeFolders();
     // The same for jobs with absolute folders (client mode); stops at the first folder that

@@ -3,11 +3,13 @@
 #include "core/base/messages.h"
 #include "core/base/textforms.h"
 #include "core/base/textprompt.h"
+#include "core/client/downloadpaths.h"
 #include "core/client/remotedownload.h"
 #include "core/client/remotefolderreader.h"
 #include "core/ftp/ftpclient.h"
 #include "core/transfer/ftpsession.h"
 #include "core/transfer/transferprogress.h"
+#include "core/transfer/uploadrunner.h"
 #include "core/workspace/workspace.h"
 #include "gui/client/clientpanel.h"
 #include "gui/client/filepanemodel.h"
@@ -20,6 +22,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QMenu>
 #include <QTreeView>
 
 namespace loftwing {
@@ -96,6 +99,10 @@ void ClientController::connectActions()
         if (const std::optional<RemoteTree> tree = measureSelectedFolder(); tree && tree->complete)
             m_messages.showInformation(QStringLiteral("Dieser Ordner belegt ") + textforms::sizeWithUnit(tree->totalSize));
     });
+    a.setHandler(QStringLiteral("selectAllLocal"), [this] { m_panel.localFiles()->selectAll(); });
+    a.setHandler(QStringLiteral("selectAllServer"), [this] { m_panel.serverFiles()->selectAll(); });
+    a.setHandler(QStringLiteral("resetLocalTree"), [this] { resetLocalTree(m_panel.localFolder()); });
+    a.setHandler(QStringLiteral("newLocalFolder"), [this] { makeLocalFolder(); });
     // The follow switch: the menu item and the tool bar show one state.
     QAction *follow = a.action(QStringLiteral("localFollowsServer"));
     connect(follow, &QAction::triggered, this, [this] {
@@ -112,15 +119,70 @@ void ClientController::connectActions()
         else
             m_panel.toolBar()->addSeparator();
     }
-    m_panel.serverFolders()->setContextMenuPolicy(Qt::ActionsContextMenu);
-    for (const char *name : {"reloadRemote", "sortFoldersByName", "sortFoldersByDate", "searchServer", "serverFolderSize",
-                             "clientDownload"})
-        m_panel.serverFolders()->addAction(a.action(QLatin1String(name)));
-    m_panel.serverFiles()->setContextMenuPolicy(Qt::ActionsContextMenu);
-    for (const char *name : {"reloadRemote", "clientDownload", "searchServer"})
-        m_panel.serverFiles()->addAction(a.action(QLatin1String(name)));
-    m_panel.localFiles()->setContextMenuPolicy(Qt::ActionsContextMenu);
-    m_panel.localFiles()->addAction(a.action(QStringLiteral("reloadLocal")));
+    const auto menuOf = [this](QWidget *pane, std::initializer_list<const char *> names) {
+        pane->setContextMenuPolicy(Qt::CustomContextMenu);
+        QStringList list;
+        for (const char *name : names)
+            list.append(QLatin1String(name));
+        connect(pane, &QWidget::customContextMenuRequested, this,
+                [this, pane, list](const QPoint &at) { showPaneMenu(pane, list, at); });
+    };
+    menuOf(m_panel.localTree(), {"resetLocalTree", "newLocalFolder"});
+    menuOf(m_panel.localFiles(), {"reloadLocal", "selectAllLocal"});
+    menuOf(m_panel.serverFolders(), {"reloadRemote", "serverLoginFolder", "", "sortFoldersByName", "sortFoldersByDate", "",
+                                     "serverFolderSize", "searchServer", "clientDownload"});
+    menuOf(m_panel.serverFiles(), {"reloadRemote", "selectAllServer", "", "clientDownload", "searchServer"});
+}
+
+void ClientController::showPaneMenu(QWidget *pane, const QStringList &names, const QPoint &at)
+{
+    // Entries that act on selected rows are enabled by what is selected when the menu opens.
+    const int folderRows = int(m_panel.serverFolders()->selectionModel()->selectedRows().size());
+    const int fileRows = int(m_panel.serverFiles()->selectionModel()->selectedRows().size());
+    QMenu menu(pane);
+    for (const QString &name : names) {
+        if (name.isEmpty()) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction *action = m_actions.action(name);
+        bool enabled = true;
+        if (name == QLatin1String("serverFolderSize"))
+            enabled = folderRows == 1;
+        else if (name == QLatin1String("clientDownload"))
+            enabled = pane == m_panel.serverFiles() ? fileRows > 0 : folderRows > 0;
+        m_actions.setEnabledWhen(name, enabled);
+        menu.addAction(action);
+    }
+    menu.exec(pane->mapToGlobal(at));
+    for (const QString &name : names) {
+        if (!name.isEmpty())
+            m_actions.setEnabledWhen(name, true);
+    }
+}
+
+void ClientController::resetLocalTree(const QString &folder)
+{
+    const QString root = m_workspace.project().rootFolder;
+    QString shown = folder;
+    if (shown.isEmpty() || !QDir(shown).exists())
+        shown = !root.isEmpty() && QDir(root).exists() ? root : QDir::tempPath();
+    m_panel.selectLocalFolder(shown);
+    m_panel.fillLocalFiles();
+}
+
+void ClientController::makeLocalFolder()
+{
+    const QString parent = m_panel.localFolder();
+    if (parent.isEmpty())
+        return;
+    const QModelIndex made = m_panel.localFolderModel().mkdir(m_panel.localFolderModel().index(parent),
+                                                              QStringLiteral("Neuer Ordner"));
+    if (!made.isValid())
+        return;
+    m_panel.selectLocalFolder(parent);
+    m_panel.localTree()->expand(made.parent());
+    m_panel.localTree()->edit(made);
 }
 
 void ClientController::connectPanes()
@@ -149,6 +211,8 @@ bool ClientController::enter()
     m_panel.applyRatio();
     m_actions.setEnabledWhen(QStringLiteral("updateList"), false);
     m_actions.setEnabledWhen(QStringLiteral("upload"), false);
+    m_actions.setEnabledWhen(QStringLiteral("localFollowsRemote"),
+                             m_actions.action(QStringLiteral("localFollowsServer"))->isChecked());
 
     clearServerSide();
     m_panel.localFileModel().sort(int(FilePaneColumn::Date), Qt::DescendingOrder);
@@ -401,7 +465,10 @@ void ClientController::downloadSelected()
             if (m_workspace.abortFlag().isSet())
                 break;
             m_workspace.showStatus(QStringLiteral("Download : ") + file.path);
-            add(download.downloadFile(file.path, file.size, target));
+            const DownloadReport report = download.downloadFile(file.path, file.size, target);
+            if (report.filesDone > 0)
+                m_session.runner().noteDownloaded(withSlash(target) + downloadpaths::lastPart(file.path));
+            add(report);
         }
         for (const QString &folder : std::as_const(folders)) {
             if (m_workspace.abortFlag().isSet())

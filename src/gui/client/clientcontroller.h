@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QPoint;
 class QWidget;
 
 namespace loftwing {
@@ -83,6 +84,12 @@ private:
     QStringList selectedFolderNames() const;
     RemoteTree walk(const QString &start, const QString &filter, WalkMode mode);
     void sortFileList(bool server, int column, bool withOther);
+    void showPaneMenu(QWidget *pane, const QStringList &names, const QPoint &at);
+    // Shows folder in the local tree (the root folder, else the temporary folder, when it is
+    // gone) and fills the local file list.
+    void resetLocalTree(const QString &folder);
+    // "Neuen Ordner erstellen": "Neuer Ordner" in the selected local folder, its name in editing.
+    void makeLocalFolder();
     void showSearchResults(const RemoteTree &tree);
 
     Workspace &m_workspace;

@@ -39,6 +39,8 @@ ClientPanel::ClientPanel(QWidget *parent) : QWidget(parent)
     m_localFolderModel = new QFileSystemModel(this);
     m_localFolderModel->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
     m_localFolderModel->setRootPath(QDir::rootPath());
+    // "Neuen Ordner erstellen" names the new folder in the tree.
+    m_localFolderModel->setReadOnly(false);
     m_localFileModel = new FilePaneModel(3, this);
     m_serverFileModel = new FilePaneModel(4, this);
     m_serverFolderModel = new ServerFolderModel(this);

@@ -115,6 +115,10 @@ constexpr ActionSpec kActions[] = {
     {"sortFoldersByDate", "Sortiere nach Datum", Client, "", false, ""},
     {"searchServer", "Suche nur Dateien mit", Client, "", false, ""},
     {"serverFolderSize", "Wieviel Platz belegt dieser Ordner?", Client, "", false, ""},
+    {"selectAllLocal", "Alle Einträge markieren", Client, "", false, ""},
+    {"selectAllServer", "Alle Einträge markieren Strg+A", Client, "", false, ""},
+    {"resetLocalTree", "Aktualisieren", Client, "", false, ""},
+    {"newLocalFolder", "Neuen Ordner erstellen", Client, "", false, ""},
     // Troubleshooting
     {"reachabilityTest", "Ist mein Server erreichbar ?", Always, "", false, ""},
     {"debugLog", "Debugger einschalten", Always, "", true, ""},

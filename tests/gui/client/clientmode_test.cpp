@@ -194,6 +194,12 @@ TEST_F(ClientModeTest, EnteringShowsBothSidesAndF5ShowsWhatChanged)
     EXPECT_EQ(panel().localFiles()->palette().color(QPalette::Base), ClientPanel::kFocusColour);
     EXPECT_NE(panel().serverFiles()->palette().color(QPalette::Base), ClientPanel::kFocusColour);
 
+    // A new local folder in the selected one, and all server rows selected.
+    ASSERT_TRUE(m_window->actions().execute(QStringLiteral("newLocalFolder")));
+    EXPECT_TRUE(QDir(m_site.filePath(QStringLiteral("Neuer Ordner"))).exists());
+    ASSERT_TRUE(m_window->actions().execute(QStringLiteral("selectAllServer")));
+    EXPECT_EQ(panel().serverFiles()->selectionModel()->selectedRows().size(), 2);
+
     // Alt+F9 leaves the mode and drops the connection.
     ASSERT_TRUE(m_window->actions().execute(QStringLiteral("stopClient")));
     EXPECT_TRUE(m_window->isFileListMode());
