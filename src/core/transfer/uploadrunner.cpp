@@ -320,14 +320,8 @@ void UploadRunner::sendJobs()
         const qsizetype current = entryName.isEmpty() ? -1 : list.find(entryName);
         if (sent) {
             ++counts.sent;
-            if (current >= 0) {
-                FileEntry entry = list.at(current);
-                entry.sentText = entry.modifiedText;
-                entry.transferText = uploadrules::transferTimestamp(m_transfer.clock());
-                if (entry.state != EntryState::StateAlwaysSend)
-                    entry.state = EntryState::StateNone;
-                list.update(current, entry);
-            }
+            if (current >= 0)
+                markSent(current);
             doneBytes += job.size;
             --list.totals.filesToSend;
             m_list.presentation.announceTotals();
@@ -390,6 +384,27 @@ void UploadRunner::downloadJobs()
     counts.notTried += int(m_jobs.size() - next);
     m_sounds.playSuccessSound();
     endBatch();
+}
+
+void UploadRunner::markSent(qsizetype row)
+{
+    FileEntry entry = m_list.list.at(row);
+    entry.sentText = entry.modifiedText;
+    entry.transferText = uploadrules::transferTimestamp(m_transfer.clock());
+    if (entry.state != EntryState::StateAlwaysSend)
+        entry.state = EntryState::StateNone;
+    m_list.list.update(row, entry);
+}
+
+bool UploadRunner::noteUploaded(const QString &localPath)
+{
+    const QString name = uploadrules::entryNameOf(m_transfer.project.rootFolder, localPath);
+    const qsizetype row = name.isEmpty() ? -1 : m_list.list.find(name);
+    if (row < 0)
+        return false;
+    markSent(row);
+    emit saveEnabled();
+    return true;
 }
 
 bool UploadRunner::noteDownloaded(const QString &localPath)

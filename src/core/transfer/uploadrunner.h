@@ -122,6 +122,8 @@ public:
     // A download brought localPath back: its file-list entry, if it has one, takes the file's
     // size and times, the "*" transfer time, and loses a changed, failed or deleted state.
     bool noteDownloaded(const QString &localPath);
+    // An upload outside the run sent localPath: its file-list entry, if it has one, counts as sent.
+    bool noteUploaded(const QString &localPath);
     // Creates the server folders the jobs need below the login folder, parents first.
     void makeRelativeFolders();
     // The same for jobs with absolute folders (client mode); stops at the first folder that
@@ -147,6 +149,8 @@ signals:
     void saveEnabled();
 
 private:
+    // The entry in row was sent: its sent time is its modified time, its transfer time now.
+    void markSent(qsizetype row);
     void uploadAndDelete(bool &searchAfterwards);
     void runCollected(JobSelection selection, const std::function<void()> &work, const QString &noJobsText,
                       bool deletes = false);

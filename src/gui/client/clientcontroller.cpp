@@ -9,6 +9,7 @@
 #include "core/ftp/ftpclient.h"
 #include "core/transfer/ftpsession.h"
 #include "core/transfer/transferprogress.h"
+#include "core/transfer/uploadrules.h"
 #include "core/transfer/uploadrunner.h"
 #include "core/workspace/workspace.h"
 #include "gui/client/clientpanel.h"
@@ -21,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTreeView>
@@ -84,6 +86,7 @@ void ClientController::connectActions()
     a.setHandler(QStringLiteral("fileListMode"), [this] { emit fileListModeRequested(); });
     a.setHandler(QStringLiteral("serverLoginFolder"), [this] { goToLoginFolder(); });
     a.setHandler(QStringLiteral("clientDownload"), [this] { downloadSelected(); });
+    a.setHandler(QStringLiteral("clientUpload"), [this] { uploadSelected(); });
     a.setHandler(QStringLiteral("sortFoldersByName"),
                  [this] { m_panel.serverFolderModel().setSortKey(ServerFolderModel::SortKey::Name); });
     a.setHandler(QStringLiteral("sortFoldersByDate"),
@@ -111,7 +114,7 @@ void ClientController::connectActions()
     });
 
     static const char *const toolBarActions[] = {"fileListMode", "stopClient", "stop", nullptr, "reloadRemote",
-                                                 "serverLoginFolder", "localFollowsServer", nullptr, "clientDownload",
+                                                 "serverLoginFolder", "localFollowsServer", nullptr, "clientUpload", "clientDownload",
                                                  "searchServer", "serverFolderSize"};
     for (const char *name : toolBarActions) {
         if (name)
@@ -128,7 +131,7 @@ void ClientController::connectActions()
                 [this, pane, list](const QPoint &at) { showPaneMenu(pane, list, at); });
     };
     menuOf(m_panel.localTree(), {"resetLocalTree", "newLocalFolder"});
-    menuOf(m_panel.localFiles(), {"reloadLocal", "selectAllLocal"});
+    menuOf(m_panel.localFiles(), {"reloadLocal", "selectAllLocal", "", "clientUpload"});
     menuOf(m_panel.serverFolders(), {"reloadRemote", "serverLoginFolder", "", "sortFoldersByName", "sortFoldersByDate", "",
                                      "serverFolderSize", "searchServer", "clientDownload"});
     menuOf(m_panel.serverFiles(), {"reloadRemote", "selectAllServer", "", "clientDownload", "searchServer"});
@@ -149,6 +152,8 @@ void ClientController::showPaneMenu(QWidget *pane, const QStringList &names, con
         bool enabled = true;
         if (name == QLatin1String("serverFolderSize"))
             enabled = folderRows == 1;
+        else if (name == QLatin1String("clientUpload"))
+            enabled = !m_panel.localFiles()->selectionModel()->selectedRows().isEmpty();
         else if (name == QLatin1String("clientDownload"))
             enabled = pane == m_panel.serverFiles() ? fileRows > 0 : folderRows > 0;
         m_actions.setEnabledWhen(name, enabled);
@@ -483,6 +488,43 @@ void ClientController::downloadSelected()
     m_workspace.abortFlag().clear();
     m_actions.setEnabledWhen(QStringLiteral("clientDownload"), true);
     m_panel.fillLocalFiles();
+}
+
+void ClientController::uploadSelected()
+{
+    FtpSession &session = m_session.session();
+    const QString folder = m_panel.localFolder();
+    if (!m_panel.localFiles()->hasFocus() || folder.isEmpty() || !m_workspace.transferList().empty()
+        || !session.canContinue())
+        return;
+    QModelIndexList rows = m_panel.localFiles()->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    QStringList names;
+    for (const QModelIndex &index : std::as_const(rows))
+        names.append(m_panel.localFileModel().row(index.row()).name);
+    if (names.isEmpty())
+        return;
+
+    m_actions.action(QStringLiteral("clientUpload"))->setEnabled(false);
+    m_workspace.abortFlag().clear();
+    const QString serverFolder = withSlash(session.serverFolder());
+    const QString asciiList = m_workspace.project().config.asciiExtensions;
+    UploadRunner &runner = m_session.runner();
+    for (const QString &name : std::as_const(names)) {
+        if (!session.canContinue())
+            break;
+        const QString localPath = withSlash(folder) + name;
+        m_workspace.showStatus(QStringLiteral("Upload : ") + localPath);
+        const bool ascii = uploadrules::sendsAscii(session.transferMode(), asciiList, localPath);
+        if (runner.putFile(serverFolder + name, localPath, ascii, QFileInfo(localPath).size(), false))
+            runner.noteUploaded(localPath);
+    }
+    m_workspace.showStatus(QString());
+    m_workspace.sounds().playSuccessSound();
+    m_workspace.abortFlag().clear();
+    m_actions.setEnabledWhen(QStringLiteral("clientUpload"), true);
+    reloadServer();
+    m_panel.localFiles()->setFocus();
 }
 
 void ClientController::sortFileList(bool server, int column, bool withOther)

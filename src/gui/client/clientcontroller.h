@@ -59,6 +59,9 @@ public:
     std::optional<RemoteTree> measureSelectedFolder();
     // "Markierte Dateien empfangen": the selected server files and folders into the local folder.
     void downloadSelected();
+    // "Markierte Dateien senden": the selected local files into the current server folder;
+    // only while the local file list has the focus.
+    void uploadSelected();
 
     // The search answer's filter: "*.", ".*" and "*" removed ("*.htm" gives "htm").
     static QString searchFilterOf(const QString &answer);

@@ -315,6 +315,34 @@ TEST_F(ClientModeTest, MarkedEntriesDownloadFromOneSlashPaths)
     EXPECT_EQ(contentOf(m_site.filePath(QStringLiteral("kontakt.htm"))), QByteArray("kontakt\n"));
 }
 
+TEST_F(ClientModeTest, SelectedLocalFilesGoToTheServerFolderShownAndTheirEntriesCountAsSent)
+{
+    FileEntry entry;
+    entry.entryName = QStringLiteral("..\\kontakt.htm");
+    entry.modifiedText = QStringLiteral("01.01.2020-10:00:00");
+    entry.state = EntryState::StateChanged;
+    m_workspace.fileList().append(entry);
+    enter();
+    const int row = namesIn(panel().localFileModel()).indexOf(QStringLiteral("kontakt.htm"));
+    ASSERT_GE(row, 0);
+    panel().localFiles()->selectionModel()->select(panel().localFileModel().index(row, 0),
+                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+
+    // Only from the local file list.
+    panel().serverFiles()->setFocus();
+    m_window->actions().execute(QStringLiteral("clientUpload"));
+    EXPECT_FALSE(QFile::exists(serverPath("www/kontakt.htm")));
+
+    panel().localFiles()->setFocus();
+    m_window->actions().execute(QStringLiteral("clientUpload"));
+    EXPECT_EQ(contentOf(serverPath("www/kontakt.htm")), QByteArray("kontakt\n")) << log().toStdString();
+    EXPECT_TRUE(namesIn(panel().serverFileModel()).contains(QStringLiteral("kontakt.htm"))) << "the server side is read again";
+    const FileEntry &sent = m_workspace.fileList().at(m_workspace.fileList().find(QStringLiteral("..\\kontakt.htm")));
+    EXPECT_EQ(sent.state, EntryState::StateNone);
+    EXPECT_EQ(sent.sentText, sent.modifiedText);
+    EXPECT_EQ(sent.transferText.mid(10, 1), QStringLiteral("-"));
+}
+
 TEST_F(ClientModeTest, SwitchingProjectEmptiesTheServerSideAndStartsTheClientAgain)
 {
     createProject(QStringLiteral("Bilder"), QStringLiteral("/www/bilder"));
