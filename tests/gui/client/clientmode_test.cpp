@@ -205,6 +205,11 @@ TEST_F(ClientModeTest, EnteringShowsBothSidesAndF5ShowsWhatChanged)
     EXPECT_TRUE(m_window->isFileListMode());
     EXPECT_FALSE(session().isLoggedIn());
     EXPECT_TRUE(m_window->actions().action(QStringLiteral("upload"))->isEnabled());
+
+    // F9 again: a new connection, both sides filled again.
+    enter();
+    EXPECT_TRUE(session().isLoggedIn());
+    EXPECT_TRUE(namesIn(panel().serverFileModel()).contains(QStringLiteral("neu.htm")));
 }
 
 TEST_F(ClientModeTest, AFolderIsEnteredAndLeftAndTheLocalSideFollows)
