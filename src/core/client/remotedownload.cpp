@@ -102,11 +102,21 @@ DownloadReport RemoteDownload::downloadFileTo(const QString &serverPath, qint64 
 
 DownloadReport RemoteDownload::downloadFolder(const QString &serverFolder, const QString &targetFolder)
 {
+    return downloadTree(serverFolder, targetFolder, true);
+}
+
+DownloadReport RemoteDownload::downloadFolderContents(const QString &serverFolder, const QString &targetFolder)
+{
+    return downloadTree(serverFolder, targetFolder, false);
+}
+
+DownloadReport RemoteDownload::downloadTree(const QString &serverFolder, const QString &targetFolder, bool intoOwnFolder)
+{
     DownloadReport report;
     const QString root = RemoteTreeWalk::rootOf(serverFolder);
     QString destination = QDir::cleanPath(QDir(targetFolder).absolutePath());
     const QString inside = destination;
-    if (root != QLatin1String("/")) {
+    if (intoOwnFolder && root != QLatin1String("/")) {
         const QString name = downloadpaths::lastPart(root);
         if (!downloadpaths::isUsableLocalName(name)) {
             refuseName(root, report);

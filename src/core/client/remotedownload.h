@@ -52,8 +52,11 @@ public:
     // A server folder with everything below it into targetFolder/<its name>, keeping the tree;
     // the server's root "/" goes straight into targetFolder.
     DownloadReport downloadFolder(const QString &serverFolder, const QString &targetFolder);
+    // What a server folder holds, with everything below it, straight into targetFolder.
+    DownloadReport downloadFolderContents(const QString &serverFolder, const QString &targetFolder);
 
 private:
+    DownloadReport downloadTree(const QString &serverFolder, const QString &targetFolder, bool intoOwnFolder);
     // Fetches one file to localPath, which lies inside insideFolder.
     bool fetch(const QString &serverPath, qint64 size, const QString &localPath, const QString &insideFolder);
     // Makes folder and its missing parents below insideFolder, refusing links and files on the way.

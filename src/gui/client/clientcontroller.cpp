@@ -428,10 +428,17 @@ void ClientController::downloadSelected()
     const QString target = m_panel.localFolder();
     if (target.isEmpty() || !m_workspace.transferList().empty() || !session.canContinue())
         return;
+    // Folder rows: ".." is passed over; "." brings what the current folder holds straight into
+    // the local folder, and no row after it is taken.
     QStringList folders;
+    bool currentFolder = false;
     if (m_panel.serverFolders()->hasFocus() || m_panel.serverFiles()->selectionModel()->selectedRows().isEmpty()) {
         for (const QString &name : selectedFolderNames()) {
-            if (name != QLatin1String(".") && name != QLatin1String(".."))
+            if (name == QLatin1String(".")) {
+                currentFolder = true;
+                break;
+            }
+            if (name != QLatin1String(".."))
                 folders.append(serverPathOf(name));
         }
     }
@@ -447,7 +454,7 @@ void ClientController::downloadSelected()
         const FilePaneRow &row = m_panel.serverFileModel().row(index.row());
         files.append({serverPathOf(row.name), row.sizeText.isEmpty() ? -1 : textforms::sizeOfText(row.sizeText)});
     }
-    if (folders.isEmpty() && files.isEmpty())
+    if (folders.isEmpty() && files.isEmpty() && !currentFolder)
         return;
 
     m_actions.action(QStringLiteral("clientDownload"))->setEnabled(false);
@@ -480,6 +487,8 @@ void ClientController::downloadSelected()
                 break;
             add(download.downloadFolder(folder, target));
         }
+        if (currentFolder && !m_workspace.abortFlag().isSet())
+            add(download.downloadFolderContents(serverPathOf(QStringLiteral(".")), target));
         reader.finish();
         return total.ok();
     });

@@ -290,6 +290,16 @@ TEST_F(ClientModeTest, SearchAndSizeWalkTheTreeAndSelectedFoldersComeBackWhole)
     m_window->actions().execute(QStringLiteral("clientDownload"));
     EXPECT_EQ(contentOf(target.filePath(QStringLiteral("index.htm"))), QByteArray("<html>neu</html>\n"));
     EXPECT_TRUE(namesIn(panel().localFileModel()).contains(QStringLiteral("index.htm"))) << "the local side is refilled";
+
+    // The row "." brings the folder's contents straight into the local folder.
+    QTemporaryDir contents;
+    openFolder(QStringLiteral("bilder"));
+    panel().selectLocalFolder(contents.path());
+    selectFolderRow(QStringLiteral("."));
+    panel().serverFolders()->setFocus();
+    m_window->actions().execute(QStringLiteral("clientDownload"));
+    EXPECT_EQ(contentOf(contents.filePath(QStringLiteral("a.gif"))), QByteArray(3000, 'g'));
+    EXPECT_EQ(contentOf(contents.filePath(QStringLiteral("tief/b.txt"))), QByteArray("tief unten\n"));
 }
 
 TEST_F(ClientModeTest, MarkedEntriesDownloadFromOneSlashPaths)
