@@ -464,6 +464,13 @@ void ClientController::downloadSelected()
     RemoteFolderReader reader(session.client(), options);
     ShownFolderSource source(reader, m_workspace);
     RemoteDownload download(session.client(), source, m_workspace.abortFlag(), m_workspace);
+    // The progress bar follows the bytes of the selected files (their sizes are known from the list).
+    TransferProgress &progress = m_session.progress();
+    progress.totalBytes = 0;
+    progress.currentBytes = 0;
+    for (const File &file : std::as_const(files))
+        progress.totalBytes += qMax<qint64>(file.size, 0);
+    progress.startEstimate();
     DownloadReport total;
     const auto add = [&total](const DownloadReport &report) {
         total.filesDone += report.filesDone;
@@ -492,6 +499,7 @@ void ClientController::downloadSelected()
         reader.finish();
         return total.ok();
     });
+    progress.clearProgress();
     m_workspace.showStatus(QString());
     m_workspace.sounds().playSuccessSound();
     m_workspace.abortFlag().clear();
@@ -519,6 +527,12 @@ void ClientController::uploadSelected()
     const QString serverFolder = withSlash(session.serverFolder());
     const QString asciiList = m_workspace.project().config.asciiExtensions;
     UploadRunner &runner = m_session.runner();
+    TransferProgress &progress = m_session.progress();
+    progress.totalBytes = 0;
+    progress.currentBytes = 0;
+    for (const QString &name : std::as_const(names))
+        progress.totalBytes += QFileInfo(withSlash(folder) + name).size();
+    progress.startEstimate();
     for (const QString &name : std::as_const(names)) {
         if (!session.canContinue())
             break;
@@ -528,6 +542,7 @@ void ClientController::uploadSelected()
         if (runner.putFile(serverFolder + name, localPath, ascii, QFileInfo(localPath).size(), false))
             runner.noteUploaded(localPath);
     }
+    progress.clearProgress();
     m_workspace.showStatus(QString());
     m_workspace.sounds().playSuccessSound();
     m_workspace.abortFlag().clear();
