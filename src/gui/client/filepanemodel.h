@@ -22,7 +22,8 @@ enum class FilePaneColumn { Name = 0, Date = 1, Size = 2, Attributes = 3 };
 
 // The rows of the local or the server file list of the client mode: "Datei" (captioned
 // "Dateien    " + the row count), "Datum", "Größe" and, for the server, "Attribute". Each row has
-// the icon of its file type, found by the name alone, never by touching a file.
+// the icon of its file type, found by the name alone, never by touching a file. Control
+// characters in names are shown escaped.
 //
 // Sorting follows the listing texts: names with the locale's comparison (letter case counts),
 // dates by year, month and day and then the time, sizes with the longer text the larger and

@@ -1,6 +1,7 @@
 #include "gui/client/serverfoldermodel.h"
 
 #include "core/base/textforms.h"
+#include "core/ftp/ftpreplyparser.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -108,7 +109,7 @@ QVariant ServerFolderModel::data(const QModelIndex &index, int role) const
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
         case 0:
-            return row.name;
+            return ftp::escapeControlCharacters(row.name);
         case 1:
             return row.dateText;
         case 2:

@@ -1,6 +1,7 @@
 #include "gui/client/serversearchdialog.h"
 
 #include "core/base/textforms.h"
+#include "core/ftp/ftpreplyparser.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -24,7 +25,7 @@ ServerSearchDialog::ServerSearchDialog(const RemoteTree &found, QWidget *parent)
     m_model->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Datum"), QStringLiteral("Größe"),
                                         QStringLiteral("Attribute")});
     for (const RemoteFile &file : found.files) {
-        auto *name = new QStandardItem(file.path);
+        auto *name = new QStandardItem(ftp::escapeControlCharacters(file.path));
         name->setCheckable(true);
         name->setEditable(false);
         QList<QStandardItem *> row{name, new QStandardItem(file.dateText),

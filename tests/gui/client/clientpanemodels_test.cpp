@@ -80,6 +80,9 @@ TEST(FilePaneModel, SortsAParsedListingByEachColumnAndCaptionsTheCount)
     model.sort(2, Qt::DescendingOrder);
     model.setRows(filesOf(ftp::readListing(kListing, kReference)));
     EXPECT_EQ(column(model, 0).first(), QStringLiteral("Zeitung.pdf"));
+    model.setRows({{QStringLiteral("a\nb\x1b.htm"), {}, QStringLiteral("1"), {}}});
+    EXPECT_FALSE(model.index(0, 0).data().toString().contains(u'\n')) << "control characters shown escaped";
+    EXPECT_EQ(model.row(0).name, QStringLiteral("a\nb\x1b.htm")) << "the name itself stays for requests";
     model.clear();
     EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Dateien    0"));
 }
