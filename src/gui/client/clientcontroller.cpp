@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
@@ -87,6 +88,8 @@ void ClientController::connectActions()
     a.setHandler(QStringLiteral("serverLoginFolder"), [this] { goToLoginFolder(); });
     a.setHandler(QStringLiteral("clientDownload"), [this] { downloadSelected(); });
     a.setHandler(QStringLiteral("clientUpload"), [this] { uploadSelected(); });
+    a.setHandler(QStringLiteral("appendUpload"), [this] { uploadSelected(true); });
+    a.setHandler(QStringLiteral("resumeDownload"), [this] { downloadSelected(true); });
     a.setHandler(QStringLiteral("sortFoldersByName"),
                  [this] { m_panel.serverFolderModel().setSortKey(ServerFolderModel::SortKey::Name); });
     a.setHandler(QStringLiteral("sortFoldersByDate"),
@@ -131,10 +134,10 @@ void ClientController::connectActions()
                 [this, pane, list](const QPoint &at) { showPaneMenu(pane, list, at); });
     };
     menuOf(m_panel.localTree(), {"resetLocalTree", "newLocalFolder"});
-    menuOf(m_panel.localFiles(), {"reloadLocal", "selectAllLocal", "", "clientUpload"});
+    menuOf(m_panel.localFiles(), {"reloadLocal", "selectAllLocal", "", "clientUpload", "appendUpload"});
     menuOf(m_panel.serverFolders(), {"reloadRemote", "serverLoginFolder", "", "sortFoldersByName", "sortFoldersByDate", "",
                                      "serverFolderSize", "searchServer", "clientDownload"});
-    menuOf(m_panel.serverFiles(), {"reloadRemote", "selectAllServer", "", "clientDownload", "searchServer"});
+    menuOf(m_panel.serverFiles(), {"reloadRemote", "selectAllServer", "", "clientDownload", "resumeDownload", "searchServer"});
 }
 
 void ClientController::showPaneMenu(QWidget *pane, const QStringList &names, const QPoint &at)
@@ -152,7 +155,9 @@ void ClientController::showPaneMenu(QWidget *pane, const QStringList &names, con
         bool enabled = true;
         if (name == QLatin1String("serverFolderSize"))
             enabled = folderRows == 1;
-        else if (name == QLatin1String("clientUpload"))
+        else if (name == QLatin1String("resumeDownload"))
+            enabled = fileRows > 0;
+        else if (name == QLatin1String("clientUpload") || name == QLatin1String("appendUpload"))
             enabled = !m_panel.localFiles()->selectionModel()->selectedRows().isEmpty();
         else if (name == QLatin1String("clientDownload"))
             enabled = pane == m_panel.serverFiles() ? fileRows > 0 : folderRows > 0;
@@ -422,7 +427,7 @@ void ClientController::showSearchResults(const RemoteTree &tree)
     dialog->open();
 }
 
-void ClientController::downloadSelected()
+void ClientController::downloadSelected(bool resume)
 {
     FtpSession &session = m_session.session();
     const QString target = m_panel.localFolder();
@@ -484,6 +489,8 @@ void ClientController::downloadSelected()
             if (m_workspace.abortFlag().isSet())
                 break;
             m_workspace.showStatus(QStringLiteral("Download : ") + file.path);
+            if (resume)
+                continueFromLocalCopy(withSlash(target) + downloadpaths::lastPart(file.path), file.size);
             const DownloadReport report = download.downloadFile(file.path, file.size, target);
             if (report.filesDone > 0)
                 m_session.runner().noteDownloaded(withSlash(target) + downloadpaths::lastPart(file.path));
@@ -507,7 +514,20 @@ void ClientController::downloadSelected()
     m_panel.fillLocalFiles();
 }
 
-void ClientController::uploadSelected()
+void ClientController::continueFromLocalCopy(const QString &localPath, qint64 serverSize)
+{
+    // A download continues its partial file; a shorter local copy becomes that partial file.
+    // It is copied, not moved, so the local file stays whole when the rest does not arrive.
+    const QString partial = downloadpaths::partialFileOf(localPath);
+    const QFileInfo local(localPath);
+    if (QFileInfo::exists(partial) || !local.isFile() || local.isSymLink() || local.size() == 0)
+        return;
+    if (serverSize >= 0 && local.size() >= serverSize)
+        return;
+    QFile::copy(localPath, partial);
+}
+
+void ClientController::uploadSelected(bool append)
 {
     FtpSession &session = m_session.session();
     const QString folder = m_panel.localFolder();
@@ -539,7 +559,7 @@ void ClientController::uploadSelected()
         const QString localPath = withSlash(folder) + name;
         m_workspace.showStatus(QStringLiteral("Upload : ") + localPath);
         const bool ascii = uploadrules::sendsAscii(session.transferMode(), asciiList, localPath);
-        if (runner.putFile(serverFolder + name, localPath, ascii, QFileInfo(localPath).size(), false))
+        if (runner.putFile(serverFolder + name, localPath, ascii, QFileInfo(localPath).size(), append))
             runner.noteUploaded(localPath);
     }
     progress.clearProgress();

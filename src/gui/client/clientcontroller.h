@@ -58,10 +58,12 @@ public:
     // The size of the selected folder row; nothing unless exactly one row is selected.
     std::optional<RemoteTree> measureSelectedFolder();
     // "Markierte Dateien empfangen": the selected server files and folders into the local folder.
-    void downloadSelected();
+    // resume: "Rest einer Datei empfangen", where a shorter local copy of a file is continued.
+    void downloadSelected(bool resume = false);
     // "Markierte Dateien senden": the selected local files into the current server folder;
     // only while the local file list has the focus.
-    void uploadSelected();
+    // append: "Rest einer Datei senden", where a shorter server copy is continued.
+    void uploadSelected(bool append = false);
 
     // The search answer's filter: "*.", ".*" and "*" removed ("*.htm" gives "htm").
     static QString searchFilterOf(const QString &answer);
@@ -94,6 +96,7 @@ private:
     // "Neuen Ordner erstellen": "Neuer Ordner" in the selected local folder, its name in editing.
     void makeLocalFolder();
     void showSearchResults(const RemoteTree &tree);
+    void continueFromLocalCopy(const QString &localPath, qint64 serverSize);
 
     Workspace &m_workspace;
     Messages &m_messages;

@@ -115,6 +115,8 @@ constexpr ActionSpec kActions[] = {
     {"sortFoldersByDate", "Sortiere nach Datum", Client, "", false, ""},
     {"searchServer", "Suche nur Dateien mit", Client, "", false, ""},
     {"serverFolderSize", "Wieviel Platz belegt dieser Ordner?", Client, "", false, ""},
+    {"appendUpload", "Rest einer Datei senden", Client, "", false, ""},
+    {"resumeDownload", "Rest einer Datei empfangen", Client, "", false, "Den Rest einer Datei empfangen. Bitte lesen Sie hierzu unbedingt die Hilfe!"},
     {"selectAllLocal", "Alle Einträge markieren", Client, "", false, ""},
     {"selectAllServer", "Alle Einträge markieren Strg+A", Client, "", false, ""},
     {"resetLocalTree", "Aktualisieren", Client, "", false, ""},

@@ -358,6 +358,30 @@ TEST_F(ClientModeTest, SelectedLocalFilesGoToTheServerFolderShownAndTheirEntries
     EXPECT_EQ(sent.transferText.mid(10, 1), QStringLiteral("-"));
 }
 
+TEST_F(ClientModeTest, TheRestOfAFileGoesOnFromTheShorterCopyInEitherDirection)
+{
+    writeFile(serverPath("www/kontakt.htm"), "kon");
+    writeFile(m_site.filePath(QStringLiteral("index.htm")), "<html>");
+    enter();
+
+    const int local = namesIn(panel().localFileModel()).indexOf(QStringLiteral("kontakt.htm"));
+    ASSERT_GE(local, 0);
+    panel().localFiles()->selectionModel()->select(panel().localFileModel().index(local, 0),
+                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    panel().localFiles()->setFocus();
+    m_window->actions().execute(QStringLiteral("appendUpload"));
+    EXPECT_EQ(contentOf(serverPath("www/kontakt.htm")), QByteArray("kontakt\n")) << log().toStdString();
+
+    const int server = namesIn(panel().serverFileModel()).indexOf(QStringLiteral("index.htm"));
+    ASSERT_GE(server, 0);
+    panel().serverFiles()->selectionModel()->select(panel().serverFileModel().index(server, 0),
+                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    panel().serverFiles()->setFocus();
+    m_window->actions().execute(QStringLiteral("resumeDownload"));
+    EXPECT_EQ(contentOf(m_site.filePath(QStringLiteral("index.htm"))), QByteArray("<html>neu</html>\n"));
+    EXPECT_TRUE(log().contains(QStringLiteral("REST 6"))) << "only the rest travelled: " << log().toStdString();
+}
+
 TEST_F(ClientModeTest, SwitchingProjectEmptiesTheServerSideAndStartsTheClientAgain)
 {
     createProject(QStringLiteral("Bilder"), QStringLiteral("/www/bilder"));
