@@ -2,6 +2,7 @@
 
 #include "core/base/messages.h"
 #include "core/base/textforms.h"
+#include "core/filelist/transferlist.h"
 #include "core/base/textprompt.h"
 #include "core/client/downloadpaths.h"
 #include "core/client/remotedownload.h"
@@ -22,6 +23,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -197,6 +200,14 @@ void ClientController::makeLocalFolder()
 
 void ClientController::connectPanes()
 {
+    // Drags between the panes; a drop is handled here, never by the views.
+    for (QTreeView *pane : {m_panel.localTree(), m_panel.localFiles(), m_panel.serverFolders(), m_panel.serverFiles()}) {
+        pane->setDragEnabled(true);
+        pane->setDragDropMode(QAbstractItemView::DragDrop);
+        pane->setDefaultDropAction(Qt::CopyAction);
+        pane->viewport()->setAcceptDrops(true);
+        pane->viewport()->installEventFilter(this);
+    }
     connect(&m_panel, &ClientPanel::localFolderPicked, this, [this] { m_panel.fillLocalFiles(); });
     connect(m_panel.serverFolders(), &QTreeView::doubleClicked, this,
             [this](const QModelIndex &index) { openServerFolder(index.row()); });
@@ -429,15 +440,33 @@ void ClientController::showSearchResults(const RemoteTree &tree)
 
 void ClientController::downloadSelected(bool resume)
 {
+    const bool folderRows =
+        m_panel.serverFolders()->hasFocus() || m_panel.serverFiles()->selectionModel()->selectedRows().isEmpty();
+    downloadRows(m_panel.localFolder(), folderRows, true, resume);
+}
+
+void ClientController::downloadFoldersInto(const QString &targetFolder)
+{
+    downloadRows(targetFolder, true, false, false);
+    m_panel.selectLocalFolder(targetFolder);
+    m_panel.fillLocalFiles();
+}
+
+void ClientController::downloadFilesInto(const QString &targetFolder)
+{
+    downloadRows(targetFolder, false, true, false);
+}
+
+void ClientController::downloadRows(const QString &target, bool folderRows, bool fileRows, bool resume)
+{
     FtpSession &session = m_session.session();
-    const QString target = m_panel.localFolder();
     if (target.isEmpty() || !m_workspace.transferList().empty() || !session.canContinue())
         return;
     // Folder rows: ".." is passed over; "." brings what the current folder holds straight into
     // the local folder, and no row after it is taken.
     QStringList folders;
     bool currentFolder = false;
-    if (m_panel.serverFolders()->hasFocus() || m_panel.serverFiles()->selectionModel()->selectedRows().isEmpty()) {
+    if (folderRows) {
         for (const QString &name : selectedFolderNames()) {
             if (name == QLatin1String(".")) {
                 currentFolder = true;
@@ -447,15 +476,18 @@ void ClientController::downloadSelected(bool resume)
                 folders.append(serverPathOf(name));
         }
     }
-    QModelIndexList fileRows = m_panel.serverFiles()->selectionModel()->selectedRows();
-    std::sort(fileRows.begin(), fileRows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    QModelIndexList selectedFiles;
+    if (fileRows)
+        selectedFiles = m_panel.serverFiles()->selectionModel()->selectedRows();
+    std::sort(selectedFiles.begin(), selectedFiles.end(),
+              [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
     struct File
     {
         QString path;
         qint64 size;
     };
     QList<File> files;
-    for (const QModelIndex &index : std::as_const(fileRows)) {
+    for (const QModelIndex &index : std::as_const(selectedFiles)) {
         const FilePaneRow &row = m_panel.serverFileModel().row(index.row());
         files.append({serverPathOf(row.name), row.sizeText.isEmpty() ? -1 : textforms::sizeOfText(row.sizeText)});
     }
@@ -529,37 +561,40 @@ void ClientController::continueFromLocalCopy(const QString &localPath, qint64 se
 
 void ClientController::uploadSelected(bool append)
 {
-    FtpSession &session = m_session.session();
     const QString folder = m_panel.localFolder();
-    if (!m_panel.localFiles()->hasFocus() || folder.isEmpty() || !m_workspace.transferList().empty()
-        || !session.canContinue())
+    if (!m_panel.localFiles()->hasFocus() || folder.isEmpty())
         return;
     QModelIndexList rows = m_panel.localFiles()->selectionModel()->selectedRows();
     std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
-    QStringList names;
+    QStringList paths;
     for (const QModelIndex &index : std::as_const(rows))
-        names.append(m_panel.localFileModel().row(index.row()).name);
-    if (names.isEmpty())
-        return;
+        paths.append(withSlash(folder) + m_panel.localFileModel().row(index.row()).name);
+    uploadFiles(paths, m_session.session().serverFolder(), append);
+    m_panel.localFiles()->setFocus();
+}
 
+void ClientController::uploadFiles(const QStringList &localPaths, const QString &serverFolder, bool append)
+{
+    FtpSession &session = m_session.session();
+    if (localPaths.isEmpty() || !m_workspace.transferList().empty() || !session.canContinue())
+        return;
     m_actions.action(QStringLiteral("clientUpload"))->setEnabled(false);
     m_workspace.abortFlag().clear();
-    const QString serverFolder = withSlash(session.serverFolder());
     const QString asciiList = m_workspace.project().config.asciiExtensions;
     UploadRunner &runner = m_session.runner();
     TransferProgress &progress = m_session.progress();
     progress.totalBytes = 0;
     progress.currentBytes = 0;
-    for (const QString &name : std::as_const(names))
-        progress.totalBytes += QFileInfo(withSlash(folder) + name).size();
+    for (const QString &path : localPaths)
+        progress.totalBytes += QFileInfo(path).size();
     progress.startEstimate();
-    for (const QString &name : std::as_const(names)) {
+    for (const QString &localPath : localPaths) {
         if (!session.canContinue())
             break;
-        const QString localPath = withSlash(folder) + name;
         m_workspace.showStatus(QStringLiteral("Upload : ") + localPath);
         const bool ascii = uploadrules::sendsAscii(session.transferMode(), asciiList, localPath);
-        if (runner.putFile(serverFolder + name, localPath, ascii, QFileInfo(localPath).size(), append))
+        const QString serverPath = withSlash(serverFolder) + QFileInfo(localPath).fileName();
+        if (runner.putFile(serverPath, localPath, ascii, QFileInfo(localPath).size(), append))
             runner.noteUploaded(localPath);
     }
     progress.clearProgress();
@@ -568,7 +603,146 @@ void ClientController::uploadSelected(bool append)
     m_workspace.abortFlag().clear();
     m_actions.setEnabledWhen(QStringLiteral("clientUpload"), true);
     reloadServer();
-    m_panel.localFiles()->setFocus();
+}
+
+void ClientController::uploadLocalFolder(const QString &localFolder, const QString &serverBase)
+{
+    FtpSession &session = m_session.session();
+    const QString folder = QDir::cleanPath(localFolder);
+    if (folder.isEmpty() || !QDir(folder).exists() || !m_workspace.transferList().empty() || !session.canContinue())
+        return;
+    m_workspace.abortFlag().clear();
+    // The files below the folder as the local file list shows them: hidden ones stay out, links
+    // to folders are not followed.
+    const QString parent = QFileInfo(folder).path();
+    const QString base = withSlash(serverBase);
+    TransferList &jobs = m_workspace.transferList();
+    qint64 total = 0;
+    QDirIterator files(folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QFileInfo file(files.next());
+        if (file.isHidden())
+            continue;
+        QApplication::processEvents();
+        if (m_workspace.abortFlag().isSet())
+            break;
+        TransferJob job;
+        job.localPath = file.filePath();
+        job.size = file.size();
+        job.remotePath = base + job.localPath.mid(parent == QLatin1String("/") ? 1 : parent.size() + 1);
+        job.remoteFolder = job.remotePath.left(job.remotePath.lastIndexOf(u'/') + 1);
+        jobs.push_back(job);
+        total += job.size;
+    }
+    const QString question = textforms::sizeText(quint64(jobs.size())) + QStringLiteral(" Dateien mit ")
+                             + textforms::sizeWithUnit(total) + QStringLiteral(" werden gesendet");
+    if (m_workspace.abortFlag().isSet() || jobs.empty()
+        || m_messages.showBox(question, MessageKind::Confirmation, MessageButton::Yes | MessageButton::Cancel)
+               != MessageResult::Yes) {
+        jobs.clear();
+        m_workspace.abortFlag().clear();
+        return;
+    }
+    const QString shown = session.serverFolder();
+    UploadRunner &runner = m_session.runner();
+    runner.makeAbsoluteFolders();
+    const TransferList toSend = jobs;
+    jobs.clear();
+    const QString asciiList = m_workspace.project().config.asciiExtensions;
+    for (const TransferJob &job : toSend) {
+        if (!session.canContinue())
+            break;
+        m_workspace.showStatus(QStringLiteral("Upload : ") + job.localPath);
+        const bool ascii = uploadrules::sendsAscii(session.transferMode(), asciiList, job.localPath);
+        if (runner.putFile(job.remotePath, job.localPath, ascii, job.size, false))
+            runner.noteUploaded(job.localPath);
+    }
+    m_workspace.showStatus(QString());
+    m_workspace.sounds().playSuccessSound();
+    m_workspace.abortFlag().clear();
+    session.changeServerFolder(shown);
+    reloadServer();
+}
+
+bool ClientController::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return QObject::eventFilter(watched, event);
+    auto *target = qobject_cast<QWidget *>(watched->parent());
+    auto *drop = static_cast<QDropEvent *>(event);
+    auto *source = qobject_cast<QWidget *>(drop->source());
+    if (source && !qobject_cast<QTreeView *>(source))
+        source = qobject_cast<QWidget *>(source->parent());
+    const bool accepted = dropOn(target, source, drop->position().toPoint(), type == QEvent::Drop);
+    if (accepted) {
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+    } else {
+        drop->ignore();
+    }
+    // The views never handle drops themselves: the folder tree's model would move files.
+    return true;
+}
+
+bool ClientController::dropOn(QWidget *target, QWidget *source, const QPoint &position, bool perform)
+{
+    if (!target || !source || target == source)
+        return false;
+    if (target == m_panel.localFiles() && source == m_panel.serverFiles()) {
+        if (perform)
+            m_actions.execute(QStringLiteral("clientDownload"));
+        return true;
+    }
+    if (target == m_panel.serverFiles() && source == m_panel.localFiles()) {
+        if (perform) {
+            m_panel.localFiles()->setFocus();
+            m_actions.execute(QStringLiteral("clientUpload"));
+        }
+        return true;
+    }
+    if (target == m_panel.localTree() && (source == m_panel.serverFiles() || source == m_panel.serverFolders())) {
+        const QModelIndex under = m_panel.localTree()->indexAt(position);
+        if (!under.isValid())
+            return false;
+        if (source == m_panel.serverFolders() && selectedFolderNames() == QStringList{QStringLiteral("..")})
+            return false;
+        if (perform) {
+            const QString folder = m_panel.localFolderModel().filePath(under);
+            if (source == m_panel.serverFolders())
+                downloadFoldersInto(folder);
+            else
+                downloadFilesInto(folder);
+            if (folder == m_panel.localFolder())
+                m_panel.fillLocalFiles();
+        }
+        return true;
+    }
+    if (target == m_panel.serverFolders() && (source == m_panel.localTree() || source == m_panel.localFiles())) {
+        // The folder under the drop point, or the current folder on "." or off the rows; ".."
+        // takes nothing.
+        QString base = m_session.session().serverFolder();
+        const QModelIndex under = m_panel.serverFolders()->indexAt(position);
+        if (under.isValid()) {
+            const QString name = m_panel.serverFolderModel().row(under.row()).name;
+            if (name == QLatin1String(".."))
+                return false;
+            if (name != QLatin1String("."))
+                base = withSlash(base) + name;
+        }
+        if (perform) {
+            if (source == m_panel.localTree()) {
+                uploadLocalFolder(m_panel.localFolder(), base);
+            } else {
+                QStringList paths;
+                for (const QModelIndex &index : m_panel.localFiles()->selectionModel()->selectedRows())
+                    paths.append(withSlash(m_panel.localFolder()) + m_panel.localFileModel().row(index.row()).name);
+                uploadFiles(paths, base, false);
+            }
+        }
+        return true;
+    }
+    return false;
 }
 
 void ClientController::sortFileList(bool server, int column, bool withOther)

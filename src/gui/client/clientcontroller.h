@@ -65,6 +65,14 @@ public:
     // append: "Rest einer Datei senden", where a shorter server copy is continued.
     void uploadSelected(bool append = false);
 
+    // A local folder with everything below it into serverBase/<its name>, after the question
+    // how many files go; the server folders are made first.
+    void uploadLocalFolder(const QString &localFolder, const QString &serverBase);
+    // The selected server folder rows (".." passed over, "." for the current folder's contents)
+    // or the selected server files into targetFolder.
+    void downloadFoldersInto(const QString &targetFolder);
+    void downloadFilesInto(const QString &targetFolder);
+
     // The search answer's filter: "*.", ".*" and "*" removed ("*.htm" gives "htm").
     static QString searchFilterOf(const QString &answer);
 
@@ -96,6 +104,11 @@ private:
     // "Neuen Ordner erstellen": "Neuer Ordner" in the selected local folder, its name in editing.
     void makeLocalFolder();
     void showSearchResults(const RemoteTree &tree);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // What a drop from source onto target at position does; false when target refuses it.
+    bool dropOn(QWidget *target, QWidget *source, const QPoint &position, bool perform);
+    void downloadRows(const QString &target, bool folderRows, bool fileRows, bool resume);
+    void uploadFiles(const QStringList &localPaths, const QString &serverFolder, bool append);
     void continueFromLocalCopy(const QString &localPath, qint64 serverSize);
 
     Workspace &m_workspace;

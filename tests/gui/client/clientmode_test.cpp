@@ -2,6 +2,7 @@
 // between server folders with the local side following, search, size, downloads and a project
 // switch while the mode is shown.
 #include "core/base/mainwindowsettings.h"
+#include "core/base/messages.h"
 #include "core/base/programfolders.h"
 #include "core/base/settingskeys.h"
 #include "core/base/settingsstore.h"
@@ -124,7 +125,7 @@ protected:
         ASSERT_TRUE(ProjectStore(m_store).create(name, settings));
     }
 
-    QString serverPath(const char *relative) const { return m_server.rootFolder() + u'/' + QLatin1String(relative); }
+    QString serverPath(const char *relative) const { return m_server.rootFolder() + u'/' + QString::fromUtf8(relative); }
     ClientPanel &panel() { return *m_window->clientPanel(); }
     FtpSession &session() { return m_window->session().session(); }
     QString log() const { return const_cast<Workspace &>(m_workspace).logBuffer().lines().join(u'\n'); }
@@ -380,6 +381,40 @@ TEST_F(ClientModeTest, TheRestOfAFileGoesOnFromTheShorterCopyInEitherDirection)
     m_window->actions().execute(QStringLiteral("resumeDownload"));
     EXPECT_EQ(contentOf(m_site.filePath(QStringLiteral("index.htm"))), QByteArray("<html>neu</html>\n"));
     EXPECT_TRUE(log().contains(QStringLiteral("REST 6"))) << "only the rest travelled: " << log().toStdString();
+}
+
+TEST_F(ClientModeTest, ALocalFolderGoesUpWithItsTreeAfterTheQuestionAndComesBackIdentical)
+{
+    writeFile(m_site.filePath(QStringLiteral("bilder/x.gif")), QByteArray(2048, 'x'));
+    writeFile(m_site.filePath(QStringLiteral("bilder/mit blank/Grüße.txt")), "hallo\n");
+    writeFile(m_site.filePath(QStringLiteral("bilder/.versteckt")), "nein\n");
+    QDir().mkpath(serverPath("www/css"));
+    enter();
+
+    // Cancel sends nothing.
+    m_presenter.answerNext(MessageResult::Cancel);
+    m_window->client().uploadLocalFolder(m_site.filePath(QStringLiteral("bilder")), QStringLiteral("/www/css"));
+    EXPECT_FALSE(QFile::exists(serverPath("www/css/bilder/x.gif")));
+    ASSERT_FALSE(m_presenter.texts().isEmpty());
+    EXPECT_TRUE(m_presenter.texts().last().startsWith(QStringLiteral("2 Dateien mit 2,01 kb werden gesendet"))
+                || m_presenter.texts().last().startsWith(QStringLiteral("2 Dateien mit 2.01 kb werden gesendet")))
+        << m_presenter.texts().last().toStdString();
+
+    m_presenter.answerNext(MessageResult::Yes);
+    m_window->client().uploadLocalFolder(m_site.filePath(QStringLiteral("bilder")), QStringLiteral("/www/css"));
+    EXPECT_EQ(contentOf(serverPath("www/css/bilder/x.gif")), QByteArray(2048, 'x')) << log().toStdString();
+    EXPECT_EQ(contentOf(serverPath("www/css/bilder/mit blank/Grüße.txt")), QByteArray("hallo\n"));
+    EXPECT_FALSE(QFile::exists(serverPath("www/css/bilder/.versteckt"))) << "hidden files stay home";
+    EXPECT_EQ(session().serverFolder(), QStringLiteral("/www")) << "the server side shows its folder again";
+
+    // And back into another local folder, dropped onto it from the server folder list.
+    openFolder(QStringLiteral("css"));
+    QTemporaryDir back;
+    selectFolderRow(QStringLiteral("bilder"));
+    m_window->client().downloadFoldersInto(back.path());
+    EXPECT_EQ(contentOf(back.filePath(QStringLiteral("bilder/x.gif"))), QByteArray(2048, 'x'));
+    EXPECT_EQ(contentOf(back.filePath(QStringLiteral("bilder/mit blank/Grüße.txt"))), QByteArray("hallo\n"));
+    EXPECT_EQ(panel().localFolder(), back.path()) << "the tree shows the folder dropped on";
 }
 
 TEST_F(ClientModeTest, SwitchingProjectEmptiesTheServerSideAndStartsTheClientAgain)
