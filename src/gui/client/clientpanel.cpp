@@ -6,11 +6,13 @@
 
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -65,11 +67,15 @@ ClientPanel::ClientPanel(QWidget *parent) : QWidget(parent)
         list->header()->resizeSection(0, 200);
         list->header()->resizeSection(1, 150);
     }
-    // The tree reads folders in the background; once the selected folder's parents are read,
-    // it can be scrolled into view.
-    connect(m_localFolderModel, &QFileSystemModel::directoryLoaded, this, [this] {
-        if (m_localTree->currentIndex().isValid())
-            m_localTree->scrollTo(m_localTree->currentIndex());
+    // The tree reads folders in the background; once the parent of a folder just selected has
+    // been read, the row stands where it stays and is scrolled into view. Only then: the tree
+    // must not move under the pointer later, while something is dragged onto it.
+    connect(m_localFolderModel, &QFileSystemModel::directoryLoaded, this, [this](const QString &path) {
+        if (m_scrollPendingFor.isEmpty() || QFileInfo(m_scrollPendingFor).path() != path)
+            return;
+        m_scrollPendingFor.clear();
+        // The model sorts the rows it has just read a moment later.
+        QTimer::singleShot(200, m_localTree, [this] { m_localTree->scrollTo(m_localTree->currentIndex()); });
     });
 
     connect(m_localTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
@@ -177,6 +183,7 @@ void ClientPanel::selectLocalFolder(const QString &folder)
     m_filling = false;
     m_localTree->expand(index);
     m_localTree->scrollTo(index);
+    m_scrollPendingFor = m_localFolderModel->filePath(index);
 }
 
 void ClientPanel::fillLocalFiles()

@@ -78,6 +78,7 @@ private:
     FilePaneModel *m_localFileModel = nullptr;
     FilePaneModel *m_serverFileModel = nullptr;
     ServerFolderModel *m_serverFolderModel = nullptr;
+    QString m_scrollPendingFor; // a folder selected before its parent was read
     double m_ratio = 0.45;
     bool m_filling = false;
 };
