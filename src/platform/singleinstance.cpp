@@ -13,10 +13,36 @@ constexpr QByteArrayView kRestoreRequest = "111\n";
 constexpr int kConnectTimeoutMs = 1000;
 } // namespace
 
-SingleInstance::SingleInstance(const QString &instanceName, QObject *parent)
-    : QObject(parent), m_socketName(instanceName + QLatin1Char('-') + QString::number(getuid()))
+namespace {
+
+QString socketNameOf(const QString &instanceName)
 {
-    m_socketName.replace(QLatin1Char(' '), QLatin1Char('_'));
+    QString name = instanceName + QLatin1Char('-') + QString::number(getuid());
+    name.replace(QLatin1Char(' '), QLatin1Char('_'));
+    return name;
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(const QString &instanceName, QObject *parent)
+    : QObject(parent), m_socketName(socketNameOf(instanceName))
+{
+}
+
+void SingleInstance::release()
+{
+    if (!m_server)
+        return;
+    m_server->close();
+    delete m_server;
+    m_server = nullptr;
+}
+
+bool SingleInstance::isRunning(const QString &instanceName)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketNameOf(instanceName));
+    return socket.waitForConnected(kConnectTimeoutMs);
 }
 
 SingleInstance::~SingleInstance()

@@ -7,6 +7,9 @@ class QLocalServer;
 
 namespace loftwing {
 
+// The name the window program holds its single instance under.
+inline constexpr char kWindowProgramInstance[] = "Loftwing 2.0";
+
 // Keeps the program to one instance per user. The first instance listens on a local socket
 // named after the instance name and the user id; a later start connects to it, asks it to bring
 // its window forward, and exits.
@@ -22,6 +25,11 @@ public:
     bool claim();
 
     QString socketName() const { return m_socketName; }
+
+    // Gives the name up, so that a new start of the program (a restart) becomes the instance.
+    void release();
+    // Whether an instance of that name runs for this user; asks it nothing.
+    static bool isRunning(const QString &instanceName);
 
 signals:
     // Another start asked this instance to bring its window forward.

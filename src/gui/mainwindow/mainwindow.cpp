@@ -1,17 +1,19 @@
 #include "gui/mainwindow/mainwindow.h"
 
-#include "core/base/unattendedpresenter.h"
+#include "core/backup/earlierdataimport.h"
 #include "core/base/fileops.h"
 #include "core/base/messages.h"
 #include "core/base/privatefiles.h"
 #include "core/base/programfolders.h"
 #include "core/base/settingskeys.h"
 #include "core/base/settingsstore.h"
+#include "core/base/unattendedpresenter.h"
 #include "core/base/windowplacement.h"
 #include "core/transfer/dialupsession.h"
 #include "core/transfer/ftpsession.h"
 #include "core/transfer/transferprogress.h"
 #include "core/workspace/workspace.h"
+#include "gui/backup/backupcontroller.h"
 #include "gui/filelist/exclusioneditorcontroller.h"
 #include "gui/filelist/filelistcontroller.h"
 #include "gui/filelist/filelistmenus.h"
@@ -143,6 +145,8 @@ void MainWindow::buildWindow()
     m_fileListMenus = new FileListMenus(m_workspace, *m_messages, m_fileLists->check(), *m_actions, *m_fileListView, *this);
     m_uploads = new UploadController(m_workspace, *m_messages, *m_actions, *m_session, *m_dialUpSession, *m_fileListView,
                                      *m_fileListMenus, *m_projectList, *this, this);
+    m_backups = new BackupController(m_workspace, *m_messages, *m_actions, *this);
+    connect(m_backups, &BackupController::restartRequested, this, &MainWindow::restartRequested);
     m_exclusionEditor = new ExclusionEditorController(m_workspace, *m_messages, *m_actions, *m_fileLists, this);
     m_scheduler = new SchedulerController(m_workspace, *m_messages, *m_unattendedPresenter, *m_actions, *m_projectList,
                                           *m_projects, *this, this);
@@ -368,12 +372,23 @@ void MainWindow::startUp()
             ->setChecked(!folder.isEmpty() && QFileInfo::exists(QDir(folder).filePath(linkName)));
     }
 
+    takeOverEarlierData();
     m_projects->fillProjectList();
     m_scheduler->startUp(settings.loadNoProjectAtStart);
 
     m_started = true;
     m_idleTimer->start();
     onIdle();
+}
+
+void MainWindow::takeOverEarlierData()
+{
+    const earlierdataimport::Outcome imported = earlierdataimport::importIfPresent(m_workspace.settings());
+    if (!imported.attempted)
+        return;
+    for (const QString &entry : imported.failed)
+        m_workspace.writeToLog(QStringLiteral("! Übernahme der früheren Daten fehlgeschlagen: ") + entry);
+    m_backups->backUpConfiguration(false);
 }
 
 void MainWindow::applySettings(const MainWindowSettings &settings)

@@ -15,6 +15,7 @@ class QToolBar;
 
 namespace loftwing {
 
+class BackupController;
 class DialogMessagePresenter;
 class DialogTextPrompt;
 class DialUpBackend;
@@ -72,6 +73,7 @@ public:
     ProjectManagerController &projectManager() { return *m_projectManager; }
     SchedulerController &scheduler() { return *m_scheduler; }
     UploadController &uploads() { return *m_uploads; }
+    BackupController &backups() { return *m_backups; }
 
     // Runs once when the event loop first becomes idle: restores the window settings, shows the
     // window and fills the project list.
@@ -89,6 +91,10 @@ public:
     // The system is about to suspend: the current operation is stopped and the window closes.
     void onSuspendRequested();
 
+signals:
+    // A restore replaced the program's data: the program must start again at once.
+    void restartRequested();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -103,6 +109,8 @@ private:
     void applySettings(const MainWindowSettings &settings);
     MainWindowSettings collectSettings() const;
     void restorePlacement();
+    // The one-time import of an earlier version's data, followed by a silent backup.
+    void takeOverEarlierData();
     // Puts the log panel where "alTop", "alBottom", "alLeft" or "alRight" says; anything else
     // is the designed place at the bottom.
     void placeLogPanel(const QString &align);
@@ -123,6 +131,7 @@ private:
     std::unique_ptr<UnattendedTextPrompt> m_prompt;
     std::unique_ptr<Messages> m_messages;
     std::unique_ptr<SkinEngine> m_skin;
+    BackupController *m_backups = nullptr;
     MainActions *m_actions = nullptr;
     MainStatusBar *m_statusBar = nullptr;
     QSplitter *m_splitter = nullptr;
