@@ -5,6 +5,7 @@
 #include "core/base/programfolders.h"
 #include "core/base/settingskeys.h"
 #include "core/base/settingsstore.h"
+#include "core/ftp/ftpreplyparser.h"
 #include "core/projects/projectsettings.h"
 #include "core/projects/projectstore.h"
 
@@ -33,14 +34,6 @@ QString earlierArchive()
 bool isPlainName(const QString &name)
 {
     return ziparchive::isSafeEntryName(name) && !name.contains(QLatin1Char('/'));
-}
-
-QString shown(const QString &name)
-{
-    QString text;
-    for (const QChar c : name)
-        text += c.unicode() < 0x20 ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0')) : QString(c);
-    return text;
 }
 
 bool takeOver(SettingsStore &store, const QString &entryName, const QByteArray &data)
@@ -103,7 +96,7 @@ Outcome importIfPresent(SettingsStore &store)
                 if (std::optional<QByteArray> data = reader.read(index, kMaximumEntrySize))
                     readable.append({name, {}, *data, ziparchive::Compression::Deflate});
                 else
-                    outcome.failed.append(shown(name));
+                    outcome.failed.append(ftp::escapeControlCharacters(name));
             }
             ziparchive::write(repaired, readable, password);
         }
@@ -118,8 +111,8 @@ Outcome importIfPresent(SettingsStore &store)
             const std::optional<QByteArray> data = reader.read(index, kMaximumEntrySize);
             if (data && takeOver(store, name, *data))
                 ++outcome.imported;
-            else if (!outcome.failed.contains(shown(name)))
-                outcome.failed.append(shown(name));
+            else if (!outcome.failed.contains(ftp::escapeControlCharacters(name)))
+                outcome.failed.append(ftp::escapeControlCharacters(name));
         }
     }
 

@@ -11,6 +11,7 @@
 #include "gui/mainwindow/mainwindow.h"
 #include "support/recordingpresenter.h"
 #include "support/temporaryhome.h"
+#include "support/testfiles.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -26,12 +27,7 @@ using namespace loftwing;
 
 namespace {
 
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
+using test::writeFile;
 
 class BackupMenuTest : public testing::Test
 {

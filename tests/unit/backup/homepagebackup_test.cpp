@@ -5,6 +5,7 @@
 #include "core/filelist/filelist.h"
 #include "core/projects/projectstore.h"
 #include "support/temporaryhome.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,12 +19,7 @@ using namespace loftwing;
 
 namespace {
 
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
+using test::writeFile;
 
 TEST(HomepageBackup, TheChosenNameAlwaysEndsInZip)
 {
