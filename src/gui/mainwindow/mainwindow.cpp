@@ -25,6 +25,7 @@
 #include "gui/projects/projectcontroller.h"
 #include "gui/projects/projectmanagercontroller.h"
 #include "gui/scheduler/schedulercontroller.h"
+#include "gui/tools/logfilescontroller.h"
 #include "gui/tools/sounddialog.h"
 #include "gui/tools/soundplayer.h"
 #include "gui/transfer/dialupcontroller.h"
@@ -145,6 +146,7 @@ void MainWindow::buildWindow()
     m_fileListMenus = new FileListMenus(m_workspace, *m_messages, m_fileLists->check(), *m_actions, *m_fileListView, *this);
     m_uploads = new UploadController(m_workspace, *m_messages, *m_actions, *m_session, *m_dialUpSession, *m_fileListView,
                                      *m_fileListMenus, *m_projectList, *this, this);
+    m_logFiles = new LogFilesController(m_workspace, *m_messages, *m_actions, *this);
     m_backups = new BackupController(m_workspace, *m_messages, *m_actions, *this);
     connect(m_backups, &BackupController::restartRequested, this, &MainWindow::restartRequested);
     m_exclusionEditor = new ExclusionEditorController(m_workspace, *m_messages, *m_actions, *m_fileLists, this);
@@ -479,7 +481,7 @@ void MainWindow::onIdle()
         a.setEnabledWhen(QLatin1String(name), hasEntries);
 
     const bool hasProject = !m_workspace.currentProject().isEmpty();
-    for (const char *name : {"rebuildList", "editExclusions"})
+    for (const char *name : {"rebuildList", "editExclusions", "manageLogFiles"})
         a.setEnabledWhen(QLatin1String(name), hasProject);
 
     a.setEnabledWhen(QStringLiteral("backupConfiguration"), m_projectList->count() > 0);

@@ -16,6 +16,7 @@ class QToolBar;
 namespace loftwing {
 
 class BackupController;
+class LogFilesController;
 class DialogMessagePresenter;
 class DialogTextPrompt;
 class DialUpBackend;
@@ -132,6 +133,7 @@ private:
     std::unique_ptr<Messages> m_messages;
     std::unique_ptr<SkinEngine> m_skin;
     BackupController *m_backups = nullptr;
+    LogFilesController *m_logFiles = nullptr;
     MainActions *m_actions = nullptr;
     MainStatusBar *m_statusBar = nullptr;
     QSplitter *m_splitter = nullptr;
