@@ -25,6 +25,7 @@
 #include "gui/projects/projectcontroller.h"
 #include "gui/projects/projectmanagercontroller.h"
 #include "gui/scheduler/schedulercontroller.h"
+#include "gui/tools/extrascontroller.h"
 #include "gui/tools/logfilescontroller.h"
 #include "gui/tools/sounddialog.h"
 #include "gui/tools/soundplayer.h"
@@ -146,6 +147,7 @@ void MainWindow::buildWindow()
     m_fileListMenus = new FileListMenus(m_workspace, *m_messages, m_fileLists->check(), *m_actions, *m_fileListView, *this);
     m_uploads = new UploadController(m_workspace, *m_messages, *m_actions, *m_session, *m_dialUpSession, *m_fileListView,
                                      *m_fileListMenus, *m_projectList, *this, this);
+    m_extras = new ExtrasController(m_workspace, *m_messages, *m_actions, *this);
     m_logFiles = new LogFilesController(m_workspace, *m_messages, *m_actions, *this);
     m_backups = new BackupController(m_workspace, *m_messages, *m_actions, *this);
     connect(m_backups, &BackupController::restartRequested, this, &MainWindow::restartRequested);
@@ -367,12 +369,7 @@ void MainWindow::startUp()
         m_workspace.writeToLog(QStringLiteral("_! ACHTUNG ! Sie haben den Transfermodus ASCII gewählt"));
     m_actions->setEnabledWhen(QStringLiteral("localFollowsRemote"), settings.localFollowsServer);
 
-    const QString linkName = QStringLiteral("Loftwing.desktop");
-    for (const auto &[actionName, folderName] : {std::pair{"desktopLink", "DESKTOP"}, {"startMenuLink", "START MENU"}}) {
-        const QString folder = fileops::specialFolder(QLatin1String(folderName));
-        m_actions->action(QLatin1String(actionName))
-            ->setChecked(!folder.isEmpty() && QFileInfo::exists(QDir(folder).filePath(linkName)));
-    }
+    m_extras->showLauncherTicks();
 
     takeOverEarlierData();
     m_projects->fillProjectList();
@@ -562,6 +559,7 @@ void MainWindow::saveOnClose()
         store.writeString(settingskeys::Base, QStringLiteral("Version"),
                           QStringLiteral("%1   [%2]").arg(QLatin1String(kProductVersion), QLatin1String(kFileVersion)));
     }
+    m_extras->writeTickedLaunchers();
     m_workspace.abortFlag().set();
     m_idleTimer->stop();
     m_session->close();

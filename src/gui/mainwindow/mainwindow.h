@@ -19,6 +19,7 @@ class BackupController;
 class LogFilesController;
 class DialogMessagePresenter;
 class DialogTextPrompt;
+class ExtrasController;
 class DialUpBackend;
 class DialUpController;
 class DialUpSession;
@@ -134,6 +135,7 @@ private:
     std::unique_ptr<SkinEngine> m_skin;
     BackupController *m_backups = nullptr;
     LogFilesController *m_logFiles = nullptr;
+    ExtrasController *m_extras = nullptr;
     MainActions *m_actions = nullptr;
     MainStatusBar *m_statusBar = nullptr;
     QSplitter *m_splitter = nullptr;
