@@ -266,9 +266,9 @@ FtpResult FtpDataChannel::upload(QIODevice &source, BandwidthLimiter &limiter, c
         if (m_socket->state() != QAbstractSocket::ConnectedState)
             return dataClosedEarly();
         if (!endOfFile && unsentBytes(*m_socket) < kChunkSize) {
-            const qint64 allowed = limiter.allowance(m_wait.elapsedMs(), kChunkSize);
+            const qint64 allowed = limiter.allowance(limiter.nowMs(), kChunkSize);
             if (allowed == 0) {
-                const FtpResult paused = pauseForBandwidth(limiter.pauseMs(m_wait.elapsedMs()));
+                const FtpResult paused = pauseForBandwidth(limiter.pauseMs(limiter.nowMs()));
                 if (!paused.ok())
                     return paused;
                 continue;
@@ -322,9 +322,9 @@ FtpResult FtpDataChannel::uploadPlain(QIODevice &source, BandwidthLimiter &limit
         if (pending == 0) {
             if (endOfFile)
                 break;
-            const qint64 allowed = limiter.allowance(m_wait.elapsedMs(), kChunkSize);
+            const qint64 allowed = limiter.allowance(limiter.nowMs(), kChunkSize);
             if (allowed == 0) {
-                result = pauseForBandwidth(limiter.pauseMs(m_wait.elapsedMs()));
+                result = pauseForBandwidth(limiter.pauseMs(limiter.nowMs()));
                 if (!result.ok())
                     break;
                 continue;
@@ -430,9 +430,9 @@ FtpResult FtpDataChannel::download(const Sink &sink, BandwidthLimiter &limiter, 
             return control;
         const qint64 available = m_socket->bytesAvailable();
         if (available > 0) {
-            const qint64 allowed = limiter.allowance(m_wait.elapsedMs(), std::min(available, kChunkSize));
+            const qint64 allowed = limiter.allowance(limiter.nowMs(), std::min(available, kChunkSize));
             if (allowed == 0) {
-                const FtpResult paused = pauseForBandwidth(limiter.pauseMs(m_wait.elapsedMs()));
+                const FtpResult paused = pauseForBandwidth(limiter.pauseMs(limiter.nowMs()));
                 if (!paused.ok())
                     return paused;
                 continue;
