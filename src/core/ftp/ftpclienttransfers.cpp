@@ -232,12 +232,17 @@ FtpResult FtpClient::sendTransferCommand(FtpTransfer &transfer, FtpDataChannel &
         return result;
 
     setState(FtpState::Transferring);
-    // Data moves only after the server's preliminary reply: TLS must not begin before the server
-    // has taken the command, proxies and SOCKS servers may open their side only then, and when
-    // listening the server connects around that time anyway.
+    // A plain upload sends its data as soon as the data connection is up: the server reads it
+    // once it has taken the command, and its preliminary reply, or a refusal, is read while the
+    // data moves. That saves the round trip of waiting for the 150. Everything else waits for
+    // that reply first: TLS must not begin before the server has taken the command, and the FTP
+    // proxy may open its side of the data connection only then.
+    const bool replyFirst =
+        !transfer.isUpload() || m_dataProtected || m_settings.connectionType == ConnectionType::ftpProxy;
     FtpReply start;
-    result = channel.awaitStart(start, m_peerAddress);
-    noteReply(start);
+    result = channel.awaitStart(start, m_peerAddress, replyFirst);
+    if (start.code != 0)
+        noteReply(start);
     if (!result.ok())
         return result;
     transfer.announced = transfer.offset < 0 ? parseAnnouncedSize(start.lastLine()) : -1;

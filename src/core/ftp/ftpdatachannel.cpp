@@ -156,7 +156,7 @@ quint16 FtpDataChannel::listeningPort() const
     return m_listener ? m_listener->serverPort() : 0;
 }
 
-FtpResult FtpDataChannel::awaitStart(FtpReply &reply, const QHostAddress &serverAddress)
+FtpResult FtpDataChannel::awaitStart(FtpReply &reply, const QHostAddress &serverAddress, bool replyFirst)
 {
     bool replied = false;
     m_wait.noteActivity();
@@ -181,7 +181,7 @@ FtpResult FtpDataChannel::awaitStart(FtpReply &reply, const QHostAddress &server
                 m_socket.reset(); // a connection from anyone but the server is refused
             }
         }
-        if (replied && m_socket)
+        if ((replied || !replyFirst) && m_socket)
             return FtpResult::success();
         if (!m_control.isOpen() && !replied)
             return {421, QStringLiteral("421 Verbindung vom Server beendet")};
