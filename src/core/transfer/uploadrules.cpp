@@ -47,12 +47,43 @@ QString attributeFor(const QStringList &rules, const QString &localName)
     return {};
 }
 
-QStringList relativeFolders(const TransferList &jobs, const QString &loginFolder)
+namespace {
+
+// The login folder with exactly one "/" at its end.
+QString folderBase(const QString &loginFolder)
 {
     QString base = loginFolder;
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     base += QLatin1Char('/');
+    return base;
+}
+
+} // namespace
+
+QSet<QString> foldersKnownToExist(const FileList &list, const QString &loginFolder)
+{
+    const QString base = folderBase(loginFolder);
+    QSet<QString> known;
+    QString lastFolder;
+    for (const FileEntry &entry : list.entries()) {
+        if (entry.sentText.isEmpty() || entry.state == EntryState::StateServerDelete
+            || entry.state == EntryState::StateLocalDeleted || entry.state == EntryState::StateTransferError)
+            continue;
+        const QString dir = pathtext::unixFolder(entry.entryName);
+        // Entries of one folder mostly stand together.
+        if (dir.isEmpty() || dir == lastFolder)
+            continue;
+        lastFolder = dir;
+        for (qsizetype at = dir.indexOf(QLatin1Char('/')); at >= 0; at = dir.indexOf(QLatin1Char('/'), at + 1))
+            known.insert((base + dir.left(at)).toCaseFolded());
+    }
+    return known;
+}
+
+QStringList relativeFolders(const TransferList &jobs, const QString &loginFolder)
+{
+    const QString base = folderBase(loginFolder);
 
     QSet<QString> seen;
     QStringList folders;
