@@ -1,6 +1,7 @@
 #include "core/transfer/uploadrules.h"
 
 #include "core/base/pathtext.h"
+#include "core/base/textforms.h"
 
 #include <QSet>
 
@@ -124,13 +125,13 @@ QStringList absoluteFolders(const TransferList &jobs)
 
 QString transferTimestamp(const QDateTime &time)
 {
-    return time.toString(QStringLiteral("dd.MM.yyyy-hh:mm:ss"));
+    return textforms::dateTimeText(time, u'-');
 }
 
 QString sendListLine(bool fileListMode, const QDateTime &time, bool ascii, const QString &localName)
 {
     return (fileListMode ? QStringLiteral("Loftwing ") : QStringLiteral("Client   "))
-           + time.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss  "))
+           + textforms::dateTimeText(time, u' ') + QStringLiteral("  ")
            + (ascii ? QStringLiteral("Mode :  Ascii ") : QStringLiteral("Mode : Binary ")) + localName;
 }
 
