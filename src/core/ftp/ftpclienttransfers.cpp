@@ -203,7 +203,8 @@ FtpResult FtpClient::openDataChannel(FtpDataChannel &channel)
         }
         if (port == 0)
             return {kCodeFailure, QStringLiteral("426 Antwort auf PASV/EPSV nicht lesbar")};
-        debug(QStringLiteral("Datenverbindung zu Port %1").arg(port));
+        if (m_debugEnabled)
+            debug(QStringLiteral("Datenverbindung zu Port %1").arg(port));
         return channel.connectPassive(dataRoute(), port);
     }
     const QHostAddress local = m_control->socket().localAddress();
@@ -211,7 +212,8 @@ FtpResult FtpClient::openDataChannel(FtpDataChannel &channel)
     if (!result.ok())
         return result;
     const quint16 port = channel.listeningPort();
-    debug(QStringLiteral("Warte auf Datenverbindung an %1 Port %2").arg(local.toString()).arg(port));
+    if (m_debugEnabled)
+        debug(QStringLiteral("Warte auf Datenverbindung an %1 Port %2").arg(local.toString()).arg(port));
     if (isIpv4(local))
         return commandStep(QStringLiteral("PORT ") + portArgument(local, port), isPositiveCode);
     return commandStep(QStringLiteral("EPRT ") + extendedPortArgument(local, port), isPositiveCode);
