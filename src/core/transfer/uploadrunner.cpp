@@ -213,9 +213,9 @@ bool UploadRunner::collectJobs(JobSelection selection)
     const auto jobOf = [&root](const FileEntry &entry) {
         TransferJob job;
         job.size = textforms::sizeOfText(entry.sizeText);
-        job.remoteFolder = pathtext::unixFolder(entry.entryName);
         job.remotePath = pathtext::unixFullName(entry.entryName);
-        job.localPath = root + pathtext::unixFullName(entry.entryName);
+        job.remoteFolder = job.remotePath.left(job.remotePath.lastIndexOf(u'/') + 1);
+        job.localPath = root + job.remotePath;
         return job;
     };
     const auto lastToFirst = [&](EntryState state) {
