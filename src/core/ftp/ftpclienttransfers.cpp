@@ -234,13 +234,15 @@ FtpResult FtpClient::sendTransferCommand(FtpTransfer &transfer, FtpDataChannel &
         return result;
 
     setState(FtpState::Transferring);
-    // A plain upload sends its data as soon as the data connection is up: the server reads it
-    // once it has taken the command, and its preliminary reply, or a refusal, is read while the
-    // data moves. That saves the round trip of waiting for the 150. Everything else waits for
-    // that reply first: TLS must not begin before the server has taken the command, and the FTP
-    // proxy may open its side of the data connection only then.
+    // A plain upload on a direct connection sends its data as soon as the data connection is up:
+    // the server reads it once it has taken the command, and its preliminary reply, or a
+    // refusal, is read while the data moves. That saves the round trip of waiting for the 150.
+    // Everything else waits for that reply first: TLS must not begin before the server has taken
+    // the command, and a relay in between (the FTP proxy, a SOCKS server) may not pass data on
+    // before the server takes it: through microsocks an upload that did not wait stalled now and
+    // then.
     const bool replyFirst =
-        !transfer.isUpload() || m_dataProtected || m_settings.connectionType == ConnectionType::ftpProxy;
+        !transfer.isUpload() || m_dataProtected || m_settings.connectionType != ConnectionType::ftpDirect;
     FtpReply start;
     result = channel.awaitStart(start, m_peerAddress, replyFirst);
     if (start.code != 0)
