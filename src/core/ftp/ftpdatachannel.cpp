@@ -215,12 +215,12 @@ FtpResult FtpDataChannel::startTls(const QSslConfiguration &configuration, const
     return FtpResult::success();
 }
 
-FtpResult FtpDataChannel::watchControl()
+FtpResult FtpDataChannel::watchControl(bool now)
 {
-    const qint64 now = m_wait.elapsedMs();
-    if (m_earlyReply || now - m_lastControlCheck < kControlCheckMs)
+    const qint64 elapsed = m_wait.elapsedMs();
+    if (m_earlyReply || (!now && elapsed - m_lastControlCheck < kControlCheckMs))
         return FtpResult::success();
-    m_lastControlCheck = now;
+    m_lastControlCheck = elapsed;
     FtpReply reply;
     if (!m_control.pollReply(reply))
         return FtpResult::success();
@@ -402,15 +402,18 @@ FtpResult FtpDataChannel::finishUpload()
             break; // closed by the server
         if (received > 0)
             continue;
-        result = watchControl();
+        result = watchControl(true);
         if (!result.ok() || m_earlyReply)
             break; // the server has answered: the data connection does not matter any more
         if (m_wait.aborted() || m_wait.timedOut()) {
             result = m_wait.stopResult();
             break;
         }
-        pollfd entry = {descriptor, POLLIN, 0};
-        ::poll(&entry, 1, FtpWait::sliceMs());
+        // Either may come first, the server's close or its reply: whichever does ends the wait
+        // at once, which on a distant server saves up to a slice per file.
+        pollfd entries[2] = {{descriptor, POLLIN, 0},
+                             {static_cast<int>(m_control.socket().socketDescriptor()), POLLIN, 0}};
+        ::poll(entries, entries[1].fd >= 0 ? 2 : 1, FtpWait::sliceMs());
         m_wait.runHookIfDue();
     }
     ::close(descriptor);

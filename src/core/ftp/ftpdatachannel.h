@@ -75,7 +75,9 @@ public:
 
 private:
     bool createSocket(qintptr descriptor);
-    FtpResult watchControl();
+    // Takes a reply that came on the control connection, at most every kControlCheckMs unless
+    // `now`.
+    FtpResult watchControl(bool now = false);
     FtpResult pauseForBandwidth(qint64 pauseMs);
     FtpResult uploadPlain(QIODevice &source, BandwidthLimiter &limiter, const Progress &progress);
     FtpResult finishUpload();
