@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times loftwing-cli's first upload of a generated site of small files (1-20 KiB, 20 per folder)
-# to a local server on 127.0.0.1 (pyftpdlib, or with BENCH_SERVER=vsftpd, as root, vsftpd): a fresh project and an empty server folder for every run, so that
+# to a local server on 127.0.0.1 (pyftpdlib, or with BENCH_SERVER=vsftpd, as root, vsftpd): a
+# fresh project and an empty server folder for every run, so that
 # each run sends every file and makes every folder. Prints the wall time and the CPU time of
 # loftwing-cli for each run and their medians. The CPU time is the program's own work; the wall
 # time also holds the server's, which for pyftpdlib is most of it; vsftpd is many times faster.
@@ -10,7 +11,9 @@
 # removed at the end unless BENCH_KEEP=1), BENCH_PROFILE=callgrind (runs the last upload under
 # valgrind --tool=callgrind and leaves callgrind.out in the work folder, which is then kept;
 # BENCH_PROFILE=perf does the same with perf record and perf.data, which also shows the time spent
-# waiting on sockets).
+# waiting on sockets). BENCH_DELAY_MS=10 (with vsftpd) puts bench/latency-relay.py between
+# loftwing and the server, 10 ms each way: a 20 ms round trip; wall time per file divided by the
+# round trip gives the round trips per file.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cli="$(realpath "${1:-$root/build/src/cli/loftwing-cli}")"
@@ -18,13 +21,16 @@ small="${BENCH_SMALL:-2000}"
 runs="${BENCH_RUNS:-3}"
 profile="${BENCH_PROFILE:-}"
 server="${BENCH_SERVER:-pyftpdlib}"
+delay_ms="${BENCH_DELAY_MS:-0}"
 [[ -x "$cli" ]] || { echo "loftwing-cli not found: $cli" >&2; exit 2; }
 
 work="${BENCH_DIR:-$(mktemp -d "${TMPDIR:-/tmp}/loftwing-first-upload.XXXXXX")}"
 [[ -n "$profile" ]] && BENCH_KEEP=1
 server_pid=""
+relay_pid=""
 cleanup() {
   [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null || true
+  [[ -n "$relay_pid" ]] && kill "$relay_pid" 2>/dev/null || true
   [[ "${BENCH_KEEP:-0}" == 1 ]] || rm -rf "$work"
 }
 trap cleanup EXIT
@@ -72,6 +78,8 @@ isolate=NO
 isolate_network=NO
 pasv_enable=YES
 pasv_address=127.0.0.1
+pasv_min_port=40200
+pasv_max_port=40399
 xferlog_enable=NO
 CONF
   vsftpd "$work/vsftpd.conf" >"$work/server.log" 2>&1 &
@@ -84,6 +92,16 @@ else
   for _ in $(seq 100); do grep -q listening "$work/server.log" && break; sleep 0.1; done
 fi
 
+host=127.0.0.1
+if [[ "$delay_ms" != 0 ]]; then
+  [[ "$server" == vsftpd ]] || { echo "BENCH_DELAY_MS needs BENCH_SERVER=vsftpd" >&2; exit 2; }
+  host=127.0.0.2
+  python3 "$root/bench/latency-relay.py" --listen "$host" --target 127.0.0.1 --delay-ms "$delay_ms" \
+    --ports "$port,40200-40399" >"$work/relay.log" 2>&1 &
+  relay_pid=$!
+  for _ in $(seq 100); do grep -q relaying "$work/relay.log" && break; sleep 0.1; done
+fi
+
 now() { date +%s.%N; }
 walls=()
 cpus=()
@@ -92,7 +110,7 @@ for run in $(seq "$runs"); do
   mkdir -p "$served/site" "$work/home"
   [[ "$server" == vsftpd ]] && chmod 777 "$served/site"
   export LOFTWING_HOME="$work/home"
-  printf 'geheim\n' | "$cli" new bench --root "$tree" --host 127.0.0.1 --user "$user" --port "$port" \
+  printf 'geheim\n' | "$cli" new bench --root "$tree" --host "$host" --user "$user" --port "$port" \
     --type 1 --dir /site --password-stdin >/dev/null
   "$cli" set bench transAscii= >/dev/null
   command=("$cli" upload bench)
