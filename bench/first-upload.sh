@@ -78,10 +78,11 @@ isolate=NO
 isolate_network=NO
 pasv_enable=YES
 pasv_address=127.0.0.1
-pasv_min_port=40200
-pasv_max_port=40399
 xferlog_enable=NO
 CONF
+  # The relay needs the passive ports in a range it covers; without it vsftpd takes any port, as
+  # 200 ports run out in a fast run (closed connections keep theirs for a while).
+  [[ "$delay_ms" != 0 ]] && printf 'pasv_min_port=40200\npasv_max_port=40399\n' >>"$work/vsftpd.conf"
   vsftpd "$work/vsftpd.conf" >"$work/server.log" 2>&1 &
   server_pid=$!
   for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break; sleep 0.1; done
