@@ -54,7 +54,7 @@ int main(int argc, char *argv[])
     ProgramFolders::preparePrivateFolders();
     crashreport::install(ProgramFolders::programFolder(QStringLiteral("execute.txt")));
 
-    SingleInstance instance{QLatin1String(kWindowProgramInstance)};
+    SingleInstance instance{windowProgramInstance(ProgramFolders::programFolder())};
     if (!instance.claim())
         return 0;
 

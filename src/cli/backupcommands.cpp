@@ -4,6 +4,7 @@
 #include "cli/context.h"
 #include "cli/output.h"
 #include "core/backup/configurationbackup.h"
+#include "core/base/programfolders.h"
 #include "platform/singleinstance.h"
 
 #include <QFileInfo>
@@ -42,7 +43,7 @@ int restoreCommand(Context &context, const QStringList &arguments)
     if (!confirmed)
         return usage(QStringLiteral("restore überschreibt alle Einstellungen und Projekte; mit --yes bestätigen"));
     // The window program would write its state in memory over the restored data when it closes.
-    if (SingleInstance::isRunning(QLatin1String(kWindowProgramInstance))) {
+    if (SingleInstance::isRunning(windowProgramInstance(ProgramFolders::programFolder()))) {
         err() << "Loftwing läuft gerade; bitte zuerst das Programm beenden." << Qt::endl;
         return exitcode::ProjectUnavailable;
     }

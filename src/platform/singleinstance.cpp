@@ -1,5 +1,6 @@
 #include "platform/singleinstance.h"
 
+#include <QCryptographicHash>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -23,6 +24,12 @@ QString socketNameOf(const QString &instanceName)
 }
 
 } // namespace
+
+QString windowProgramInstance(const QString &programFolder)
+{
+    const QByteArray folder = QCryptographicHash::hash(programFolder.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return QStringLiteral("Loftwing 2.0 ") + QString::fromLatin1(folder.left(12));
+}
 
 SingleInstance::SingleInstance(const QString &instanceName, QObject *parent)
     : QObject(parent), m_socketName(socketNameOf(instanceName))

@@ -7,8 +7,9 @@ class QLocalServer;
 
 namespace loftwing {
 
-// The name the window program holds its single instance under.
-inline constexpr char kWindowProgramInstance[] = "Loftwing 2.0";
+// The name the window program holds its single instance under: one per data folder, so that
+// two separate set-ups (a portable one, another LOFTWING_HOME) do not stand in each other's way.
+QString windowProgramInstance(const QString &programFolder);
 
 // Keeps the program to one instance per user. The first instance listens on a local socket
 // named after the instance name and the user id; a later start connects to it, asks it to bring

@@ -1,4 +1,7 @@
 #include "clirunner.h"
+#include "core/base/programfolders.h"
+#include "platform/singleinstance.h"
+#include "support/temporaryhome.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +41,21 @@ TEST(CliBackup, BackupThenRestoreBringsEveryProjectBackWithItsList)
     ASSERT_EQ(restored.exitCode, 0) << restored.err.toStdString();
     EXPECT_EQ(runCli(home.path(), {"projects"}).out, QStringLiteral("Seite\n"));
     EXPECT_EQ(runCli(home.path(), {"list", "Seite"}).out, listBefore);
+}
+
+TEST(CliBackup, NoRestoreWhileTheWindowProgramRunsOnTheSameData)
+{
+    loftwing::test::TemporaryHome home;
+    const QString archive = home.file(QStringLiteral("Restore.zip"));
+    ASSERT_EQ(runCli(home.path(), {"backup"}).exitCode, 0);
+    loftwing::SingleInstance window(loftwing::windowProgramInstance(loftwing::ProgramFolders::programFolder()));
+    ASSERT_TRUE(window.claim());
+
+    const CliResult refused = runCli(home.path(), {"restore", archive, "--yes"});
+    EXPECT_EQ(refused.exitCode, 3);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("Loftwing läuft gerade"))) << refused.err.toStdString();
+    QTemporaryDir otherHome;
+    EXPECT_EQ(runCli(otherHome.path(), {"restore", archive, "--yes"}).exitCode, 0) << "another data folder may";
 }
 
 } // namespace
