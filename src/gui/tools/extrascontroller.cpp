@@ -10,6 +10,7 @@
 #include "gui/mainwindow/mainactions.h"
 #include "gui/tools/hotkeysdialog.h"
 #include "gui/tools/infobox.h"
+#include "gui/tools/reachabilitydialog.h"
 #include "gui/widgets/applicationicon.h"
 #include "loftwing_version.h"
 
@@ -48,6 +49,10 @@ ExtrasController::ExtrasController(Workspace &workspace, Messages &messages, Mai
                                                     "Problem besser darzustellen."));
     });
     actions.setHandler(QStringLiteral("about"), [this] { showInfo(); });
+    actions.setHandler(QStringLiteral("reachabilityTest"), [this] {
+        ReachabilityDialog dialog(m_workspace.settings(), m_messages, m_workspace.project().config.host, &m_window);
+        dialog.exec();
+    });
 }
 
 void ExtrasController::showLauncherTicks()

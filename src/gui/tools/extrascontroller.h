@@ -11,7 +11,7 @@ class Messages;
 class Workspace;
 
 // The small conveniences of the window: launchers on the desktop and in the applications menu,
-// the key list, the screenshot, and the information box.
+// the key list, the screenshot, the information box, and the reachability test of the server.
 class ExtrasController : public QObject
 {
     Q_OBJECT
