@@ -18,8 +18,11 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QProcess>
 #include <QTimer>
 #include <QTranslator>
+
+#include <cstdlib>
 
 using namespace loftwing;
 
@@ -51,7 +54,7 @@ int main(int argc, char *argv[])
     ProgramFolders::preparePrivateFolders();
     crashreport::install(ProgramFolders::programFolder(QStringLiteral("execute.txt")));
 
-    SingleInstance instance(QStringLiteral("Loftwing 2.0"));
+    SingleInstance instance{windowProgramInstance(ProgramFolders::programFolder())};
     if (!instance.claim())
         return 0;
 
@@ -65,6 +68,13 @@ int main(int argc, char *argv[])
 
     MainWindow window(workspace);
     QObject::connect(&instance, &SingleInstance::restoreRequested, &window, &MainWindow::restoreFromBackground);
+    // After a restore the program starts again at once; this one ends without its closing steps,
+    // which would write the state in memory over the restored data.
+    QObject::connect(&window, &MainWindow::restartRequested, &window, [&instance] {
+        instance.release();
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+        std::_Exit(0);
+    });
     SuspendWatcher suspendWatcher;
     QObject::connect(&suspendWatcher, &SuspendWatcher::suspendRequested, &window, [&] {
         window.onSuspendRequested();

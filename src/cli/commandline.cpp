@@ -86,7 +86,8 @@ namespace {
 
 QList<Command> allCommands()
 {
-    return projectCommands() + listCommands() + connectCommands() + uploadCommands() + clientCommands();
+    return projectCommands() + listCommands() + connectCommands() + uploadCommands() + clientCommands()
+         + backupCommands();
 }
 
 void printHelp()

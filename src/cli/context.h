@@ -57,6 +57,8 @@ QList<Command> connectCommands();
 QList<Command> uploadCommands();
 // The server side: ls, get.
 QList<Command> clientCommands();
+// The configuration backup: backup, restore.
+QList<Command> backupCommands();
 
 // Reads one line from standard input (a password), without its line end.
 QString readSecretLine();

@@ -1,5 +1,6 @@
 #include "platform/singleinstance.h"
 
+#include <QCryptographicHash>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -13,10 +14,42 @@ constexpr QByteArrayView kRestoreRequest = "111\n";
 constexpr int kConnectTimeoutMs = 1000;
 } // namespace
 
-SingleInstance::SingleInstance(const QString &instanceName, QObject *parent)
-    : QObject(parent), m_socketName(instanceName + QLatin1Char('-') + QString::number(getuid()))
+namespace {
+
+QString socketNameOf(const QString &instanceName)
 {
-    m_socketName.replace(QLatin1Char(' '), QLatin1Char('_'));
+    QString name = instanceName + QLatin1Char('-') + QString::number(getuid());
+    name.replace(QLatin1Char(' '), QLatin1Char('_'));
+    return name;
+}
+
+} // namespace
+
+QString windowProgramInstance(const QString &programFolder)
+{
+    const QByteArray folder = QCryptographicHash::hash(programFolder.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return QStringLiteral("Loftwing 2.0 ") + QString::fromLatin1(folder.left(12));
+}
+
+SingleInstance::SingleInstance(const QString &instanceName, QObject *parent)
+    : QObject(parent), m_socketName(socketNameOf(instanceName))
+{
+}
+
+void SingleInstance::release()
+{
+    if (!m_server)
+        return;
+    m_server->close();
+    delete m_server;
+    m_server = nullptr;
+}
+
+bool SingleInstance::isRunning(const QString &instanceName)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketNameOf(instanceName));
+    return socket.waitForConnected(kConnectTimeoutMs);
 }
 
 SingleInstance::~SingleInstance()

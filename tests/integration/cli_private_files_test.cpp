@@ -39,7 +39,9 @@ TEST(CliPrivateFiles, AProjectLeavesOnlyFoldersAndFilesOfTheUser)
 
         run({"new", "Homepage", "--root", site.path(), "--host", "h", "--user", "u", "--password-stdin"});
         run({"check", "Homepage"});
-        for (const char *file : {"Loftwing.reg", "Config/Homepage/Projekt.zip", "Config/Homepage/Dateien.zip"})
+        run({"backup"});
+        for (const char *file : {"Loftwing.reg", "Config/Homepage/Projekt.zip", "Config/Homepage/Dateien.zip",
+                                 "Restore.zip"})
             EXPECT_TRUE(QFileInfo::exists(QDir(home).filePath(file))) << file;
         EXPECT_EQ(test::modeOf(home), 0700);
         EXPECT_EQ(entriesThatAreNotPrivate(home).toStdString(), "");
@@ -49,6 +51,7 @@ TEST(CliPrivateFiles, AProjectLeavesOnlyFoldersAndFilesOfTheUser)
         addPage(QStringLiteral("neu-%1.html").arg(mask));
         run({"set", "Homepage", "port=2121"});
         run({"check", "Homepage"});
+        run({"backup"});
         EXPECT_EQ(test::modeOf(home), 0700) << "tightened when the program finds it";
         EXPECT_EQ(entriesThatAreNotPrivate(home).toStdString(), "");
     }

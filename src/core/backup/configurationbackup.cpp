@@ -39,7 +39,7 @@ QString archivePassword(const SettingsStore &store)
     return QStringLiteral("backupstore");
 }
 
-Outcome backUp(const SettingsStore &store, const QString &archivePath)
+Outcome backUp(SettingsStore &store, const QString &archivePath)
 {
     Outcome outcome;
     const QString programFolder = ProgramFolders::programFolder();
@@ -54,6 +54,9 @@ Outcome backUp(const SettingsStore &store, const QString &archivePath)
     std::sort(sources.begin(), sources.end(),
               [](const ziparchive::Source &a, const ziparchive::Source &b) { return a.entryName < b.entryName; });
     outcome.projectFiles = int(sources.size());
+    // A store that holds nothing yet is saved as its empty key, so that every backup has one.
+    if (!store.keyExists(settingskeys::Base))
+        store.createKey(settingskeys::Base);
     const QByteArray registry = store.exportKey(settingskeys::Base);
     if (!registry.isEmpty())
         sources.append({QLatin1String(kRegistryEntry), {}, registry, ziparchive::Compression::Deflate});

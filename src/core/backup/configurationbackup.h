@@ -28,7 +28,7 @@ struct Outcome
 
 // Writes the backup to archivePath (the program folder's "Restore.zip" when empty), replacing
 // an older archive only when the new one is complete.
-Outcome backUp(const SettingsStore &store, const QString &archivePath = {});
+Outcome backUp(SettingsStore &store, const QString &archivePath = {});
 
 // The message the window shows after a backup made from the menu.
 QString doneMessage(const QString &programFolder);

@@ -147,6 +147,48 @@ QString fileTimestamp(qint64 secondsSinceEpoch)
                            QTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59)));
 }
 
+QString dateTimeText(const QDateTime &time, QChar separator)
+{
+    if (!time.isValid())
+        return {};
+    const QDate date = time.date();
+    if (date.year() < 0 || date.year() > 9999)
+        return time.toString(QStringLiteral("dd.MM.yyyy") + separator + QStringLiteral("hh:mm:ss"));
+    const QTime clock = time.time();
+    std::array<char16_t, 19> buffer;
+    char16_t *out = buffer.data();
+    appendTwoDigits(out, date.day());
+    *out++ = u'.';
+    appendTwoDigits(out, date.month());
+    *out++ = u'.';
+    appendTwoDigits(out, date.year() / 100);
+    appendTwoDigits(out, date.year() % 100);
+    *out++ = separator.unicode();
+    appendTwoDigits(out, clock.hour());
+    *out++ = u':';
+    appendTwoDigits(out, clock.minute());
+    *out++ = u':';
+    appendTwoDigits(out, clock.second());
+    return QString(reinterpret_cast<const QChar *>(buffer.data()), qsizetype(buffer.size()));
+}
+
+QString clockTextWithMilliseconds(const QTime &time)
+{
+    if (!time.isValid())
+        return {};
+    std::array<char16_t, 12> buffer;
+    char16_t *out = buffer.data();
+    appendTwoDigits(out, time.hour());
+    *out++ = u':';
+    appendTwoDigits(out, time.minute());
+    *out++ = u':';
+    appendTwoDigits(out, time.second());
+    *out++ = u' ';
+    *out++ = char16_t(u'0' + time.msec() / 100);
+    appendTwoDigits(out, time.msec() % 100);
+    return QString(reinterpret_cast<const QChar *>(buffer.data()), qsizetype(buffer.size()));
+}
+
 int compareTimestamps(const QString &left, const QString &right)
 {
     std::array<char16_t, 8> leftBuffer;

@@ -23,6 +23,13 @@ QString fileTimestamp(const QDateTime &fileTime);
 // The same for a time in seconds since the epoch (UTC), as the file system gives it.
 QString fileTimestamp(qint64 secondsSinceEpoch);
 
+// "dd.MM.yyyy", the separator and "hh:mm:ss" of a time as it is (no conversion), the same text
+// QDateTime::toString gives with that format, at a fraction of its cost: for the texts written
+// for every file sent. Empty for an invalid time.
+QString dateTimeText(const QDateTime &time, QChar separator);
+// "hh:mm:ss zzz" of a time, as QTime::toString gives it with that format; empty when invalid.
+QString clockTextWithMilliseconds(const QTime &time);
+
 // Compares two timestamps: first the date parts by year, month and day, then the time parts
 // (from the 12th character on), each as text ignoring case. Negative, zero or positive.
 int compareTimestamps(const QString &left, const QString &right);

@@ -28,7 +28,7 @@ QString escapedFileName(const char *rawName)
         if (value >= 0x20 && value < 0x7f)
             text += QLatin1Char(char(value));
         else
-            text += QStringLiteral("\\x") + QString::number(value, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+            text += QStringLiteral("\\x") + QString::number(value, 16).rightJustified(2, QLatin1Char('0'));
     }
     return text;
 }

@@ -5,10 +5,22 @@
 namespace loftwing::ftp {
 
 BandwidthLimiter::BandwidthLimiter(qint64 bytesPerSecond, int samplingMs)
-    : m_samplingMs(samplingMs > 0 ? samplingMs : 1000)
 {
-    if (bytesPerSecond > 0)
-        m_budget = std::max<qint64>(1, bytesPerSecond * m_samplingMs / 1000);
+    m_clock.start();
+    configure(bytesPerSecond, samplingMs);
+}
+
+void BandwidthLimiter::configure(qint64 bytesPerSecond, int samplingMs)
+{
+    const qint64 sampling = samplingMs > 0 ? samplingMs : 1000;
+    const qint64 rate = std::max<qint64>(bytesPerSecond, 0);
+    if (rate == m_bytesPerSecond && sampling == m_samplingMs)
+        return;
+    m_bytesPerSecond = rate;
+    m_samplingMs = sampling;
+    m_budget = rate > 0 ? std::max<qint64>(1, rate * m_samplingMs / 1000) : 0;
+    m_windowStart = -1;
+    m_used = 0;
 }
 
 void BandwidthLimiter::advance(qint64 nowMs)

@@ -1,17 +1,23 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QtGlobal>
 
 namespace loftwing::ftp {
 
-// Holds a transfer to a rate: time is cut into sampling windows, and once a window has moved
-// limit × sampling / 1000 bytes, the transfer pauses for the rest of it. Pure: the caller gives
-// the time (milliseconds of a monotonic clock).
+// Holds transfers to a rate: time is cut into sampling windows, and once a window has moved
+// limit × sampling / 1000 bytes, the transfer pauses for the rest of it. The rules are pure (the
+// caller gives the time, in milliseconds of a monotonic clock); nowMs() is the limiter's own
+// clock, so that one limiter can hold a whole session of transfers to the rate: a file that
+// starts in a window another file has used up waits for the next one.
 class BandwidthLimiter
 {
 public:
     // A limit of 0 or less switches the control off.
     BandwidthLimiter(qint64 bytesPerSecond, int samplingMs);
+
+    // Takes a new limit; the current window and what it moved stay when nothing changed.
+    void configure(qint64 bytesPerSecond, int samplingMs);
 
     bool enabled() const { return m_budget > 0; }
     // How many of `wanted` bytes may move at time `nowMs`; 0 means wait pauseMs().
@@ -21,14 +27,18 @@ public:
     // Milliseconds until the current window ends (0 when disabled).
     qint64 pauseMs(qint64 nowMs) const;
     qint64 budgetPerWindow() const { return m_budget; }
+    // Milliseconds since the limiter was made.
+    qint64 nowMs() const { return m_clock.elapsed(); }
 
 private:
     void advance(qint64 nowMs);
 
+    qint64 m_bytesPerSecond = 0;
     qint64 m_budget = 0;
     qint64 m_samplingMs = 1000;
     qint64 m_windowStart = -1;
     qint64 m_used = 0;
+    QElapsedTimer m_clock;
 };
 
 } // namespace loftwing::ftp

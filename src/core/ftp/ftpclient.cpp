@@ -60,7 +60,8 @@ void FtpClient::setState(FtpState state)
 {
     if (state == m_state)
         return;
-    debug(QStringLiteral("Zustand: %1 -> %2").arg(stateName(m_state), stateName(state)));
+    if (m_debugEnabled)
+        debug(QStringLiteral("Zustand: %1 -> %2").arg(stateName(m_state), stateName(state)));
     m_state = state;
     emit stateChanged(state);
 }

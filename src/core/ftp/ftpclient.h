@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ftp/bandwidthlimiter.h"
 #include "core/ftp/ftpreplyparser.h"
 #include "core/ftp/ftptypes.h"
 #include "core/ftp/requestresult.h"
@@ -201,6 +202,8 @@ private:
     QString m_replyText;
     qint64 m_totalSent = 0;
     qint64 m_totalReceived = 0;
+    // The band limit holds for the client's transfers together, not for each on its own.
+    BandwidthLimiter m_bandwidth{0, 1000};
 };
 
 } // namespace loftwing::ftp

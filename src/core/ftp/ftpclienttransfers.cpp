@@ -205,7 +205,8 @@ FtpResult FtpClient::openDataChannel(FtpDataChannel &channel)
         }
         if (port == 0)
             return {kCodeFailure, QStringLiteral("426 Antwort auf PASV/EPSV nicht lesbar")};
-        debug(QStringLiteral("Datenverbindung zu Port %1").arg(port));
+        if (m_debugEnabled)
+            debug(QStringLiteral("Datenverbindung zu Port %1").arg(port));
         return channel.connectPassive(dataRoute(), port);
     }
     const QHostAddress local = m_control->socket().localAddress();
@@ -213,7 +214,8 @@ FtpResult FtpClient::openDataChannel(FtpDataChannel &channel)
     if (!result.ok())
         return result;
     const quint16 port = channel.listeningPort();
-    debug(QStringLiteral("Warte auf Datenverbindung an %1 Port %2").arg(local.toString()).arg(port));
+    if (m_debugEnabled)
+        debug(QStringLiteral("Warte auf Datenverbindung an %1 Port %2").arg(local.toString()).arg(port));
     if (isIpv4(local))
         return commandStep(QStringLiteral("PORT ") + portArgument(local, port), isPositiveCode);
     return commandStep(QStringLiteral("EPRT ") + extendedPortArgument(local, port), isPositiveCode);
@@ -234,12 +236,19 @@ FtpResult FtpClient::sendTransferCommand(FtpTransfer &transfer, FtpDataChannel &
         return result;
 
     setState(FtpState::Transferring);
-    // Data moves only after the server's preliminary reply: TLS must not begin before the server
-    // has taken the command, proxies and SOCKS servers may open their side only then, and when
-    // listening the server connects around that time anyway.
+    // A plain upload on a direct connection sends its data as soon as the data connection is up:
+    // the server reads it once it has taken the command, and its preliminary reply, or a
+    // refusal, is read while the data moves. That saves the round trip of waiting for the 150.
+    // Everything else waits for that reply first: TLS must not begin before the server has taken
+    // the command, and a relay in between (the FTP proxy, a SOCKS server) may not pass data on
+    // before the server takes it: through microsocks an upload that did not wait stalled now and
+    // then.
+    const bool replyFirst =
+        !transfer.isUpload() || m_dataProtected || m_settings.connectionType != ConnectionType::ftpDirect;
     FtpReply start;
-    result = channel.awaitStart(start, m_peerAddress);
-    noteReply(start);
+    result = channel.awaitStart(start, m_peerAddress, replyFirst);
+    if (start.code != 0)
+        noteReply(start);
     if (!result.ok())
         return result;
     transfer.announced = transfer.offset < 0 ? parseAnnouncedSize(start.lastLine()) : -1;
@@ -284,7 +293,8 @@ FtpResult FtpClient::moveData(FtpTransfer &transfer, FtpDataChannel &channel)
 FtpResult FtpClient::streamData(FtpTransfer &transfer, FtpDataChannel &channel,
                                 const std::function<void(qint64)> &countBytes)
 {
-    BandwidthLimiter limiter(m_settings.bandwidthControl ? m_settings.bandwidthLimit : 0, m_settings.bandwidthSampling);
+    BandwidthLimiter &limiter = m_bandwidth;
+    limiter.configure(m_settings.bandwidthControl ? m_settings.bandwidthLimit : 0, m_settings.bandwidthSampling);
     if (transfer.isUpload())
         return channel.upload(transfer.file, limiter, countBytes);
     if (transfer.isListing()) {

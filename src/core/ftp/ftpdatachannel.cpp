@@ -156,7 +156,7 @@ quint16 FtpDataChannel::listeningPort() const
     return m_listener ? m_listener->serverPort() : 0;
 }
 
-FtpResult FtpDataChannel::awaitStart(FtpReply &reply, const QHostAddress &serverAddress)
+FtpResult FtpDataChannel::awaitStart(FtpReply &reply, const QHostAddress &serverAddress, bool replyFirst)
 {
     bool replied = false;
     m_wait.noteActivity();
@@ -181,7 +181,7 @@ FtpResult FtpDataChannel::awaitStart(FtpReply &reply, const QHostAddress &server
                 m_socket.reset(); // a connection from anyone but the server is refused
             }
         }
-        if (replied && m_socket)
+        if ((replied || !replyFirst) && m_socket)
             return FtpResult::success();
         if (!m_control.isOpen() && !replied)
             return {421, QStringLiteral("421 Verbindung vom Server beendet")};
@@ -215,12 +215,12 @@ FtpResult FtpDataChannel::startTls(const QSslConfiguration &configuration, const
     return FtpResult::success();
 }
 
-FtpResult FtpDataChannel::watchControl()
+FtpResult FtpDataChannel::watchControl(bool now)
 {
-    const qint64 now = m_wait.elapsedMs();
-    if (m_earlyReply || now - m_lastControlCheck < kControlCheckMs)
+    const qint64 elapsed = m_wait.elapsedMs();
+    if (m_earlyReply || (!now && elapsed - m_lastControlCheck < kControlCheckMs))
         return FtpResult::success();
-    m_lastControlCheck = now;
+    m_lastControlCheck = elapsed;
     FtpReply reply;
     if (!m_control.pollReply(reply))
         return FtpResult::success();
@@ -266,9 +266,9 @@ FtpResult FtpDataChannel::upload(QIODevice &source, BandwidthLimiter &limiter, c
         if (m_socket->state() != QAbstractSocket::ConnectedState)
             return dataClosedEarly();
         if (!endOfFile && unsentBytes(*m_socket) < kChunkSize) {
-            const qint64 allowed = limiter.allowance(m_wait.elapsedMs(), kChunkSize);
+            const qint64 allowed = limiter.allowance(limiter.nowMs(), kChunkSize);
             if (allowed == 0) {
-                const FtpResult paused = pauseForBandwidth(limiter.pauseMs(m_wait.elapsedMs()));
+                const FtpResult paused = pauseForBandwidth(limiter.pauseMs(limiter.nowMs()));
                 if (!paused.ok())
                     return paused;
                 continue;
@@ -322,9 +322,9 @@ FtpResult FtpDataChannel::uploadPlain(QIODevice &source, BandwidthLimiter &limit
         if (pending == 0) {
             if (endOfFile)
                 break;
-            const qint64 allowed = limiter.allowance(m_wait.elapsedMs(), kChunkSize);
+            const qint64 allowed = limiter.allowance(limiter.nowMs(), kChunkSize);
             if (allowed == 0) {
-                result = pauseForBandwidth(limiter.pauseMs(m_wait.elapsedMs()));
+                result = pauseForBandwidth(limiter.pauseMs(limiter.nowMs()));
                 if (!result.ok())
                     break;
                 continue;
@@ -402,15 +402,18 @@ FtpResult FtpDataChannel::finishUpload()
             break; // closed by the server
         if (received > 0)
             continue;
-        result = watchControl();
+        result = watchControl(true);
         if (!result.ok() || m_earlyReply)
             break; // the server has answered: the data connection does not matter any more
         if (m_wait.aborted() || m_wait.timedOut()) {
             result = m_wait.stopResult();
             break;
         }
-        pollfd entry = {descriptor, POLLIN, 0};
-        ::poll(&entry, 1, FtpWait::sliceMs());
+        // Either may come first, the server's close or its reply: whichever does ends the wait
+        // at once, which on a distant server saves up to a slice per file.
+        pollfd entries[2] = {{descriptor, POLLIN, 0},
+                             {static_cast<int>(m_control.socket().socketDescriptor()), POLLIN, 0}};
+        ::poll(entries, entries[1].fd >= 0 ? 2 : 1, FtpWait::sliceMs());
         m_wait.runHookIfDue();
     }
     ::close(descriptor);
@@ -430,9 +433,9 @@ FtpResult FtpDataChannel::download(const Sink &sink, BandwidthLimiter &limiter, 
             return control;
         const qint64 available = m_socket->bytesAvailable();
         if (available > 0) {
-            const qint64 allowed = limiter.allowance(m_wait.elapsedMs(), std::min(available, kChunkSize));
+            const qint64 allowed = limiter.allowance(limiter.nowMs(), std::min(available, kChunkSize));
             if (allowed == 0) {
-                const FtpResult paused = pauseForBandwidth(limiter.pauseMs(m_wait.elapsedMs()));
+                const FtpResult paused = pauseForBandwidth(limiter.pauseMs(limiter.nowMs()));
                 if (!paused.ok())
                     return paused;
                 continue;

@@ -55,9 +55,11 @@ public:
     FtpResult listen(const QHostAddress &localAddress, quint16 firstPort, quint16 lastPort);
     quint16 listeningPort() const;
 
-    // After the transfer command: waits for its preliminary reply (and, listening, for the
-    // server's connection from `serverAddress`). A negative reply is the result.
-    FtpResult awaitStart(FtpReply &reply, const QHostAddress &serverAddress);
+    // After the transfer command: waits for the data connection (listening: the server's
+    // connection from `serverAddress`) and, with `replyFirst`, for the command's preliminary
+    // reply. A negative reply that has come is the result; without `replyFirst`, `reply` stays
+    // empty unless one has come already.
+    FtpResult awaitStart(FtpReply &reply, const QHostAddress &serverAddress, bool replyFirst = true);
     // The TLS handshake; the server must show the control connection's certificate.
     FtpResult startTls(const QSslConfiguration &configuration, const QString &peerName,
                        const QString &expectedFingerprint);
@@ -73,7 +75,9 @@ public:
 
 private:
     bool createSocket(qintptr descriptor);
-    FtpResult watchControl();
+    // Takes a reply that came on the control connection, at most every kControlCheckMs unless
+    // `now`.
+    FtpResult watchControl(bool now = false);
     FtpResult pauseForBandwidth(qint64 pauseMs);
     FtpResult uploadPlain(QIODevice &source, BandwidthLimiter &limiter, const Progress &progress);
     FtpResult finishUpload();

@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace loftwing::ftp {
 
 namespace {
@@ -31,6 +33,10 @@ QString decodeReplyLine(const QByteArray &line)
 
 QString escapeControlCharacters(const QString &text)
 {
+    // Nearly every reply holds none: then the text itself is the result, without a copy.
+    const auto isControl = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; };
+    if (std::none_of(text.cbegin(), text.cend(), isControl))
+        return text;
     QString result;
     result.reserve(text.size());
     for (const QChar c : text) {

@@ -519,6 +519,22 @@ bool FtpSession::changeServerFolder(const QString &folder)
            && runRequest([this] { return printServerFolder(m_client, m_serverFolder); });
 }
 
+bool FtpSession::enterServerFolder(const QString &folder)
+{
+    const QString path = folder.isEmpty() ? QStringLiteral("/") : folder;
+    const bool entered = runRequest([&] { return m_client.changeDirectory(path).ok(); });
+    if (entered)
+        m_serverFolder.clear();
+    return entered;
+}
+
+bool FtpSession::isInLoginFolder() const
+{
+    if (m_serverFolder.isEmpty() || m_loginFolder.isEmpty())
+        return false;
+    return m_serverFolder == m_loginFolder || m_serverFolder + u'/' == m_loginFolder;
+}
+
 std::optional<QByteArray> FtpSession::readServerFolder()
 {
     if (!runRequest([this] { return m_client.setType(ftp::TransferType::Ascii).ok(); }))
@@ -655,7 +671,9 @@ void FtpSession::onRequestDone(FtpRequest request, int error)
         m_connecting = false;
         break;
     default:
-        if (!m_context.runControl.abortFlag().isSet()) {
+        // While the log is muted (the folder check, where a folder that does not exist yet is
+        // expected to fail) a failure makes no line and no sound.
+        if (!m_context.runControl.abortFlag().isSet() && !m_context.log.isMuted()) {
             m_context.log.writeToLog(ftp::errorText(error, true));
             emit errorSound();
         }

@@ -85,6 +85,11 @@ public:
     bool removeServerFolder(const QString &name);
     bool makeServerFolder(const QString &name); // then SITE CHMOD with the project's folder attribute
     bool changeServerFolder(const QString &folder); // CWD ("/" for empty), then PWD
+    // CWD alone, to learn whether a folder exists; after it succeeded the current folder counts
+    // as unknown (serverFolder() is empty) until the next PWD.
+    bool enterServerFolder(const QString &folder);
+    // Whether the last PWD named the login folder and no CWD went elsewhere since.
+    bool isInLoginFolder() const;
     // TYPE A, then the listing of the current folder (each line also in the log); nothing when
     // either failed.
     std::optional<QByteArray> readServerFolder();

@@ -1,6 +1,7 @@
 #include "core/transfer/sessionlog.h"
 
 #include "core/base/privatefiles.h"
+#include "core/base/textforms.h"
 
 #include <QRegularExpression>
 
@@ -18,14 +19,22 @@ QString stamped(const QTime &now, const QString &label, const QString &text)
 
 } // namespace
 
+// "hh:mm:ss zzz ".
+constexpr qsizetype kStampLength = 13;
+
 bool isErrorLine(const QString &line)
 {
-    return isStamped(line) && QStringView(line).mid(timeStamp(QTime(0, 0)).size(), kErrorLabel.size()) == kErrorLabel;
+    return isStamped(line) && QStringView(line).mid(kStampLength, kErrorLabel.size()) == kErrorLabel;
 }
 
 QString timeStamp(const QTime &time)
 {
-    return time.toString(QStringLiteral("hh:mm:ss zzz "));
+    // Every line of the log has one: formatted by hand, which costs a small part of what
+    // QTime::toString takes for the same text.
+    QString stamp = textforms::clockTextWithMilliseconds(time);
+    if (!stamp.isEmpty())
+        stamp += u' ';
+    return stamp;
 }
 
 bool isStamped(const QString &line)

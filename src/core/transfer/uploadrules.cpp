@@ -1,6 +1,7 @@
 #include "core/transfer/uploadrules.h"
 
 #include "core/base/pathtext.h"
+#include "core/base/textforms.h"
 
 #include <QSet>
 
@@ -47,12 +48,43 @@ QString attributeFor(const QStringList &rules, const QString &localName)
     return {};
 }
 
-QStringList relativeFolders(const TransferList &jobs, const QString &loginFolder)
+namespace {
+
+// The login folder with exactly one "/" at its end.
+QString folderBase(const QString &loginFolder)
 {
     QString base = loginFolder;
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     base += QLatin1Char('/');
+    return base;
+}
+
+} // namespace
+
+QSet<QString> foldersKnownToExist(const FileList &list, const QString &loginFolder)
+{
+    const QString base = folderBase(loginFolder);
+    QSet<QString> known;
+    QString lastFolder;
+    for (const FileEntry &entry : list.entries()) {
+        if (entry.sentText.isEmpty() || entry.state == EntryState::StateServerDelete
+            || entry.state == EntryState::StateLocalDeleted || entry.state == EntryState::StateTransferError)
+            continue;
+        const QString dir = pathtext::unixFolder(entry.entryName);
+        // Entries of one folder mostly stand together.
+        if (dir.isEmpty() || dir == lastFolder)
+            continue;
+        lastFolder = dir;
+        for (qsizetype at = dir.indexOf(QLatin1Char('/')); at >= 0; at = dir.indexOf(QLatin1Char('/'), at + 1))
+            known.insert((base + dir.left(at)).toCaseFolded());
+    }
+    return known;
+}
+
+QStringList relativeFolders(const TransferList &jobs, const QString &loginFolder)
+{
+    const QString base = folderBase(loginFolder);
 
     QSet<QString> seen;
     QStringList folders;
@@ -93,7 +125,7 @@ QStringList absoluteFolders(const TransferList &jobs)
 
 QString transferTimestamp(const QDateTime &time)
 {
-    return time.toString(QStringLiteral("dd.MM.yyyy-hh:mm:ss"));
+    return textforms::dateTimeText(time, u'-');
 }
 
 QString downloadTimestamp(const QDateTime &time)
@@ -116,7 +148,7 @@ QString downloadServerPath(const QString &projectFolder, const QString &loginFol
 QString sendListLine(bool fileListMode, const QDateTime &time, bool ascii, const QString &localName)
 {
     return (fileListMode ? QStringLiteral("Loftwing ") : QStringLiteral("Client   "))
-           + time.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss  "))
+           + textforms::dateTimeText(time, u' ') + QStringLiteral("  ")
            + (ascii ? QStringLiteral("Mode :  Ascii ") : QStringLiteral("Mode : Binary ")) + localName;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/filelist/filelist.h"
 #include "core/filelist/transferlist.h"
 #include "core/transfer/ftpsession.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +34,11 @@ QString attributeFor(const QStringList &rules, const QString &localName);
 // without duplicates, both ignoring letter case, so that every folder comes before the folders
 // inside it. The trailing "/" is removed unless the folder is "/".
 QStringList relativeFolders(const TransferList &jobs, const QString &loginFolder);
+
+// The server folders the file list shows to exist, in the form of relativeFolders but case
+// folded: each folder below the login folder, with its parents, that holds an entry already
+// sent. An entry whose server copy this run deletes, or whose last send failed, proves nothing.
+QSet<QString> foldersKnownToExist(const FileList &list, const QString &loginFolder);
 
 // The same for jobs whose folder is absolute (client mode): the prefixes of each job's folder,
 // kept with their trailing "/", in the order they occur, each once.

@@ -209,9 +209,9 @@ bool UploadRunner::collectJobs(JobSelection selection)
     const auto jobOf = [&root](const FileEntry &entry) {
         TransferJob job;
         job.size = textforms::sizeOfText(entry.sizeText);
-        job.remoteFolder = pathtext::unixFolder(entry.entryName);
         job.remotePath = pathtext::unixFullName(entry.entryName);
-        job.localPath = root + pathtext::unixFullName(entry.entryName);
+        job.remoteFolder = job.remotePath.left(job.remotePath.lastIndexOf(u'/') + 1);
+        job.localPath = root + job.remotePath;
         return job;
     };
     const auto lastToFirst = [&](EntryState state) {
@@ -314,7 +314,20 @@ void UploadRunner::sendJobs()
             deleteOnServer(job.remotePath);
         }
         m_transfer.status.showStatus(QStringLiteral("Upload : ") + job.localPath);
-        const bool sent = putFile(job.remotePath, job.localPath, ascii, job.size, false);
+        const bool mayRetry = !m_uncheckedFolders.isEmpty() && !job.remoteFolder.isEmpty();
+        bool sent = sendFile(job.remotePath, job.localPath, ascii, job.size, false, !mayRetry).has_value();
+        if (!sent && mayRetry) {
+            // The list said the folder exists, but the server may have lost it since: it is
+            // checked as any other folder would have been, and the file goes once more.
+            const QStringList folders = takeUncheckedFolders(job);
+            if (!folders.isEmpty() && m_session.canContinue()) {
+                checkFolders(folders, false);
+                m_transfer.status.showStatus(QStringLiteral("Upload : ") + job.localPath);
+                sent = putFile(job.remotePath, job.localPath, ascii, job.size, false);
+            } else {
+                m_sounds.playErrorSound();
+            }
+        }
 
         // The row may have moved while the request waited (the window stays usable); find it again.
         const qsizetype current = entryName.isEmpty() ? -1 : list.find(entryName);
@@ -431,6 +444,7 @@ bool UploadRunner::noteDownloaded(const QString &localPath)
 void UploadRunner::endBatch()
 {
     m_jobs.clear();
+    m_uncheckedFolders.clear();
     m_progress.clearProgress();
     m_transfer.runControl.abortFlag().clear();
     m_transfer.busy.endBusy();
@@ -442,7 +456,7 @@ bool UploadRunner::putFile(const QString &serverName, const QString &localName, 
 }
 
 std::optional<qint64> UploadRunner::sendFile(const QString &serverName, const QString &localName, bool ascii,
-                                             qint64 size, bool resume)
+                                             qint64 size, bool resume, bool soundOnFailure)
 {
     if (!m_session.isLoggedIn())
         return std::nullopt;
@@ -478,7 +492,7 @@ std::optional<qint64> UploadRunner::sendFile(const QString &serverName, const QS
     if (sent)
         m_transfer.log.recordSentFile(
             uploadrules::sendListLine(m_list.presentation.isShown(), m_transfer.clock(), ascii, localName));
-    else
+    else if (soundOnFailure)
         m_sounds.playErrorSound();
     return sent ? std::optional<qint64>(stored.bytes) : std::nullopt;
 }
@@ -498,10 +512,30 @@ bool UploadRunner::deleteOnServer(const QString &serverName)
 
 void UploadRunner::makeRelativeFolders()
 {
+    m_uncheckedFolders.clear();
     const TransferList &jobs = m_jobs;
     if (jobs.empty())
         return;
-    checkFolders(uploadrules::relativeFolders(jobs, m_session.loginFolder()), false);
+    const QString loginFolder = m_session.loginFolder();
+    QStringList folders = uploadrules::relativeFolders(jobs, loginFolder);
+    if (!folders.isEmpty()) {
+        const QSet<QString> known = uploadrules::foldersKnownToExist(m_list.list, loginFolder);
+        folders.removeIf([&](const QString &folder) {
+            const QString folded = folder.toCaseFolded();
+            if (!known.contains(folded))
+                return false;
+            m_uncheckedFolders.insert(folded);
+            return true;
+        });
+    }
+    checkFolders(folders, false);
+}
+
+QStringList UploadRunner::takeUncheckedFolders(const TransferJob &job)
+{
+    QStringList folders = uploadrules::relativeFolders(TransferList{job}, m_session.loginFolder());
+    folders.removeIf([this](const QString &folder) { return !m_uncheckedFolders.remove(folder.toCaseFolded()); });
+    return folders;
 }
 
 void UploadRunner::makeAbsoluteFolders()
@@ -519,7 +553,7 @@ void UploadRunner::checkFolders(const QStringList &folders, bool stopAtFailure)
         LogMuteGuard mute(m_transfer.log);
         for (const QString &folder : folders) {
             m_transfer.status.showStatus(QStringLiteral("Ordner überprüfen : ") + folder);
-            if (!m_session.changeServerFolder(folder) && !m_session.makeServerFolder(folder)) {
+            if (!ensureServerFolder(folder)) {
                 mute.logAnyway(QStringLiteral("! 501 Ordner ") + folder + QStringLiteral(" konnte nicht erstellt werden."));
                 if (stopAtFailure)
                     break;
@@ -528,9 +562,17 @@ void UploadRunner::checkFolders(const QStringList &folders, bool stopAtFailure)
                 break;
         }
     }
-    // Relative server names resolve against the login folder again.
-    m_session.changeServerFolder(m_session.loginFolder());
+    // Relative server names resolve against the login folder: back there if a CWD went elsewhere.
+    if (!m_session.isInLoginFolder())
+        m_session.changeServerFolder(m_session.loginFolder());
     m_transfer.status.showStatus(QString());
+}
+
+bool UploadRunner::ensureServerFolder(const QString &folder)
+{
+    // A folder that is checked is mostly new: MKD makes it with one request. Only when that
+    // fails does a CWD tell a folder that exists from one that cannot be made.
+    return m_session.makeServerFolder(folder) || m_session.enterServerFolder(folder);
 }
 
 void UploadRunner::deleteJobsAndEntries()

@@ -6,6 +6,7 @@
 #include "core/transfer/transfercontext.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -124,7 +125,9 @@ public:
     bool noteDownloaded(const QString &localPath);
     // An upload outside the run sent localPath: its file-list entry, if it has one, counts as sent.
     bool noteUploaded(const QString &localPath);
-    // Creates the server folders the jobs need below the login folder, parents first.
+    // Creates the server folders the jobs need below the login folder, parents first. A folder
+    // the file list shows to exist (uploadrules::foldersKnownToExist) is not checked unless a
+    // file sent into it fails.
     void makeRelativeFolders();
     // The same for jobs with absolute folders (client mode); stops at the first folder that
     // cannot be made.
@@ -162,10 +165,15 @@ private:
     void endBatch();
     void deleteJobs(bool removeEntries);
     void checkFolders(const QStringList &folders, bool stopAtFailure);
+    // Makes a folder on the server or finds it there; false when it is neither.
+    bool ensureServerFolder(const QString &folder);
+    // The folders of a job that makeRelativeFolders left unchecked, parents first; they count as
+    // checked from here on.
+    QStringList takeUncheckedFolders(const TransferJob &job);
     qint64 putEachJob();
     // putFile's work: the bytes the upload moved when it went through, nothing when it failed.
     std::optional<qint64> sendFile(const QString &serverName, const QString &localName, bool ascii, qint64 size,
-                                   bool resume);
+                                   bool resume, bool soundOnFailure = true);
     // "SITE CHMOD" with the attribute for one server file.
     void setPermissions(const QString &attribute, const QString &serverName);
     bool deleteOnServer(const QString &serverName);
@@ -179,6 +187,8 @@ private:
     FtpSession &m_session;
     TransferProgress &m_progress;
     ChangeCheck m_check;
+    // Folders the file list knows to exist, left unchecked by makeRelativeFolders (case folded).
+    QSet<QString> m_uncheckedFolders;
 };
 
 } // namespace loftwing

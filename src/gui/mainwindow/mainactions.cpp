@@ -84,7 +84,7 @@ constexpr ActionSpec kActions[] = {
     {"scheduler", "Zeitplaner ...", Always, "", false, ""},
     {"pauseScheduler", "Vorübergehend anhalten", Always, "", true, ""},
     // Logs
-    {"manageLogFiles", "verwalten ...", Always, "", false, ""},
+    {"manageLogFiles", "verwalten ...", Always, "", false, "Log Dateien ansehen und verwalten."},
     {"viewLog", "in Editor laden ... Doppelklick", Always, "", false, ""},
     {"clearLog", "löschen", Always, "", false, ""},
     {"copyLog", "in Zwischenablage kopieren", Always, "", false, ""},

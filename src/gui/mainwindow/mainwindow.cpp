@@ -1,17 +1,19 @@
 #include "gui/mainwindow/mainwindow.h"
 
-#include "core/base/unattendedpresenter.h"
+#include "core/backup/earlierdataimport.h"
 #include "core/base/fileops.h"
 #include "core/base/messages.h"
 #include "core/base/privatefiles.h"
 #include "core/base/programfolders.h"
 #include "core/base/settingskeys.h"
 #include "core/base/settingsstore.h"
+#include "core/base/unattendedpresenter.h"
 #include "core/base/windowplacement.h"
 #include "core/transfer/dialupsession.h"
 #include "core/transfer/ftpsession.h"
 #include "core/transfer/transferprogress.h"
 #include "core/workspace/workspace.h"
+#include "gui/backup/backupcontroller.h"
 #include "gui/client/clientcontroller.h"
 #include "gui/client/clientpanel.h"
 #include "gui/filelist/exclusioneditorcontroller.h"
@@ -25,6 +27,8 @@
 #include "gui/projects/projectcontroller.h"
 #include "gui/projects/projectmanagercontroller.h"
 #include "gui/scheduler/schedulercontroller.h"
+#include "gui/tools/extrascontroller.h"
+#include "gui/tools/logfilescontroller.h"
 #include "gui/tools/sounddialog.h"
 #include "gui/tools/soundplayer.h"
 #include "gui/transfer/dialupcontroller.h"
@@ -151,6 +155,10 @@ void MainWindow::buildWindow()
     m_fileListMenus = new FileListMenus(m_workspace, *m_messages, m_fileLists->check(), *m_actions, *m_fileListView, *this);
     m_uploads = new UploadController(m_workspace, *m_messages, *m_actions, *m_session, *m_dialUpSession, *m_fileListView,
                                      *m_fileListMenus, *m_projectList, *this, this);
+    m_extras = new ExtrasController(m_workspace, *m_messages, *m_actions, *this);
+    m_logFiles = new LogFilesController(m_workspace, *m_messages, *m_actions, *this);
+    m_backups = new BackupController(m_workspace, *m_messages, *m_actions, *this);
+    connect(m_backups, &BackupController::restartRequested, this, &MainWindow::restartRequested);
     m_exclusionEditor = new ExclusionEditorController(m_workspace, *m_messages, *m_actions, *m_fileLists, this);
     m_scheduler = new SchedulerController(m_workspace, *m_messages, *m_unattendedPresenter, *m_actions, *m_projectList,
                                           *m_projects, *this, this);
@@ -369,19 +377,25 @@ void MainWindow::startUp()
         m_workspace.writeToLog(QStringLiteral("_! ACHTUNG ! Sie haben den Transfermodus ASCII gewählt"));
     m_actions->setEnabledWhen(QStringLiteral("localFollowsRemote"), settings.localFollowsServer);
 
-    const QString linkName = QStringLiteral("Loftwing.desktop");
-    for (const auto &[actionName, folderName] : {std::pair{"desktopLink", "DESKTOP"}, {"startMenuLink", "START MENU"}}) {
-        const QString folder = fileops::specialFolder(QLatin1String(folderName));
-        m_actions->action(QLatin1String(actionName))
-            ->setChecked(!folder.isEmpty() && QFileInfo::exists(QDir(folder).filePath(linkName)));
-    }
+    m_extras->showLauncherTicks();
 
+    takeOverEarlierData();
     m_projects->fillProjectList();
     m_scheduler->startUp(settings.loadNoProjectAtStart);
 
     m_started = true;
     m_idleTimer->start();
     onIdle();
+}
+
+void MainWindow::takeOverEarlierData()
+{
+    const earlierdataimport::Outcome imported = earlierdataimport::importIfPresent(m_workspace.settings());
+    if (!imported.attempted)
+        return;
+    for (const QString &entry : imported.failed)
+        m_workspace.writeToLog(QStringLiteral("! Übernahme der früheren Daten fehlgeschlagen: ") + entry);
+    m_backups->backUpConfiguration(false);
 }
 
 void MainWindow::applySettings(const MainWindowSettings &settings)
@@ -472,7 +486,7 @@ void MainWindow::onIdle()
         a.setEnabledWhen(QLatin1String(name), hasEntries);
 
     const bool hasProject = !m_workspace.currentProject().isEmpty();
-    for (const char *name : {"rebuildList", "editExclusions"})
+    for (const char *name : {"rebuildList", "editExclusions", "manageLogFiles"})
         a.setEnabledWhen(QLatin1String(name), hasProject);
 
     a.setEnabledWhen(QStringLiteral("backupConfiguration"), m_projectList->count() > 0);
@@ -550,6 +564,7 @@ void MainWindow::saveOnClose()
         store.writeString(settingskeys::Base, QStringLiteral("Version"),
                           QStringLiteral("%1   [%2]").arg(QLatin1String(kProductVersion), QLatin1String(kFileVersion)));
     }
+    m_extras->writeTickedLaunchers();
     m_workspace.abortFlag().set();
     m_idleTimer->stop();
     m_session->close();

@@ -15,10 +15,13 @@ class QToolBar;
 
 namespace loftwing {
 
+class BackupController;
+class LogFilesController;
 class ClientController;
 class ClientPanel;
 class DialogMessagePresenter;
 class DialogTextPrompt;
+class ExtrasController;
 class DialUpBackend;
 class DialUpController;
 class DialUpSession;
@@ -76,6 +79,7 @@ public:
     UploadController &uploads() { return *m_uploads; }
     ClientController &client() { return *m_client; }
     ClientPanel *clientPanel() const { return m_clientPanel; }
+    BackupController &backups() { return *m_backups; }
 
     // Runs once when the event loop first becomes idle: restores the window settings, shows the
     // window and fills the project list.
@@ -93,6 +97,10 @@ public:
     // The system is about to suspend: the current operation is stopped and the window closes.
     void onSuspendRequested();
 
+signals:
+    // A restore replaced the program's data: the program must start again at once.
+    void restartRequested();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -107,6 +115,8 @@ private:
     void applySettings(const MainWindowSettings &settings);
     MainWindowSettings collectSettings() const;
     void restorePlacement();
+    // The one-time import of an earlier version's data, followed by a silent backup.
+    void takeOverEarlierData();
     // Puts the log panel where "alTop", "alBottom", "alLeft" or "alRight" says; anything else
     // is the designed place at the bottom.
     void placeLogPanel(const QString &align);
@@ -127,6 +137,9 @@ private:
     std::unique_ptr<UnattendedTextPrompt> m_prompt;
     std::unique_ptr<Messages> m_messages;
     std::unique_ptr<SkinEngine> m_skin;
+    BackupController *m_backups = nullptr;
+    LogFilesController *m_logFiles = nullptr;
+    ExtrasController *m_extras = nullptr;
     MainActions *m_actions = nullptr;
     MainStatusBar *m_statusBar = nullptr;
     QSplitter *m_splitter = nullptr;

@@ -106,13 +106,12 @@ void ProjectManagerDialog::buildWindow()
 
     auto *layout = new QVBoxLayout(this);
     m_projectBar = new QToolBar(this);
-    auto *projectBar = m_projectBar;
     for (const char *name : {"newProject", "copyProject", "renameProject", "deleteProject"})
-        projectBar->addAction(action(QLatin1String(name)));
+        m_projectBar->addAction(action(QLatin1String(name)));
     auto *commandBar = new QToolBar(this);
     for (const char *name : {"checkProject", "help", "closeManager"})
         commandBar->addAction(action(QLatin1String(name)));
-    layout->addWidget(projectBar);
+    layout->addWidget(m_projectBar);
     layout->addWidget(commandBar);
 
     auto *body = new QHBoxLayout;

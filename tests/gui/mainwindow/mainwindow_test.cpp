@@ -174,13 +174,12 @@ TEST_F(MainWindowTest, FileListActionsAreRefusedWhileBusyButSavingIsNot)
     EXPECT_EQ(clientReloads, 0) << "client actions only run in client mode";
 }
 
-TEST_F(MainWindowTest, ActionsWithoutTheirFeatureStayDisabled)
+TEST_F(MainWindowTest, ActionsFollowWhatTheyNeed)
 {
     auto window = startWindow();
     window->onIdle();
-    for (const char *name : {"backupConfiguration", "restoreConfiguration"})
-        EXPECT_FALSE(window->actions().action(QLatin1String(name))->isEnabled()) << name;
-    for (const char *name : {"stop", "quit", "showLog"})
+    EXPECT_FALSE(window->actions().action(QStringLiteral("backupConfiguration"))->isEnabled()) << "no project yet";
+    for (const char *name : {"restoreConfiguration", "stop", "quit", "showLog"})
         EXPECT_TRUE(window->actions().action(QLatin1String(name))->isEnabled()) << name;
 }
 

@@ -14,10 +14,11 @@
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/scheduler/schedulercontroller.h"
 #include "gui/transfer/sessioncontroller.h"
+#include "integration/clirunner.h"
 #include "support/ftptestservers.h"
 #include "support/recordingpresenter.h"
 #include "support/temporaryhome.h"
-#include "integration/clirunner.h"
+#include "support/testfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,18 +31,8 @@ using namespace loftwing;
 
 namespace {
 
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using test::writeFile;
+using test::readFile;
 
 void storeModeOneWithoutCountdowns(SettingsStore &store)
 {

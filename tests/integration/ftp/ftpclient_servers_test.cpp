@@ -252,6 +252,34 @@ TEST(PyftpdlibServerTest, BandwidthLimitHoldsTransfersToTheRate)
     EXPECT_EQ(readFile(back), content);
 }
 
+TEST(PyftpdlibServerTest, TheBandwidthLimitHoldsForManySmallFilesTogether)
+{
+    PyftpdlibServer server;
+    const QString failure = server.start();
+    if (!failure.isEmpty())
+        GTEST_SKIP() << failure.toStdString();
+    // 30 files of 10 KB at 100 KB/s: each file is far below one second's budget, so only a limit
+    // that counts across files slows them. Ten files fill a window; the run pauses twice.
+    QTemporaryDir local;
+    const QByteArray content = randomBytes(10 * 1024, 5);
+    const QString path = local.filePath(QStringLiteral("klein.bin"));
+    ASSERT_TRUE(writeFile(path, content));
+    Client session(server.address(), server.port(), server.user(), server.password());
+    FtpSettings &settings = session.client.settings();
+    settings.bandwidthControl = true;
+    settings.bandwidthLimit = 100 * 1024;
+    ASSERT_TRUE(succeeded(session.login())) << session.log();
+    ASSERT_TRUE(succeeded(session.client.setType(TransferType::Binary))) << session.log();
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(succeeded(session.client.store(QStringLiteral("klein%1.bin").arg(i), path))) << session.log();
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_GE(elapsed, 1800);
+    EXPECT_LT(elapsed, 4500);
+    EXPECT_EQ(readFile(server.rootFolder() + QStringLiteral("/klein29.bin")), content);
+}
+
 TEST(PyftpdlibServerTest, AnUnverifiedCertificateIsRefusedUntilTrusted)
 {
     PyftpdlibServer server;

@@ -5,6 +5,7 @@
 #include "core/base/settingsstore.h"
 #include "core/projects/projectstore.h"
 #include "support/temporaryhome.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,11 +16,7 @@ using namespace loftwing;
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using test::readFile;
 
 class ConfigurationBackupTest : public testing::Test
 {

@@ -175,3 +175,28 @@ TEST(TextForms, CompareTimestamps)
         EXPECT_EQ(compareTimestamps(c.right, c.left), -c.expected) << c.right << " vs " << c.left;
     }
 }
+
+namespace {
+
+// The hand-made forms must give exactly what Qt's formatting gives, which they replace in the
+// lines written for every file sent.
+TEST(TextForms, HandMadeTimeFormsMatchQtsFormatting)
+{
+    const QDateTime times[] = {
+        QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9, 4)),
+        QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59, 999)),
+        QDateTime(QDate(2000, 1, 1), QTime(0, 0, 0, 0)),
+        QDateTime(QDate(1999, 10, 10), QTime(12, 30, 45, 50)),
+        QDateTime(QDate(987, 6, 7), QTime(1, 2, 3, 123)),
+        QDateTime(QDate(12345, 6, 7), QTime(1, 2, 3, 123)),
+        QDateTime(),
+    };
+    for (const QDateTime &time : times) {
+        SCOPED_TRACE(time.toString(Qt::ISODateWithMs).toStdString());
+        EXPECT_EQ(textforms::dateTimeText(time, u'-'), time.toString(QStringLiteral("dd.MM.yyyy-hh:mm:ss")));
+        EXPECT_EQ(textforms::dateTimeText(time, u' '), time.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
+        EXPECT_EQ(textforms::clockTextWithMilliseconds(time.time()), time.time().toString(QStringLiteral("hh:mm:ss zzz")));
+    }
+}
+
+} // namespace

@@ -110,7 +110,7 @@ TEST_F(SiteTest, SearchListsWhatTheRulesLetThroughFolderByFolder)
     const QString log = m_workspace.logBuffer().lines().join('\n');
     EXPECT_TRUE(log.contains(QStringLiteral("verweist auf sich selbst")));
     EXPECT_TRUE(log.contains(QStringLiteral("! Übergangen, der Name ist kein UTF-8 (bitte umbenennen): ")
-                             + path(QStringLiteral("caf\\xE9.html"))))
+                             + path(QStringLiteral("caf\\xe9.html"))))
         << log.toStdString();
     const QString end = m_workspace.logBuffer().lines().constLast();
     EXPECT_TRUE(!sessionlog::isStamped(end) && end.contains(QStringLiteral(" Dateien überprüft in ")))

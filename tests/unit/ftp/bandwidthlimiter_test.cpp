@@ -51,3 +51,29 @@ TEST(BandwidthLimiter, MovesAboutTheLimitOverSeveralWindows)
 }
 
 } // namespace
+
+namespace {
+
+// One limiter serves every transfer of a session: taking the same limit again at the start of
+// the next transfer keeps the window and what was moved in it; only a new limit starts afresh.
+TEST(BandwidthLimiter, TheSameLimitAgainKeepsTheWindowANewOneStartsAfresh)
+{
+    BandwidthLimiter limiter(0, 1000);
+    limiter.configure(10000, 1000);
+    EXPECT_EQ(limiter.allowance(0, 8000), 8000);
+    limiter.consumed(8000);
+
+    limiter.configure(10000, 1000); // the next file
+    EXPECT_EQ(limiter.allowance(300, 8000), 2000);
+    limiter.consumed(2000);
+    EXPECT_EQ(limiter.allowance(400, 8000), 0);
+    EXPECT_EQ(limiter.pauseMs(400), 600);
+
+    limiter.configure(20000, 1000);
+    EXPECT_EQ(limiter.allowance(500, 30000), 20000);
+    limiter.configure(0, 1000);
+    EXPECT_FALSE(limiter.enabled());
+    EXPECT_EQ(limiter.allowance(600, 30000), 30000);
+}
+
+} // namespace

@@ -532,6 +532,55 @@ TEST(FtpTranscript, ARefusedUploadEndsWithTheRefusalAndKeepsTheSession)
     EXPECT_TRUE(session.server.waitForEnd()) << session.server.failures().join('\n').toStdString();
 }
 
+// A plain upload sends its data right after STOR, without waiting for the 150: the server
+// below reads the whole file before it answers at all. Whatever it answers then decides the
+// upload, and the session goes on.
+TEST(FtpTranscript, APlainUploadSendsItsDataBeforeThePreliminaryReply)
+{
+    struct Case
+    {
+        const char *name;
+        const char *answer; // what the server says after it has read the data
+        int refusedWith;    // 0: the upload succeeds
+        QStringList shown;  // the display lines from STOR on
+    };
+    const Case cases[] = {
+        {"stored", "S: 150 Her damit\nS: 226 Gespeichert\n", 0,
+         {"> STOR frueh.bin", "< 150 Her damit", "< 226 Gespeichert"}},
+        {"refused after the data was sent", "S: 553 Name nicht erlaubt\n", 553,
+         {"> STOR frueh.bin", "< 553 Name nicht erlaubt"}},
+        {"failed after its 150", "S: 150 Her damit\nS: 451 Schreibfehler\n", 451,
+         {"> STOR frueh.bin", "< 150 Her damit", "< 451 Schreibfehler"}},
+    };
+    QTemporaryDir folder;
+    const QString local = folder.filePath(QStringLiteral("frueh.bin"));
+    const QByteArray content = ScriptedFtpServer::patternBytes(70000);
+    {
+        QFile file(local);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Session session(QString::fromUtf8(kLogin)
+                        + "C: PASV\nPASV\nS: 227 Passiv (127,0,0,1,%P1,%P2)\nC: STOR frueh.bin\nDATA-RECV\n"
+                        + QString::fromUtf8(c.answer) + "C: PWD\nS: 257 \"/\"\n");
+        ASSERT_TRUE(succeeded(session.login()));
+        const TransferResult result = session.client.store(QStringLiteral("frueh.bin"), local);
+        if (c.refusedWith == 0)
+            EXPECT_TRUE(succeeded(result));
+        else
+            EXPECT_TRUE(failedWith(result, c.refusedWith));
+        EXPECT_EQ(result.bytes, content.size());
+        const qsizetype stor = session.lines.indexOf(QStringLiteral("> STOR frueh.bin"));
+        ASSERT_GE(stor, 0);
+        EXPECT_EQ(session.lines.mid(stor, c.shown.size()), c.shown);
+        EXPECT_TRUE(succeeded(session.client.printDirectory())) << "the session goes on";
+        EXPECT_TRUE(session.server.waitForEnd()) << session.server.failures().join('\n').toStdString();
+        EXPECT_EQ(session.server.dataReceived(), content);
+    }
+}
+
 TEST(FtpTranscript, LocalFileProblemsFailPermanentlyBeforeAnythingIsSent)
 {
     QTemporaryDir folder;

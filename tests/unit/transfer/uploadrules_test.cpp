@@ -65,6 +65,43 @@ TEST(UploadRules, RelativeFoldersComeOnceEachParentsFirst)
     EXPECT_EQ(relativeFolders(jobs, QString()), (QStringList{"/a-b", "/sub", "/sub/deep"}));
 }
 
+TEST(UploadRules, OnlyEntriesSentAndStillOnTheServerShowTheirFoldersToExist)
+{
+    struct Row
+    {
+        const char *name;
+        EntryState state;
+        const char *sent;
+    };
+    const Row rows[] = {
+        {"..\\wurzel.txt", EntryState::StateNone, "01.02.2024-10:00:00"},
+        {"..\\Bilder\\Urlaub\\a.jpg", EntryState::StateNone, "01.02.2024-10:00:00"}, // and its parent
+        {"..\\immer\\b.txt", EntryState::StateAlwaysSend, "01.02.2024-10:00:00"},
+        {"..\\neu\\c.txt", EntryState::StateChanged, ""},                           // never sent
+        {"..\\geaendert\\d.txt", EntryState::StateChanged, "01.02.2024-10:00:00"},
+        {"..\\fehler\\e.txt", EntryState::StateTransferError, "01.02.2024-10:00:00"},
+        {"..\\weg\\f.txt", EntryState::StateServerDelete, "01.02.2024-10:00:00"},   // deleted by this run
+        {"..\\lokal\\g.txt", EntryState::StateLocalDeleted, "01.02.2024-10:00:00"},
+        {"..\\ignoriert\\h.txt", EntryState::StateIgnore, "01.02.2024-10:00:00"},
+    };
+    FileList list;
+    for (const Row &row : rows) {
+        FileEntry entry;
+        entry.entryName = QString::fromUtf8(row.name);
+        entry.state = row.state;
+        entry.sentText = QString::fromUtf8(row.sent);
+        ASSERT_TRUE(list.append(entry));
+    }
+    const QSet<QString> expected{"/home/web/bilder", "/home/web/bilder/urlaub", "/home/web/immer",
+                                 "/home/web/geaendert", "/home/web/ignoriert"};
+    EXPECT_EQ(foldersKnownToExist(list, QStringLiteral("/home/web/")), expected);
+    // In the form of relativeFolders, so that one can be looked up in the other.
+    TransferList jobs(1);
+    jobs[0].remoteFolder = QStringLiteral("Bilder/Urlaub/");
+    for (const QString &folder : relativeFolders(jobs, QStringLiteral("/home/web")))
+        EXPECT_TRUE(expected.contains(folder.toCaseFolded())) << folder.toStdString();
+}
+
 TEST(UploadRules, AbsoluteFoldersKeepTheirSlashAndOrder)
 {
     TransferList jobs(2);

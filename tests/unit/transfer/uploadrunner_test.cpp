@@ -170,15 +170,16 @@ TEST(UploadRunner, CollectJobsTakesTheEntriesOfEachMode)
     EXPECT_TRUE(f.workspace.transferList().empty());
 }
 
+// A new folder costs one MKD; only a failed MKD is followed by a CWD, which tells a folder that
+// exists from one that cannot be made. No CWD went anywhere, so none goes back.
 TEST(UploadRunner, FoldersAreMadeOnceEachParentFirstAndAFailedOneGivesThe501Line)
 {
     ScriptedFtpServer server(login()
-                             + QStringLiteral("C: CWD /home/web/sub\nS: 550 Gibt es nicht\n"
-                                              "C: MKD /home/web/sub\nS: 257 Angelegt\n"
+                             + QStringLiteral("C: MKD /home/web/sub\nS: 257 Angelegt\n"
                                               "C: SITE CHMOD 705 /home/web/sub\nS: 200 Ok\n"
+                                              "C: MKD /home/web/sub/deep\nS: 550 Verboten\n"
                                               "C: CWD /home/web/sub/deep\nS: 550 Gibt es nicht\n"
-                                              "C: MKD /home/web/sub/deep\nS: 550 Verboten\n")
-                             + backToLoginFolder() + QStringLiteral("IDLE\n"));
+                                              "IDLE\n"));
     Fixture f(server.port());
     f.workspace.project().config.folderAttribute = QStringLiteral("705");
     for (const char *name : {"sub/deep/a.txt", "sub/deep/b.txt", "sub/deep/c.txt", "wurzel.txt"})
@@ -186,6 +187,8 @@ TEST(UploadRunner, FoldersAreMadeOnceEachParentFirstAndAFailedOneGivesThe501Line
     ASSERT_TRUE(f.runner.collectJobs(JobSelection::ToSend));
     f.session.connectToServer();
     ASSERT_TRUE(f.session.isLoggedIn());
+    int errorSounds = 0;
+    QObject::connect(&f.session, &FtpSession::errorSound, [&errorSounds] { ++errorSounds; });
 
     f.runner.makeRelativeFolders();
     expectScriptDone(server);
@@ -193,13 +196,71 @@ TEST(UploadRunner, FoldersAreMadeOnceEachParentFirstAndAFailedOneGivesThe501Line
     EXPECT_TRUE(log.contains(QStringLiteral("! 501 Ordner /home/web/sub/deep konnte nicht erstellt werden.")))
         << log.toStdString();
     EXPECT_FALSE(log.contains(QLatin1String("Gibt es nicht"))) << "the folder check is muted";
+    EXPECT_FALSE(log.contains(QLatin1String("Verboten"))) << "the folder check is muted";
+    EXPECT_EQ(errorSounds, 0) << "and makes no sound";
     EXPECT_FALSE(f.workspace.isMuted());
     f.client.abort();
 }
 
+// Which folders are checked: "alt" holds a file already sent and is not; "weg" holds one too,
+// but its server copy is deleted by this run; "da" exists without the list knowing it (MKD
+// fails, CWD finds it, and the run goes back to the login folder before the first file).
+TEST(UploadRunner, AFolderTheListKnowsToExistIsNotChecked)
+{
+    ScriptedFtpServer server(login()
+                             + QStringLiteral("C: MKD /home/web/da\nS: 550 Datei existiert\n"
+                                              "C: CWD /home/web/da\nS: 250 Ok\n"
+                                              "C: MKD /home/web/weg\nS: 257 Angelegt\n")
+                             + backToLoginFolder() + QStringLiteral("C: TYPE I\nS: 200 I\n")
+                             + stored(QStringLiteral("alt/neu.txt")) + stored(QStringLiteral("da/neu.txt"))
+                             + stored(QStringLiteral("weg/neu.txt"))
+                             + QStringLiteral("C: DELE weg/alt.txt\nS: 250 Weg\nIDLE\n"));
+    Fixture f(server.port());
+    f.add(QStringLiteral("alt/alt.txt"), EntryState::StateNone, 3, kModified);
+    f.add(QStringLiteral("alt/neu.txt"), EntryState::StateChanged);
+    f.add(QStringLiteral("da/neu.txt"), EntryState::StateChanged);
+    f.add(QStringLiteral("weg/alt.txt"), EntryState::StateServerDelete, -1, kModified);
+    f.add(QStringLiteral("weg/neu.txt"), EntryState::StateChanged);
+    ChangeCheck(f.workspace.listUpdateContext(), f.messages).refreshStates();
+
+    f.runner.uploadFileList(UploadSender::Upload);
+
+    expectScriptDone(server);
+    EXPECT_EQ(f.runner.counts.sent, 3);
+    EXPECT_EQ(f.runner.counts.deleted, 1);
+}
+
+// The list may be wrong (the folder was removed on the server since): a file that fails in a
+// folder that was not checked makes the check happen and goes once more.
+TEST(UploadRunner, AFileThatFailsInAnUncheckedFolderChecksItAndGoesAgain)
+{
+    ScriptedFtpServer server(login() + QStringLiteral("C: TYPE I\nS: 200 I\n")
+                             + QStringLiteral("C: PASV\nPASV\nS: 227 Passiv (127,0,0,1,%P1,%P2)\nC: STOR alt/sub/neu.txt\n"
+                                              "S: 553 Ordner fehlt\n"
+                                              "C: MKD /home/web/alt\nS: 257 Angelegt\n"
+                                              "C: MKD /home/web/alt/sub\nS: 257 Angelegt\n")
+                             + stored(QStringLiteral("alt/sub/neu.txt"))
+                             + QStringLiteral("C: PASV\nPASV\nS: 227 Passiv (127,0,0,1,%P1,%P2)\n"
+                                              "C: STOR alt/sub/zwei.txt\nS: 553 Voll\nIDLE\n"));
+    Fixture f(server.port());
+    f.add(QStringLiteral("alt/sub/alt.txt"), EntryState::StateNone, 3, kModified);
+    f.add(QStringLiteral("alt/sub/neu.txt"), EntryState::StateChanged);
+    f.add(QStringLiteral("alt/sub/zwei.txt"), EntryState::StateChanged);
+    ChangeCheck(f.workspace.listUpdateContext(), f.messages).refreshStates();
+
+    f.runner.uploadFileList(UploadSender::Upload);
+
+    expectScriptDone(server);
+    EXPECT_EQ(f.entry(QStringLiteral("alt/sub/neu.txt"))->state, EntryState::StateNone);
+    EXPECT_EQ(f.entry(QStringLiteral("alt/sub/zwei.txt"))->state, EntryState::StateTransferError)
+        << "its folder was checked already: no second try";
+    EXPECT_EQ(f.runner.counts.sent, 1);
+    EXPECT_EQ(f.runner.counts.failed, 1);
+}
+
 TEST(UploadRunner, StopDuringTheThirdOfFiveFilesLeavesTheRestAsTheyWere)
 {
-    ScriptedFtpServer server(login() + backToLoginFolder() + QStringLiteral("C: TYPE I\nS: 200 I\n")
+    ScriptedFtpServer server(login() + QStringLiteral("C: TYPE I\nS: 200 I\n")
                              + stored(QStringLiteral("a.txt")) + stored(QStringLiteral("b.txt"))
                              + QStringLiteral("C: PASV\nPASV\nS: 227 Passiv (127,0,0,1,%P1,%P2)\nC: STOR c.txt\nIDLE\n"));
     Fixture f(server.port());
@@ -266,7 +327,7 @@ TEST(UploadRunner, AListWithOnlyDeletionsDeletesFromTheLastAndRemovesTheEntries)
 
 TEST(UploadRunner, AServerReportingAnotherSizeFailsTheFileWithHostFileSize)
 {
-    ScriptedFtpServer server(login() + backToLoginFolder() + QStringLiteral("C: TYPE I\nS: 200 I\n")
+    ScriptedFtpServer server(login() + QStringLiteral("C: TYPE I\nS: 200 I\n")
                              + stored(QStringLiteral("a.bin")) + QStringLiteral("C: SIZE a.bin\nS: 213 4999\n")
                              + stored(QStringLiteral("b.bin")) + QStringLiteral("C: SIZE b.bin\nS: 213 5000\n")
                              // Off by exactly 4 GiB: equal in the lower 32 bits, and still not the same size.
@@ -291,7 +352,7 @@ TEST(UploadRunner, AServerReportingAnotherSizeFailsTheFileWithHostFileSize)
 
 TEST(UploadRunner, AsciiDeleteBeforeAndAttributeByExtension)
 {
-    ScriptedFtpServer server(login() + backToLoginFolder()
+    ScriptedFtpServer server(login()
                              + QStringLiteral("C: DELE seite.htm\nS: 550 Nicht da\n") + stored(QStringLiteral("seite.htm"))
                              + QStringLiteral("C: DELE skript.php\nS: 250 Weg\nC: TYPE I\nS: 200 I\n")
                              + stored(QStringLiteral("skript.php"))
@@ -389,7 +450,7 @@ TEST(UploadRunner, AMassDeletionIsAskedRefusedOrAllowedAndWhatIsDueIsSentEitherW
         QString deleteScript;
         for (auto name = deletions.crbegin(); name != deletions.crend(); ++name)
             deleteScript += QStringLiteral("C: DELE %1\nS: 250 Weg\n").arg(*name);
-        ScriptedFtpServer server(login() + backToLoginFolder() + QStringLiteral("C: TYPE I\nS: 200 I\n")
+        ScriptedFtpServer server(login() + QStringLiteral("C: TYPE I\nS: 200 I\n")
                                  + stored(QStringLiteral("neu.txt")) + (c.deletes ? deleteScript : QString())
                                  + QStringLiteral("IDLE\n"));
         Fixture f(server.port());

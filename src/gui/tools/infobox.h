@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+namespace loftwing {
+
+// "Info": a black, borderless window over the whole screen with the program's panel in the
+// middle (name, version, the maker's web site when one is set, "ok"); it closes by itself after
+// four seconds, on "ok", or when the link is followed.
+class InfoBox : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kShownMs = 4000;
+
+    InfoBox(const QString &version, const QString &webSite, QWidget *parent = nullptr);
+};
+
+} // namespace loftwing

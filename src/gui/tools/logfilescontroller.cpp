@@ -1,0 +1,41 @@
+#include "gui/tools/logfilescontroller.h"
+
+#include "core/base/programfolders.h"
+#include "core/projects/projectstore.h"
+#include "core/workspace/workspace.h"
+#include "gui/mainwindow/mainactions.h"
+#include "gui/tools/logfilesdialog.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QUrl>
+#include <QWidget>
+
+namespace loftwing {
+
+namespace {
+const QString kAction = QStringLiteral("manageLogFiles");
+} // namespace
+
+LogFilesController::LogFilesController(Workspace &workspace, Messages &messages, MainActions &actions,
+                                       QWidget &window)
+    : QObject(&window), m_workspace(workspace), m_messages(messages), m_actions(actions), m_window(window)
+{
+    actions.setHandler(kAction, [this] { manageLogFiles(); });
+}
+
+void LogFilesController::manageLogFiles()
+{
+    if (m_workspace.currentProject().isEmpty())
+        return;
+    QAction *action = m_actions.action(kAction);
+    action->setEnabled(false);
+    LogFilesDialog dialog(m_messages, ProjectStore(m_workspace.settings()).names(), m_workspace.currentProject(),
+                          [](const QString &name) { return ProgramFolders::projectFolder(name); }, &m_window);
+    // The log chosen is shown, then the manager comes back with its project and list.
+    while (dialog.exec() == QDialog::Accepted && !dialog.chosenFile().isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(dialog.chosenFile()));
+    action->setEnabled(true);
+}
+
+} // namespace loftwing
