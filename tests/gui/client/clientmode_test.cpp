@@ -69,6 +69,14 @@ QStringList namesIn(const QAbstractItemModel &model)
 }
 
 // A site on pyftpdlib below /www and its local copy.
+// Keyboard focus decides which side a command works on; the window may need a moment to take
+// it when the machine is busy.
+void giveFocus(QWidget *widget)
+{
+    widget->setFocus();
+    EXPECT_TRUE(QTest::qWaitFor([widget] { return widget->hasFocus(); }, 5000)) << widget->objectName().toStdString();
+}
+
 class ClientModeTest : public testing::Test
 {
 protected:
@@ -160,7 +168,7 @@ protected:
 
     void pressF5In(QWidget *widget)
     {
-        widget->setFocus();
+        giveFocus(widget);
         QApplication::processEvents();
         QTest::keyClick(widget, Qt::Key_F5);
     }
@@ -280,14 +288,14 @@ TEST_F(ClientModeTest, SearchAndSizeWalkTheTreeAndSelectedFoldersComeBackWhole)
     QTemporaryDir target;
     panel().selectLocalFolder(target.path());
     selectFolderRow(QStringLiteral("bilder"));
-    panel().serverFolders()->setFocus();
+    giveFocus(panel().serverFolders());
     m_window->actions().execute(QStringLiteral("clientDownload"));
     EXPECT_EQ(contentOf(target.filePath(QStringLiteral("bilder/a.gif"))), QByteArray(3000, 'g'));
     EXPECT_EQ(contentOf(target.filePath(QStringLiteral("bilder/tief/b.txt"))), QByteArray("tief unten\n"));
 
     panel().serverFolders()->clearSelection();
     panel().serverFiles()->selectAll();
-    panel().serverFiles()->setFocus();
+    giveFocus(panel().serverFiles());
     m_window->actions().execute(QStringLiteral("clientDownload"));
     EXPECT_EQ(contentOf(target.filePath(QStringLiteral("index.htm"))), QByteArray("<html>neu</html>\n"));
     EXPECT_TRUE(namesIn(panel().localFileModel()).contains(QStringLiteral("index.htm"))) << "the local side is refilled";
@@ -297,7 +305,7 @@ TEST_F(ClientModeTest, SearchAndSizeWalkTheTreeAndSelectedFoldersComeBackWhole)
     openFolder(QStringLiteral("bilder"));
     panel().selectLocalFolder(contents.path());
     selectFolderRow(QStringLiteral("."));
-    panel().serverFolders()->setFocus();
+    giveFocus(panel().serverFolders());
     m_window->actions().execute(QStringLiteral("clientDownload"));
     EXPECT_EQ(contentOf(contents.filePath(QStringLiteral("a.gif"))), QByteArray(3000, 'g'));
     EXPECT_EQ(contentOf(contents.filePath(QStringLiteral("tief/b.txt"))), QByteArray("tief unten\n"));
@@ -345,11 +353,11 @@ TEST_F(ClientModeTest, SelectedLocalFilesGoToTheServerFolderShownAndTheirEntries
                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
 
     // Only from the local file list.
-    panel().serverFiles()->setFocus();
+    giveFocus(panel().serverFiles());
     m_window->actions().execute(QStringLiteral("clientUpload"));
     EXPECT_FALSE(QFile::exists(serverPath("www/kontakt.htm")));
 
-    panel().localFiles()->setFocus();
+    giveFocus(panel().localFiles());
     m_window->actions().execute(QStringLiteral("clientUpload"));
     EXPECT_EQ(contentOf(serverPath("www/kontakt.htm")), QByteArray("kontakt\n")) << log().toStdString();
     EXPECT_TRUE(namesIn(panel().serverFileModel()).contains(QStringLiteral("kontakt.htm"))) << "the server side is read again";
@@ -369,7 +377,7 @@ TEST_F(ClientModeTest, TheRestOfAFileGoesOnFromTheShorterCopyInEitherDirection)
     ASSERT_GE(local, 0);
     panel().localFiles()->selectionModel()->select(panel().localFileModel().index(local, 0),
                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    panel().localFiles()->setFocus();
+    giveFocus(panel().localFiles());
     m_window->actions().execute(QStringLiteral("appendUpload"));
     EXPECT_EQ(contentOf(serverPath("www/kontakt.htm")), QByteArray("kontakt\n")) << log().toStdString();
 
@@ -377,7 +385,7 @@ TEST_F(ClientModeTest, TheRestOfAFileGoesOnFromTheShorterCopyInEitherDirection)
     ASSERT_GE(server, 0);
     panel().serverFiles()->selectionModel()->select(panel().serverFileModel().index(server, 0),
                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    panel().serverFiles()->setFocus();
+    giveFocus(panel().serverFiles());
     m_window->actions().execute(QStringLiteral("resumeDownload"));
     EXPECT_EQ(contentOf(m_site.filePath(QStringLiteral("index.htm"))), QByteArray("<html>neu</html>\n"));
     EXPECT_TRUE(log().contains(QStringLiteral("REST 6"))) << "only the rest travelled: " << log().toStdString();
