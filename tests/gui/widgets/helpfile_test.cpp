@@ -27,7 +27,8 @@ const char *const kTopics[] = {helptopic::kProjectSetup, helptopic::kProjectSett
 
 QString shippedHelpFolder()
 {
-    return qEnvironmentVariable("LOFTWING_TEST_SOURCE_DIR") + QStringLiteral("/data/help/");
+    // The tests folder of the source tree, as Qt's test library knows it.
+    return QStringLiteral(QT_TESTCASE_SOURCEDIR "/../data/help/");
 }
 
 // Takes the file URLs the program hands to the desktop, instead of starting a browser.
