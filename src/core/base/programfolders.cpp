@@ -1,6 +1,7 @@
 #include "core/base/programfolders.h"
 
 #include "core/base/privatefiles.h"
+#include "loftwing_installdirs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -103,6 +104,20 @@ QString ProgramFolders::projectFolder(const QString &projectName)
 QString ProgramFolders::settingsFile()
 {
     return programFolder(QStringLiteral("Loftwing.reg"));
+}
+
+QString ProgramFolders::installedDataFolderBeside(const QString &executableFolder)
+{
+    if (executableFolder.isEmpty())
+        return {};
+    const QString folder = QDir(executableFolder).filePath(QStringLiteral(LOFTWING_DATA_FROM_BINDIR));
+    return QFileInfo(folder).isDir() ? withTrailingSlash(QFileInfo(folder).absoluteFilePath()) : QString();
+}
+
+QString ProgramFolders::installedDataFolder(const QString &subPath)
+{
+    static const QString folder = installedDataFolderBeside(executableFolder());
+    return folder.isEmpty() ? QString() : folder + subPath;
 }
 
 bool ProgramFolders::isPortable()

@@ -24,6 +24,14 @@ public:
     static QString projectFolder(const QString &projectName);
     // The settings file "Loftwing.reg" in the program folder.
     static QString settingsFile();
+    // The folder of the files installed with the programs (help, designs, sounds), followed by
+    // subPath: <datadir>/loftwing as seen from the executable's folder (../share/loftwing for
+    // programs in <prefix>/bin; in a build tree a link there leads to the source tree's "data").
+    // Empty when there is no such folder, e.g. for a program copied elsewhere alone.
+    static QString installedDataFolder(const QString &subPath = {});
+    // The same as a pure function of the executable's folder.
+    static QString installedDataFolderBeside(const QString &executableFolder);
+
     // True when the program folder is the executable's folder (a portable install, or
     // LOFTWING_HOME naming that folder).
     static bool isPortable();

@@ -210,7 +210,7 @@ void ExclusionEditorDialog::buildMenu()
     connect(add("aAbbrechen", QStringLiteral("Abbrechen"), QKeySequence(Qt::ALT | Qt::Key_X),
                 QStringLiteral("Eingaben nicht übernehmen und Ausschlussverwaltung beenden")),
             &QAction::triggered, this, &ExclusionEditorDialog::reject);
-    connect(add("aHilfe", QStringLiteral("Hilfe"), {}, {}), &QAction::triggered, this, &ExclusionEditorDialog::openHelp);
+    connect(add("aHilfe", QStringLiteral("Hilfe"), QKeySequence(Qt::Key_F1), {}), &QAction::triggered, this, &ExclusionEditorDialog::openHelp);
     layout()->setMenuBar(menuBar);
 }
 
@@ -373,7 +373,7 @@ void ExclusionEditorDialog::savePlacement()
 
 void ExclusionEditorDialog::openHelp()
 {
-    openHelpTopic(m_messages, QStringLiteral("Ausschluss"));
+    openHelpTopic(m_messages, QString::fromLatin1(helptopic::kExclusions));
 }
 
 } // namespace loftwing

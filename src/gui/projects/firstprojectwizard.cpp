@@ -222,7 +222,7 @@ bool FirstProjectWizard::eventFilter(QObject *watched, QEvent *event)
 void FirstProjectWizard::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F1) {
-        openHelpTopic(m_messages, QStringLiteral("Einrichten"));
+        openHelpTopic(m_messages, QString::fromLatin1(helptopic::kProjectSetup));
         return;
     }
     QDialog::keyPressEvent(event);

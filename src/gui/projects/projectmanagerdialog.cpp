@@ -100,7 +100,7 @@ void ProjectManagerDialog::buildWindow()
               &ProjectManagerDialog::checkProject);
     addAction("help", QStringLiteral("Hilfe"), {}, nullptr);
     connect(m_actions.value(QStringLiteral("help")), &QAction::triggered, this,
-            [this] { openHelpTopic(m_messages, QStringLiteral("Einstellungen")); });
+            [this] { openHelpTopic(m_messages, QString::fromLatin1(helptopic::kProjectSettings)); });
     addAction("closeManager", QStringLiteral("Beenden"), QStringLiteral("Projekt Verwaltung beenden"),
               &ProjectManagerDialog::closeManager);
 
@@ -528,7 +528,7 @@ void ProjectManagerDialog::changeEvent(QEvent *event)
 void ProjectManagerDialog::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F1) {
-        openHelpTopic(m_messages, QStringLiteral("Einrichten"));
+        openHelpTopic(m_messages, QString::fromLatin1(helptopic::kProjectSetup));
         return;
     }
     QDialog::keyPressEvent(event);

@@ -53,6 +53,7 @@ SchedulerDialog::SchedulerDialog(SettingsStore &store, Messages &messages, Count
     auto *menuBar = new QMenuBar(this);
     QAction *help = menuBar->addAction(QStringLiteral("Hilfe"));
     help->setObjectName(QStringLiteral("Hilfe1"));
+    help->setShortcut(QKeySequence(Qt::Key_F1));
     connect(help, &QAction::triggered, this, &SchedulerDialog::openHelp);
     QAction *quit = menuBar->addAction(QStringLiteral("Beenden"));
     quit->setObjectName(QStringLiteral("Beenden1"));
@@ -340,7 +341,7 @@ void SchedulerDialog::done(int result)
 
 void SchedulerDialog::openHelp()
 {
-    openHelpTopic(m_messages, QStringLiteral("Zeitplaner"));
+    openHelpTopic(m_messages, QString::fromLatin1(helptopic::kScheduler));
 }
 
 } // namespace loftwing

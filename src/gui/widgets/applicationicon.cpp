@@ -6,14 +6,13 @@
 
 namespace loftwing {
 
-namespace {
-
-// A blue rounded square with a white upward arrow: a file going up to the server.
-QPixmap drawIcon(int size)
+// A blue rounded square with a white upward arrow: a file going up to the server. The installed
+// loftwing.svg draws the same shapes; keep the two alike.
+QImage applicationIconImage(int size)
 {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal margin = size * 0.06;
     const QRectF box(margin, margin, size - 2 * margin, size - 2 * margin);
@@ -33,17 +32,16 @@ QPixmap drawIcon(int size)
     arrow.closeSubpath();
     painter.setBrush(Qt::white);
     painter.drawPath(arrow);
-    return pixmap;
+    painter.end();
+    return image;
 }
-
-} // namespace
 
 QIcon applicationIcon()
 {
     static const QIcon icon = [] {
         QIcon result;
         for (const int size : {16, 22, 32, 48, 64, 128})
-            result.addPixmap(drawIcon(size));
+            result.addPixmap(QPixmap::fromImage(applicationIconImage(size)));
         return result;
     }();
     return icon;

@@ -5,23 +5,34 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QUrl>
 
 namespace loftwing {
 
+QUrl helpUrl(const QString &topic)
+{
+    const QStringList candidates{
+        ProgramFolders::programFolder(QStringLiteral("Loftwing.html")),
+        ProgramFolders::programFolder(QStringLiteral("help/index.html")),
+        ProgramFolders::installedDataFolder(QStringLiteral("help/index.html")),
+    };
+    for (const QString &file : candidates) {
+        if (file.isEmpty() || !QFileInfo(file).isFile())
+            continue;
+        QUrl url = QUrl::fromLocalFile(file);
+        if (!topic.isEmpty())
+            url.setFragment(topic);
+        return url;
+    }
+    return {};
+}
+
 void openHelpTopic(Messages &messages, const QString &topic)
 {
-    for (const QString &name : {QStringLiteral("Loftwing.html"), QStringLiteral("help/index.html")}) {
-        const QString file = ProgramFolders::programFolder(name);
-        if (QFileInfo::exists(file)) {
-            QUrl url = QUrl::fromLocalFile(file);
-            if (!topic.isEmpty())
-                url.setFragment(topic);
-            QDesktopServices::openUrl(url);
-            return;
-        }
-    }
-    messages.showInformation(QStringLiteral("Die Hilfe Datei wurde nicht gefunden"), 5);
+    const QUrl url = helpUrl(topic);
+    if (url.isEmpty())
+        messages.showInformation(QStringLiteral("Die Hilfe Datei wurde nicht gefunden"), 5);
+    else
+        QDesktopServices::openUrl(url);
 }
 
 } // namespace loftwing

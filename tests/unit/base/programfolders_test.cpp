@@ -84,3 +84,23 @@ TEST(ProgramFolders, CachedUntilReset)
     qputenv("LOFTWING_HOME", saved);
     ProgramFolders::reset();
 }
+
+TEST(ProgramFolders, InstalledDataLiesBesideTheProgramsFolder)
+{
+    // <prefix>/bin/loftwing finds <prefix>/share/loftwing; a program copied elsewhere alone finds
+    // nothing, and a file in the data folder's place is no data folder.
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QDir base(root.path());
+    for (const char *name : {"usr/bin", "usr/share/loftwing/help", "alone", "broken/bin", "broken/share"})
+        ASSERT_TRUE(base.mkpath(name));
+    QFile notAFolder(base.filePath("broken/share/loftwing"));
+    ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
+    notAFolder.close();
+
+    EXPECT_EQ(ProgramFolders::installedDataFolderBeside(base.filePath("usr/bin")),
+              base.filePath("usr/share/loftwing") + "/");
+    EXPECT_EQ(ProgramFolders::installedDataFolderBeside(base.filePath("alone")), QString());
+    EXPECT_EQ(ProgramFolders::installedDataFolderBeside(base.filePath("broken/bin")), QString());
+    EXPECT_EQ(ProgramFolders::installedDataFolderBeside(QString()), QString());
+}
