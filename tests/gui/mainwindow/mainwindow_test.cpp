@@ -127,6 +127,29 @@ TEST_F(MainWindowTest, StoredStartSettingsAndTheProjectsKeepAliveAreApplied)
     EXPECT_TRUE(checked(*window, "keepClientConnection")) << "the project's keep-alive setting ticks the menu";
 }
 
+TEST_F(MainWindowTest, AChosenSkinSurvivesARestart)
+{
+    {
+        auto window = startWindow(); // ships the skins into the program folder
+        MainWindowSettings settings = MainWindowSettings::read(m_store);
+        settings.skinFile = ProgramFolders::programFolder(QStringLiteral("Skins/dunkel.ssk"));
+        settings.skinActive = true;
+        ASSERT_TRUE(QFile::exists(settings.skinFile));
+        window->close();
+        ASSERT_TRUE(settings.write(m_store));
+    }
+    {
+        auto window = startWindow();
+        EXPECT_TRUE(checked(*window, "useSkin"));
+        window->actions().action(QStringLiteral("useSkin"))->trigger(); // switched off
+        EXPECT_FALSE(checked(*window, "useSkin"));
+        window->close();
+    }
+    auto window = startWindow();
+    EXPECT_FALSE(checked(*window, "useSkin")) << "off stays off";
+    EXPECT_EQ(MainWindowSettings::read(m_store).skinFile, ProgramFolders::programFolder(QStringLiteral("Skins/dunkel.ssk")));
+}
+
 TEST_F(MainWindowTest, HintsGoToTheStatusLineOnlyWhileSwitchedOn)
 {
     auto window = startWindow();
