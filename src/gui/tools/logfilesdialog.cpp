@@ -2,6 +2,7 @@
 
 #include "core/base/messages.h"
 #include "core/base/textforms.h"
+#include "gui/widgets/helpfile.h"
 
 #include <QAction>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QMenuBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QShortcut>
 
 namespace loftwing {
 
@@ -69,6 +71,9 @@ LogFilesDialog::LogFilesDialog(Messages &messages, const QStringList &projects, 
     layout->setMenuBar(menus);
     layout->addLayout(body);
     resize(720, 420);
+    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this,
+            [this] { openHelpTopic(m_messages, QLatin1String(helptopic::kTroubleshooting)); });
 
     m_projectList->addItems(m_projects);
     connect(m_projectList, &QListWidget::currentTextChanged, this, [this](const QString &name) {

@@ -4,6 +4,7 @@
 #include "core/base/settingskeys.h"
 #include "core/base/settingsstore.h"
 #include "core/ftp/errortexts.h"
+#include "gui/widgets/helpfile.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QUrl>
+#include <QShortcut>
 
 namespace loftwing {
 
@@ -110,6 +112,9 @@ ReachabilityDialog::ReachabilityDialog(SettingsStore &settings, Messages &messag
     layout->addWidget(m_results, 4, 0, 1, 4);
     layout->setRowStretch(4, 1);
     resize(640, 480);
+    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this,
+            [this] { openHelpTopic(m_messages, QLatin1String(helptopic::kTroubleshooting)); });
 
     connect(m_pings, &PingRunner::finished, this, [this](int id, const PingReply &reply) {
         if (m_cancelled)

@@ -14,6 +14,7 @@ inline constexpr char kProjectSetup[] = "Einrichten"; // first-project window, F
 inline constexpr char kProjectSettings[] = "Einstellungen"; // "Hilfe" in the project manager
 inline constexpr char kExclusions[] = "Ausschluss";
 inline constexpr char kScheduler[] = "Zeitplaner";
+inline constexpr char kTroubleshooting[] = "Problemloesung"; // the log manager, the reachability test
 } // namespace helptopic
 
 // Where the help is: "Loftwing.html" or "help/index.html" in the program folder (a portable
