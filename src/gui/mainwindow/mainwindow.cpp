@@ -302,8 +302,9 @@ void MainWindow::buildMenus()
     for (const char *name : {"transferModeAuto", "transferModeBinary", "transferModeAscii"})
         transferModes->addAction(m_actions->action(QLatin1String(name)));
 
-    // Linux has no quick launch bar.
+    // Linux has no quick launch bar, and no firewall settings window every desktop shares.
     m_actions->action(QStringLiteral("quickLaunchLink"))->setVisible(false);
+    m_actions->action(QStringLiteral("firewallSettings"))->setVisible(false);
 }
 
 void MainWindow::connectHandlers()
