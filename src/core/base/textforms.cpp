@@ -102,10 +102,10 @@ QString sizeWithUnit(qint64 size, const QLocale &locale)
 
 namespace {
 
-QString formatTimestamp(const QDate &date, const QTime &time)
+// "dd.mm.yyyy" + separator + "hh:mm:ss", written by hand: the list and the log make many of
+// them. The year must have four digits.
+QString dayAndClock(const QDate &date, const QTime &time, char16_t separator, int second)
 {
-    if (!date.isValid() || !time.isValid() || date.year() < 1980 || date.year() > 2107)
-        return {};
     std::array<char16_t, 19> buffer;
     char16_t *out = buffer.data();
     appendTwoDigits(out, date.day());
@@ -114,13 +114,21 @@ QString formatTimestamp(const QDate &date, const QTime &time)
     *out++ = u'.';
     appendTwoDigits(out, date.year() / 100);
     appendTwoDigits(out, date.year() % 100);
-    *out++ = u'-';
+    *out++ = separator;
     appendTwoDigits(out, time.hour());
     *out++ = u':';
     appendTwoDigits(out, time.minute());
     *out++ = u':';
-    appendTwoDigits(out, time.second() & ~1);
+    appendTwoDigits(out, second);
     return QString(reinterpret_cast<const QChar *>(buffer.data()), qsizetype(buffer.size()));
+}
+
+QString formatTimestamp(const QDate &date, const QTime &time)
+{
+    if (!date.isValid() || !time.isValid() || date.year() < 1980 || date.year() > 2107)
+        return {};
+    // The list keeps seconds at the two-second resolution of the file systems it came from.
+    return dayAndClock(date, time, u'-', time.second() & ~1);
 }
 
 } // namespace
@@ -155,21 +163,7 @@ QString dateTimeText(const QDateTime &time, QChar separator)
     if (date.year() < 0 || date.year() > 9999)
         return time.toString(QStringLiteral("dd.MM.yyyy") + separator + QStringLiteral("hh:mm:ss"));
     const QTime clock = time.time();
-    std::array<char16_t, 19> buffer;
-    char16_t *out = buffer.data();
-    appendTwoDigits(out, date.day());
-    *out++ = u'.';
-    appendTwoDigits(out, date.month());
-    *out++ = u'.';
-    appendTwoDigits(out, date.year() / 100);
-    appendTwoDigits(out, date.year() % 100);
-    *out++ = separator.unicode();
-    appendTwoDigits(out, clock.hour());
-    *out++ = u':';
-    appendTwoDigits(out, clock.minute());
-    *out++ = u':';
-    appendTwoDigits(out, clock.second());
-    return QString(reinterpret_cast<const QChar *>(buffer.data()), qsizetype(buffer.size()));
+    return dayAndClock(date, clock, separator.unicode(), clock.second());
 }
 
 QString clockTextWithMilliseconds(const QTime &time)
