@@ -23,4 +23,13 @@ inline QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Bytes for a binary test file: every value 0 to 255, CR and LF among them; seed varies them.
+inline QByteArray patternBytes(int size, int seed)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 31 + seed * 7 + i / 253) & 0xFF);
+    return bytes;
+}
+
 } // namespace loftwing::test

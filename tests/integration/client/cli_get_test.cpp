@@ -4,6 +4,7 @@
 #include "integration/clirunner.h"
 #include "support/ftptestservers.h"
 #include "support/temporaryhome.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -23,22 +24,14 @@ namespace {
 
 const QString kProject = QStringLiteral("Seite");
 
-QByteArray patternBytes(int size, int seed)
-{
-    QByteArray bytes(size, '\0');
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char((i * 131 + seed * 17 + i / 251) & 0xFF);
-    return bytes;
-}
-
 const QMap<QString, QByteArray> &siteFiles()
 {
     static const QMap<QString, QByteArray> files{
         {QStringLiteral("index.html"), "<html>\r\n<body>Hallo</body>\n</html>\n"},
         {QStringLiteral(".htaccess"), "Options -Indexes\r\n"},
         {QStringLiteral("über uns/Grüße an alle.txt"), "Zeile eins\r\nZeile zwei\r\n"},
-        {QStringLiteral("bilder/2024/foto 1.jpg"), patternBytes(20000, 1)},
-        {QStringLiteral("Bilder/gross.bin"), patternBytes(300000, 2)},
+        {QStringLiteral("bilder/2024/foto 1.jpg"), test::patternBytes(20000, 1)},
+        {QStringLiteral("Bilder/gross.bin"), test::patternBytes(300000, 2)},
         {QStringLiteral("leer.txt"), QByteArray()},
     };
     return files;

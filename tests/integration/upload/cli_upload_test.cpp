@@ -13,6 +13,7 @@
 #include "support/ftptestservers.h"
 #include "support/recordingpresenter.h"
 #include "support/temporaryhome.h"
+#include "support/testfiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -36,15 +37,6 @@ namespace {
 
 const QString kProject = QStringLiteral("Seite");
 
-// Bytes of a binary file: every value 0 to 255, CR and LF among them.
-QByteArray binaryBytes(int size, int seed)
-{
-    QByteArray bytes(size, '\0');
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char((i * 31 + seed * 7 + i / 253) & 0xFF);
-    return bytes;
-}
-
 // The small site: nested folders, umlauts and blanks, an .htaccess, a .git folder, text files
 // (sent ASCII) and binary files.
 const QMap<QString, QByteArray> &siteFiles()
@@ -53,9 +45,9 @@ const QMap<QString, QByteArray> &siteFiles()
         {QStringLiteral("index.html"), "<html>\n<body>Hallo</body>\n</html>\n"},
         {QStringLiteral(".htaccess"), "Options -Indexes\r\n"},
         {QStringLiteral("über uns/Grüße an alle.txt"), "Zeile eins\r\nZeile zwei\r\n"},
-        {QStringLiteral("bilder/2024/foto 1.jpg"), binaryBytes(20000, 1)},
+        {QStringLiteral("bilder/2024/foto 1.jpg"), test::patternBytes(20000, 1)},
         {QStringLiteral("skript.php"), "<?php echo 1; ?>\n"},
-        {QStringLiteral("download/gross.bin"), binaryBytes(300000, 2)},
+        {QStringLiteral("download/gross.bin"), test::patternBytes(300000, 2)},
         {QStringLiteral("immer.txt"), "wird immer gesendet\n"},
     };
     return files;
