@@ -77,8 +77,14 @@ RemoteTree RemoteTreeWalk::walk(const QString &start, const QString &filter, Wal
                 continue;
             }
             if (entry.isFolder) {
-                if (entry.isLink)
+                if (entry.isLink) {
+                    // A deletion removes the link itself (DELE never reaches its target);
+                    // otherwise a link is not followed.
+                    const QString link = entry.name.section(QStringLiteral(" -> "), 0, 0);
+                    if (mode == WalkMode::Delete && isSingleComponent(link))
+                        tree.files.append({prefix + link, entry.dateText, entry.attributes, -1});
                     continue;
+                }
                 if (!entry.unique.isEmpty() && !uniques.insert(entry.unique).second) {
                     m_log.writeToLog(QStringLiteral("+ Ordner schon gesehen, übergangen: ") + prefix
                                      + ftp::escapeControlCharacters(entry.name));
