@@ -46,6 +46,8 @@ constexpr ActionSpec kActions[] = {
     {"treatAsSent", "behandeln wie gesendet", FileList, "", false, ""},
     {"treatAsNotSent", "behandeln wie nicht gesendet", FileList, "", false, ""},
     {"removeMarkedEntries", "alle markierten Einträge", FileList, "", false, ""},
+    {"deleteListedLocally", "lokal", FileList, "", false, "Datein nur lokal löschen"},
+    {"deleteListedEverywhere", "lokal und vom Server", FileList, "", false, "Dateien lokal und auf dem Server löschen"},
     {"removeLostFiles", "alle lokal gelöschte Dateien", FileList, "", false, "Lokal gelöschte Dateien aus der Liste entfernen"},
     {"removeFolderEntries", "Einträge mit diesem Ordnernamen", FileList, "", false, "Einräge in der Liste mit diesem Ordner werden entfernt"},
     {"selectAll", "Alle auswählen    Strg-A", FileList, "", false, ""},
