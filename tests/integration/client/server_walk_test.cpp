@@ -3,11 +3,15 @@
 // folder is a symbolic link.
 #include "core/base/abortflag.h"
 #include "core/base/logsink.h"
+#include "core/base/messages.h"
+#include "core/base/statusdisplay.h"
+#include "core/client/remotedeletion.h"
 #include "core/client/remotedownload.h"
 #include "core/client/remotefolderreader.h"
 #include "core/client/remotetreewalk.h"
 #include "core/ftp/ftpclient.h"
 #include "support/ftptestservers.h"
+#include "support/recordingpresenter.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +114,7 @@ TEST_P(ServerTree, FolderDownloadComesBackByteForByte)
         RemoteDownload(client, reader, abortFlag, log).downloadFolder(QStringLiteral("/Seite/"), target.path());
     EXPECT_TRUE(report.ok()) << log.lines.join('\n').toStdString();
     EXPECT_EQ(report.filesDone, treeFiles().size());
+    EXPECT_EQ(report.localFiles.size(), treeFiles().size()) << "each file named for its list entry";
     for (auto file = treeFiles().cbegin(); file != treeFiles().cend(); ++file) {
         QFile local(target.filePath(QStringLiteral("Seite/") + file.key()));
         ASSERT_TRUE(local.open(QIODevice::ReadOnly)) << file.key().toStdString();
@@ -148,6 +153,31 @@ TEST_P(ServerTree, NothingIsWrittenThroughALocalLink)
     EXPECT_EQ(kept.readAll(), QByteArray("unberuehrt"));
     // The rest came.
     EXPECT_TRUE(QFileInfo::exists(target.filePath(QStringLiteral("Seite/A/gross.txt"))));
+}
+
+class NoStatus : public StatusDisplay
+{
+public:
+    void showStatus(const QString &, bool) override {}
+    void setProgress(int, bool) override {}
+};
+
+TEST_P(ServerTree, AFolderIsDeletedWithEverythingBelowIt)
+{
+    // A sibling whose name starts like the deleted folder's stays.
+    writeFile(server.rootFolder() + QStringLiteral("/Seite-alt/bleibt.txt"), "x");
+    RemoteFolderReader reader(client, readerOptions());
+    RecordingPresenter presenter;
+    Messages messages(presenter);
+    NoStatus status;
+    const DeletionReport report =
+        RemoteDeletion(client, reader, abortFlag, log, messages, status).deleteTree(QStringLiteral("/Seite"));
+    EXPECT_TRUE(report.ok()) << log.lines.join('\n').toStdString();
+    EXPECT_EQ(report.filesDeleted, treeFiles().size());
+    EXPECT_EQ(report.foldersRemoved, 7);
+    EXPECT_TRUE(presenter.texts().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(server.rootFolder() + QStringLiteral("/Seite")));
+    EXPECT_TRUE(QFileInfo::exists(server.rootFolder() + QStringLiteral("/Seite-alt/bleibt.txt")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Listings, ServerTree, testing::Bool(),
