@@ -104,12 +104,14 @@ ClientOperationsController::ClientOperationsController(Workspace &workspace, Mes
     m_panel.serverFolderModel().setNamesEditable(true);
     m_panel.serverFileModel().setNamesEditable(true);
     m_panel.localFileModel().setNamesEditable(true);
+    // Queued: the editor closes first. A rename waits on the server and lets the window handle
+    // events meanwhile, which must not reach an editor in the middle of closing.
     connect(&m_panel.serverFolderModel(), &ServerFolderModel::nameEdited, this,
-            &ClientOperationsController::renameServerFolder);
+            &ClientOperationsController::renameServerFolder, Qt::QueuedConnection);
     connect(&m_panel.serverFileModel(), &FilePaneModel::nameEdited, this,
-            &ClientOperationsController::renameServerFile);
+            &ClientOperationsController::renameServerFile, Qt::QueuedConnection);
     connect(&m_panel.localFileModel(), &FilePaneModel::nameEdited, this,
-            &ClientOperationsController::renameLocalFile);
+            &ClientOperationsController::renameLocalFile, Qt::QueuedConnection);
     connect(&m_client, &ClientController::paneMenuShowing, this, &ClientOperationsController::addMenuEntries);
     connectActions();
 }
@@ -389,19 +391,28 @@ void ClientOperationsController::startRenamingServerFile()
 
 void ClientOperationsController::renameServerFolder(int row, const QString &oldName, const QString &newName)
 {
+    if (m_session.session().isCommandBusy()) {
+        // Another request (a reload, say) waits on the server: the edit is taken after it.
+        QTimer::singleShot(20, this, [this, row, oldName, newName] { renameServerFolder(row, oldName, newName); });
+        return;
+    }
     if (oldName == QLatin1String(".") || oldName == QLatin1String("..")) {
         // These two rows are not names of their own; the reload shows them as they were.
         m_reloadLater->start();
         return;
     }
     if (renameOnServer(oldName, newName))
-        m_panel.serverFolderModel().renameRow(row, newName);
+        m_panel.serverFolderModel().renameRow(row, oldName, newName);
 }
 
 void ClientOperationsController::renameServerFile(int row, const QString &oldName, const QString &newName)
 {
+    if (m_session.session().isCommandBusy()) {
+        QTimer::singleShot(20, this, [this, row, oldName, newName] { renameServerFile(row, oldName, newName); });
+        return;
+    }
     if (renameOnServer(oldName, newName))
-        m_panel.serverFileModel().renameRow(row, newName);
+        m_panel.serverFileModel().renameRow(row, oldName, newName);
 }
 
 bool ClientOperationsController::renameOnServer(const QString &oldName, const QString &newName)
@@ -428,7 +439,7 @@ void ClientOperationsController::renameLocalFile(int row, const QString &oldName
     const QString folder = withSlash(m_panel.localFolder());
     // QFile::rename never replaces an existing file, so no other file is lost.
     if (QFile::rename(folder + oldName, folder + newName))
-        m_panel.localFileModel().renameRow(row, newName);
+        m_panel.localFileModel().renameRow(row, oldName, newName);
     else
         m_messages.showInformation(oldName + QStringLiteral("  konnte nicht umbenannt werden"), 10);
 }
@@ -447,7 +458,7 @@ void ClientOperationsController::changeLetterCase(bool upper)
         if (changed == name)
             continue;
         if (session.runRequest([&] { return session.client().rename(folder + name, folder + changed).ok(); }))
-            m_panel.serverFileModel().renameRow(row, changed);
+            m_panel.serverFileModel().renameRow(row, name, changed);
         else
             m_messages.showInformation(name + QStringLiteral("  konnte nicht umbenannt werden"), 10);
         if (!session.canContinue())

@@ -53,7 +53,8 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     // The names can be edited in place ("Umbenennen").
     void setNamesEditable(bool editable) { m_namesEditable = editable; }
-    void renameRow(int index, const QString &name);
+    // Shows name in row index if that row still holds oldName (a refill may have come between).
+    void renameRow(int index, const QString &oldName, const QString &name);
     // The order the next setRows sorts in; the rows shown stay as they are.
     void setSortOrderForNextFill(Qt::SortOrder order) { m_sortOrder = order; }
     // Sorts by column in that order and keeps them for later refills.

@@ -151,9 +151,9 @@ bool ServerFolderModel::setData(const QModelIndex &index, const QVariant &value,
     return false;
 }
 
-void ServerFolderModel::renameRow(int index, const QString &name)
+void ServerFolderModel::renameRow(int index, const QString &oldName, const QString &name)
 {
-    if (index < 0 || index >= m_rows.size())
+    if (index < 0 || index >= m_rows.size() || m_rows.at(index).name != oldName)
         return;
     m_rows[index].name = name;
     emit dataChanged(this->index(index, 0), this->index(index, 0));

@@ -49,7 +49,8 @@ public:
     // the new name once renameRow was called for it.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     void setNamesEditable(bool editable) { m_namesEditable = editable; }
-    void renameRow(int index, const QString &name);
+    // Shows name in row index if that row still holds oldName (a refill may have come between).
+    void renameRow(int index, const QString &oldName, const QString &name);
 
 signals:
     void nameEdited(int row, const QString &oldName, const QString &newName);

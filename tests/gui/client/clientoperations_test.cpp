@@ -91,7 +91,10 @@ protected:
         editor->selectAll();
         QTest::keyClicks(editor, newName);
         QTest::keyClick(editor, Qt::Key_Return);
+        // The rename runs once the editor closed (a queued call); then the closed editor goes, so
+        // that the next edit finds its own.
         QApplication::processEvents();
+        EXPECT_TRUE(QTest::qWaitFor([view] { return !view->findChild<QLineEdit *>(); }));
     }
 
     QTemporaryDir m_data;
@@ -127,11 +130,17 @@ TEST_F(ClientOperationsTest, NamesAreEditedInPlaceInAllThreeLists)
         SCOPED_TRACE(c.what);
         m_presenter.clear();
         renameInPlace(c.view, c.name, c.newName);
+        // A rename waits for a reload that runs, and a refusal is told.
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return (c.renamed ? QFileInfo::exists(c.after) : !m_presenter.texts().isEmpty())
+                   && !session().isCommandBusy();
+        }));
         EXPECT_EQ(QFileInfo::exists(c.before), !c.renamed);
         if (c.renamed)
             EXPECT_TRUE(QFileInfo::exists(c.after));
         const QStringList shown = namesIn(*c.view->model());
-        EXPECT_EQ(shown.contains(c.newName), c.renamed) << shown.join(u',').toStdString();
+        EXPECT_EQ(shown.contains(c.name), !c.renamed) << shown.join(u',').toStdString();
+        EXPECT_TRUE(shown.contains(c.newName) || !c.renamed) << shown.join(u',').toStdString();
         EXPECT_EQ(m_presenter.texts().isEmpty(), c.renamed) << m_presenter.texts().join(u'|').toStdString();
     }
     EXPECT_EQ(contentOf(local + "Kontakt Ü.htm"), "kontakt\n") << "nothing lost";
@@ -282,6 +291,7 @@ TEST_F(ClientOperationsTest, FolderComparisonOffersWhatEachSideLacks)
     m_window->client().reloadServer();
     panel().fillLocalFiles();
 
+    m_presenter.clear();
     m_presenter.answerNext(MessageResult::Yes);
     m_presenter.answerNext(MessageResult::Yes);
     ASSERT_TRUE(run("synchronizeFolders"));
