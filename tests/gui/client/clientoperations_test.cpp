@@ -308,3 +308,18 @@ TEST_F(ClientOperationsTest, FolderComparisonOffersWhatEachSideLacks)
 }
 
 } // namespace
+
+namespace {
+
+// A click on a selected row starts editing its name, but not when it is the first click of a
+// double click that opens the folder.
+TEST_F(ClientOperationsTest, ADoubleClickOpensAFolderWithoutEditingItsName)
+{
+    selectRows(panel().serverFolders(), {"bilder"});
+    openFolder(QStringLiteral("bilder"));
+    QTest::qWait(QApplication::doubleClickInterval() + 200);
+    EXPECT_EQ(session().serverFolder(), QStringLiteral("/www/bilder"));
+    EXPECT_FALSE(panel().serverFolders()->findChild<QLineEdit *>());
+}
+
+} // namespace
