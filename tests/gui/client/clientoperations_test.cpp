@@ -323,3 +323,25 @@ TEST_F(ClientOperationsTest, ADoubleClickOpensAFolderWithoutEditingItsName)
 }
 
 } // namespace
+
+namespace {
+
+// A server folder fetched into the site: the entries of the files inside it count as downloaded.
+TEST_F(ClientOperationsTest, FilesOfADownloadedFolderUpdateTheirListEntries)
+{
+    FileEntry entry;
+    entry.entryName = QStringLiteral("..\\bilder\\tief\\b.txt");
+    entry.modifiedText = QStringLiteral("01.01.2020-10:00:00");
+    entry.state = EntryState::StateChanged;
+    m_workspace.fileList().append(entry);
+    panel().selectLocalFolder(m_site.path());
+    selectRows(panel().serverFolders(), {"bilder"});
+    giveFocus(panel().serverFolders());
+    ASSERT_TRUE(run("clientDownload"));
+    EXPECT_EQ(contentOf(m_site.filePath("bilder/tief/b.txt")), "tief unten\n");
+    const FileEntry &fetched = m_workspace.fileList().at(m_workspace.fileList().find(entry.entryName));
+    EXPECT_EQ(fetched.transferText.mid(10, 1), QStringLiteral("*")) << fetched.transferText.toStdString();
+    EXPECT_EQ(fetched.sizeText, QStringLiteral("11"));
+}
+
+} // namespace
