@@ -110,11 +110,14 @@ TEST_P(ServerTree, FolderDownloadComesBackByteForByte)
 {
     QTemporaryDir target;
     RemoteFolderReader reader(client, readerOptions());
-    const DownloadReport report =
-        RemoteDownload(client, reader, abortFlag, log).downloadFolder(QStringLiteral("/Seite/"), target.path());
+    RemoteDownload download(client, reader, abortFlag, log);
+    QList<qint64> announced;
+    download.setTreeSizeHook([&announced](qint64 size) { announced.append(size); });
+    const DownloadReport report = download.downloadFolder(QStringLiteral("/Seite/"), target.path());
     EXPECT_TRUE(report.ok()) << log.lines.join('\n').toStdString();
     EXPECT_EQ(report.filesDone, treeFiles().size());
     EXPECT_EQ(report.localFiles.size(), treeFiles().size()) << "each file named for its list entry";
+    EXPECT_EQ(announced, QList<qint64>{report.bytes}) << "the progress bar learns the size before the files come";
     for (auto file = treeFiles().cbegin(); file != treeFiles().cend(); ++file) {
         QFile local(target.filePath(QStringLiteral("Seite/") + file.key()));
         ASSERT_TRUE(local.open(QIODevice::ReadOnly)) << file.key().toStdString();
