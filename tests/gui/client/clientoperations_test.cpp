@@ -345,3 +345,20 @@ TEST_F(ClientOperationsTest, FilesOfADownloadedFolderUpdateTheirListEntries)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ClientOperationsTest, LetterCaseChangesRenameOnlyWhatChanges)
+{
+    writeFile(serverPath("www/Groß.HTM"), "g");
+    m_window->client().reloadServer();
+    selectRows(panel().serverFiles(), {"index.htm", QStringLiteral("Groß.HTM")});
+    const qsizetype renames = log().count(QStringLiteral("> RNFR"));
+    ASSERT_TRUE(run("serverNamesLowerCase"));
+    EXPECT_TRUE(QFileInfo::exists(serverPath("www/groß.htm")));
+    EXPECT_EQ(log().count(QStringLiteral("> RNFR")), renames + 1) << "index.htm is lower case already";
+    EXPECT_TRUE(namesIn(panel().serverFileModel()).contains(QStringLiteral("groß.htm")));
+    EXPECT_TRUE(panel().serverFiles()->selectionModel()->selectedRows().isEmpty());
+}
+
+} // namespace
