@@ -18,6 +18,7 @@ namespace loftwing {
 class BackupController;
 class LogFilesController;
 class ClientController;
+class ClientOperationsController;
 class ClientPanel;
 class DialogMessagePresenter;
 class DialogTextPrompt;
@@ -78,6 +79,7 @@ public:
     SchedulerController &scheduler() { return *m_scheduler; }
     UploadController &uploads() { return *m_uploads; }
     ClientController &client() { return *m_client; }
+    ClientOperationsController &clientOperations() { return *m_clientOperations; }
     ClientPanel *clientPanel() const { return m_clientPanel; }
     BackupController &backups() { return *m_backups; }
 
@@ -164,6 +166,7 @@ private:
     UploadController *m_uploads = nullptr;
     ClientPanel *m_clientPanel = nullptr;
     ClientController *m_client = nullptr;
+    ClientOperationsController *m_clientOperations = nullptr;
     LogPanel *m_logPanel = nullptr;
     QSystemTrayIcon *m_trayIcon = nullptr;
     QTimer *m_idleTimer = nullptr;
