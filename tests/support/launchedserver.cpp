@@ -1,10 +1,13 @@
 #include "support/launchedserver.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTcpServer>
+
+#include <unistd.h>
 
 namespace loftwing::test {
 
@@ -14,10 +17,11 @@ constexpr int kStartTimeoutMs = 5000;
 constexpr int kStopGraceMs = 3000;
 constexpr int kPortAttempts = 3;
 
-// True when some socket listens on the port, as the kernel's socket tables say. Looking there
-// instead of connecting keeps the probe from counting as a client of the server.
-bool somethingListensOn(quint16 port)
+// The inodes of the sockets listening on the port, as the kernel's socket tables say. Looking
+// there instead of connecting keeps the probe from counting as a client of the server.
+QList<QByteArray> listeningSocketInodes(quint16 port)
 {
+    QList<QByteArray> inodes;
     const QByteArray portField = ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
     for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
         QFile file(QString::fromLatin1(table));
@@ -26,9 +30,52 @@ bool somethingListensOn(quint16 port)
         const QList<QByteArray> lines = file.readAll().split('\n');
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const QList<QByteArray> fields = lines.at(i).simplified().split(' ');
-            // "sl local_address rem_address st ...": state 0A is LISTEN.
-            if (fields.size() > 3 && fields.at(1).endsWith(portField) && fields.at(3) == "0A")
-                return true;
+            // "sl local_address rem_address st tx:rx tr:tm retrnsmt uid timeout inode": state 0A
+            // is LISTEN.
+            if (fields.size() > 9 && fields.at(1).endsWith(portField) && fields.at(3) == "0A")
+                inodes << fields.at(9);
+        }
+    }
+    return inodes;
+}
+
+// The process and every process below it.
+QList<qint64> processTree(qint64 pid)
+{
+    QList<qint64> tree{pid};
+    for (qsizetype i = 0; i < tree.size(); ++i) {
+        const QDir tasks(QStringLiteral("/proc/%1/task").arg(tree.at(i)));
+        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile children(tasks.filePath(task) + QStringLiteral("/children"));
+            if (!children.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray &child : children.readAll().simplified().split(' '))
+                if (!child.isEmpty())
+                    tree << child.toLongLong();
+        }
+    }
+    return tree;
+}
+
+// True when the process (or one it started) holds a socket listening on the port. Another test
+// program's server may have taken the same port a moment before ours tried to bind it: then
+// something listens, but not ours, and ours is about to end with "address in use".
+bool processListensOn(qint64 pid, quint16 port)
+{
+    const QList<QByteArray> inodes = listeningSocketInodes(port);
+    if (inodes.isEmpty())
+        return false;
+    for (const qint64 member : processTree(pid)) {
+        const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(member));
+        for (const QString &descriptor : descriptors.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+            // A socket descriptor links to "socket:[<inode>]".
+            char target[64] = {};
+            const QByteArray path = QFile::encodeName(descriptors.filePath(descriptor));
+            if (::readlink(path.constData(), target, sizeof target - 1) <= 0)
+                continue;
+            for (const QByteArray &inode : inodes)
+                if (QByteArray(target) == "socket:[" + inode + ']')
+                    return true;
         }
     }
     return false;
@@ -163,7 +210,7 @@ QString LaunchedServer::launchOnce(const QString &program, const QStringList &ar
             m_process.reset();
             return reason;
         }
-        if (somethingListensOn(m_port))
+        if (processListensOn(m_process->processId(), m_port))
             return {};
         m_process->waitForFinished(20);
     }
