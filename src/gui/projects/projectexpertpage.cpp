@@ -175,7 +175,7 @@ void ProjectExpertPage::collect(ProjectForm &form)
     form.portEnd = m_portRangeEndEdit->text().toInt();
     form.bandLimit = fieldcorrections::bandLimit(m_bandLimitEdit->text().toInt());
     m_bandLimitEdit->setText(QString::number(form.bandLimit));
-    m_parallelTransfersBox->setValue(form.parallelTransfers);
+    form.parallelTransfers = m_parallelTransfersBox->value();
 }
 
 void ProjectExpertPage::editEntry()
