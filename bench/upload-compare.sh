@@ -194,7 +194,10 @@ run_curl() { # scenario step connections list
     '{ printf "upload-file = \"%s/%s\"\nurl = \"%s/%s\"\n", tree, $0, url, $0 >> (out "-" (NR % parts) ".config") }' "$list"
   start=$(now)
   for part in $(seq 0 $((connections - 1))); do
-    curl -s --ftp-create-dirs --ftp-skip-pasv-ip -u "$user:$password" -K "$work/$name-$part.config" \
+    # Without --happy-eyeballs-timeout-ms 0, curl 7.88 waits a second before many of its data
+    # connections to a server on 127.0.0.1.
+    curl -s --ftp-create-dirs --ftp-skip-pasv-ip --happy-eyeballs-timeout-ms 0 -u "$user:$password" \
+      -K "$work/$name-$part.config" \
       >"$work/$name-$scenario-$step-$part.log" 2>&1 &
     pids+=($!)
   done
@@ -202,7 +205,7 @@ run_curl() { # scenario step connections list
   if [[ "$step" == update && -s "$work/removed.txt" ]]; then
     local quotes=()
     while IFS= read -r file; do quotes+=(-Q "DELE /$folder/$file"); done <"$work/removed.txt"
-    curl -s --ftp-skip-pasv-ip -u "$user:$password" "${quotes[@]}" "ftp://$host:$port/" >/dev/null
+    curl -s --ftp-skip-pasv-ip --happy-eyeballs-timeout-ms 0 -u "$user:$password" "${quotes[@]}" "ftp://$host:$port/" >/dev/null
   fi
   seconds[$name-$scenario-$step]=$(elapsed "$start")
 }
@@ -270,8 +273,8 @@ for scenario in $scenarios; do
   done
   if [[ "$scenario" == small && " $tools " == *" loftwing-1 "* ]]; then
     log="$work/loftwing-1-small-first.log"
-    printf 'loftwing-1: %s STOR, %s PASV, %s MKD, %s CWD im ersten Upload\n' "$(grep -c '> STOR ' "$log" || true)" \
-      "$(grep -c '> PASV' "$log" || true)" "$(grep -c '> MKD ' "$log" || true)" "$(grep -c '> CWD ' "$log" || true)"
+    printf 'loftwing-1: %s STOR, %s PASV im ersten Upload\n' "$(grep -c '> STOR ' "$log" || true)" \
+      "$(grep -c '> PASV' "$log" || true)"
   fi
   for pair in "loftwing-1 lftp" "loftwing-1 curl" "loftwing-4 lftp-4" "loftwing-4 curl-4" "loftwing-4 loftwing-1"; do
     set -- $pair
