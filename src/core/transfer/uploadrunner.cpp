@@ -419,7 +419,10 @@ void UploadRunner::sendJobsInParallel(int connections)
     setup.debugLines = m_transfer.log.debugLinesWanted();
 
     ParallelUploadPool pool([this](const QString &line) { m_transfer.log.writeToLog(line); },
-                            [this](qint64 bytes) { m_progress.onBytesMoved(bytes); });
+                            [this](qint64 bytes) {
+                                m_progress.onBytesMoved(bytes);
+                                m_session.noteOtherConnectionsTraffic(bytes);
+                            });
     pool.start(setup, connections - 1, std::move(orders));
     QSet<quint64> retried;
     bool mainUsable = true;
