@@ -84,8 +84,9 @@ struct ManyFilesSite
     void expectSentEntriesOnTheServer(const QMap<QString, QString> &entries) const
     {
         for (auto entry = entries.cbegin(); entry != entries.cend(); ++entry) {
-            if (entry.value() == QLatin1String("0"))
+            if (entry.value() == QLatin1String("0")) {
                 EXPECT_TRUE(sameOnServer(entry.key())) << entry.key().toStdString();
+            }
         }
     }
 };
