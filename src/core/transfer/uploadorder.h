@@ -4,6 +4,7 @@
 
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -25,6 +26,11 @@ struct UploadOrder
     bool deleteFirst = false; // DELE before STOR ("DeleteBefore")
     QString attribute;        // three digits for SITE CHMOD after the upload; empty: none
     bool checkSize = false;   // SIZE after the upload must give the local size ("HostFileSize")
+    // Server folders to make before the upload, parents first, each followed by SITE CHMOD with
+    // folderAttribute when that has three digits: a second attempt after the list's knowledge
+    // of the file's folder proved wrong while the main connection was gone.
+    QStringList foldersFirst;
+    QString folderAttribute;
 };
 
 // What became of an order.

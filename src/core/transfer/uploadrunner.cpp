@@ -403,8 +403,18 @@ void UploadRunner::sendJobsInParallel(int connections)
 {
     const TransferList &jobs = m_jobs;
     std::deque<UploadOrder> orders;
-    for (std::size_t index = 0; index < jobs.size(); ++index)
+    // The files sent into folders the list vouched for: one of them that fails goes once more
+    // after its folders were checked, as on one connection. Their folders may be checked while
+    // they are already on their way; they get the second attempt all the same.
+    QSet<quint64> mayRetry;
+    const QString loginFolder = m_session.loginFolder();
+    for (std::size_t index = 0; index < jobs.size(); ++index) {
         orders.push_back(orderFor(index));
+        const QStringList folders = uploadrules::relativeFolders(TransferList{jobs[index]}, loginFolder);
+        if (std::any_of(folders.cbegin(), folders.cend(),
+                        [this](const QString &folder) { return m_uncheckedFolders.contains(folder.toCaseFolded()); }))
+            mayRetry.insert(index);
+    }
 
     // The extra connections log in as the main connection did, without asking anything again:
     // a certificate the main login accepted is trusted for them too.
@@ -424,11 +434,10 @@ void UploadRunner::sendJobsInParallel(int connections)
                                 m_session.noteOtherConnectionsTraffic(bytes);
                             });
     pool.start(setup, connections - 1, std::move(orders));
-    QSet<quint64> retried;
     bool mainUsable = true;
     const auto applyFinished = [&] {
         for (const UploadOutcome &outcome : pool.takeFinished())
-            noteOutcome(outcome, pool, retried);
+            noteOutcome(outcome, pool, mayRetry);
     };
     while (true) {
         if (m_transfer.runControl.abortFlag().isSet() || m_session.isClosing()) {
@@ -455,7 +464,7 @@ void UploadRunner::sendJobsInParallel(int connections)
     counts.notTried += int(left.size());
 }
 
-void UploadRunner::noteOutcome(const UploadOutcome &outcome, ParallelUploadPool &pool, QSet<quint64> &retried)
+void UploadRunner::noteOutcome(const UploadOutcome &outcome, ParallelUploadPool &pool, QSet<quint64> &mayRetry)
 {
     if (outcome.id >= m_jobs.size())
         return;
@@ -465,16 +474,21 @@ void UploadRunner::noteOutcome(const UploadOutcome &outcome, ParallelUploadPool 
         return;
     }
     const bool sent = outcome.result == UploadOutcome::Result::Sent;
-    if (!sent && !retried.contains(outcome.id) && !m_uncheckedFolders.isEmpty() && !job.remoteFolder.isEmpty()) {
-        // As on the main connection: a folder the list vouched for is checked, then the file
-        // goes once more.
+    if (!sent && mayRetry.remove(outcome.id) && !m_transfer.runControl.abortFlag().isSet()) {
+        // As on the main connection: the folders the list vouched for are checked (unless that
+        // happened meanwhile), then the file goes once more. Without the main connection the
+        // extra one that takes the file makes the folders first.
         const QStringList folders = takeUncheckedFolders(job);
-        if (!folders.isEmpty() && m_session.canContinue()) {
-            checkFolders(folders, false);
-            retried.insert(outcome.id);
-            pool.putBack(orderFor(outcome.id));
-            return;
+        UploadOrder again = orderFor(outcome.id);
+        if (m_session.canContinue()) {
+            if (!folders.isEmpty())
+                checkFolders(folders, false);
+        } else {
+            again.foldersFirst = folders;
+            again.folderAttribute = m_transfer.project.config.folderAttribute;
         }
+        pool.putBack(again);
+        return;
     }
     const QString name = uploadrules::entryNameOf(m_transfer.project.rootFolder, job.localPath);
     if (sent) {

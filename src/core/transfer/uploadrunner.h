@@ -190,8 +190,8 @@ private:
     void sendJobsInParallel(int connections);
     UploadOrder orderFor(std::size_t jobIndex) const;
     // An extra connection's outcome applied to its entry, as sendOnMainConnection would; a file
-    // whose folder was left unchecked is tried once more after the folder check.
-    void noteOutcome(const UploadOutcome &outcome, ParallelUploadPool &pool, QSet<quint64> &retried);
+    // of mayRetry (sent into a folder left unchecked) is tried once more after the folder check.
+    void noteOutcome(const UploadOutcome &outcome, ParallelUploadPool &pool, QSet<quint64> &mayRetry);
     // putFile's work: the bytes the upload moved when it went through, nothing when it failed.
     std::optional<qint64> sendFile(const QString &serverName, const QString &localName, bool ascii, qint64 size,
                                    bool resume, bool soundOnFailure = true);

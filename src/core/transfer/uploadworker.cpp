@@ -115,6 +115,15 @@ void UploadWorker::send(const UploadOrder &order)
 bool UploadWorker::sendSteps(const UploadOrder &order, qint64 &bytes)
 {
     ftp::FtpClient &client = *m_client;
+    {
+        // A folder that exists already refuses MKD: no line for that, as on the main connection.
+        m_quiet = true;
+        for (const QString &folder : order.foldersFirst) {
+            if (client.makeDirectory(folder).ok() && order.folderAttribute.size() == 3)
+                client.raw(QStringLiteral("SITE CHMOD ") + order.folderAttribute + u' ' + folder);
+        }
+        m_quiet = false;
+    }
     if (order.deleteFirst)
         client.deleteFile(order.remotePath);
     if (!client.setType(order.ascii ? ftp::TransferType::Ascii : ftp::TransferType::Binary).ok())

@@ -7,10 +7,12 @@
 #include "support/testfiles.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -134,11 +136,45 @@ TEST(CliParallelUpload, AServerAllowingTwoSessionsGetsTheRunDoneWithTwo)
 
     const CliResult run = s.cli({"upload", kProject, "--parallel", "4", "--verbose"});
     EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
-    EXPECT_TRUE(run.out.contains(QLatin1String("< [3] 530"))) << run.out.toStdString();
+    // Which extra connections log in first is up to the threads: two of them are refused.
+    EXPECT_EQ(run.out.count(QRegularExpression(QStringLiteral("< \\[\\d\\] 530 "))), 2) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains(QLatin1String("weiter mit 2 Verbindungen"))) << run.out.toStdString();
-    EXPECT_TRUE(run.out.contains(QLatin1String("> [2] STOR "))) << "the one extra connection allowed sends";
+    EXPECT_TRUE(run.out.contains(QRegularExpression(QStringLiteral("> \\[\\d\\] STOR "))))
+        << "the one extra connection allowed sends";
     const QMap<QString, QString> entries = s.states();
     ASSERT_EQ(entries.size(), 40);
+    for (auto entry = entries.cbegin(); entry != entries.cend(); ++entry)
+        EXPECT_EQ(entry.value(), QStringLiteral("0")) << entry.key().toStdString();
+    s.expectSentEntriesOnTheServer(entries);
+}
+
+// The list knows the folders from the first run, so the second does not check them; the server
+// lost one meanwhile. Every file of the second run is changed, so that all connections are busy
+// when they reach that folder: its files fail at first, several at once, and each goes once more
+// after the folder was made again, as on one connection.
+TEST(CliParallelUpload, FilesOfAFolderTheServerLostAreSentAfterTheFolderIsMadeAgain)
+{
+    // Slow replies, so that the extra connections are logged in before the main one is done.
+    PyftpdlibServer::Options options;
+    options.fault = QStringLiteral("slow");
+    options.delayMs = 20;
+    ManyFilesSite s(80, 2000, options);
+    START_OR_SKIP(s);
+    ASSERT_EQ(s.cli({"upload", kProject, "--parallel", "4"}).exitCode, 0);
+    ASSERT_TRUE(QDir(s.server.rootFolder() + QStringLiteral("/ordner3")).removeRecursively());
+    const QDateTime later = QDateTime::currentDateTime().addSecs(120);
+    for (const QString &relative : s.files) {
+        QFile file(s.site.filePath(relative));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(later, QFileDevice::FileModificationTime));
+    }
+
+    const CliResult run = s.cli({"upload", kProject, "--parallel", "4", "--verbose"});
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("80 gesendet, 0 fehlgeschlagen"))) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QRegularExpression(QStringLiteral("> \\[\\d\\] STOR ordner3/"))))
+        << "extra connections sent into the lost folder";
+    const QMap<QString, QString> entries = s.states();
     for (auto entry = entries.cbegin(); entry != entries.cend(); ++entry)
         EXPECT_EQ(entry.value(), QStringLiteral("0")) << entry.key().toStdString();
     s.expectSentEntriesOnTheServer(entries);
