@@ -27,8 +27,8 @@ struct UploadOrder
     QString attribute;        // three digits for SITE CHMOD after the upload; empty: none
     bool checkSize = false;   // SIZE after the upload must give the local size ("HostFileSize")
     // Server folders to make before the upload, parents first, each followed by SITE CHMOD with
-    // folderAttribute when that has three digits: a second attempt after the list's knowledge
-    // of the file's folder proved wrong while the main connection was gone.
+    // folderAttribute when that has three digits and the folder was made: a second attempt after
+    // the list's knowledge of the file's folder proved wrong while the main connection was gone.
     QStringList foldersFirst;
     QString folderAttribute;
 };

@@ -477,14 +477,16 @@ void UploadRunner::noteOutcome(const UploadOutcome &outcome, ParallelUploadPool 
     if (!sent && mayRetry.remove(outcome.id) && !m_transfer.runControl.abortFlag().isSet()) {
         // As on the main connection: the folders the list vouched for are checked (unless that
         // happened meanwhile), then the file goes once more. Without the main connection the
-        // extra one that takes the file makes the folders first.
+        // extra connection that takes the file makes its folders first.
         const QStringList folders = takeUncheckedFolders(job);
         UploadOrder again = orderFor(outcome.id);
         if (m_session.canContinue()) {
             if (!folders.isEmpty())
                 checkFolders(folders, false);
         } else {
-            again.foldersFirst = folders;
+            // Every file of the folder makes it again: another connection may take its second
+            // attempt before the first one that did has made the folder.
+            again.foldersFirst = uploadrules::relativeFolders(TransferList{job}, m_session.loginFolder());
             again.folderAttribute = m_transfer.project.config.folderAttribute;
         }
         pool.putBack(again);

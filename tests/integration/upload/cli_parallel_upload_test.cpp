@@ -125,6 +125,24 @@ TEST(CliParallelUpload, FaultsOnFourConnectionsFailExactlyTheirFilesAndTheRestIs
         EXPECT_EQ(entry.value(), faulty.contains(entry.key()) ? QStringLiteral("5") : QStringLiteral("0"))
             << entry.key().toStdString();
     s.expectSentEntriesOnTheServer(entries);
+
+    // Again with every file changed and two folders the list knows lost on the server: the
+    // same faults, also when one of them takes the main connection, fail the same files only.
+    for (const char *lost : {"/ordner3", "/ordner5"})
+        ASSERT_TRUE(QDir(s.server.rootFolder() + QLatin1String(lost)).removeRecursively());
+    const QDateTime later = QDateTime::currentDateTime().addSecs(120);
+    for (const QString &relative : s.files) {
+        QFile file(s.site.filePath(relative));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(later, QFileDevice::FileModificationTime));
+    }
+    const CliResult again = s.cli({"upload", kProject});
+    EXPECT_TRUE(again.err.contains(QStringLiteral("180 gesendet, 20 fehlgeschlagen"))) << again.err.toStdString();
+    const QMap<QString, QString> after = s.states();
+    for (auto entry = after.cbegin(); entry != after.cend(); ++entry)
+        EXPECT_EQ(entry.value(), faulty.contains(entry.key()) ? QStringLiteral("5") : QStringLiteral("0"))
+            << entry.key().toStdString();
+    s.expectSentEntriesOnTheServer(after);
 }
 
 TEST(CliParallelUpload, AServerAllowingTwoSessionsGetsTheRunDoneWithTwo)
