@@ -166,6 +166,31 @@ TEST(CliParallelUpload, AServerAllowingTwoSessionsGetsTheRunDoneWithTwo)
     s.expectSentEntriesOnTheServer(entries);
 }
 
+// The extra connections log in as the main one did: TLS, and a certificate the user trusted once.
+TEST(CliParallelUpload, ExtraConnectionsUseTlsWithTheCertificateTheProjectTrusts)
+{
+    // Slow replies: the main connection is not done before the others have made their handshakes.
+    PyftpdlibServer::Options options;
+    options.tls = PyftpdlibServer::Tls::Explicit;
+    options.fault = QStringLiteral("slow");
+    options.delayMs = 20;
+    ManyFilesSite s(30, 3000, options, {"SSLType=1"});
+    START_OR_SKIP(s);
+    ASSERT_EQ(s.cli({"trust", kProject, "--yes"}).exitCode, 0);
+
+    const CliResult run = s.cli({"upload", kProject, "--parallel", "4", "--verbose"});
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    for (const char *line : {"> [2] AUTH TLS", "> [3] PROT P", "> [4] PROT P"})
+        EXPECT_TRUE(run.out.contains(QLatin1String(line))) << line;
+    EXPECT_TRUE(run.out.contains(QRegularExpression(QStringLiteral("> \\[\\d\\] STOR "))))
+        << "the extra connections send files";
+    const QMap<QString, QString> entries = s.states();
+    ASSERT_EQ(entries.size(), 30);
+    for (auto entry = entries.cbegin(); entry != entries.cend(); ++entry)
+        EXPECT_EQ(entry.value(), QStringLiteral("0")) << entry.key().toStdString();
+    s.expectSentEntriesOnTheServer(entries);
+}
+
 // The list knows the folders from the first run, so the second does not check them; the server
 // lost one meanwhile. Every file of the second run is changed, so that all connections are busy
 // when they reach that folder: its files fail at first, several at once, and each goes once more
