@@ -1,6 +1,6 @@
 // loftwing-cli upload over several connections against pyftpdlib on 127.0.0.1: faults per file,
-// a server that allows fewer connections, the band limit across files and connections, Ctrl+C
-// and SIGKILL in the middle of a run.
+// a server that allows fewer connections, TLS, a folder the server lost, the band limit across
+// files and connections, Ctrl+C and SIGKILL in the middle of a run.
 #include "integration/clirunner.h"
 #include "support/ftptestservers.h"
 #include "support/temporaryhome.h"
