@@ -1,25 +1,39 @@
 #!/usr/bin/env bash
-# Uploads the same generated site with loftwing-cli, with lftp (mirror -R) and with one curl
-# process (all files in one call, so it keeps its connection) to the same FTP server on
-# 127.0.0.1, first the whole tree and then an update after changes, and prints the times and
-# loftwing's ratio to each peer.
+# Uploads the same generated sites with loftwing-cli (one and four connections), lftp (mirror -R,
+# one and four connections) and curl (one process for all files, and four processes side by
+# side) to the same FTP server in one run, checks every tool's server folder byte for byte
+# against the site, and prints the times and loftwing's ratios to its peers.
 #
-# Server: pure-ftpd (installed, or unpacked from its Debian package) when the script runs as
-# root (the figures of DESIGN.md were taken with it), else pyftpdlib. Each tool gets its own folder on the server.
+# Scenarios (BENCH_SCENARIOS, default "small large"; "large" is left out behind the relay):
+#   small  a site of BENCH_SMALL files (default 2000) of 1-20 KiB in 100 folders: the first
+#          upload, then an update after 20 changed, 10 new and 10 deleted files
+#   large  BENCH_LARGE_COUNT files (default 16) of BENCH_LARGE_MB MiB (default 32): the first
+#          upload; throughput counted from each command's start to its end
 #
-# Environment: LOFTWING_CLI (a built loftwing-cli; default: a Release build in build-bench/),
-# BENCH_SMALL (number of small files, default 2000), BENCH_LARGE_MB (size of each of the three
-# large files, default 64), BENCH_SERVER (pure-ftpd or pyftpdlib), BENCH_DIR (work folder,
-# default a new one below $TMPDIR or /tmp; removed at the end unless BENCH_KEEP=1),
-# BENCH_DELAY_MS (default 0: when set, every tool talks to the server through
-# bench/latency-relay.py on 127.0.0.2, which holds the bytes back that long each way, so a round
-# trip takes twice as long; needs pure-ftpd, whose passive ports can be limited to a range the
-# relay covers).
+# Server (BENCH_SERVER): vsftpd (anonymous uploads) when the script runs as root, else pyftpdlib
+# (tests/support/pyftpdlib_server.py). Each tool gets its own folder on the server.
+#
+# A distant server: BENCH_DELAY_MS (default 0) holds every byte back that long in each direction
+# through bench/latency-relay.py on 127.0.0.2, so a round trip takes twice as long
+# (BENCH_DELAY_MS=10 is a server 20 ms away). The server's passive ports are limited to a range
+# the relay covers.
+#
+# Further environment: LOFTWING_CLI (a built loftwing-cli; default: a Release build in
+# build-bench/), BENCH_TOOLS (default "loftwing-1 loftwing-4 lftp lftp-4 curl curl-4"),
+# BENCH_DIR (work folder, default a new one below $TMPDIR or /tmp; removed at the end unless
+# BENCH_KEEP=1).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 small="${BENCH_SMALL:-2000}"
-large_mb="${BENCH_LARGE_MB:-64}"
+large_count="${BENCH_LARGE_COUNT:-16}"
+large_mb="${BENCH_LARGE_MB:-32}"
 delay_ms="${BENCH_DELAY_MS:-0}"
+tools="${BENCH_TOOLS:-loftwing-1 loftwing-4 lftp lftp-4 curl curl-4}"
+if [[ "$delay_ms" != 0 ]]; then
+  scenarios="${BENCH_SCENARIOS:-small}"
+else
+  scenarios="${BENCH_SCENARIOS:-small large}"
+fi
 
 for tool in lftp curl python3; do
   command -v "$tool" >/dev/null || { echo "$tool fehlt (scripts/install-deps.sh installiert es)" >&2; exit 2; }
@@ -42,186 +56,233 @@ cleanup() {
   [[ "${BENCH_KEEP:-0}" == 1 ]] || rm -rf "$work"
 }
 trap cleanup EXIT
-tree="$work/site"
 served="$work/server"
-mkdir -p "$tree" "$served"
+mkdir -p "$served"
+chmod 755 "$work" "$served"
 
-echo "Erzeuge $small kleine Dateien (1-20 KiB) in $((small / 20)) Ordnern und 3 große Dateien zu $large_mb MiB ..."
-python3 - "$tree" "$small" "$large_mb" <<'PY'
+# The sites: small files in "small", large ones in "large".
+python3 - "$work" "$small" "$large_count" "$large_mb" "$scenarios" <<'PY'
 import os, random, sys
-tree, small, large_mb = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+work, small, large_count, large_mb, scenarios = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), sys.argv[5].split()
 rng = random.Random(7)
-for i in range(small):
-    folder = os.path.join(tree, "ordner%03d" % (i // 20))
-    os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, "datei%04d.html" % i), "wb") as f:
-        f.write(rng.randbytes(rng.randint(1024, 20 * 1024)))
-os.makedirs(os.path.join(tree, "gross"), exist_ok=True)
-for i in range(3):
-    with open(os.path.join(tree, "gross", "film%d.bin" % i), "wb") as f:
-        for _ in range(large_mb):
-            f.write(rng.randbytes(1024 * 1024))
+if "small" in scenarios:
+    for i in range(small):
+        folder = os.path.join(work, "small", "ordner%03d" % (i // 20))
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "datei%04d.html" % i), "wb") as f:
+            f.write(rng.randbytes(rng.randint(1024, 20 * 1024)))
+if "large" in scenarios:
+    os.makedirs(os.path.join(work, "large"), exist_ok=True)
+    chunk = rng.randbytes(1024 * 1024)
+    for i in range(large_count):
+        with open(os.path.join(work, "large", "film%02d.bin" % i), "wb") as f:
+            for m in range(large_mb):
+                f.write(bytes([i, m % 256]) + chunk[2:])
 PY
 
-port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
-user=bench
-password=geheim
-# Debian lets only one FTP server package be installed, and the tests need vsftpd; so pure-ftpd
-# is unpacked into the bench build folder instead of installed, unless it is installed already.
-find_pure_ftpd() {
-  if command -v pure-ftpd >/dev/null && command -v pure-pw >/dev/null; then
-    pure_ftpd=pure-ftpd
-    pure_pw=pure-pw
-    return 0
-  fi
-  local unpacked="$root/build-bench/pure-ftpd"
-  if [[ ! -x "$unpacked/usr/sbin/pure-ftpd" ]]; then
-    mkdir -p "$unpacked"
-    (cd "$unpacked" && apt-get download pure-ftpd >/dev/null 2>&1 && dpkg -x pure-ftpd_*.deb .) || return 1
-  fi
-  pure_ftpd="$unpacked/usr/sbin/pure-ftpd"
-  pure_pw="$unpacked/usr/bin/pure-pw"
-}
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+port="$(free_port)"
+passive_first=41000
+passive_last=41199
 server="${BENCH_SERVER:-}"
-if [[ -z "$server" ]]; then
-  if [[ $(id -u) == 0 ]] && find_pure_ftpd; then
-    server=pure-ftpd
-  else
-    server=pyftpdlib
-  fi
-elif [[ "$server" == pure-ftpd ]]; then
-  find_pure_ftpd || { echo "pure-ftpd is neither installed nor unpackable" >&2; exit 1; }
-fi
-passive_ports=40000:49999
-if [[ "$delay_ms" != 0 ]]; then
-  [[ "$server" == pure-ftpd ]] || { echo "BENCH_DELAY_MS needs pure-ftpd (as root)" >&2; exit 2; }
-  passive_ports=40000:40199
-fi
-if [[ "$server" == pure-ftpd ]]; then
-  # A virtual user mapped to "nobody", who owns the served folder.
-  chown 65534:65534 "$served"
-  chmod 755 "$work"
-  printf '%s\n%s\n' "$password" "$password" |
-    "$pure_pw" useradd "$user" -u 65534 -g 65534 -d "$served" -f "$work/pureftpd.passwd" -F "$work/pureftpd.pdb" -m >/dev/null
-  "$pure_ftpd" -S "127.0.0.1,$port" -l "puredb:$work/pureftpd.pdb" -E -H -A -p "$passive_ports" >"$work/server.log" 2>&1 &
+[[ -n "$server" ]] || { [[ $(id -u) == 0 ]] && command -v vsftpd >/dev/null && server=vsftpd || server=pyftpdlib; }
+if [[ "$server" == vsftpd ]]; then
+  # Anonymous uploads: vsftpd refuses a root its user may write to, so each tool's folder below
+  # it is writable instead.
+  user=anonymous
+  password=bench@example.org
+  mkdir -p "$work/empty"
+  cat >"$work/vsftpd.conf" <<CONF
+listen=YES
+listen_ipv6=NO
+listen_address=127.0.0.1
+listen_port=$port
+background=NO
+anonymous_enable=YES
+local_enable=NO
+anon_root=$served
+write_enable=YES
+anon_upload_enable=YES
+anon_mkdir_write_enable=YES
+anon_other_write_enable=YES
+anon_umask=022
+secure_chroot_dir=$work/empty
+seccomp_sandbox=NO
+isolate=NO
+isolate_network=NO
+pasv_enable=YES
+pasv_address=127.0.0.1
+pasv_min_port=$passive_first
+pasv_max_port=$passive_last
+max_clients=0
+max_per_ip=0
+xferlog_enable=NO
+CONF
+  vsftpd "$work/vsftpd.conf" >"$work/server.log" 2>&1 &
   server_pid=$!
 else
-  /usr/bin/python3 "$root/tests/support/pyftpdlib_server.py" --port "$port" --root "$served" \
-    --user "$user" --password "$password" --quiet >"$work/server.log" 2>&1 &
+  user=bench
+  password=geheim
+  /usr/bin/python3 "$root/tests/support/pyftpdlib_server.py" --port "$port" --root "$served" --user "$user" \
+    --password "$password" --passive-ports "$passive_first-$passive_last" --quiet >"$work/server.log" 2>&1 &
   server_pid=$!
 fi
 host=127.0.0.1
 if [[ "$delay_ms" != 0 ]]; then
   host=127.0.0.2
   python3 "$root/bench/latency-relay.py" --listen "$host" --target 127.0.0.1 --delay-ms "$delay_ms" \
-    --ports "$port,${passive_ports/:/-}" >"$work/relay.log" 2>&1 &
+    --ports "$port,$passive_first-$passive_last" >"$work/relay.log" 2>&1 &
   relay_pid=$!
   for _ in $(seq 100); do grep -q relaying "$work/relay.log" && break; sleep 0.1; done
 fi
 for _ in $(seq 50); do
-  curl -s --ftp-skip-pasv-ip "ftp://$user:$password@$host:$port/" >/dev/null && break
+  curl -s --ftp-skip-pasv-ip "ftp://$user:$password@127.0.0.1:$port/" >/dev/null && break
   sleep 0.1
 done
-curl -s -Q "MKD /loftwing" -Q "MKD /lftp" -Q "MKD /curl" "ftp://$user:$password@127.0.0.1:$port/" >/dev/null
 
 export LOFTWING_HOME="$work/home"
 mkdir -p "$LOFTWING_HOME"
-printf '%s\n' "$password" | "$cli" new bench --root "$tree" --host "$host" --user "$user" --port "$port" \
-  --type 1 --dir /loftwing --password-stdin >/dev/null
-"$cli" set bench transAscii= >/dev/null
-
 now() { date +%s.%N; }
 elapsed() { awk -v start="$1" -v end="$(now)" 'BEGIN { printf "%.3f", end - start }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
 declare -A seconds
 
-run_loftwing() {
-  local start; start=$(now)
-  "$cli" upload bench >"$work/loftwing-$1.log" 2>&1 || { echo "loftwing-cli: Exit $?, siehe $work/loftwing-$1.log" >&2; }
-  seconds[loftwing-$1]=$(elapsed "$start")
+# The server folder of a tool in a scenario, made writable for the anonymous vsftpd user.
+folder_of() { echo "$1-$2"; }
+prepare_folder() {
+  mkdir -p "$served/$1"
+  chmod 777 "$served/$1"
 }
-run_lftp() {
-  local start; start=$(now)
-  lftp -u "$user,$password" -p "$port" "$host" -e "set ftp:passive-mode on; set ftp:ignore-pasv-address on; mirror -R --delete --no-perms --no-umask $tree /lftp; quit" \
-    >"$work/lftp-$1.log" 2>&1
-  seconds[lftp-$1]=$(elapsed "$start")
-}
-# One curl process for the whole list, so that it keeps its connection; the list is every file
-# for the first upload and the changed ones (plus DELE of the removed ones) for the update.
-run_curl() {
-  local list="$2" config="$work/curl-$1.config" start
-  : >"$config"
-  while IFS= read -r file; do
-    printf 'upload-file = "%s"\nurl = "ftp://%s:%s/curl/%s"\n' "$tree/$file" "$host" "$port" "$file" >>"$config"
-  done <"$list"
-  start=$(now)
-  curl -s --ftp-create-dirs --ftp-skip-pasv-ip -u "$user:$password" -K "$config" >"$work/curl-$1.log" 2>&1
-  if [[ -s "$work/removed.txt" && "$1" == update ]]; then
-    local quotes=()
-    while IFS= read -r file; do quotes+=(-Q "DELE /curl/$file"); done <"$work/removed.txt"
-    curl -s --ftp-skip-pasv-ip -u "$user:$password" "${quotes[@]}" "ftp://$host:$port/" >/dev/null
+
+# loftwing-cli: one project per scenario and connection count, its list kept between the first
+# upload and the update.
+run_loftwing() { # scenario step connections
+  local scenario="$1" step="$2" connections="$3" project="$1$3" folder start
+  folder=$(folder_of "loftwing-$connections" "$scenario")
+  if [[ "$step" == first ]]; then
+    prepare_folder "$folder"
+    printf '%s\n' "$password" | "$cli" new "$project" --root "$work/$scenario" --host "$host" --user "$user" \
+      --port "$port" --type 1 --dir "/$folder" --parallel "$connections" --password-stdin >/dev/null
+    "$cli" set "$project" transAscii= >/dev/null
   fi
-  seconds[curl-$1]=$(elapsed "$start")
+  start=$(now)
+  "$cli" upload "$project" --verbose >"$work/loftwing-$connections-$scenario-$step.log" 2>&1 ||
+    echo "loftwing-cli: Exit $?, siehe $work/loftwing-$connections-$scenario-$step.log" >&2
+  seconds[loftwing-$connections-$scenario-$step]=$(elapsed "$start")
+}
+run_lftp() { # scenario step connections
+  local scenario="$1" step="$2" connections="$3" name folder start
+  name=lftp; [[ "$connections" == 1 ]] || name="lftp-$connections"
+  folder=$(folder_of "$name" "$scenario")
+  [[ "$step" == first ]] && prepare_folder "$folder"
+  start=$(now)
+  lftp -u "$user,$password" -p "$port" "$host" -e "set ftp:passive-mode on; set ftp:ignore-pasv-address on; set net:max-retries 2; mirror -R --parallel=$connections --delete --no-perms --no-umask $work/$scenario /$folder; quit" \
+    >"$work/$name-$scenario-$step.log" 2>&1 || echo "lftp: Exit $?, siehe $work/$name-$scenario-$step.log" >&2
+  seconds[$name-$scenario-$step]=$(elapsed "$start")
+}
+# curl: the list split into `connections` parts, one curl process for each part so that it keeps
+# its connection; then DELE of the removed files.
+run_curl() { # scenario step connections list
+  local scenario="$1" step="$2" connections="$3" list="$4" name folder start part pids=()
+  name=curl; [[ "$connections" == 1 ]] || name="curl-$connections"
+  folder=$(folder_of "$name" "$scenario")
+  [[ "$step" == first ]] && prepare_folder "$folder"
+  for part in $(seq 0 $((connections - 1))); do
+    : >"$work/$name-$part.config"
+  done
+  awk -v parts="$connections" -v out="$work/$name" -v tree="$work/$scenario" -v url="ftp://$host:$port/$folder" \
+    '{ printf "upload-file = \"%s/%s\"\nurl = \"%s/%s\"\n", tree, $0, url, $0 >> (out "-" (NR % parts) ".config") }' "$list"
+  start=$(now)
+  for part in $(seq 0 $((connections - 1))); do
+    # Without --happy-eyeballs-timeout-ms 0, curl 7.88 waits a second before many of its data
+    # connections to a server on 127.0.0.1.
+    curl -s --ftp-create-dirs --ftp-skip-pasv-ip --happy-eyeballs-timeout-ms 0 -u "$user:$password" \
+      -K "$work/$name-$part.config" \
+      >"$work/$name-$scenario-$step-$part.log" 2>&1 &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do wait "$pid" || echo "curl: Exit $?" >&2; done
+  if [[ "$step" == update && -s "$work/removed.txt" ]]; then
+    local quotes=()
+    while IFS= read -r file; do quotes+=(-Q "DELE /$folder/$file"); done <"$work/removed.txt"
+    curl -s --ftp-skip-pasv-ip --happy-eyeballs-timeout-ms 0 -u "$user:$password" "${quotes[@]}" "ftp://$host:$port/" >/dev/null
+  fi
+  seconds[$name-$scenario-$step]=$(elapsed "$start")
+}
+run_tool() { # tool scenario step list
+  case "$1" in
+    loftwing-*) run_loftwing "$2" "$3" "${1#loftwing-}" ;;
+    lftp) run_lftp "$2" "$3" 1 ;;
+    lftp-*) run_lftp "$2" "$3" "${1#lftp-}" ;;
+    curl) run_curl "$2" "$3" 1 "$4" ;;
+    curl-*) run_curl "$2" "$3" "${1#curl-}" "$4" ;;
+  esac
+}
+same_as_site() { # tool scenario
+  if diff -rq "$work/$2" "$served/$(folder_of "$1" "$2")" >/dev/null 2>&1; then echo "gleich"; else echo "VERSCHIEDEN"; fi
 }
 
-(cd "$tree" && find . -type f | sed 's|^\./||' | sort) >"$work/all.txt"
-sync
 relay_text=""
-[[ "$delay_ms" != 0 ]] && relay_text=", über $host mit $delay_ms ms Verzögerung je Richtung"
-echo "Erster Upload ($server auf 127.0.0.1:$port$relay_text) ..."
-run_loftwing first
-run_lftp first
-run_curl first "$work/all.txt"
+[[ "$delay_ms" != 0 ]] && relay_text=", über $host mit $delay_ms ms Verzögerung je Richtung (Round Trip $((2 * delay_ms)) ms)"
+echo "Server: $server auf 127.0.0.1:$port$relay_text; Werkzeuge: $tools"
 
-echo "Änderungen: 100 Dateien geändert, 20 neu, 20 gelöscht, eine große Datei neu geschrieben ..."
-sleep 2 # the list's times have a resolution of 2 seconds
-marker="$work/marker"
-touch "$marker"
-sleep 1
-python3 - "$tree" "$work/removed.txt" <<'PY'
+for scenario in $scenarios; do
+  (cd "$work/$scenario" && find . -type f | sed 's|^\./||' | sort) >"$work/all-$scenario.txt"
+  sync
+  echo "[$scenario] Erster Upload ($(wc -l <"$work/all-$scenario.txt") Dateien) ..."
+  for tool in $tools; do run_tool "$tool" "$scenario" first "$work/all-$scenario.txt"; done
+  if [[ "$scenario" == small ]]; then
+    echo "[$scenario] Änderungen: 20 Dateien geändert, 10 neu, 10 gelöscht ..."
+    sleep 2 # the list's times have a resolution of 2 seconds
+    python3 - "$work/small" "$work/removed.txt" "$work/changed.txt" <<'PY'
 import os, random, sys
-tree, removed = sys.argv[1], sys.argv[2]
+tree, removed, changed = sys.argv[1], sys.argv[2], sys.argv[3]
 rng = random.Random(11)
-files = sorted(os.path.join(d, f)[len(tree) + 1:] for d, _, fs in os.walk(tree) for f in fs if f.endswith(".html"))
-for name in files[0:4000:20][:200]:
+files = sorted(os.path.join(d, f)[len(tree) + 1:] for d, _, fs in os.walk(tree) for f in fs)
+touched = files[0::max(1, len(files) // 20)][:20]
+for name in touched:
     with open(os.path.join(tree, name), "ab") as f:
         f.write(b"<!-- geaendert -->\n")
-gone = files[1:4000:97][:20]
+gone = [name for name in files[7::max(1, len(files) // 10)] if name not in touched][:10]
 for name in gone:
     os.remove(os.path.join(tree, name))
+os.makedirs(os.path.join(tree, "neu"), exist_ok=True)
+new = []
+for i in range(10):
+    name = "neu/neu%02d.html" % i
+    new.append(name)
+    with open(os.path.join(tree, name), "wb") as f:
+        f.write(rng.randbytes(4096))
 with open(removed, "w") as f:
     f.write("".join(n + "\n" for n in gone))
-os.makedirs(os.path.join(tree, "neu"), exist_ok=True)
-for i in range(20):
-    with open(os.path.join(tree, "neu", "neu%02d.html" % i), "wb") as f:
-        f.write(rng.randbytes(4096))
-with open(os.path.join(tree, "gross", "film0.bin"), "r+b") as f:
-    f.write(rng.randbytes(4096))
+with open(changed, "w") as f:
+    f.write("".join(n + "\n" for n in touched + new))
 PY
-(cd "$tree" && find . -type f -newer "$marker" | sed 's|^\./||' | sort) >"$work/changed.txt"
-sync
-echo "Aktualisierung ..."
-run_loftwing update
-run_lftp update
-run_curl update "$work/changed.txt"
-
-# Every tool's folder must equal the tree.
-check() {
-  if diff -rq "$tree" "$served/$1" >/dev/null; then echo "gleich"; else echo "VERSCHIEDEN"; fi
-}
-sent_update=$(grep -c '> STOR ' "$work/loftwing-update.log" || true)
-deleted_update=$(grep -c '> DELE ' "$work/loftwing-update.log" || true)
-
-echo
-printf '%-10s %12s %12s   %s\n' "Werkzeug" "Erster (s)" "Update (s)" "Server-Ordner"
-for tool in loftwing lftp curl; do
-  printf '%-10s %12.2f %12.2f   %s\n' "$tool" "${seconds[$tool-first]}" "${seconds[$tool-update]}" "$(check "$tool")"
+    sync
+    echo "[$scenario] Aktualisierung ..."
+    for tool in $tools; do run_tool "$tool" "$scenario" update "$work/changed.txt"; done
+  fi
 done
+
 echo
-echo "loftwing-cli im Update: $sent_update Dateien gesendet, $deleted_update gelöscht ($(wc -l <"$work/changed.txt") geändert oder neu, 20 gelöscht)"
-for peer in lftp curl; do
-  printf 'Verhältnis loftwing/%-5s  erster Upload %.2f   Update %.2f   (unter 1: loftwing schneller)\n' "$peer" \
-    "$(ratio "${seconds[loftwing-first]}" "${seconds[$peer-first]}")" \
-    "$(ratio "${seconds[loftwing-update]}" "${seconds[$peer-update]}")"
+for scenario in $scenarios; do
+  printf '[%s]\n%-12s %12s %12s   %s\n' "$scenario" "Werkzeug" "Erster (s)" "Update (s)" "Server-Ordner"
+  for tool in $tools; do
+    printf '%-12s %12.2f %12s   %s\n' "$tool" "${seconds[$tool-$scenario-first]}" \
+      "${seconds[$tool-$scenario-update]:--}" "$(same_as_site "$tool" "$scenario")"
+  done
+  if [[ "$scenario" == small && " $tools " == *" loftwing-1 "* ]]; then
+    log="$work/loftwing-1-small-first.log"
+    printf 'loftwing-1: %s STOR, %s PASV im ersten Upload\n' "$(grep -c '> STOR ' "$log" || true)" \
+      "$(grep -c '> PASV' "$log" || true)"
+  fi
+  for pair in "loftwing-1 lftp" "loftwing-1 curl" "loftwing-4 lftp-4" "loftwing-4 curl-4" "loftwing-4 loftwing-1"; do
+    set -- $pair
+    [[ " $tools " == *" $1 "* && " $tools " == *" $2 "* ]] || continue
+    printf 'Verhältnis %s/%-10s erster Upload %s   Update %s   (unter 1: %s schneller)\n' "$1" "$2" \
+      "$(ratio "${seconds[$1-$scenario-first]}" "${seconds[$2-$scenario-first]}")" \
+      "$(ratio "${seconds[$1-$scenario-update]:-0}" "${seconds[$2-$scenario-update]:-0}")" "$1"
+  done
+  echo
 done
 echo "Last: $(cut -d' ' -f1-3 /proc/loadavg) auf $(nproc) Kernen"

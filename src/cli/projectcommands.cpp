@@ -77,7 +77,7 @@ bool parseChanges(const QStringList &arguments, ChangeRequest &request, QString 
         {QStringLiteral("--root"), QStringLiteral("root")},   {QStringLiteral("--host"), QStringLiteral("url")},
         {QStringLiteral("--user"), QStringLiteral("user")},   {QStringLiteral("--port"), QStringLiteral("port")},
         {QStringLiteral("--dir"), QStringLiteral("dir")},     {QStringLiteral("--type"), QStringLiteral("usever")},
-        {QStringLiteral("--ssl"), QStringLiteral("SSLType")},
+        {QStringLiteral("--ssl"), QStringLiteral("SSLType")}, {QStringLiteral("--parallel"), QStringLiteral("parallel")},
     };
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
@@ -258,7 +258,7 @@ QList<Command> projectCommands()
 {
     return {
         {"projects", "projects", "die Namen aller Projekte, einer je Zeile", listProjects},
-        {"new", "new NAME --root ORDNER --host SERVER --user NAME [--port N] [--dir D] [--type N] [--ssl N] "
+        {"new", "new NAME --root ORDNER --host SERVER --user NAME [--port N] [--dir D] [--type N] [--ssl N] [--parallel N] "
                 "[--password-stdin] [SCHLÜSSEL=WERT ...]",
          "legt ein Projekt an; das Kennwort wird von der Standardeingabe gelesen", newProject},
         {"set", "set NAME [SCHLÜSSEL=WERT ...] [--password-stdin [pw|proxyPw|connPW]]",

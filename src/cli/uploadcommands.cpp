@@ -2,6 +2,7 @@
 #include "cli/commandline.h"
 #include "cli/context.h"
 #include "cli/output.h"
+#include "core/projects/projectfields.h"
 #include "core/projects/projectstore.h"
 #include "core/scheduler/schedulersettings.h"
 #include "core/workspace/automaticrun.h"
@@ -52,11 +53,13 @@ void report(const QString &name, const AutorunResult &result)
     err() << Qt::endl;
 }
 
-int runProject(Context &context, const QString &name, bool alwaysSearch, bool allowMassDeletion)
+int runProject(Context &context, const QString &name, bool alwaysSearch, bool allowMassDeletion,
+               int parallelTransfers = 0)
 {
     AutorunOptions options;
     options.alwaysSearch = alwaysSearch;
     options.allowMassDeletion = allowMassDeletion;
+    options.parallelTransfers = parallelTransfers;
     options.windowCaption = QStringLiteral("loftwing-cli");
     options.stopRequested = [&context] { return context.interrupted(); };
     const AutorunResult result =
@@ -79,10 +82,32 @@ Context::LogEcho takeLogEcho(QStringList &arguments)
                                                                  : Context::LogEcho::ErrorsOnly;
 }
 
+// Takes "--parallel N" out of the arguments: the connections of this run, 0 when not given, -1
+// when the number is missing or outside 1 to 8.
+int takeParallelTransfers(QStringList &arguments)
+{
+    const qsizetype at = arguments.indexOf(QStringLiteral("--parallel"));
+    if (at < 0)
+        return 0;
+    bool isNumber = false;
+    const int number = at + 1 < arguments.size() ? arguments.at(at + 1).toInt(&isNumber) : 0;
+    arguments.remove(at, at + 1 < arguments.size() ? 2 : 1);
+    if (!isNumber || number < projectfields::kMinimumParallelTransfers
+        || number > projectfields::kMaximumParallelTransfers)
+        return -1;
+    return number;
+}
+
 int uploadCommand(Context &context, QStringList arguments)
 {
     const bool allowMassDeletion = takeAllowMassDeletion(arguments);
     const Context::LogEcho echo = takeLogEcho(arguments);
+    const int parallelTransfers = takeParallelTransfers(arguments);
+    if (parallelTransfers < 0) {
+        err() << "upload: --parallel erwartet eine Zahl von " << projectfields::kMinimumParallelTransfers << " bis "
+              << projectfields::kMaximumParallelTransfers << Qt::endl;
+        return exitcode::Usage;
+    }
     if (arguments.size() != 1) {
         err() << "upload: genau ein Projektname erwartet" << Qt::endl;
         return exitcode::Usage;
@@ -91,7 +116,7 @@ int uploadCommand(Context &context, QStringList arguments)
     if (name.isEmpty())
         return exitcode::ProjectUnavailable;
     context.echoLog(echo);
-    return runProject(context, name, false, allowMassDeletion);
+    return runProject(context, name, false, allowMassDeletion, parallelTransfers);
 }
 
 int runCommand(Context &context, QStringList arguments)
@@ -125,10 +150,11 @@ int runCommand(Context &context, QStringList arguments)
 QList<Command> uploadCommands()
 {
     return {
-        {"upload", "upload NAME [--allow-mass-delete] [--verbose]",
+        {"upload", "upload NAME [--parallel N] [--allow-mass-delete] [--verbose]",
          "automatischer Lauf eines Projekts: suchen und prüfen wie eingestellt, senden, löschen, Liste und "
          "Protokolle speichern. Sollen alle Dateien der Liste oder mehr als die Hälfte (mindestens 10) auf dem "
          "Server gelöscht werden, löscht der Lauf nichts und endet mit 1; --allow-mass-delete löscht trotzdem. "
+         "--parallel N sendet diesmal über N Verbindungen (1 bis 8) statt der Einstellung des Projekts. "
          "Ausgabe: eine Zeile je Projekt und die Fehlerzeilen des Protokolls; --verbose zeigt das ganze Protokoll",
          uploadCommand},
         {"run", "run [--allow-mass-delete] [--verbose]",

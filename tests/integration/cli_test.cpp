@@ -102,6 +102,10 @@ TEST(Cli, CreatesChangesAndShowsAProjectWithoutRevealingItsPassword)
         {{"set", "Homepage", "farbe=blau"}, 64, "Unbekannte Einstellung"},
         {{"set", "Nirgendwo", "port=21"}, 3, "gibt es nicht"},
         {{"set", "Homepage", "BandLimit=2", "transAscii=php;pl"}, 0, ""},
+        {{"set", "Homepage", "parallel=9"}, 64, "1 bis 8"},
+        {{"set", "Homepage", "parallel=0"}, 64, "1 bis 8"},
+        {{"upload", "Homepage", "--parallel", "9"}, 64, "1 bis 8"},
+        {{"upload", "Homepage", "--parallel"}, 64, "1 bis 8"},
     };
     for (const Case &c : cases) {
         const CliResult result = runCli(home.path(), c.arguments);
@@ -115,6 +119,7 @@ TEST(Cli, CreatesChangesAndShowsAProjectWithoutRevealingItsPassword)
     EXPECT_FALSE(shown.out.contains(QStringLiteral("geheim")));
     EXPECT_TRUE(shown.out.contains(QStringLiteral("\nport=2121\n")));
     EXPECT_TRUE(shown.out.contains(QStringLiteral("\nBandLimit=3\n"))) << "1 and 2 are stored as 3";
+    EXPECT_TRUE(shown.out.contains(QStringLiteral("\nparallel=4\n"))) << "a new project uploads over 4 connections";
     EXPECT_TRUE(shown.out.contains(QStringLiteral("\ntimeout=10\n"))) << "as the dialog corrects it";
     EXPECT_TRUE(shown.out.contains(QStringLiteral("\nroot=") + QDir::cleanPath(root) + QStringLiteral("/\n")));
 

@@ -71,6 +71,8 @@ QString PyftpdlibServer::start(const Options &options)
     if (!options.fault.isEmpty())
         arguments << QStringLiteral("--fault") << options.fault << QStringLiteral("--delay-ms")
                   << QString::number(options.delayMs);
+    if (options.maxSessionsPerUser > 0)
+        arguments << QStringLiteral("--max-sessions-per-user") << QString::number(options.maxSessionsPerUser);
     return launch(QStringLiteral("/usr/bin/python3"), arguments);
 }
 

@@ -25,6 +25,8 @@ public:
         QString fault;
         int delayMs = 300;
         bool ipv6 = false; // listen on ::1 instead of 127.0.0.1
+        // Above 0: a login beyond this many sessions of the user is refused with 530.
+        int maxSessionsPerUser = 0;
     };
 
     // Empty on success, else "cannot start: <reason>".

@@ -21,6 +21,9 @@ without a name it hits every file:
   short-retr[@path]    RETR sends the first half of the file and reports success (226)
   no-mlst              neither MLST nor MLSD: FEAT does not name MLST, so clients list with LIST
   slow                 every reply after the greeting delayed by --delay-ms
+
+--max-sessions-per-user N refuses a login with "530" while the user has N sessions logged in, as
+hosting servers limit connections per account.
 """
 
 import argparse
@@ -168,6 +171,34 @@ def add_faults(base, faults, delay_ms):
     return FaultyHandler
 
 
+def limit_sessions(base, limit):
+    """A handler class derived from base that refuses PASS while the user has `limit` sessions."""
+    sessions = {}
+
+    class LimitedHandler(base):
+        counted = None
+
+        def ftp_PASS(self, line):
+            if self.username and sessions.get(self.username, 0) >= limit:
+                self.respond("530 Zu viele Verbindungen für diesen Benutzer.")
+                self.username = ""
+                return None
+            return super().ftp_PASS(line)
+
+        def on_login(self, username):
+            sessions[username] = sessions.get(username, 0) + 1
+            self.counted = username
+            return super().on_login(username)
+
+        def on_disconnect(self):
+            if self.counted is not None:
+                sessions[self.counted] -= 1
+                self.counted = None
+            return super().on_disconnect()
+
+    return LimitedHandler
+
+
 def implicit_tls(base):
     """TLS from the first byte: the handshake comes before the greeting."""
 
@@ -194,6 +225,8 @@ def main():
     parser.add_argument("--fault", default="none")
     parser.add_argument("--delay-ms", type=int, default=300)
     parser.add_argument("--quiet", action="store_true", help="log warnings only (benchmarks)")
+    parser.add_argument("--max-sessions-per-user", type=int, default=0)
+    parser.add_argument("--passive-ports", help="FIRST-LAST: the ports passive data connections use")
     options = parser.parse_args()
     if options.quiet:
         logging.basicConfig(level=logging.WARNING)
@@ -211,8 +244,13 @@ def main():
         if options.tls == "implicit":
             handler = implicit_tls(handler)
     handler = add_faults(handler, parse_faults(options.fault), options.delay_ms)
+    if options.max_sessions_per_user > 0:
+        handler = limit_sessions(handler, options.max_sessions_per_user)
     handler.authorizer = authorizer
     handler.banner = "pyftpdlib bereit"
+    if options.passive_ports:
+        first, _, last = options.passive_ports.partition("-")
+        handler.passive_ports = range(int(first), int(last) + 1)
     # A wrong password is answered at once, not after pyftpdlib's usual three seconds.
     handler.auth_failed_timeout = 0
 

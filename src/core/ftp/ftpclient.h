@@ -49,6 +49,10 @@ public:
     void setCertificateTrust(CertificateTrust *trust) { m_certificateTrust = trust; }
     // In debug mode state changes and connection details come as debugLine().
     void setDebugEnabled(bool enabled) { m_debugEnabled = enabled; }
+    // The band limit this client's transfers count against. Clients that share one (the
+    // connections of a parallel upload, each on its own thread) are held to the limit together.
+    std::shared_ptr<BandwidthLimiter> bandwidthLimiter() const { return m_bandwidth; }
+    void setBandwidthLimiter(std::shared_ptr<BandwidthLimiter> limiter) { m_bandwidth = std::move(limiter); }
 
     // Connection and login, in the order a login uses them.
     RequestResult open();           // connects (through proxy or SOCKS), TLS when implicit, greeting
@@ -203,7 +207,7 @@ private:
     qint64 m_totalSent = 0;
     qint64 m_totalReceived = 0;
     // The band limit holds for the client's transfers together, not for each on its own.
-    BandwidthLimiter m_bandwidth{0, 1000};
+    std::shared_ptr<BandwidthLimiter> m_bandwidth = std::make_shared<BandwidthLimiter>(0, 1000);
 };
 
 } // namespace loftwing::ftp

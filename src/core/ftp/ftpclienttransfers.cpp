@@ -293,7 +293,7 @@ FtpResult FtpClient::moveData(FtpTransfer &transfer, FtpDataChannel &channel)
 FtpResult FtpClient::streamData(FtpTransfer &transfer, FtpDataChannel &channel,
                                 const std::function<void(qint64)> &countBytes)
 {
-    BandwidthLimiter &limiter = m_bandwidth;
+    BandwidthLimiter &limiter = *m_bandwidth;
     limiter.configure(m_settings.bandwidthControl ? m_settings.bandwidthLimit : 0, m_settings.bandwidthSampling);
     if (transfer.isUpload())
         return channel.upload(transfer.file, limiter, countBytes);

@@ -266,7 +266,7 @@ FtpResult FtpDataChannel::upload(QIODevice &source, BandwidthLimiter &limiter, c
         if (m_socket->state() != QAbstractSocket::ConnectedState)
             return dataClosedEarly();
         if (!endOfFile && unsentBytes(*m_socket) < kChunkSize) {
-            const qint64 allowed = limiter.allowance(limiter.nowMs(), kChunkSize);
+            const qint64 allowed = limiter.reserve(limiter.nowMs(), kChunkSize);
             if (allowed == 0) {
                 const FtpResult paused = pauseForBandwidth(limiter.pauseMs(limiter.nowMs()));
                 if (!paused.ok())
@@ -274,6 +274,7 @@ FtpResult FtpDataChannel::upload(QIODevice &source, BandwidthLimiter &limiter, c
                 continue;
             }
             const qint64 read = source.read(m_buffer.data(), allowed);
+            limiter.giveBack(allowed - std::max<qint64>(read, 0));
             if (read < 0)
                 return sourceUnreadable(source);
             if (read == 0) {
@@ -282,7 +283,6 @@ FtpResult FtpDataChannel::upload(QIODevice &source, BandwidthLimiter &limiter, c
                 if (m_socket->write(m_buffer.constData(), read) != read)
                     return socketFailure(*m_socket);
                 m_socket->flush();
-                limiter.consumed(read);
                 progress(read);
             }
             if (m_wait.aborted())
@@ -322,7 +322,7 @@ FtpResult FtpDataChannel::uploadPlain(QIODevice &source, BandwidthLimiter &limit
         if (pending == 0) {
             if (endOfFile)
                 break;
-            const qint64 allowed = limiter.allowance(limiter.nowMs(), kChunkSize);
+            const qint64 allowed = limiter.reserve(limiter.nowMs(), kChunkSize);
             if (allowed == 0) {
                 result = pauseForBandwidth(limiter.pauseMs(limiter.nowMs()));
                 if (!result.ok())
@@ -330,6 +330,7 @@ FtpResult FtpDataChannel::uploadPlain(QIODevice &source, BandwidthLimiter &limit
                 continue;
             }
             const qint64 read = source.read(m_buffer.data(), allowed);
+            limiter.giveBack(allowed - std::max<qint64>(read, 0));
             if (read < 0) {
                 result = sourceUnreadable(source);
                 break;
@@ -344,7 +345,6 @@ FtpResult FtpDataChannel::uploadPlain(QIODevice &source, BandwidthLimiter &limit
         if (sent > 0) {
             pending -= sent;
             sentOfBuffer += sent;
-            limiter.consumed(sent);
             progress(sent);
             m_wait.noteActivity();
             if (m_wait.aborted()) {
@@ -433,7 +433,7 @@ FtpResult FtpDataChannel::download(const Sink &sink, BandwidthLimiter &limiter, 
             return control;
         const qint64 available = m_socket->bytesAvailable();
         if (available > 0) {
-            const qint64 allowed = limiter.allowance(limiter.nowMs(), std::min(available, kChunkSize));
+            const qint64 allowed = limiter.reserve(limiter.nowMs(), std::min(available, kChunkSize));
             if (allowed == 0) {
                 const FtpResult paused = pauseForBandwidth(limiter.pauseMs(limiter.nowMs()));
                 if (!paused.ok())
@@ -441,12 +441,12 @@ FtpResult FtpDataChannel::download(const Sink &sink, BandwidthLimiter &limiter, 
                 continue;
             }
             const qint64 read = m_socket->read(m_buffer.data(), allowed);
+            limiter.giveBack(allowed - std::max<qint64>(read, 0));
             if (read < 0)
                 return socketFailure(*m_socket);
             if (read > 0) {
                 if (!sink(m_buffer.constData(), read))
                     return FtpResult::permanentFailure(kCodeFailure, QStringLiteral("426 Lokale Datei nicht schreibbar"));
-                limiter.consumed(read);
                 progress(read);
                 m_wait.noteActivity();
             }

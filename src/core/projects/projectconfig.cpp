@@ -3,6 +3,7 @@
 #include "core/base/commatext.h"
 #include "core/projects/attributerules.h"
 #include "core/projects/passwordprotection.h"
+#include "core/projects/projectfields.h"
 #include "core/projects/projectsettings.h"
 #include "core/projects/trustedcertificates.h"
 
@@ -47,6 +48,7 @@ ProjectConfig ProjectConfig::read(ProjectSettings &settings, const PasswordProte
     config.portStart = number("PortStart", 0);
     config.portEnd = number("PortEnd", 0);
     config.bandLimit = number("BandLimit", 0);
+    config.parallelTransfers = projectfields::parallelTransfers(settings.getInteger(QStringLiteral("parallel"), 1));
     config.keepAlive = flag("noop", false);
     config.listAll = flag("lista", false);
     config.hostFileSize = flag("HostFileSize", false);

@@ -41,6 +41,7 @@ struct ProjectConfig
     int portStart = 0;       // "PortStart"
     int portEnd = 0;         // "PortEnd"
     int bandLimit = 0;       // "BandLimit", KB/s
+    int parallelTransfers = 1; // "parallel": connections an upload may use at once, 1 to 8
     bool keepAlive = false;  // "noop"
     bool listAll = false;    // "lista": "LIST -a"
     bool hostFileSize = false; // "HostFileSize"

@@ -59,6 +59,7 @@ const QList<Field> &fields()
         {"PortStart", "0", false},
         {"PortEnd", "0", false},
         {"BandLimit", "0", false},
+        {"parallel", "4", false},
         {"noop", "true", false},
         {"lista", "false", false},
         {"HostFileSize", "false", false},
@@ -114,6 +115,8 @@ QString problem(const QString &key, const QString &value)
         return numberProblem(name, value, 0, 30);
     } else if (name == QLatin1String("BandLimit")) {
         return numberProblem(name, value, 0, 1000000);
+    } else if (name == QLatin1String("parallel")) {
+        return numberProblem(name, value, kMinimumParallelTransfers, kMaximumParallelTransfers);
     } else if (name == QLatin1String("usever")) {
         const QString range = numberProblem(name, value, 0, 7);
         if (!range.isEmpty())
@@ -144,6 +147,11 @@ QString normalised(const QString &key, const QString &value)
             return QStringLiteral("3");
     }
     return value;
+}
+
+int parallelTransfers(qint64 stored)
+{
+    return int(std::clamp<qint64>(stored, kMinimumParallelTransfers, kMaximumParallelTransfers));
 }
 
 ProjectSettings newProjectSettings()

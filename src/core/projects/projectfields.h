@@ -11,6 +11,15 @@ class ProjectSettings;
 // values follow.
 namespace projectfields {
 
+// "Parallele Übertragungen": how many connections an upload may use at once. A project stored
+// before the setting existed has no key and keeps one connection.
+inline constexpr int kMinimumParallelTransfers = 1;
+inline constexpr int kMaximumParallelTransfers = 8;
+// What a new project gets (the "parallel" row of fields() stores the same).
+inline constexpr int kNewProjectParallelTransfers = 4;
+// The number of connections a stored value stands for, in the range above.
+int parallelTransfers(qint64 stored);
+
 struct Field
 {
     const char *key;

@@ -2,6 +2,7 @@
 
 #include "core/projects/passwordprotection.h"
 #include "core/projects/projectfieldcorrections.h"
+#include "core/projects/projectfields.h"
 #include "core/projects/projectsettings.h"
 
 #include <QDir>
@@ -85,6 +86,7 @@ ProjectForm ProjectForm::read(const ProjectSettings &settings, const PasswordPro
     form.portStart = int(settings.getInteger(QStringLiteral("PortStart"), 0));
     form.portEnd = int(settings.getInteger(QStringLiteral("PortEnd"), 0));
     form.bandLimit = fieldcorrections::bandLimit(int(settings.getInteger(QStringLiteral("BandLimit"), 0)));
+    form.parallelTransfers = projectfields::parallelTransfers(settings.getInteger(QStringLiteral("parallel"), 1));
     return form;
 }
 
@@ -113,6 +115,7 @@ void ProjectForm::write(ProjectSettings &settings, const PasswordProtection &pro
     settings.setInteger(QStringLiteral("PortStart"), portStart);
     settings.setInteger(QStringLiteral("PortEnd"), portEnd);
     settings.setInteger(QStringLiteral("BandLimit"), fieldcorrections::bandLimit(bandLimit));
+    settings.setInteger(QStringLiteral("parallel"), projectfields::parallelTransfers(parallelTransfers));
     settings.setBool(QStringLiteral("noop"), keepAlive);
     settings.setBool(QStringLiteral("lista"), listAll);
     settings.setBool(QStringLiteral("HostFileSize"), hostFileSize);

@@ -55,6 +55,7 @@ struct ProjectForm
     int portStart = 0; // "PortStart"
     int portEnd = 0;   // "PortEnd"
     int bandLimit = 0; // "BandLimit"
+    int parallelTransfers = 1; // "parallel", 1 to 8; a project without the key keeps 1
 
     static ProjectForm read(const ProjectSettings &settings, const PasswordProtection &protection);
     // Writes every field; "passiv" is always false, a band limit of 1 or 2 is written as 3.

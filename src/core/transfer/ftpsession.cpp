@@ -620,7 +620,7 @@ void FtpSession::trafficTick(bool moved)
 
 void FtpSession::onTrafficTimer()
 {
-    const qint64 bytes = m_client.totalSent() + m_client.totalReceived();
+    const qint64 bytes = m_client.totalSent() + m_client.totalReceived() + m_otherTraffic;
     const qint64 moved = bytes - m_trafficTotal;
     emit throughputShown(TransferProgress::rateText(moved));
     m_trafficTotal = bytes;
@@ -688,7 +688,7 @@ void FtpSession::onSessionConnected(int error)
     m_sessionOpen = true;
     m_sessionStart = m_context.clock();
     m_sessionLast = m_sessionStart;
-    m_trafficTotal = m_client.totalSent() + m_client.totalReceived();
+    m_trafficTotal = m_client.totalSent() + m_client.totalReceived() + m_otherTraffic;
     m_idleSeconds = 0;
     m_trafficTimer->start();
     emit sessionStarted();

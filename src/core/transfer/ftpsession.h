@@ -115,6 +115,9 @@ public:
     // The one-second traffic timer of a session: throughput of the last second, keep-alive,
     // connected time. Runs while the control connection is up.
     void onTrafficTimer();
+    // Bytes the extra connections of a parallel upload moved: the throughput panel counts them
+    // with this session's own.
+    void noteOtherConnectionsTraffic(qint64 bytes) { m_otherTraffic += bytes; }
     QTimer *trafficTimer() const { return m_trafficTimer; }
 
     // "+ Verbunden mit Server : ..." size format: "512  bytes", "1,50 kb", "2,00 mb", "1,00 gb".
@@ -164,6 +167,7 @@ private:
     QDateTime m_sessionStart;
     QDateTime m_sessionLast;
     qint64 m_trafficTotal = 0;
+    qint64 m_otherTraffic = 0;
     int m_idleSeconds = 0;
     bool m_closing = false;
     bool m_keepAlive = false;

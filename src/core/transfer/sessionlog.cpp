@@ -71,6 +71,17 @@ QStringList format(const QString &message, const QTime &now, bool clientLabelUpp
     }
 }
 
+QString taggedMessage(const QString &message, int number)
+{
+    if (message.isEmpty())
+        return message;
+    const QString tag = u'[' + QString::number(number) + QStringLiteral("] ");
+    if (!QStringLiteral("!#&*+-<>_|").contains(message.at(0)))
+        return tag + message;
+    const qsizetype prefix = message.size() > 1 && message.at(1) == u' ' ? 2 : 1;
+    return message.left(prefix) + tag + message.mid(prefix);
+}
+
 QString sendListLine(bool fileListMode, const QDateTime &time, bool binary, const QString &localPath)
 {
     return (fileListMode ? QStringLiteral("Loftwing ") : QStringLiteral("Client   "))

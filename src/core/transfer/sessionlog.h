@@ -21,6 +21,12 @@ bool isStamped(const QString &line);
 // The first line of an error ("!") message.
 bool isErrorLine(const QString &line);
 
+// A message of the extra connection `number` of a parallel upload: "[number] " after the
+// message's first character and the blank behind it ("> [2] STOR a.htm", "! [3] 552 ..."), so
+// that it keeps its label and an error still counts as one; a message without a known first
+// character gets the tag in front; an empty message stays empty.
+QString taggedMessage(const QString &message, int number);
+
 // A line of the send list: mode word, time, transfer type, local path.
 QString sendListLine(bool fileListMode, const QDateTime &time, bool binary, const QString &localPath);
 // The base name of a log file written at that time: "dd-mm-yyyy-hh-nn-ss-zzz".

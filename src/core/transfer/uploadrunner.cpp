@@ -13,13 +13,19 @@
 #include "core/filelist/listpresentation.h"
 #include "core/filelist/newfilesearch.h"
 #include "core/ftp/ftpclient.h"
+#include "core/ftp/waitcontext.h"
 #include "core/projects/loadedproject.h"
+#include "core/projects/projectfields.h"
 #include "core/tools/sounds.h"
 #include "core/transfer/ftpsession.h"
+#include "core/transfer/paralleluploadpool.h"
 #include "core/transfer/transferprogress.h"
 #include "core/transfer/uploadrules.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
+#include <deque>
 
 namespace loftwing {
 
@@ -296,63 +302,206 @@ void UploadRunner::sendJobs()
 
     m_list.presentation.selection().clear();
     m_transfer.busy.beginBusy();
-    const TransferMode mode = m_session.transferMode();
-    const ProjectConfig &config = m_transfer.project.config;
     for (const TransferJob &job : jobs)
         m_progress.totalBytes += qMax<qint64>(job.size, 0);
     m_progress.startEstimate();
     makeRelativeFolders();
 
-    std::size_t next = 0;
-    for (; next < jobs.size() && m_session.canContinue(); ++next) {
-        const TransferJob job = jobs[next];
-        const bool ascii = uploadrules::sendsAscii(mode, config.asciiExtensions, job.localPath);
-        const qsizetype row = showEntryOf(job.localPath);
-        const QString entryName = row >= 0 ? list.at(row).entryName : QString();
-        if (config.deleteBefore) {
-            m_transfer.status.showStatus(QStringLiteral("Lösche : ") + job.localPath);
-            deleteOnServer(job.remotePath);
-        }
-        m_transfer.status.showStatus(QStringLiteral("Upload : ") + job.localPath);
-        const bool mayRetry = !m_uncheckedFolders.isEmpty() && !job.remoteFolder.isEmpty();
-        bool sent = sendFile(job.remotePath, job.localPath, ascii, job.size, false, !mayRetry).has_value();
-        if (!sent && mayRetry) {
-            // The list said the folder exists, but the server may have lost it since: it is
-            // checked as any other folder would have been, and the file goes once more.
-            const QStringList folders = takeUncheckedFolders(job);
-            if (!folders.isEmpty() && m_session.canContinue()) {
-                checkFolders(folders, false);
-                m_transfer.status.showStatus(QStringLiteral("Upload : ") + job.localPath);
-                sent = putFile(job.remotePath, job.localPath, ascii, job.size, false);
-            } else {
-                m_sounds.playErrorSound();
-            }
-        }
-
-        // The row may have moved while the request waited (the window stays usable); find it again.
-        const qsizetype current = entryName.isEmpty() ? -1 : list.find(entryName);
-        if (sent) {
-            ++counts.sent;
-            if (current >= 0)
-                markSent(current);
-            doneBytes += job.size;
-            --list.totals.filesToSend;
-            m_list.presentation.announceTotals();
-        } else {
-            ++counts.failed;
-            if (current >= 0) {
-                FileEntry entry = list.at(current);
-                entry.sentText.clear();
-                entry.state = EntryState::StateTransferError;
-                list.update(current, entry);
-            }
-        }
+    // No more connections than files.
+    const int connections = int(std::min<std::size_t>(std::size_t(connectionsForRun()), jobs.size()));
+    if (connections > 1 && m_session.canContinue()) {
+        sendJobsInParallel(connections);
+    } else {
+        std::size_t next = 0;
+        for (; next < jobs.size() && m_session.canContinue(); ++next)
+            sendOnMainConnection(jobs[next]);
+        counts.notTried += int(jobs.size() - next);
     }
-    counts.notTried += int(jobs.size() - next);
 
     m_list.presentation.selection().clear();
     m_sounds.playSuccessSound();
     endBatch();
+}
+
+int UploadRunner::connectionsForRun() const
+{
+    const int wanted =
+        parallelTransfersForRun > 0 ? parallelTransfersForRun : m_transfer.project.config.parallelTransfers;
+    return std::clamp(wanted, projectfields::kMinimumParallelTransfers, projectfields::kMaximumParallelTransfers);
+}
+
+void UploadRunner::sendOnMainConnection(const TransferJob &job)
+{
+    const FileList &list = m_list.list;
+    const ProjectConfig &config = m_transfer.project.config;
+    const bool ascii = uploadrules::sendsAscii(m_session.transferMode(), config.asciiExtensions, job.localPath);
+    const qsizetype row = showEntryOf(job.localPath);
+    const QString entryName = row >= 0 ? list.at(row).entryName : QString();
+    if (config.deleteBefore) {
+        m_transfer.status.showStatus(QStringLiteral("Lösche : ") + job.localPath);
+        deleteOnServer(job.remotePath);
+    }
+    m_transfer.status.showStatus(QStringLiteral("Upload : ") + job.localPath);
+    const bool mayRetry = !m_uncheckedFolders.isEmpty() && !job.remoteFolder.isEmpty();
+    bool sent = sendFile(job.remotePath, job.localPath, ascii, job.size, false, !mayRetry).has_value();
+    if (!sent && mayRetry) {
+        // The list said the folder exists, but the server may have lost it since: it is
+        // checked as any other folder would have been, and the file goes once more.
+        const QStringList folders = takeUncheckedFolders(job);
+        if (!folders.isEmpty() && m_session.canContinue()) {
+            checkFolders(folders, false);
+            m_transfer.status.showStatus(QStringLiteral("Upload : ") + job.localPath);
+            sent = putFile(job.remotePath, job.localPath, ascii, job.size, false);
+        } else {
+            m_sounds.playErrorSound();
+        }
+    }
+    noteSendResult(job, entryName, sent);
+}
+
+void UploadRunner::noteSendResult(const TransferJob &job, const QString &entryName, bool sent)
+{
+    FileList &list = m_list.list;
+    // The row may have moved while the request waited (the window stays usable); find it again.
+    const qsizetype current = entryName.isEmpty() ? -1 : list.find(entryName);
+    if (sent) {
+        ++counts.sent;
+        if (current >= 0)
+            markSent(current);
+        doneBytes += job.size;
+        --list.totals.filesToSend;
+        m_list.presentation.announceTotals();
+    } else {
+        ++counts.failed;
+        if (current >= 0) {
+            FileEntry entry = list.at(current);
+            entry.sentText.clear();
+            entry.state = EntryState::StateTransferError;
+            list.update(current, entry);
+        }
+    }
+}
+
+UploadOrder UploadRunner::orderFor(std::size_t jobIndex) const
+{
+    const TransferJob &job = m_jobs[jobIndex];
+    const ProjectConfig &config = m_transfer.project.config;
+    UploadOrder order;
+    order.id = jobIndex;
+    order.remotePath = job.remotePath;
+    order.localPath = job.localPath;
+    order.size = job.size;
+    order.ascii = uploadrules::sendsAscii(m_session.transferMode(), config.asciiExtensions, job.localPath);
+    order.deleteFirst = config.deleteBefore;
+    order.attribute =
+        config.attributeRules.isEmpty() ? QString() : uploadrules::attributeFor(config.attributeRules, job.localPath);
+    order.checkSize = config.hostFileSize && !order.ascii;
+    return order;
+}
+
+void UploadRunner::sendJobsInParallel(int connections)
+{
+    const TransferList &jobs = m_jobs;
+    std::deque<UploadOrder> orders;
+    // The files sent into folders the list vouched for: one of them that fails goes once more
+    // after its folders were checked, as on one connection. Their folders may be checked while
+    // they are already on their way; they get the second attempt all the same.
+    QSet<quint64> mayRetry;
+    const QString loginFolder = m_session.loginFolder();
+    for (std::size_t index = 0; index < jobs.size(); ++index) {
+        orders.push_back(orderFor(index));
+        const QStringList folders = uploadrules::relativeFolders(TransferList{jobs[index]}, loginFolder);
+        if (std::any_of(folders.cbegin(), folders.cend(),
+                        [this](const QString &folder) { return m_uncheckedFolders.contains(folder.toCaseFolded()); }))
+            mayRetry.insert(index);
+    }
+
+    // The extra connections log in as the main connection did, without asking anything again:
+    // a certificate the main login accepted is trusted for them too.
+    ftp::FtpClient &client = m_session.client();
+    UploadConnectionSetup setup;
+    setup.settings = client.settings();
+    const QString fingerprint = client.encrypted() ? client.peerCertificate().sha256Fingerprint : QString();
+    if (!fingerprint.isEmpty())
+        setup.settings.trustedFingerprints.append(fingerprint);
+    setup.loginFolder = m_session.loginFolder();
+    setup.bandwidth = client.bandwidthLimiter();
+    setup.debugLines = m_transfer.log.debugLinesWanted();
+
+    ParallelUploadPool pool([this](const QString &line) { m_transfer.log.writeToLog(line); },
+                            [this](qint64 bytes) {
+                                m_progress.onBytesMoved(bytes);
+                                m_session.noteOtherConnectionsTraffic(bytes);
+                            });
+    pool.start(setup, connections - 1, std::move(orders));
+    bool mainUsable = true;
+    const auto applyFinished = [&] {
+        for (const UploadOutcome &outcome : pool.takeFinished())
+            noteOutcome(outcome, pool, mayRetry);
+    };
+    while (true) {
+        if (m_transfer.runControl.abortFlag().isSet() || m_session.isClosing()) {
+            pool.stop();
+            break;
+        }
+        applyFinished();
+        // A main connection that broke leaves the rest to the extra ones.
+        mainUsable = mainUsable && m_session.canContinue();
+        UploadOrder order;
+        if (mainUsable && pool.takeOrder(order)) {
+            sendOnMainConnection(jobs[order.id]);
+            pool.serve(0);
+            continue;
+        }
+        if (!pool.hasWork() || (!mainUsable && pool.liveConnections() == 0))
+            break;
+        pool.serve(ftp::kWaitSliceMs);
+        if (m_transfer.runControl.waitHook())
+            m_transfer.runControl.waitHook()();
+    }
+    const std::deque<UploadOrder> left = pool.finish(m_transfer.runControl.waitHook());
+    applyFinished();
+    counts.notTried += int(left.size());
+}
+
+void UploadRunner::noteOutcome(const UploadOutcome &outcome, ParallelUploadPool &pool, QSet<quint64> &mayRetry)
+{
+    if (outcome.id >= m_jobs.size())
+        return;
+    const TransferJob &job = m_jobs[outcome.id];
+    if (outcome.result == UploadOutcome::Result::Returned) {
+        ++counts.notTried;
+        return;
+    }
+    const bool sent = outcome.result == UploadOutcome::Result::Sent;
+    if (!sent && mayRetry.remove(outcome.id) && !m_transfer.runControl.abortFlag().isSet()) {
+        // As on the main connection: the folders the list vouched for are checked (unless that
+        // happened meanwhile), then the file goes once more. Without the main connection the
+        // extra connection that takes the file makes its folders first.
+        const QStringList folders = takeUncheckedFolders(job);
+        UploadOrder again = orderFor(outcome.id);
+        if (m_session.canContinue()) {
+            if (!folders.isEmpty())
+                checkFolders(folders, false);
+        } else {
+            // Every file of the folder makes it again: another connection may take its second
+            // attempt before the first one that did has made the folder.
+            again.foldersFirst = uploadrules::relativeFolders(TransferList{job}, m_session.loginFolder());
+            again.folderAttribute = m_transfer.project.config.folderAttribute;
+        }
+        pool.putBack(again);
+        return;
+    }
+    const QString name = uploadrules::entryNameOf(m_transfer.project.rootFolder, job.localPath);
+    if (sent) {
+        const bool ascii = uploadrules::sendsAscii(m_session.transferMode(), m_transfer.project.config.asciiExtensions,
+                                                   job.localPath);
+        m_transfer.log.recordSentFile(
+            uploadrules::sendListLine(m_list.presentation.isShown(), m_transfer.clock(), ascii, job.localPath));
+    } else if (!m_transfer.runControl.abortFlag().isSet()) {
+        m_sounds.playErrorSound();
+    }
+    noteSendResult(job, name, sent);
 }
 
 void UploadRunner::downloadJobs()

@@ -16,6 +16,9 @@ namespace loftwing {
 
 class FtpSession;
 class Messages;
+class ParallelUploadPool;
+struct UploadOrder;
+struct UploadOutcome;
 class TransferProgress;
 class Sounds;
 
@@ -96,6 +99,10 @@ public:
     // deletion; the automatic run sets it for its run.
     MassDeletion massDeletion = MassDeletion::Ask;
 
+    // How many connections the next runs send over; 0 takes the project's "Parallele
+    // Übertragungen". The automatic run sets it for its run ("loftwing-cli upload --parallel").
+    int parallelTransfersForRun = 0;
+
     // Bytes of the jobs finished in the current run; 0 at the start and the end of each run.
     qint64 doneBytes = 0;
     // What the last run did; reset at the start of each run.
@@ -111,7 +118,8 @@ public:
     // Fills the transfer list; true when it holds at least one job.
     bool collectJobs(JobSelection selection);
 
-    // Sends the jobs of the transfer list.
+    // Sends the jobs of the transfer list: over the main connection, or with more than one
+    // connection allowed, over the main connection and extra connections at once.
     void sendJobs();
     // Uploads one file; true when all of it went out (and, with "HostFileSize", the server
     // reports its size).
@@ -171,6 +179,19 @@ private:
     // checked from here on.
     QStringList takeUncheckedFolders(const TransferJob &job);
     qint64 putEachJob();
+    // The connections the run may use: the run's own number or the project's, 1 to 8.
+    int connectionsForRun() const;
+    // One job over the main connection: the entry shown, the upload (a second one after a folder
+    // check when the list's knowledge of its folder proved wrong), the entry's new state.
+    void sendOnMainConnection(const TransferJob &job);
+    // The entry of a sent or failed job takes its new state, and the counts and totals follow.
+    void noteSendResult(const TransferJob &job, const QString &entryName, bool sent);
+    // The jobs shared out between the main connection and connections - 1 extra ones.
+    void sendJobsInParallel(int connections);
+    UploadOrder orderFor(std::size_t jobIndex) const;
+    // An extra connection's outcome applied to its entry, as sendOnMainConnection would; a file
+    // of mayRetry (sent into a folder left unchecked) is tried once more after the folder check.
+    void noteOutcome(const UploadOutcome &outcome, ParallelUploadPool &pool, QSet<quint64> &mayRetry);
     // putFile's work: the bytes the upload moved when it went through, nothing when it failed.
     std::optional<qint64> sendFile(const QString &serverName, const QString &localName, bool ascii, qint64 size,
                                    bool resume, bool soundOnFailure = true);

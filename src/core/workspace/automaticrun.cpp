@@ -72,7 +72,9 @@ AutorunResult AutomaticRun::run(const QString &projectName, const AutorunOptions
     // Nobody is there to answer a question about a mass deletion.
     const MassDeletion windowChoice = m_runner.massDeletion;
     m_runner.massDeletion = options.allowMassDeletion ? MassDeletion::Allow : MassDeletion::Refuse;
+    m_runner.parallelTransfersForRun = options.parallelTransfers;
     m_runner.uploadFileList(UploadSender::Upload);
+    m_runner.parallelTransfersForRun = 0;
     m_runner.massDeletion = windowChoice;
     result.counts = m_runner.counts;
     result.stopped = stopRequested();

@@ -21,6 +21,8 @@ struct AutorunOptions
     // Delete on the server even when the run would delete all of the list's files or more than
     // half of them. Without it such a run deletes nothing and does not go through.
     bool allowMassDeletion = false;
+    // How many connections this run's upload uses; 0 keeps the project's setting.
+    int parallelTransfers = 0;
     // Asked between the steps: true stops the run like "Stop" (the list is still saved).
     std::function<bool()> stopRequested;
     // For the headless run: the transfer mode, the caption in the connection report, and who is

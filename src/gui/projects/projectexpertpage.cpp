@@ -2,6 +2,7 @@
 
 #include "core/base/messages.h"
 #include "core/projects/projectfieldcorrections.h"
+#include "core/projects/projectfields.h"
 #include "core/projects/projectform.h"
 #include "gui/client/permissionsdialog.h"
 #include "gui/projects/fieldexit.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSpinBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -110,6 +112,11 @@ ProjectExpertPage::ProjectExpertPage(Messages &messages, MessagePresenter &prese
     auto *band = new QFormLayout(bandGroup);
     m_bandLimitEdit = numberField("acBandLimit", 7);
     band->addRow(QStringLiteral("Band Limit in KB"), m_bandLimitEdit);
+    // The limit holds for all connections of an upload together.
+    m_parallelTransfersBox = new QSpinBox(bandGroup);
+    m_parallelTransfersBox->setObjectName(QStringLiteral("parallelTransfers"));
+    m_parallelTransfersBox->setRange(projectfields::kMinimumParallelTransfers, projectfields::kMaximumParallelTransfers);
+    band->addRow(QStringLiteral("Parallele Übertragungen"), m_parallelTransfersBox);
     layout->addWidget(bandGroup);
 
     onFieldLeft(m_portRangeStartEdit, [this, report] { checkNumberField(m_portRangeStartEdit, "PortStart", report); });
@@ -151,6 +158,7 @@ void ProjectExpertPage::showForm(const ProjectForm &form)
     m_portRangeStartEdit->setText(QString::number(form.portStart));
     m_portRangeEndEdit->setText(QString::number(form.portEnd));
     m_bandLimitEdit->setText(QString::number(form.bandLimit));
+    m_parallelTransfersBox->setValue(form.parallelTransfers);
 }
 
 void ProjectExpertPage::collect(ProjectForm &form)
@@ -167,6 +175,7 @@ void ProjectExpertPage::collect(ProjectForm &form)
     form.portEnd = m_portRangeEndEdit->text().toInt();
     form.bandLimit = fieldcorrections::bandLimit(m_bandLimitEdit->text().toInt());
     m_bandLimitEdit->setText(QString::number(form.bandLimit));
+    form.parallelTransfers = m_parallelTransfersBox->value();
 }
 
 void ProjectExpertPage::editEntry()

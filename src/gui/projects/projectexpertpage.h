@@ -8,6 +8,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QTreeWidget;
 
 namespace loftwing {
@@ -18,7 +19,8 @@ class PermissionsDialog;
 struct ProjectForm;
 
 // The project manager's page "Experten Einstellungen": the attributes of new server folders,
-// the table of attribute rules by file extension, the local data port range and the band limit.
+// the table of attribute rules by file extension, the local data port range, the band limit and
+// how many connections an upload may use at once.
 class ProjectExpertPage : public QWidget
 {
     Q_OBJECT
@@ -40,6 +42,7 @@ public:
     QLineEdit *portRangeStartEdit() const { return m_portRangeStartEdit; }
     QLineEdit *portRangeEndEdit() const { return m_portRangeEndEdit; }
     QLineEdit *bandLimitEdit() const { return m_bandLimitEdit; }
+    QSpinBox *parallelTransfersBox() const { return m_parallelTransfersBox; }
 
     // The buttons beside the table and beside the folder attributes.
     void editEntry();
@@ -64,6 +67,7 @@ private:
     QLineEdit *m_portRangeStartEdit = nullptr;
     QLineEdit *m_portRangeEndEdit = nullptr;
     QLineEdit *m_bandLimitEdit = nullptr;
+    QSpinBox *m_parallelTransfersBox = nullptr;
 };
 
 } // namespace loftwing

@@ -5,6 +5,7 @@
 #include "core/base/textprompt.h"
 #include "core/projects/passwordprotection.h"
 #include "core/projects/projectfieldcorrections.h"
+#include "core/projects/projectfields.h"
 #include "core/projects/projectform.h"
 #include "core/projects/projectnames.h"
 #include "core/projects/projectoperations.h"
@@ -32,6 +33,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
@@ -324,6 +326,7 @@ void ProjectManagerDialog::runFirstProjectWizard()
     ProjectStore(m_workspace.settings()).setAutorun(name, false);
     privatefiles::ensureFolder(ProgramFolders::projectFolder(name));
     m_dialUpPage->useNoModem();
+    m_expert->parallelTransfersBox()->setValue(projectfields::kNewProjectParallelTransfers);
     m_pages->setCurrentIndex(m_dialUpPage->hasEntries() ? ServerPage : DialUpPage);
     updateActions();
 }

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -182,6 +183,17 @@ TEST_F(ProjectManagerTest, StoredValuesAreShownAndWrittenBackByTheDialogsRules)
         {QStringLiteral("usever=4"), QStringLiteral("usever"), QStringLiteral("Socks 4"), QStringLiteral("4")},
         {QStringLiteral("BandLimit=2"), QStringLiteral("BandLimit"), QStringLiteral("3"), QStringLiteral("3")},
         {QStringLiteral("BandLimit=0"), QStringLiteral("BandLimit"), QStringLiteral("0"), QStringLiteral("0")},
+        // A project stored before "Parallele Übertragungen" existed keeps one connection.
+        {QStringLiteral("url=a"), QStringLiteral("parallel"), QStringLiteral("1"), QStringLiteral("1")},
+        {QStringLiteral("parallel=6"), QStringLiteral("parallel"), QStringLiteral("6"), QStringLiteral("6")},
+        {QStringLiteral("parallel=12"), QStringLiteral("parallel"), QStringLiteral("8"), QStringLiteral("8")},
+    };
+    const auto shownValue = [](ProjectManagerDialog &dialog, const QString &key) {
+        if (key == QLatin1String("usever"))
+            return dialog.serverPage()->connectionTypeBox()->currentText();
+        if (key == QLatin1String("parallel"))
+            return dialog.expertPage()->parallelTransfersBox()->text();
+        return dialog.expertPage()->bandLimitEdit()->text();
     };
     for (const Case &c : cases) {
         createProject(QStringLiteral("Alpha"), c.stored + QStringLiteral("\r\nuser=a\r\n"));
@@ -189,9 +201,7 @@ TEST_F(ProjectManagerTest, StoredValuesAreShownAndWrittenBackByTheDialogsRules)
         {
             ProjectManagerDialog dialog(m_workspace, m_presenter, m_prompt, nullptr);
             dialog.selectProject(QStringLiteral("Alpha"));
-            const QString shown = c.key == QLatin1String("usever") ? dialog.serverPage()->connectionTypeBox()->currentText()
-                                                                    : dialog.expertPage()->bandLimitEdit()->text();
-            EXPECT_EQ(shown, c.shown) << c.stored.toStdString();
+            EXPECT_EQ(shownValue(dialog, c.key), c.shown) << c.stored.toStdString();
             dialog.serverPage()->userEdit()->setText(QStringLiteral("b"));
             m_presenter.answerNext(MessageResult::Yes);
             dialog.closeManager();
@@ -355,6 +365,7 @@ TEST_F(ProjectManagerTest, ANewProjectTakesTheWizardsDetailsAndIsOfferedForSavin
     EXPECT_EQ(stored.value(QStringLiteral("url")), QStringLiteral("ftp.example.org"));
     EXPECT_EQ(stored.value(QStringLiteral("usever")), QStringLiteral("1"));
     EXPECT_EQ(stored.value(QStringLiteral("usedun")), QStringLiteral("false"));
+    EXPECT_EQ(stored.value(QStringLiteral("parallel")), QStringLiteral("4")) << "a new project uploads over 4 connections";
     EXPECT_EQ(stored.value(QStringLiteral("root")), m_site.path() + QLatin1Char('/'));
     EXPECT_FALSE(stored.value(QStringLiteral("pw")).isEmpty());
     EXPECT_NE(stored.value(QStringLiteral("pw")), QStringLiteral("geheim"));

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -81,7 +82,8 @@ protected:
     void run(const char *action) { m_window->actions().action(QLatin1String(action))->trigger(); }
     QString serverFile(const QString &name) const { return m_server.rootFolder() + u'/' + name; }
     QString log() { return m_workspace.logBuffer().lines().join(u'\n'); }
-    qsizetype storCount() { return log().count(QStringLiteral("> STOR ")); }
+    // STOR of every connection: a new project uploads over several, whose lines carry their number.
+    qsizetype storCount() { return log().count(QRegularExpression(QStringLiteral("> (\\[\\d\\] )?STOR "))); }
 };
 
 TEST_F(UploadWindowTest, UpdatingAndUploadingSendsTheSiteThenOnlyWhatChanged)

@@ -84,8 +84,10 @@ struct UploadSite
                                        "1", "--password-stdin"},
                                       PyftpdlibServer::password().toUtf8() + '\n');
         EXPECT_EQ(created.exitCode, 0) << created.err.toStdString();
+        // One connection: these runs check the requests of a single connection in their order;
+        // cli_parallel_upload_test.cpp runs several.
         QStringList set{"set", kProject, "transAscii=htm;html;txt", "EAttr=\"php,cgi,755\"", "FAttr=750",
-                        "AutodelLost=true"};
+                        "AutodelLost=true", "parallel=1"};
         const CliResult changed = cli(set + settings);
         EXPECT_EQ(changed.exitCode, 0) << changed.err.toStdString();
     }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace loftwing::ftp;
 
 namespace {
@@ -74,6 +78,36 @@ TEST(BandwidthLimiter, TheSameLimitAgainKeepsTheWindowANewOneStartsAfresh)
     limiter.configure(0, 1000);
     EXPECT_FALSE(limiter.enabled());
     EXPECT_EQ(limiter.allowance(600, 30000), 30000);
+}
+
+} // namespace
+
+namespace {
+
+// The connections of a parallel upload share one limiter, each from its own thread: whatever
+// order their reservations come in, one window never hands out more than its budget.
+TEST(BandwidthLimiter, ConnectionsOnSeveralThreadsShareOneBudget)
+{
+    BandwidthLimiter limiter(100 * 1024, 1000);
+    std::atomic<qint64> moved = 0;
+    std::vector<std::thread> connections;
+    for (int connection = 0; connection < 4; ++connection) {
+        connections.emplace_back([&] {
+            for (int chunk = 0; chunk < 200; ++chunk) {
+                const qint64 allowed = limiter.reserve(10, 4096);
+                // A file that ended early gives back what it did not read.
+                const qint64 read = allowed - allowed / 4;
+                limiter.giveBack(allowed - read);
+                moved += read;
+            }
+        });
+    }
+    for (std::thread &connection : connections)
+        connection.join();
+    EXPECT_EQ(moved.load(), 100 * 1024);
+    EXPECT_EQ(limiter.reserve(10, 1), 0);
+    EXPECT_EQ(limiter.pauseMs(10), 1000);
+    EXPECT_EQ(limiter.reserve(1010, 4096), 4096) << "the next window starts afresh";
 }
 
 } // namespace

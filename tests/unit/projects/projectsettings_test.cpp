@@ -4,6 +4,7 @@
 #include "core/projects/attributerules.h"
 #include "core/projects/passwordprotection.h"
 #include "core/projects/projectconfig.h"
+#include "core/projects/projectfields.h"
 #include "core/projects/projectnames.h"
 #include "core/projects/projectsettings.h"
 
@@ -160,6 +161,23 @@ TEST(ProjectConfig, AppliesTheLoadRules)
 
     ProjectSettings empty;
     EXPECT_EQ(ProjectConfig::read(empty, PasswordProtection()).asciiExtensions, QStringLiteral(","));
+}
+
+TEST(ProjectConfig, ParallelTransfersKeepOneWithoutTheKeyAndStayInRange)
+{
+    const struct
+    {
+        const char *stored;
+        int connections;
+    } cases[] = {{"", 1}, {"parallel=4\r\n", 4}, {"parallel=8\r\n", 8}, {"parallel=0\r\n", 1},
+                 {"parallel=20\r\n", 8}, {"parallel=viele\r\n", 1}};
+    for (const auto &c : cases) {
+        ProjectSettings settings = settingsOf(c.stored);
+        EXPECT_EQ(ProjectConfig::read(settings, PasswordProtection()).parallelTransfers, c.connections) << c.stored;
+    }
+    EXPECT_EQ(projectfields::newProjectSettings().value(QStringLiteral("parallel")), QStringLiteral("4"));
+    EXPECT_TRUE(projectfields::problem(QStringLiteral("parallel"), QStringLiteral("8")).isEmpty());
+    EXPECT_FALSE(projectfields::problem(QStringLiteral("Parallel"), QStringLiteral("9")).isEmpty());
 }
 
 TEST(ProjectNames, RefusesWhatCannotNameAFolder)

@@ -44,6 +44,29 @@ TEST(SessionLog, TheFirstCharacterRoutesTheMessage)
         EXPECT_EQ(sessionlog::format(QString::fromUtf8(c.message), now, c.fileListMode), c.lines) << c.message;
 }
 
+// The lines of an extra upload connection carry its number but keep their label, and an error
+// stays an error (the command-line program prints only those without --verbose).
+TEST(SessionLog, ExtraConnectionsTagTheirLinesBehindThePrefix)
+{
+    const struct
+    {
+        const char *message;
+        const char *tagged;
+    } cases[] = {
+        {"> STOR a.htm", "> [2] STOR a.htm"},
+        {"< 226 Transfer complete.", "< [2] 226 Transfer complete."},
+        {"! 552 Kein Platz\r\nTip: ...", "! [2] 552 Kein Platz\r\nTip: ..."},
+        {"+ Mit Server verbunden", "+ [2] Mit Server verbunden"},
+        {"*Zustand", "*[2] Zustand"},
+        {"ohne Zeichen", "[2] ohne Zeichen"},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(sessionlog::taggedMessage(QString::fromUtf8(c.message), 2), QString::fromUtf8(c.tagged)) << c.message;
+    const QTime now(9, 0);
+    EXPECT_TRUE(sessionlog::isErrorLine(sessionlog::format(sessionlog::taggedMessage("! 530 Nein", 3), now, true).first()));
+}
+
 TEST(SessionLog, MutedLogWritesNothingAndErrorsAskForThePanel)
 {
     SettingsStore store(QStringLiteral("/nonexistent/s.reg"));

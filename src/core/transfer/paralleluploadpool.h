@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/base/abortflag.h"
+#include "core/base/waithook.h"
+#include "core/transfer/uploadorder.h"
+
+#include <QList>
+#include <QObject>
+#include <QSemaphore>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QThread;
+
+namespace loftwing {
+
+class UploadWorker;
+
+// The extra connections of a parallel upload, seen from the user-interface thread: starts one
+// UploadWorker per connection on a thread of its own, keeps the queue of orders not handed out
+// yet, gives each logged-in worker the next orders (a small backlog, so that it never waits for
+// this thread), and collects what comes back. Nothing here changes the file list: the upload
+// runner takes the next order for its own connection with takeOrder() and the finished ones with
+// takeFinished(), and alone applies them.
+//
+// Workers that cannot log in (the server allows fewer connections) leave the run; their orders
+// go back to the front of the queue, so no file fails for it.
+class ParallelUploadPool : public QObject
+{
+    Q_OBJECT
+public:
+    // Where log lines and moved bytes go: log lines come already tagged with the connection's
+    // number ("> [2] STOR a.htm").
+    ParallelUploadPool(std::function<void(const QString &)> writeLine, std::function<void(qint64)> bytesMoved,
+                       QObject *parent = nullptr);
+    ~ParallelUploadPool() override;
+
+    // Starts `connections` extra connections (numbered 2 and up) with the setup and queues the
+    // orders in their order.
+    void start(const UploadConnectionSetup &setup, int connections, std::deque<UploadOrder> orders);
+    // The next order for the main connection; false when the queue is empty.
+    bool takeOrder(UploadOrder &order);
+    // Puts an order back at the front of the queue (a second attempt after a folder check).
+    void putBack(const UploadOrder &order);
+    // The outcomes that came back since the last call, in the order they came.
+    QList<UploadOutcome> takeFinished();
+    // Delivers what the workers reported, hands out orders, and waits up to waitMs for news
+    // when there was none.
+    void serve(int waitMs);
+    // Orders still queued or at a worker.
+    bool hasWork() const { return !m_queue.empty() || outstanding() > 0; }
+    bool hasQueuedOrders() const { return !m_queue.empty(); }
+    // Workers logging in or logged in.
+    int liveConnections() const;
+    // Ends every extra connection at once; orders at the workers come back as not tried.
+    void stop();
+    // Ends the connections (QUIT after a normal end), joins the threads, calling waitHook
+    // meanwhile, and delivers their last reports; the orders still queued are returned.
+    std::deque<UploadOrder> finish(const WaitHook &waitHook);
+
+private:
+    struct Connection
+    {
+        UploadWorker *worker = nullptr;
+        QThread *thread = nullptr;
+        bool loggedIn = false;
+        bool retired = false;
+        std::deque<UploadOrder> atWorker; // handed out, not yet finished, in their order
+    };
+
+    void onLoginFinished(int number, bool loggedIn);
+    void onOrderFinished(int number, const UploadOutcome &outcome);
+    void dispatch();
+    void retire(Connection &connection, const QString &why);
+    Connection *connectionOf(int number);
+    int outstanding() const;
+
+    std::function<void(const QString &)> m_writeLine;
+    std::function<void(qint64)> m_bytesMoved;
+    std::vector<Connection> m_connections;
+    std::deque<UploadOrder> m_queue;
+    QList<UploadOutcome> m_finished;
+    AbortFlag m_stop;
+    QSemaphore m_news;
+};
+
+} // namespace loftwing

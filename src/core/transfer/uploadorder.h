@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/ftp/ftptypes.h"
+
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace loftwing {
+
+namespace ftp {
+class BandwidthLimiter;
+}
+
+// One file an extra connection of a parallel upload is to send, with everything the sending
+// needs decided beforehand on the user-interface thread.
+struct UploadOrder
+{
+    quint64 id = 0;
+    QString remotePath;
+    QString localPath;
+    qint64 size = 0;
+    bool ascii = false;
+    bool deleteFirst = false; // DELE before STOR ("DeleteBefore")
+    QString attribute;        // three digits for SITE CHMOD after the upload; empty: none
+    bool checkSize = false;   // SIZE after the upload must give the local size ("HostFileSize")
+    // Server folders to make before the upload, parents first, each followed by SITE CHMOD with
+    // folderAttribute when that has three digits and the folder was made: a second attempt after
+    // the list's knowledge of the file's folder proved wrong while the main connection was gone.
+    QStringList foldersFirst;
+    QString folderAttribute;
+};
+
+// What became of an order.
+struct UploadOutcome
+{
+    enum class Result {
+        Sent,     // every byte went out and every check after it passed
+        Failed,   // the file was tried and did not go through
+        Returned, // not tried: the connection was stopped or could not log in again
+    };
+    quint64 id = 0;
+    Result result = Result::Returned;
+    qint64 bytes = 0;
+};
+
+// How an extra connection reaches the server: the main connection's settings as it logged in
+// with them (connection type, TLS, proxy, SOCKS, passive mode, band limit), its login folder,
+// the band limit it shares and whether engine debug lines are wanted.
+struct UploadConnectionSetup
+{
+    ftp::FtpSettings settings;
+    QString loginFolder;
+    std::shared_ptr<ftp::BandwidthLimiter> bandwidth;
+    bool debugLines = false;
+};
+
+} // namespace loftwing
+
+Q_DECLARE_METATYPE(loftwing::UploadOutcome)

@@ -1,0 +1,153 @@
+#include "core/transfer/uploadworker.h"
+
+#include "core/base/abortflag.h"
+#include "core/ftp/errortexts.h"
+#include "core/ftp/ftpclient.h"
+
+#include <QSemaphore>
+
+namespace loftwing {
+
+UploadWorker::UploadWorker(int number, UploadConnectionSetup setup, const AbortFlag &stop, QSemaphore &news)
+    : m_number(number), m_setup(std::move(setup)), m_stop(stop), m_news(news)
+{
+}
+
+UploadWorker::~UploadWorker() = default;
+
+void UploadWorker::report(const std::function<void()> &emitSignal)
+{
+    emitSignal();
+    m_news.release();
+}
+
+void UploadWorker::start()
+{
+    m_client = std::make_unique<ftp::FtpClient>();
+    m_client->settings() = m_setup.settings;
+    m_client->setWaitContext(&m_stop, {});
+    m_client->setDebugEnabled(m_setup.debugLines);
+    if (m_setup.bandwidth)
+        m_client->setBandwidthLimiter(m_setup.bandwidth);
+    connect(m_client.get(), &ftp::FtpClient::display, this, [this](const QString &line) {
+        if (!m_quiet)
+            report([&] { emit lineWritten(m_number, line); });
+    });
+    if (m_setup.debugLines) {
+        connect(m_client.get(), &ftp::FtpClient::debugLine, this,
+                [this](const QString &line) { report([&] { emit lineWritten(m_number, line); }); });
+    }
+    // The failure of a request gets its line with the tip, as on the main connection; a
+    // stopped run and the quiet requests make none, and neither does a refused login: the
+    // server's reply is in the log, and the pool says that the run goes on without it.
+    connect(m_client.get(), &ftp::FtpClient::requestDone, this, [this](ftp::FtpRequest, int error) {
+        if (error != 0 && !m_quiet && !m_loggingIn && !m_stop.isSet())
+            report([&] { emit lineWritten(m_number, ftp::errorText(error, true)); });
+    });
+    connect(m_client.get(), &ftp::FtpClient::progress, this,
+            [this](qint64, qint64 moved) { report([&] { emit bytesMoved(moved); }); });
+
+    const bool loggedIn = logIn();
+    m_retired = !loggedIn;
+    report([&] { emit loginFinished(m_number, loggedIn); });
+}
+
+bool UploadWorker::logIn()
+{
+    m_loggingIn = true;
+    const bool loggedIn = logInSteps();
+    m_loggingIn = false;
+    return loggedIn;
+}
+
+bool UploadWorker::logInSteps()
+{
+    if (m_client->connected())
+        m_client->abort();
+    if (m_stop.isSet() || !m_client->open().ok())
+        return false;
+    if (m_setup.settings.sslType != ftp::SslType::sslTypeNone && !m_client->startTls().ok()
+        && m_setup.settings.sslType != ftp::SslType::sslTypeImplizit)
+        return false; // the password is never sent in clear
+    ftp::RequestResult step = m_client->sendUserName();
+    if (!step.ok())
+        return false;
+    bool askedForPassword = step.replyCode != 332;
+    // PASS and ACCT may ask for each other; a server that keeps asking ends the login.
+    for (int round = 0; round < 4 && step.replyCode != 230; ++round) {
+        step = askedForPassword ? m_client->sendPassword() : m_client->sendAccount();
+        if (!step.ok())
+            return false;
+        askedForPassword = step.replyCode == 331;
+    }
+    if (step.replyCode != 230)
+        return false;
+    {
+        // FEAT only to switch the names to UTF-8 where the server offers it, as the main
+        // connection does.
+        m_quiet = true;
+        m_client->features();
+        m_quiet = false;
+    }
+    return m_setup.loginFolder.isEmpty() || m_client->changeDirectory(m_setup.loginFolder).ok();
+}
+
+void UploadWorker::send(const UploadOrder &order)
+{
+    UploadOutcome outcome;
+    outcome.id = order.id;
+    if (m_stop.isSet() || m_retired) {
+        report([&] { emit orderFinished(m_number, outcome); });
+        return;
+    }
+    // The connection broke with an earlier file: a new login first.
+    if (!m_client->connected() && !logIn()) {
+        m_retired = true;
+        report([&] { emit orderFinished(m_number, outcome); });
+        return;
+    }
+    qint64 bytes = 0;
+    outcome.result = sendSteps(order, bytes) ? UploadOutcome::Result::Sent : UploadOutcome::Result::Failed;
+    outcome.bytes = bytes;
+    report([&] { emit orderFinished(m_number, outcome); });
+}
+
+bool UploadWorker::sendSteps(const UploadOrder &order, qint64 &bytes)
+{
+    ftp::FtpClient &client = *m_client;
+    {
+        // A folder that exists already refuses MKD: no line for that, as on the main connection.
+        m_quiet = true;
+        for (const QString &folder : order.foldersFirst) {
+            if (client.makeDirectory(folder).ok() && order.folderAttribute.size() == 3)
+                client.raw(QStringLiteral("SITE CHMOD ") + order.folderAttribute + u' ' + folder);
+        }
+        m_quiet = false;
+    }
+    if (order.deleteFirst)
+        client.deleteFile(order.remotePath);
+    if (!client.setType(order.ascii ? ftp::TransferType::Ascii : ftp::TransferType::Binary).ok())
+        return false;
+    const ftp::TransferResult stored = client.store(order.remotePath, order.localPath);
+    bytes = stored.bytes;
+    if (!stored.ok() || stored.bytes != order.size)
+        return false;
+    if (order.attribute.size() == 3)
+        client.raw(QStringLiteral("SITE CHMOD ") + order.attribute + u' ' + order.remotePath);
+    if (order.checkSize)
+        return client.size(order.remotePath).size == order.size;
+    return true;
+}
+
+void UploadWorker::finish()
+{
+    if (m_client && m_client->connected()) {
+        if (m_stop.isSet())
+            m_client->abort();
+        else
+            m_client->quit();
+    }
+    m_client.reset();
+}
+
+} // namespace loftwing
