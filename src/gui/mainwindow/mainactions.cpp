@@ -49,6 +49,7 @@ constexpr ActionSpec kActions[] = {
     {"removeLostFiles", "alle lokal gelöschte Dateien", FileList, "", false, "Lokal gelöschte Dateien aus der Liste entfernen"},
     {"removeFolderEntries", "Einträge mit diesem Ordnernamen", FileList, "", false, "Einräge in der Liste mit diesem Ordner werden entfernt"},
     {"selectAll", "Alle auswählen    Strg-A", FileList, "", false, ""},
+    {"viewListEntry", "Ansehen - Editieren (Doppelklick)", FileList, "", false, "Datei in Editor laden oder Grafik ansehen"},
     // File list: marking and sorting (not gated)
     {"treatAllAsSent", "Status aller Dateien auf gesendet setzen", Always, "", false, ""},
     {"treatAllAsNotSent", "Status aller Dateien auf nicht gesendet setzen", Always, "", false, ""},
@@ -121,6 +122,8 @@ constexpr ActionSpec kActions[] = {
     {"selectAllServer", "Alle Einträge markieren Strg+A", Client, "", false, ""},
     {"resetLocalTree", "Aktualisieren", Client, "", false, ""},
     {"newLocalFolder", "Neuen Ordner erstellen", Client, "", false, ""},
+    {"viewLocalFile", "Ansehen - Editieren", Client, "", false, ""},
+    {"viewServerFile", "Ansehen - Editieren", Client, "", false, "Datei in den internen Editor laden"},
     // Troubleshooting
     {"reachabilityTest", "Ist mein Server erreichbar ?", Always, "", false, ""},
     {"debugLog", "Debugger einschalten", Always, "", true, ""},

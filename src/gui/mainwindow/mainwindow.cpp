@@ -19,6 +19,7 @@
 #include "gui/filelist/exclusioneditorcontroller.h"
 #include "gui/filelist/filelistcontroller.h"
 #include "gui/filelist/filelistmenus.h"
+#include "gui/editor/viewercontroller.h"
 #include "gui/filelist/filelistview.h"
 #include "gui/mainwindow/headerpanel.h"
 #include "gui/mainwindow/logpanel.h"
@@ -169,6 +170,8 @@ void MainWindow::buildWindow()
     connect(m_projectManager, &ProjectManagerController::connectionStopRequested, this,
             [this] { m_session->session().disconnectClient(); });
     m_log = new LogController(m_workspace, *m_messages, *m_actions, *m_logPanel, *m_splitter, this);
+    m_viewers = new ViewerController(m_workspace, *m_messages, *m_actions, *m_session,
+                                     {*m_logPanel, *m_fileListView, *m_fileListMenus, *m_clientPanel, *m_client}, *this);
     // The window opens on the file list with the status bar as designed.
     m_modes->setCurrentWidget(m_fileListPanel);
     m_workspace.setMode(WindowMode::FileList);

@@ -43,6 +43,7 @@ class Messages;
 class SchedulerController;
 class SessionController;
 class UploadController;
+class ViewerController;
 class SkinEngine;
 class SoundEffectPlayer;
 class Workspace;
@@ -78,6 +79,7 @@ public:
     SchedulerController &scheduler() { return *m_scheduler; }
     UploadController &uploads() { return *m_uploads; }
     ClientController &client() { return *m_client; }
+    ViewerController &viewers() { return *m_viewers; }
     ClientPanel *clientPanel() const { return m_clientPanel; }
     BackupController &backups() { return *m_backups; }
 
@@ -164,6 +166,7 @@ private:
     UploadController *m_uploads = nullptr;
     ClientPanel *m_clientPanel = nullptr;
     ClientController *m_client = nullptr;
+    ViewerController *m_viewers = nullptr;
     LogPanel *m_logPanel = nullptr;
     QSystemTrayIcon *m_trayIcon = nullptr;
     QTimer *m_idleTimer = nullptr;
