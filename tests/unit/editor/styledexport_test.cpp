@@ -3,13 +3,11 @@
 #include <gtest/gtest.h>
 
 using namespace loftwing;
-using styledexport::Run;
-using styledexport::Style;
 
 TEST(StyledExport, MarkupInTheTextIsEscapedAndColoursKept)
 {
-    const QList<Style> styles = {Style{}, Style{0x0000FF, 0xFFFFFF, true, false}};
-    const QList<Run> runs = {{QStringLiteral("<b>&"), 1}, {QStringLiteral(" {x}\\ \u00fc\r\nende"), 0}};
+    const QList<styledexport::Style> styles = {styledexport::Style{}, styledexport::Style{0x0000FF, 0xFFFFFF, true, false}};
+    const QList<styledexport::Run> runs = {{QStringLiteral("<b>&"), 1}, {QStringLiteral(" {x}\\ \u00fc\r\nende"), 0}};
 
     const QString html = QString::fromUtf8(styledexport::html(QStringLiteral("a<b"), QStringLiteral("Mono"), styles, runs));
     EXPECT_TRUE(html.contains(QStringLiteral("<title>a&lt;b</title>")));
