@@ -76,7 +76,8 @@ QFont editorFont(bool fixed)
     QFont font(fixed ? QStringLiteral("fixedsys") : QStringLiteral("Courier New"));
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
-    font.setPixelSize(13);
+    // 13 pixels at the usual 96 dots per inch; the editor component sizes its styles in points.
+    font.setPointSize(10);
     return font;
 }
 
@@ -203,16 +204,16 @@ void EditorWindow::buildMenus()
 
     auto *tools = new QToolBar(this);
     tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (const char *name : {"save", "saveUnix", "sendAuto", "print", "find", "specialSymbols"})
-        tools->addAction(action(QLatin1String(name)));
-    tools->addSeparator();
+    m_documentTypes = new QComboBox(tools);
+    m_documentTypes->setMinimumContentsLength(20);
+    m_documentTypes->setToolTip(QStringLiteral("Dokumenttyp"));
+    tools->addWidget(m_documentTypes);
     m_syntax = new QCheckBox(QStringLiteral("Syntax"), tools);
     tools->addWidget(m_syntax);
     connect(m_syntax, &QCheckBox::clicked, this, &EditorWindow::setSyntaxColours);
-    m_documentTypes = new QComboBox(tools);
-    m_documentTypes->setMinimumContentsLength(24);
-    m_documentTypes->setToolTip(QStringLiteral("Dokumenttyp"));
-    tools->addWidget(m_documentTypes);
+    tools->addSeparator();
+    for (const char *name : {"save", "saveUnix", "sendAuto", "print", "find", "specialSymbols"})
+        tools->addAction(action(QLatin1String(name)));
     layout->addWidget(tools);
     layout->addWidget(m_text, 1);
 

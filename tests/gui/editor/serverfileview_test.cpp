@@ -116,9 +116,14 @@ TEST_F(ServerFileViewTest, AnEditedServerFileGoesBackAndItsCopyIsDeleted)
 
     QString copy;
     bool edited = false;
-    QTimer::singleShot(0, m_window.get(), [&] {
+    // The fetch lets events through, so the editor is waited for until it is shown.
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, m_window.get(), [&] {
         auto *editor = m_window->findChild<EditorWindow *>();
-        ASSERT_NE(editor, nullptr);
+        if (!editor || !editor->isVisible())
+            return;
+        poll.stop();
         EXPECT_EQ(editor->statusText(3), QStringLiteral("/www/index.htm"));
         EXPECT_EQ(editor->documentType(), QStringLiteral("html"));
         EXPECT_TRUE(checked("keepClientConnection")) << "the connection is kept while the editor is open";
@@ -126,14 +131,16 @@ TEST_F(ServerFileViewTest, AnEditedServerFileGoesBackAndItsCopyIsDeleted)
         EXPECT_TRUE(QFile::exists(copy));
         editor->textArea()->setText(QStringLiteral("<html>\nneu\n</html>\n"));
         EXPECT_TRUE(editor->saveUnix());
+        editor->textArea()->append(QStringLiteral("<!-- ende -->"));
         EXPECT_TRUE(editor->sendWithMode(TransferMode::Binary));
         EXPECT_TRUE(checked("transferModeBinary"));
         edited = true;
         editor->done(QDialog::Accepted);
     });
+    poll.start();
     m_window->viewers().viewServerFile();
     ASSERT_TRUE(edited) << m_presenter.texts().join(u'\n').toStdString();
-    EXPECT_EQ(contentOf(m_server.rootFolder() + QStringLiteral("/www/index.htm")), "<html>\nneu\n</html>\n");
+    EXPECT_EQ(contentOf(m_server.rootFolder() + QStringLiteral("/www/index.htm")), "<html>\nneu\n</html>\n<!-- ende -->\n");
     EXPECT_FALSE(copy.isEmpty());
     EXPECT_FALSE(QFile::exists(copy)) << "the temporary copy is deleted";
     EXPECT_TRUE(checked("transferModeAscii"));
