@@ -327,9 +327,7 @@ bool EditorWindow::loadFile(const QString &title, const QString &filePath)
     m_extension = QFileInfo(filePath).suffix().isEmpty() ? QString() : u'.' + QFileInfo(filePath).suffix();
     m_encoding = read.encoding;
     m_text->setReadOnly(false);
-    m_text->setText(read.text);
-    read.text.clear();
-    prepareDocument();
+    showText(read.text);
     return true;
 }
 
@@ -340,9 +338,9 @@ void EditorWindow::setText(const QString &title, const QString &text, const QStr
     m_extension = extension;
     m_encoding = textfile::Encoding::Utf8;
     m_text->setReadOnly(false);
-    m_text->setText(text);
+    showText(text);
     m_text->setReadOnly(readOnly);
-    prepareDocument();
+    updateStatus();
 }
 
 void EditorWindow::setServerUpload(Upload upload, ModeChoice modeChoice)
@@ -353,11 +351,22 @@ void EditorWindow::setServerUpload(Upload upload, ModeChoice modeChoice)
         m_actions.value(QLatin1String(name))->setEnabled(bool(m_upload));
 }
 
-void EditorWindow::prepareDocument()
+void EditorWindow::showText(const QString &text)
 {
-    // A fresh text: nothing to undo, not modified, no word wrap; the scheme follows the extension.
+    // The highlighter is chosen while the text area is empty: attached to a full one it would
+    // colour the whole text at once, where it otherwise colours only what is shown.
+    m_text->clear();
+    prepareDocument();
+    m_text->setText(text);
     m_text->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
     m_text->setModified(false);
+    m_text->setFocus();
+    updateStatus();
+}
+
+void EditorWindow::prepareDocument()
+{
+    // A fresh text: no word wrap; the scheme follows the extension.
     m_text->setWrapMode(QsciScintilla::WrapNone);
     m_extension = m_extension.toUpper();
     m_fixedFont = syntaxschemes::usesFixedFont(m_extension);
@@ -368,8 +377,6 @@ void EditorWindow::prepareDocument()
         index = m_documentTypes->findText(scheme, Qt::MatchFixedString | Qt::MatchCaseSensitive);
     m_documentTypes->setCurrentIndex(index);
     chooseDocumentType(index);
-    m_text->setFocus();
-    updateStatus();
 }
 
 std::unique_ptr<QsciLexer> EditorWindow::makeLexer(const syntaxschemes::Scheme &scheme)

@@ -86,6 +86,7 @@ private:
     void buildStatusBar();
     void readPlacement();
     void writePlacement();
+    void showText(const QString &text);
     void prepareDocument();
     void updateStatus();
     bool writeText(const QString &path, textfile::LineEndings form);

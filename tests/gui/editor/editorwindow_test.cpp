@@ -277,6 +277,39 @@ TEST_F(EditorTest, ATenMegabyteFileOpensInUnderASecond)
     QApplication::processEvents();
     const qint64 elapsed = timer.elapsed();
     std::cout << "10 MB HTML file opened and shown in " << elapsed << " ms\n";
-    EXPECT_LT(elapsed, 3000) << "generous for a loaded test machine; typically well under a second";
+    EXPECT_LT(elapsed, 1000);
     EXPECT_EQ(editor.textArea()->lines(), content.count('\n') + 1);
+}
+
+// A 50 MB session log, highlighted: measured by hand with LOFTWING_LARGE_LOG=1, too big for every run.
+TEST_F(EditorTest, AFiftyMegabyteLogOpensAndScrolls)
+{
+    if (qEnvironmentVariableIsEmpty("LOFTWING_LARGE_LOG"))
+        GTEST_SKIP() << "set LOFTWING_LARGE_LOG=1 to measure";
+    const QByteArray line = "12:34:56 789 Server  < 226 Transfer complete, siehe http://www.example.org/hilfe\r\n";
+    QByteArray content;
+    content.reserve(50 * 1024 * 1024 + line.size());
+    while (content.size() < 50 * 1024 * 1024)
+        content += line;
+    const QString path = file("sitzung.ftplog", content);
+    content.clear();
+    EditorWindow editor(m_store, m_messages);
+    editor.show();
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(editor.loadFile(path, path));
+    QApplication::processEvents();
+    const qint64 opened = timer.restart();
+    EXPECT_EQ(editor.documentType(), QStringLiteral("logbuffer"));
+    // Paging through the end of the log: each page is coloured when it is shown.
+    qint64 slowestPage = 0;
+    for (int page = 0; page < 50; ++page) {
+        QElapsedTimer pageTimer;
+        pageTimer.start();
+        editor.textArea()->SendScintilla(QsciScintillaBase::SCI_PAGEDOWN);
+        editor.textArea()->repaint();
+        slowestPage = qMax(slowestPage, pageTimer.elapsed());
+    }
+    std::cout << "50 MB log opened and shown in " << opened << " ms, slowest of 50 pages " << slowestPage << " ms\n";
+    EXPECT_LT(opened, 5000);
 }
