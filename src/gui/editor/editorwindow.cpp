@@ -480,6 +480,11 @@ void EditorWindow::applySettings(const EditorSettings &settings)
     t.setAutoIndent(settings.has(EditorSettings::AutoIndent));
     t.setBackspaceUnindents(settings.has(EditorSettings::BackspaceUnindents));
     t.setTabIndents(settings.has(EditorSettings::SmartTab));
+    // The caret may stand past the end of a line (blanks are filled in when typing there), and
+    // the text may scroll past its last line.
+    t.SendScintilla(QsciScintillaBase::SCI_SETVIRTUALSPACEOPTIONS,
+                    settings.has(EditorSettings::LimitToLineEnd) ? 1 /* block selections only */ : 3);
+    t.SendScintilla(QsciScintillaBase::SCI_SETENDATLASTLINE, settings.has(EditorSettings::BeyondFileEnd) ? 0 : 1);
     t.SendScintilla(QsciScintillaBase::SCI_SETCARETSTYLE,
                     settings.has(EditorSettings::BlockOverwriteCaret) ? 0x11 /* line, block when overwriting */ : 1);
     t.SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH,

@@ -5,6 +5,7 @@
 #include "core/base/settingsstore.h"
 #include "gui/editor/editoroptionsdialog.h"
 #include "gui/editor/editorwindow.h"
+#include "gui/editor/findreplacedialog.h"
 #include "support/recordingpresenter.h"
 #include "support/temporaryhome.h"
 
@@ -165,6 +166,33 @@ TEST_F(EditorTest, TheSchemeFollowsTheExtension)
     editor.setText(QStringLiteral(" Log Buffer"), QStringLiteral("12:00:00 000 Fehler  ! kaputt\n"), QStringLiteral(".FTPLOG"), false);
     EXPECT_EQ(editor.documentType(), QStringLiteral("logbuffer"));
     EXPECT_FALSE(editor.isModified());
+}
+
+TEST_F(EditorTest, ExportsKeepTheHighlightingAndReplaceAllChangesEveryPlace)
+{
+    EditorWindow editor(m_store, m_messages);
+    ASSERT_TRUE(editor.loadFile(QStringLiteral("seite.htm"), file("seite.htm", "<p>Preis: 5 & 5</p>\n<p>Preis</p>\n")));
+    const QString html = m_files.filePath(QStringLiteral("seite.html"));
+    const QString rtf = m_files.filePath(QStringLiteral("seite.rtf"));
+    ASSERT_TRUE(editor.exportHtml(html));
+    ASSERT_TRUE(editor.exportRtf(rtf));
+    const QByteArray page = contentOf(html);
+    EXPECT_TRUE(page.contains("&lt;p&gt;")) << page.constData();
+    EXPECT_TRUE(page.contains("&amp;") && !page.contains(" & ")) << page.constData();
+    EXPECT_TRUE(page.contains("color: #0000ff")) << "the tags in the blue of reserved words";
+    EXPECT_TRUE(contentOf(rtf).contains("\\blue255")) << contentOf(rtf).constData();
+
+    editor.action(QStringLiteral("replace"))->trigger();
+    auto *find = editor.findChild<FindReplaceDialog *>();
+    ASSERT_NE(find, nullptr);
+    ASSERT_TRUE(find->isVisible());
+    const QList<QLineEdit *> fields = find->findChildren<QLineEdit *>();
+    ASSERT_EQ(fields.size(), 2);
+    fields[0]->setText(QStringLiteral("Preis"));
+    fields[1]->setText(QStringLiteral("Kosten"));
+    emit find->replaceAllRequested();
+    EXPECT_EQ(editor.textArea()->text(), QStringLiteral("<p>Kosten: 5 & 5</p>\n<p>Kosten</p>\n"));
+    EXPECT_EQ(m_presenter.texts().last(), QStringLiteral("2 Stelle(n) ersetzt."));
 }
 
 TEST_F(EditorTest, OptionFieldsKeepTheirRangesAndCancelRestoresTheSavedSettings)
