@@ -48,21 +48,36 @@ const QString kPlacementKey = settingskeys::Base + QStringLiteral("\\Editor");
 class ProgressPrinter : public QsciPrinter
 {
 public:
-    explicit ProgressPrinter(QProgressDialog &progress) : QsciPrinter(QPrinter::HighResolution), m_progress(progress) {}
+    ProgressPrinter() : QsciPrinter(QPrinter::HighResolution) {}
+
+    bool print(QsciScintilla *text, QWidget *window)
+    {
+        QProgressDialog progress(QStringLiteral("Druck wird vorbereitet ..."), QStringLiteral("Abbrechen"), 0, 0, window);
+        progress.setWindowTitle(QStringLiteral("Datei drucken"));
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(0);
+        progress.show();
+        m_progress = &progress;
+        setWrapMode(QsciScintilla::WrapWord);
+        const bool printed = printRange(text);
+        m_progress = nullptr;
+        return printed && !m_cancelled;
+    }
 
     void formatPage(QPainter &, bool drawing, QRect &, int pageNumber) override
     {
-        if (!drawing)
+        if (!drawing || !m_progress)
             return;
-        m_progress.setLabelText(QStringLiteral("Seite %1 wird gedruckt ...").arg(pageNumber));
-        m_progress.setValue(pageNumber);
-        if (m_progress.wasCanceled())
+        m_progress->setLabelText(QStringLiteral("Seite %1 wird gedruckt ...").arg(pageNumber));
+        m_progress->setValue(pageNumber);
+        if (m_progress->wasCanceled() && !m_cancelled) {
             m_cancelled = true;
+            abort();
+        }
     }
-    bool cancelled() const { return m_cancelled; }
 
 private:
-    QProgressDialog &m_progress;
+    QProgressDialog *m_progress = nullptr;
     bool m_cancelled = false;
 };
 
@@ -699,34 +714,23 @@ bool EditorWindow::exportRtf(const QString &path)
 
 void EditorWindow::print()
 {
-    QsciPrinter printer(QPrinter::HighResolution);
+    ProgressPrinter printer;
     printer.setDocName(m_title.trimmed());
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("Datei drucken"));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (!printTo(printer))
-        m_messages.showBox(QStringLiteral("Die Datei konnte nicht gedruckt werden."), MessageKind::Error, MessageButton::Ok);
+    if (!printer.print(m_text, this))
+        m_messages.showBox(QStringLiteral("Die Datei wurde nicht vollständig gedruckt."), MessageKind::Error, MessageButton::Ok);
 }
 
-bool EditorWindow::printTo(QPrinter &target)
+bool EditorWindow::printTo(const QString &pdfPath)
 {
-    QProgressDialog progress(QStringLiteral("Druck wird vorbereitet ..."), QStringLiteral("Abbrechen"), 0, 0, this);
-    progress.setWindowTitle(QStringLiteral("Datei drucken"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
-    progress.show();
-    ProgressPrinter printer(progress);
-    printer.setOutputFormat(target.outputFormat());
-    printer.setOutputFileName(target.outputFileName());
-    printer.setPrinterName(target.printerName());
-    printer.setPageLayout(target.pageLayout());
-    printer.setCopyCount(target.copyCount());
-    printer.setDocName(target.docName());
-    printer.setWrapMode(QsciScintilla::WrapWord);
-    const bool printed = printer.printRange(m_text);
-    progress.close();
-    return printed && !printer.cancelled();
+    ProgressPrinter printer;
+    printer.setDocName(m_title.trimmed());
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdfPath);
+    return printer.print(m_text, this);
 }
 
 void EditorWindow::showFind(bool replace)

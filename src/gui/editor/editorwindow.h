@@ -14,7 +14,6 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QPrinter;
 class QsciLexer;
 class QsciScintilla;
 
@@ -58,8 +57,9 @@ public:
     bool sendWithMode(TransferMode mode);
     bool exportHtml(const QString &path);
     bool exportRtf(const QString &path);
-    // Prints with the progress window; false when printing failed or was cancelled.
-    bool printTo(QPrinter &printer);
+    // Prints into a PDF file with the progress window ("Datei drucken" asks for the printer,
+    // where printing to a file is offered too); false when printing failed or was cancelled.
+    bool printTo(const QString &pdfPath);
     void openOptions();
     void chooseDocumentType(int index);
 

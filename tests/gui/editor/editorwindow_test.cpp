@@ -6,10 +6,10 @@
 #include "gui/editor/editoroptionsdialog.h"
 #include "gui/editor/editorwindow.h"
 #include "gui/editor/findreplacedialog.h"
+#include "gui/widgets/defaultfiles.h"
 #include "support/recordingpresenter.h"
 #include "support/temporaryhome.h"
 
-#include <Qsci/qsciprinter.h>
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
@@ -57,11 +57,8 @@ protected:
 
     void SetUp() override
     {
-        // The shipped schemes in the program folder, as the first start puts them there.
-        const QDir shipped(QString::fromLocal8Bit(qgetenv("LOFTWING_TEST_SOURCE_DIR")) + QStringLiteral("/data/syntax"));
-        QDir().mkpath(m_home.file(QStringLiteral("syntax")));
-        for (const QString &name : shipped.entryList(QDir::Files))
-            QFile::copy(shipped.filePath(name), m_home.file(QStringLiteral("syntax/") + name));
+        // The shipped schemes come into the program folder as on the program's first start.
+        installDefaultFiles(ProgramFolders::programFolder());
     }
 
     QString file(const char *name, const QByteArray &content)
@@ -248,11 +245,8 @@ TEST_F(EditorTest, APrintToPdfHoldsTheText)
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     EditorWindow editor(m_store, m_messages);
     editor.setText(QStringLiteral("liste"), QStringLiteral("Erste Zeile\nZweite Zeile mit Wanderfalke\n"), QString(), true);
-    QsciPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
     const QString pdf = m_files.filePath(QStringLiteral("druck.pdf"));
-    printer.setOutputFileName(pdf);
-    ASSERT_TRUE(editor.printTo(printer));
+    ASSERT_TRUE(editor.printTo(pdf));
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(30000));

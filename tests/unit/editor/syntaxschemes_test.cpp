@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -26,7 +27,8 @@ TEST(SyntaxSchemes, TheSchemeFollowsTheExtension)
 
 TEST(SyntaxSchemes, EveryShippedExtensionRuleFindsItsSchemeFile)
 {
-    const QString folder = QString::fromLocal8Bit(qgetenv("LOFTWING_TEST_SOURCE_DIR")) + QStringLiteral("/data/syntax");
+    // The source tree's data folder, found from this file's place in it.
+    const QString folder = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../../data/syntax");
     QStringList names;
     for (const syntaxschemes::Scheme &scheme : syntaxschemes::list(folder)) {
         names.append(scheme.name);
