@@ -11,7 +11,8 @@
 //   Name=PHP in HTML          the name the document-type list shows and the extension rule picks
 //   Highlighter=html          which highlighter colours the text (html, php, javascript, css,
 //                             perl, pascal, basic, log)
-//   Keywords=if else ...      optional: the reserved words, separated by blanks (several lines add up)
+//   Keywords=If Else ...      the reserved words of the "basic" and "log" highlighters, separated by
+//                             blanks (several lines add up); the others know their language's words
 namespace loftwing::syntaxschemes {
 
 struct Scheme

@@ -10,6 +10,7 @@
 #include "support/recordingpresenter.h"
 #include "support/temporaryhome.h"
 
+#include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
@@ -163,6 +164,27 @@ TEST_F(EditorTest, TheSchemeFollowsTheExtension)
     editor.setText(QStringLiteral(" Log Buffer"), QStringLiteral("12:00:00 000 Fehler  ! kaputt\n"), QStringLiteral(".FTPLOG"), false);
     EXPECT_EQ(editor.documentType(), QStringLiteral("logbuffer"));
     EXPECT_FALSE(editor.isModified());
+}
+
+TEST_F(EditorTest, TheOwnHighlighterColoursReservedWordsStringsAndComments)
+{
+    EditorWindow editor(m_store, m_messages);
+    ASSERT_TRUE(editor.loadFile(QStringLiteral("a.vbs"), file("a.vbs", "dim x ' Kommentar\nx = \"if\"\n")));
+    QsciScintilla &text = *editor.textArea();
+    text.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0, -1);
+    const auto styleAt = [&text](int position) { return int(text.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, position)); };
+    EXPECT_EQ(styleAt(0), 1) << "dim: a reserved word in any letter case";
+    EXPECT_EQ(styleAt(4), 0) << "x";
+    EXPECT_EQ(styleAt(8), 2) << "the comment";
+    EXPECT_EQ(styleAt(24), 3) << "if inside a string";
+
+    editor.setText(QStringLiteral(" Log Buffer"), QStringLiteral("12:00:00 000 Fehler  ! siehe http://example.org/a\n"),
+                   QStringLiteral(".FTPLOG"), false);
+    text.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0, -1);
+    EXPECT_EQ(styleAt(3), 5) << "the time stamp";
+    EXPECT_EQ(styleAt(13), 1) << "the label, a reserved word of the log";
+    EXPECT_EQ(text.lexer()->color(1), QColor(Qt::red));
+    EXPECT_EQ(styleAt(30), 6) << "the web address";
 }
 
 TEST_F(EditorTest, ExportsKeepTheHighlightingAndReplaceAllChangesEveryPlace)
