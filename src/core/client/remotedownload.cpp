@@ -71,6 +71,7 @@ DownloadReport RemoteDownload::downloadFile(const QString &serverPath, qint64 si
     if (fetch(serverPath, size, localPath, inside)) {
         ++report.filesDone;
         report.bytes += QFileInfo(localPath).size();
+        report.localFiles.append(localPath);
     } else {
         ++report.filesFailed;
         report.stopped = !mayGoOn();
@@ -93,6 +94,7 @@ DownloadReport RemoteDownload::downloadFileTo(const QString &serverPath, qint64 
     if (fetch(serverPath, size, target, inside)) {
         ++report.filesDone;
         report.bytes += QFileInfo(target).size();
+        report.localFiles.append(target);
     } else {
         ++report.filesFailed;
         report.stopped = !mayGoOn();
@@ -132,6 +134,8 @@ DownloadReport RemoteDownload::downloadTree(const QString &serverFolder, const Q
     RemoteTreeWalk walk(m_source, m_abortFlag, m_log);
     const RemoteTree tree = walk.walk(root, QString(), WalkMode::Collect);
     report.stopped = !tree.complete;
+    if (m_treeSizeHook)
+        m_treeSizeHook(tree.totalSize);
 
     // The folders first, so that empty ones come back too.
     for (const QString &folder : tree.folders) {
@@ -158,6 +162,7 @@ DownloadReport RemoteDownload::downloadTree(const QString &serverFolder, const Q
         if (fetch(file.path, file.size, *localPath, inside)) {
             ++report.filesDone;
             report.bytes += QFileInfo(*localPath).size();
+            report.localFiles.append(*localPath);
         } else {
             ++report.filesFailed;
         }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 namespace loftwing {
 
@@ -19,6 +22,7 @@ struct DownloadReport
     int filesFailed = 0;  // transfer failed, ended short, or the local side was unusable
     int namesRefused = 0; // server names that cannot be local names
     qint64 bytes = 0;     // the sizes of the files done
+    QStringList localFiles; // the local paths of the files done, in the order fetched
     bool stopped = false; // the abort flag or a lost connection ended it early
 
     bool ok() const { return filesFailed == 0 && namesRefused == 0 && !stopped; }
@@ -41,6 +45,10 @@ class RemoteDownload
 {
 public:
     RemoteDownload(ftp::FtpClient &client, RemoteFolderSource &source, const AbortFlag &abortFlag, LogSink &log);
+
+    // Called with the total size of the files of a folder tree once the tree was walked, before
+    // its files are fetched: a progress display learns how many bytes are coming.
+    void setTreeSizeHook(std::function<void(qint64)> hook) { m_treeSizeHook = std::move(hook); }
 
     // One server file into targetFolder under its own name; size is what its listing said (-1:
     // unknown).
@@ -68,6 +76,7 @@ private:
     RemoteFolderSource &m_source;
     const AbortFlag &m_abortFlag;
     LogSink &m_log;
+    std::function<void(qint64)> m_treeSizeHook;
 };
 
 } // namespace loftwing

@@ -71,26 +71,29 @@ RemoteTree RemoteTreeWalk::walk(const QString &start, const QString &filter, Wal
                     uniques.insert(entry.unique);
                 continue;
             }
-            if (!isSingleComponent(entry.name)) {
+            // A link as LIST shows it: "name -> target"; the server acts on the name.
+            const QString name = entry.isLink ? entry.name.section(QStringLiteral(" -> "), 0, 0) : entry.name;
+            if (!isSingleComponent(name)) {
                 m_log.writeToLog(QStringLiteral("! Name vom Server übergangen: ") + prefix
                                  + ftp::escapeControlCharacters(entry.name));
                 continue;
             }
             if (entry.isFolder) {
-                if (entry.isLink)
+                if (entry.isLink) {
+                    // A deletion removes the link itself (DELE never reaches its target);
+                    // otherwise a link is not followed.
+                    if (mode == WalkMode::Delete)
+                        tree.files.append({prefix + name, entry.dateText, entry.attributes, -1});
                     continue;
+                }
                 if (!entry.unique.isEmpty() && !uniques.insert(entry.unique).second) {
                     m_log.writeToLog(QStringLiteral("+ Ordner schon gesehen, übergangen: ") + prefix
                                      + ftp::escapeControlCharacters(entry.name));
                     continue;
                 }
-                queue.insert(prefix + entry.name);
+                queue.insert(prefix + name);
                 continue;
             }
-            // A link to a file as LIST shows it: "name -> target"; the server follows the name.
-            const QString name = entry.isLink ? entry.name.section(QStringLiteral(" -> "), 0, 0) : entry.name;
-            if (!isSingleComponent(name))
-                continue;
             if (!filter.isEmpty() && !name.contains(filter, Qt::CaseSensitive))
                 continue;
             tree.files.append({prefix + name, entry.dateText, entry.attributes, entry.size});

@@ -51,7 +51,8 @@ struct RemoteTree
 // differ only in letter case ("A" and "a") are two folders and both are walked. Entries whose
 // names cannot be one path component ("", ".", "..", or holding "/" or NUL) are passed over with
 // a log line, so that a listing cannot lead the walk outside the tree or round in a circle.
-// Links that LIST shows as folders are never entered, and with MLSD a folder whose unique fact was
+// Links that LIST shows as folders are never entered (a deletion takes them as files, so that
+// the link goes and its target stays), and with MLSD a folder whose unique fact was
 // seen before (a link back up the tree) is not entered again; a link to a file that LIST shows as
 // "name -> target" is taken as the file "name".
 //

@@ -11,6 +11,7 @@
 #include "core/filelist/listpresentation.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
@@ -137,6 +138,41 @@ qsizetype ListActions::removeSelected()
     const qsizetype removed = list.removeRows(flags);
     m_check.refreshStates();
     return removed;
+}
+
+QStringList ListActions::localPathsOfSelected(const QString &rootFolder) const
+{
+    const QString root = rootFolder.endsWith(u'/') ? rootFolder : rootFolder + u'/';
+    QStringList paths;
+    for (const qsizetype row : m_presentation.selection().selectedRows()) {
+        if (row >= 0 && row < m_list.size())
+            paths.append(root + pathtext::unixFullName(m_list.at(row).entryName));
+    }
+    return paths;
+}
+
+qsizetype ListActions::markSelectedForServerDeletion(const QString &rootFolder)
+{
+    const QString root = rootFolder.endsWith(u'/') ? rootFolder : rootFolder + u'/';
+    ListSelection &selection = m_presentation.selection();
+    const std::vector<qsizetype> rows = selection.selectedRows();
+    selection.clear();
+    qsizetype marked = 0;
+    {
+        FileList::BulkEdit edit(m_list);
+        for (const qsizetype row : rows) {
+            if (row < 0 || row >= edit.size())
+                continue;
+            FileEntry entry = edit.at(row);
+            if (QFileInfo::exists(root + pathtext::unixFullName(entry.entryName)))
+                continue;
+            entry.state = EntryState::StateServerDelete;
+            edit.set(row, std::move(entry));
+            ++marked;
+        }
+    }
+    m_check.refreshStates();
+    return marked;
 }
 
 qsizetype ListActions::removeLostFiles()

@@ -57,6 +57,15 @@ public:
     // Selects every entry.
     void selectAll();
 
+    // The local files of the selected entries, as paths below rootFolder, in list order.
+    QStringList localPathsOfSelected(const QString &rootFolder) const;
+    // "Dateien löschen" / "lokal und vom Server", after the local files were removed: the selected
+    // entries are deselected and stay in the list; those whose local file is gone get the state
+    // "will be deleted on the server", so that the next upload run deletes their server copies (an
+    // entry whose file is still there keeps its state: its server copy is not deleted). Refreshes
+    // the states and returns how many were marked.
+    qsizetype markSelectedForServerDeletion(const QString &rootFolder);
+
     // Selection by age, in two steps around the question for the number of days: the first
     // clears the selection and sorts the newest entries to the top (false, and nothing happens,
     // with fewer than two entries); the second selects the entries changed on or after today

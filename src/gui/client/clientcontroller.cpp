@@ -17,6 +17,7 @@
 #include "gui/client/filepanemodel.h"
 #include "gui/client/serverfoldermodel.h"
 #include "gui/client/serversearchdialog.h"
+#include "gui/client/shownfoldersource.h"
 #include "gui/mainwindow/mainactions.h"
 #include "gui/transfer/sessioncontroller.h"
 
@@ -34,25 +35,6 @@
 namespace loftwing {
 
 namespace {
-
-// Lists folders for a walk and shows each one in the status line, so that a long walk shows
-// where it is.
-class ShownFolderSource : public RemoteFolderSource
-{
-public:
-    ShownFolderSource(RemoteFolderSource &source, StatusDisplay &status) : m_source(source), m_status(status) {}
-
-    std::optional<ftp::ListingReadResult> listFolder(const QString &folder) override
-    {
-        m_status.showStatus(QStringLiteral("Ordner : ") + folder);
-        return m_source.listFolder(folder);
-    }
-    bool usable() const override { return m_source.usable(); }
-
-private:
-    RemoteFolderSource &m_source;
-    StatusDisplay &m_status;
-};
 
 QString withSlash(const QString &folder)
 {
@@ -171,6 +153,7 @@ void ClientController::showPaneMenu(QWidget *pane, const QStringList &names, con
         m_actions.setEnabledWhen(name, enabled);
         menu.addAction(action);
     }
+    emit paneMenuShowing(pane, &menu);
     menu.exec(pane->mapToGlobal(at));
     for (const QString &name : names) {
         if (!name.isEmpty())
@@ -485,19 +468,28 @@ void ClientController::downloadRows(const QString &target, bool folderRows, bool
         selectedFiles = m_panel.serverFiles()->selectionModel()->selectedRows();
     std::sort(selectedFiles.begin(), selectedFiles.end(),
               [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
-    struct File
-    {
-        QString path;
-        qint64 size;
-    };
-    QList<File> files;
+    QList<ServerFile> files;
     for (const QModelIndex &index : std::as_const(selectedFiles)) {
         const FilePaneRow &row = m_panel.serverFileModel().row(index.row());
         files.append({serverPathOf(row.name), row.sizeText.isEmpty() ? -1 : textforms::sizeOfText(row.sizeText)});
     }
     if (folders.isEmpty() && files.isEmpty() && !currentFolder)
         return;
+    fetch(target, folders, files, currentFolder, resume);
+}
 
+bool ClientController::downloadServerFiles(const QList<ServerFile> &files, const QString &targetFolder)
+{
+    if (targetFolder.isEmpty() || files.isEmpty() || !m_workspace.transferList().empty()
+        || !m_session.session().canContinue())
+        return false;
+    return fetch(targetFolder, {}, files, false, false);
+}
+
+bool ClientController::fetch(const QString &target, const QStringList &folders, const QList<ServerFile> &files,
+                             bool currentFolder, bool resume)
+{
+    FtpSession &session = m_session.session();
     m_actions.action(QStringLiteral("clientDownload"))->setEnabled(false);
     m_workspace.abortFlag().clear();
     RemoteFolderReader::Options options;
@@ -505,32 +497,32 @@ void ClientController::downloadRows(const QString &target, bool folderRows, bool
     RemoteFolderReader reader(session.client(), options);
     ShownFolderSource source(reader, m_workspace);
     RemoteDownload download(session.client(), source, m_workspace.abortFlag(), m_workspace);
-    // The progress bar follows the bytes of the selected files (their sizes are known from the list).
+    // The progress bar follows the bytes of the selected files (their sizes are known from the list)
+    // and of each folder tree once it was walked.
     TransferProgress &progress = m_session.progress();
     progress.totalBytes = 0;
     progress.currentBytes = 0;
-    for (const File &file : std::as_const(files))
+    for (const ServerFile &file : std::as_const(files))
         progress.totalBytes += qMax<qint64>(file.size, 0);
     progress.startEstimate();
+    download.setTreeSizeHook([&progress](qint64 size) { progress.totalBytes += size; });
     DownloadReport total;
     const auto add = [&total](const DownloadReport &report) {
         total.filesDone += report.filesDone;
         total.filesFailed += report.filesFailed;
         total.namesRefused += report.namesRefused;
         total.bytes += report.bytes;
+        total.localFiles += report.localFiles;
         total.stopped = total.stopped || report.stopped;
     };
-    session.runRequest([&] {
-        for (const File &file : std::as_const(files)) {
+    const bool done = session.runRequest([&] {
+        for (const ServerFile &file : std::as_const(files)) {
             if (m_workspace.abortFlag().isSet())
                 break;
             m_workspace.showStatus(QStringLiteral("Download : ") + file.path);
             if (resume)
                 continueFromLocalCopy(withSlash(target) + downloadpaths::lastPart(file.path), file.size);
-            const DownloadReport report = download.downloadFile(file.path, file.size, target);
-            if (report.filesDone > 0)
-                m_session.runner().noteDownloaded(withSlash(target) + downloadpaths::lastPart(file.path));
-            add(report);
+            add(download.downloadFile(file.path, file.size, target));
         }
         for (const QString &folder : std::as_const(folders)) {
             if (m_workspace.abortFlag().isSet())
@@ -542,12 +534,16 @@ void ClientController::downloadRows(const QString &target, bool folderRows, bool
         reader.finish();
         return total.ok();
     });
+    // Files that belong to the site have their list entries updated, in folders too.
+    for (const QString &localFile : std::as_const(total.localFiles))
+        m_session.runner().noteDownloaded(localFile);
     progress.clearProgress();
     m_workspace.showStatus(QString());
     m_workspace.sounds().playSuccessSound();
     m_workspace.abortFlag().clear();
     m_actions.setEnabledWhen(QStringLiteral("clientDownload"), true);
     m_panel.fillLocalFiles();
+    return done;
 }
 
 void ClientController::continueFromLocalCopy(const QString &localPath, qint64 serverSize)

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QMenu;
 class QPoint;
 class QWidget;
 
@@ -73,6 +74,24 @@ public:
     void downloadFoldersInto(const QString &targetFolder);
     void downloadFilesInto(const QString &targetFolder);
 
+    // A server file by its full path and its size from the listing (-1 when unknown).
+    struct ServerFile
+    {
+        QString path;
+        qint64 size = -1;
+    };
+    // Fetches files into targetFolder, each through a partial file; true when all arrived.
+    bool downloadServerFiles(const QList<ServerFile> &files, const QString &targetFolder);
+    // Sends local files into a server folder (append: continue shorter server copies), then
+    // reloads the server side.
+    void uploadFiles(const QStringList &localPaths, const QString &serverFolder, bool append);
+
+    // A server path of a row of the current folder: current + "/" + name; "." is the current
+    // folder itself and ".." the one above it.
+    QString serverPathOf(const QString &name) const;
+    // The names of the selected server folder rows, in list order.
+    QStringList selectedFolderNames() const;
+
     // The search answer's filter: "*.", ".*" and "*" removed ("*.htm" gives "htm").
     static QString searchFilterOf(const QString &answer);
 
@@ -86,15 +105,14 @@ signals:
     void fileListModeRequested();
     // The client mode is shown (its panel in front).
     void clientModeRequested();
+    // The context menu of pane is about to open: further entries may be added to it.
+    void paneMenuShowing(QWidget *pane, QMenu *menu);
 
 private:
     void connectActions();
     void connectPanes();
     void clearServerSide();
     void readServerFolder();
-    // A server folder path below the current one: current + "/" + name.
-    QString serverPathOf(const QString &name) const;
-    QStringList selectedFolderNames() const;
     RemoteTree walk(const QString &start, const QString &filter, WalkMode mode);
     void sortFileList(bool server, int column, bool withOther);
     void showPaneMenu(QWidget *pane, const QStringList &names, const QPoint &at);
@@ -108,7 +126,8 @@ private:
     // What a drop from source onto target at position does; false when target refuses it.
     bool dropOn(QWidget *target, QWidget *source, const QPoint &position, bool perform);
     void downloadRows(const QString &target, bool folderRows, bool fileRows, bool resume);
-    void uploadFiles(const QStringList &localPaths, const QString &serverFolder, bool append);
+    bool fetch(const QString &target, const QStringList &folders, const QList<ServerFile> &files, bool currentFolder,
+               bool resume);
     void continueFromLocalCopy(const QString &localPath, qint64 serverSize);
 
     Workspace &m_workspace;

@@ -53,6 +53,8 @@ QVariant FilePaneModel::data(const QModelIndex &index, int role) const
             return {};
         }
     }
+    if (role == Qt::EditRole && index.column() == 0)
+        return row.name;
     if (role == Qt::DecorationRole && index.column() == 0)
         return iconOf(row.name);
     if (role == Qt::TextAlignmentRole && index.column() == 2)
@@ -80,7 +82,29 @@ QVariant FilePaneModel::headerData(int section, Qt::Orientation orientation, int
 
 Qt::ItemFlags FilePaneModel::flags(const QModelIndex &index) const
 {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled : Qt::NoItemFlags;
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+    if (m_namesEditable && index.column() == int(FilePaneColumn::Name))
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool FilePaneModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || index.column() != int(FilePaneColumn::Name)
+        || index.row() >= m_rows.size())
+        return false;
+    emit nameEdited(index.row(), m_rows.at(index.row()).name, value.toString());
+    return false;
+}
+
+void FilePaneModel::renameRow(int index, const QString &oldName, const QString &name)
+{
+    if (index < 0 || index >= m_rows.size() || m_rows.at(index).name != oldName)
+        return;
+    m_rows[index].name = name;
+    emit dataChanged(this->index(index, 0), this->index(index, 0));
 }
 
 void FilePaneModel::sort(int column, Qt::SortOrder order)

@@ -48,6 +48,13 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // An edited name is not taken into the row: nameEdited asks for the rename, and the row shows
+    // the new name once renameRow was called for it.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    // The names can be edited in place ("Umbenennen").
+    void setNamesEditable(bool editable) { m_namesEditable = editable; }
+    // Shows name in row index if that row still holds oldName (a refill may have come between).
+    void renameRow(int index, const QString &oldName, const QString &name);
     // The order the next setRows sorts in; the rows shown stay as they are.
     void setSortOrderForNextFill(Qt::SortOrder order) { m_sortOrder = order; }
     // Sorts by column in that order and keeps them for later refills.
@@ -56,6 +63,10 @@ public:
     // Negative, zero or positive as left sorts before, with or after right in that column,
     // ascending.
     static int compare(const FilePaneRow &left, const FilePaneRow &right, int column);
+
+signals:
+    // The user ended editing the name of row with newName (which may equal the old one).
+    void nameEdited(int row, const QString &oldName, const QString &newName);
 
 private:
     void sortRows();
@@ -66,6 +77,7 @@ private:
     int m_sortColumn = int(FilePaneColumn::Date);
     Qt::SortOrder m_sortOrder = Qt::DescendingOrder;
     mutable QHash<QString, QIcon> m_iconsByType;
+    bool m_namesEditable = false;
 };
 
 } // namespace loftwing

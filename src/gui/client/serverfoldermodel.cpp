@@ -118,6 +118,8 @@ QVariant ServerFolderModel::data(const QModelIndex &index, int role) const
             return {};
         }
     }
+    if (role == Qt::EditRole && index.column() == 0)
+        return row.name;
     if (role == Qt::DecorationRole && index.column() == 0)
         return m_folderIcon;
     return {};
@@ -133,7 +135,28 @@ QVariant ServerFolderModel::headerData(int section, Qt::Orientation orientation,
 
 Qt::ItemFlags ServerFolderModel::flags(const QModelIndex &index) const
 {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled : Qt::NoItemFlags;
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+    if (m_namesEditable && index.column() == 0)
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool ServerFolderModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || index.column() != 0 || index.row() >= m_rows.size())
+        return false;
+    emit nameEdited(index.row(), m_rows.at(index.row()).name, value.toString());
+    return false;
+}
+
+void ServerFolderModel::renameRow(int index, const QString &oldName, const QString &name)
+{
+    if (index < 0 || index >= m_rows.size() || m_rows.at(index).name != oldName)
+        return;
+    m_rows[index].name = name;
+    emit dataChanged(this->index(index, 0), this->index(index, 0));
 }
 
 } // namespace loftwing

@@ -45,6 +45,15 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // An edited name is not taken into the row: nameEdited asks for the rename, and the row shows
+    // the new name once renameRow was called for it.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    void setNamesEditable(bool editable) { m_namesEditable = editable; }
+    // Shows name in row index if that row still holds oldName (a refill may have come between).
+    void renameRow(int index, const QString &oldName, const QString &name);
+
+signals:
+    void nameEdited(int row, const QString &oldName, const QString &newName);
 
 private:
     void sortRows();
@@ -52,6 +61,7 @@ private:
     QList<Row> m_rows;
     SortKey m_sortKey = SortKey::Name;
     QIcon m_folderIcon;
+    bool m_namesEditable = false;
 };
 
 } // namespace loftwing

@@ -1,5 +1,6 @@
 #include "gui/filelist/filelistmenus.h"
 
+#include "core/base/fileops.h"
 #include "core/base/messages.h"
 #include "core/filelist/listactions.h"
 #include "core/workspace/workspace.h"
@@ -11,6 +12,7 @@
 #include "gui/mainwindow/mainactions.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QInputDialog>
@@ -112,6 +114,8 @@ void FileListMenus::registerHandlers()
     disabledWhileRunning("removeLostFiles", [&list] { list.removeLostFiles(); });
     disabledWhileRunning("removeFolderEntries", [&list] { list.removeFolderOfSelected(); });
     disabledWhileRunning("checkFileNames", [&list] { list.selectDoubtfulNames(); });
+    disabledWhileRunning("deleteListedLocally", [this] { deleteLocalFilesOfSelected(false); });
+    disabledWhileRunning("deleteListedEverywhere", [this] { deleteLocalFilesOfSelected(true); });
     m_actions.setHandler(QStringLiteral("selectAll"), [this] {
         m_listActions->selectAll();
         // The menu the command came from has closed by now; it opens again where it was.
@@ -217,6 +221,8 @@ void FileListMenus::buildContextMenu()
     m_fileDeleteMenu = new QMenu(QStringLiteral("Dateien löschen"), m_contextMenu);
     m_fileDeleteMenu->setObjectName(QStringLiteral("iDateienLoeschen"));
     m_contextMenu->addMenu(m_fileDeleteMenu)->setVisible(false);
+    addFileDeleteCommand(m_actions.action(QStringLiteral("deleteListedLocally")));
+    addFileDeleteCommand(m_actions.action(QStringLiteral("deleteListedEverywhere")));
 
     m_removeMenu = new QMenu(QStringLiteral("Aus der Dateiliste entfernen"), m_contextMenu);
     m_removeMenu->setObjectName(QStringLiteral("iAusListeEntfernen"));
@@ -293,6 +299,31 @@ void FileListMenus::addFileDeleteCommand(QAction *action)
 {
     m_fileDeleteMenu->addAction(action);
     m_fileDeleteMenu->menuAction()->setVisible(true);
+}
+
+void FileListMenus::deleteLocalFilesOfSelected(bool alsoOnServer)
+{
+    if (m_selection->isEmpty())
+        return;
+    const QString question = alsoOnServer ? QStringLiteral("Sollen die lokalen und Server Dateien wirklich gelöscht werden ?")
+                                          : QStringLiteral("Sollen die lokalen Dateien wirklich gelöscht werden ?");
+    if (!m_messages.confirmDeletion(question))
+        return;
+    const QString root = m_workspace.project().rootFolder;
+    const QStringList paths = m_listActions->localPathsOfSelected(root);
+    // Into the trash, so that a slip can be undone from the desktop's trash.
+    QStringList failed;
+    for (const QString &path : paths) {
+        if (QFileInfo::exists(path) && !fileops::moveToTrash({path}))
+            failed.append(path);
+    }
+    if (alsoOnServer)
+        m_listActions->markSelectedForServerDeletion(root);
+    else
+        m_listActions->removeSelected();
+    if (!failed.isEmpty())
+        m_messages.showWarning(QStringLiteral("Diese Dateien konnten nicht in den Papierkorb verschoben werden:\n")
+                               + failed.join(u'\n'));
 }
 
 void FileListMenus::addJobsCommand(QAction *action, SelectionNeed need)

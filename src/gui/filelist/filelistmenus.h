@@ -49,6 +49,10 @@ public:
     void addContextCommand(QAction *action, SelectionNeed need);
     // in the context menu's "Dateien löschen" (deleting the local files), shown once filled,
     void addFileDeleteCommand(QAction *action);
+    // "Dateien löschen" > "lokal" (the entries leave the list) and "lokal und vom Server" (the
+    // entries stay, their server copies are deleted by the next upload run): after the question,
+    // the local files of the selected entries go to the trash.
+    void deleteLocalFilesOfSelected(bool alsoOnServer);
     // at the top of "Aktionen" (send, download, delete, attributes).
     void addJobsCommand(QAction *action, SelectionNeed need);
 

@@ -15,6 +15,7 @@
 #include "core/workspace/workspace.h"
 #include "gui/backup/backupcontroller.h"
 #include "gui/client/clientcontroller.h"
+#include "gui/client/clientoperationscontroller.h"
 #include "gui/client/clientpanel.h"
 #include "gui/editor/viewercontroller.h"
 #include "gui/filelist/exclusioneditorcontroller.h"
@@ -145,6 +146,8 @@ void MainWindow::buildWindow()
     m_projects = new ProjectController(m_workspace, *m_messages, *m_actions, *m_projectList, *m_fileListHeader, *m_fileListView,
                                        this);
     m_client = new ClientController(m_workspace, *m_messages, *m_prompt, *m_actions, *m_session, *m_clientPanel, this);
+    m_clientOperations = new ClientOperationsController(m_workspace, *m_messages, *m_prompt, *m_actions, *m_session,
+                                                        *m_clientPanel, *m_client, this);
     connect(m_client, &ClientController::clientModeRequested, this, &MainWindow::showClientMode);
     connect(m_client, &ClientController::fileListModeRequested, this, &MainWindow::showFileListMode);
     connect(m_projects, &ProjectController::projectChanging, this, [this] {

@@ -18,6 +18,7 @@ namespace loftwing {
 class BackupController;
 class LogFilesController;
 class ClientController;
+class ClientOperationsController;
 class ClientPanel;
 class DialogMessagePresenter;
 class DialogTextPrompt;
@@ -80,6 +81,7 @@ public:
     UploadController &uploads() { return *m_uploads; }
     ClientController &client() { return *m_client; }
     ViewerController &viewers() { return *m_viewers; }
+    ClientOperationsController &clientOperations() { return *m_clientOperations; }
     ClientPanel *clientPanel() const { return m_clientPanel; }
     BackupController &backups() { return *m_backups; }
 
@@ -167,6 +169,7 @@ private:
     ClientPanel *m_clientPanel = nullptr;
     ClientController *m_client = nullptr;
     ViewerController *m_viewers = nullptr;
+    ClientOperationsController *m_clientOperations = nullptr;
     LogPanel *m_logPanel = nullptr;
     QSystemTrayIcon *m_trayIcon = nullptr;
     QTimer *m_idleTimer = nullptr;

@@ -11,6 +11,10 @@
 #include "support/temporaryhome.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -207,6 +211,62 @@ TEST_F(FileListMenusTest, TooltipsShowTheLocalPathOnlyWhileSwitchedOn)
     EXPECT_TRUE(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text(), QStringLiteral("/srv/seite/b.htm\nvom: 01.02.2020-10:00:00"));
     QToolTip::hideText();
+}
+
+} // namespace
+
+namespace {
+
+// "Dateien löschen": the local files of the selected entries go to the trash; "lokal" removes
+// their entries, "lokal und vom Server" keeps them for the deletion on the server.
+TEST_F(FileListMenusTest, DeletingLocalFilesOfEntriesUsesTheTrash)
+{
+    struct Case
+    {
+        const char *action;
+        QStringList entriesLeft;
+        bool markedForServer;
+    };
+    const Case cases[] = {
+        {"deleteListedLocally", {"..\\a.htm"}, false},
+        {"deleteListedEverywhere", {"..\\b.htm", "..\\a.htm", "..\\bilder\\c.gif"}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.action);
+        QTemporaryDir site;
+        QTemporaryDir data;
+        qputenv("XDG_DATA_HOME", data.path().toUtf8());
+        for (const char *name : {"b.htm", "a.htm", "bilder/c.gif"}) {
+            QDir().mkpath(QFileInfo(site.filePath(QLatin1String(name))).path());
+            QFile file(site.filePath(QLatin1String(name)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        m_workspace.project().rootFolder = site.path() + u'/';
+        m_workspace.fileList().reset(
+            {entry("..\\b.htm", "1.000"), entry("..\\a.htm", "999"), entry("..\\bilder\\c.gif", "20")});
+        QApplication::processEvents();
+        clickRow(0);
+        clickRow(2, Qt::ControlModifier);
+        m_presenter.answerNext(MessageResult::Yes);
+        ASSERT_TRUE(m_window->actions().execute(QLatin1String(c.action)));
+        qunsetenv("XDG_DATA_HOME");
+
+        EXPECT_FALSE(QFileInfo::exists(site.filePath("b.htm")));
+        EXPECT_FALSE(QFileInfo::exists(site.filePath("bilder/c.gif")));
+        EXPECT_TRUE(QFileInfo::exists(site.filePath("a.htm"))) << "not selected";
+        EXPECT_TRUE(QFileInfo::exists(data.filePath("Trash/files/c.gif")));
+        QStringList left;
+        for (qsizetype row = 0; row < m_workspace.fileList().size(); ++row)
+            left.append(m_workspace.fileList().at(row).entryName);
+        left.sort();
+        QStringList expected = c.entriesLeft;
+        expected.sort();
+        EXPECT_EQ(left, expected);
+        const FileList &list = m_workspace.fileList();
+        EXPECT_EQ(list.at(list.find(QStringLiteral("..\\a.htm"))).state == EntryState::StateServerDelete, false);
+        if (c.markedForServer)
+            EXPECT_EQ(list.at(list.find(QStringLiteral("..\\b.htm"))).state, EntryState::StateServerDelete);
+    }
 }
 
 } // namespace

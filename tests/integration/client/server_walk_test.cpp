@@ -3,11 +3,15 @@
 // folder is a symbolic link.
 #include "core/base/abortflag.h"
 #include "core/base/logsink.h"
+#include "core/base/messages.h"
+#include "core/base/statusdisplay.h"
+#include "core/client/remotedeletion.h"
 #include "core/client/remotedownload.h"
 #include "core/client/remotefolderreader.h"
 #include "core/client/remotetreewalk.h"
 #include "core/ftp/ftpclient.h"
 #include "support/ftptestservers.h"
+#include "support/recordingpresenter.h"
 
 #include <gtest/gtest.h>
 
@@ -106,10 +110,14 @@ TEST_P(ServerTree, FolderDownloadComesBackByteForByte)
 {
     QTemporaryDir target;
     RemoteFolderReader reader(client, readerOptions());
-    const DownloadReport report =
-        RemoteDownload(client, reader, abortFlag, log).downloadFolder(QStringLiteral("/Seite/"), target.path());
+    RemoteDownload download(client, reader, abortFlag, log);
+    QList<qint64> announced;
+    download.setTreeSizeHook([&announced](qint64 size) { announced.append(size); });
+    const DownloadReport report = download.downloadFolder(QStringLiteral("/Seite/"), target.path());
     EXPECT_TRUE(report.ok()) << log.lines.join('\n').toStdString();
     EXPECT_EQ(report.filesDone, treeFiles().size());
+    EXPECT_EQ(report.localFiles.size(), treeFiles().size()) << "each file named for its list entry";
+    EXPECT_EQ(announced, QList<qint64>{report.bytes}) << "the progress bar learns the size before the files come";
     for (auto file = treeFiles().cbegin(); file != treeFiles().cend(); ++file) {
         QFile local(target.filePath(QStringLiteral("Seite/") + file.key()));
         ASSERT_TRUE(local.open(QIODevice::ReadOnly)) << file.key().toStdString();
@@ -150,7 +158,89 @@ TEST_P(ServerTree, NothingIsWrittenThroughALocalLink)
     EXPECT_TRUE(QFileInfo::exists(target.filePath(QStringLiteral("Seite/A/gross.txt"))));
 }
 
+class NoStatus : public StatusDisplay
+{
+public:
+    void showStatus(const QString &, bool) override {}
+    void setProgress(int, bool) override {}
+};
+
+TEST_P(ServerTree, AFolderIsDeletedWithEverythingBelowIt)
+{
+    // A sibling whose name starts like the deleted folder's stays.
+    writeFile(server.rootFolder() + QStringLiteral("/Seite-alt/bleibt.txt"), "x");
+    RemoteFolderReader reader(client, readerOptions());
+    RecordingPresenter presenter;
+    Messages messages(presenter);
+    NoStatus status;
+    const DeletionReport report =
+        RemoteDeletion(client, reader, abortFlag, log, messages, status).deleteTree(QStringLiteral("/Seite"));
+    EXPECT_TRUE(report.ok()) << log.lines.join('\n').toStdString();
+    EXPECT_EQ(report.filesDeleted, treeFiles().size());
+    EXPECT_EQ(report.foldersRemoved, 7);
+    EXPECT_TRUE(presenter.texts().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(server.rootFolder() + QStringLiteral("/Seite")));
+    EXPECT_TRUE(QFileInfo::exists(server.rootFolder() + QStringLiteral("/Seite-alt/bleibt.txt")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Listings, ServerTree, testing::Bool(),
                          [](const testing::TestParamInfo<bool> &info) { return info.param ? "Mlsd" : "List"; });
+
+} // namespace
+
+namespace {
+
+// The same against vsftpd (TLS, no MLSD: the folders are read with LIST): a new folder, a rename,
+// and a tree deleted with everything below it.
+TEST(VsftpdTree, FoldersAreMadeRenamedAndDeletedWithEverythingBelow)
+{
+    VsftpdServer server;
+    const QString failure = server.start();
+    if (!failure.isEmpty())
+        GTEST_SKIP() << failure.toStdString();
+    const QString upload = server.uploadFolder();
+    QTemporaryDir local;
+    writeFile(local.filePath(QStringLiteral("inhalt")), "inhalt");
+    AbortFlag abortFlag;
+    ftp::FtpClient client;
+    ftp::FtpSettings &settings = client.settings();
+    settings.hostName = server.host();
+    settings.port = QString::number(server.port());
+    settings.userName = QStringLiteral("anonymous");
+    settings.passWord = QStringLiteral("test@example.org");
+    settings.sslType = ftp::SslType::sslTypeAuthTls;
+    settings.passive = true;
+    settings.trustedFingerprints = {certificateFingerprintOf(server.certificatePath())};
+    settings.timeoutMilliseconds = 5000;
+    client.setWaitContext(&abortFlag, {});
+    ASSERT_TRUE(client.open().ok() && client.startTls().ok() && client.sendUserName().ok()
+                && client.sendPassword().ok())
+        << server.log().toStdString();
+    // The tree is made over FTP, so that it belongs to vsftpd's user.
+    for (const char *folder : {"baum", "baum/über uns", "baum/x", "baum/x/y"})
+        ASSERT_TRUE(client.makeDirectory(QStringLiteral("/upload/") + QString::fromUtf8(folder)).ok());
+    ASSERT_TRUE(client.setType(ftp::TransferType::Binary).ok());
+    for (const char *file : {"baum/a.txt", "baum/über uns/b c.txt", "baum/x/y/z.bin"})
+        ASSERT_TRUE(client.store(QStringLiteral("/upload/") + QString::fromUtf8(file), local.filePath(QStringLiteral("inhalt"))).ok());
+
+    EXPECT_TRUE(client.makeDirectory(QStringLiteral("/upload/neu")).ok());
+    EXPECT_TRUE(QFileInfo(upload + QStringLiteral("/neu")).isDir());
+    EXPECT_TRUE(client.rename(QStringLiteral("/upload/baum/a.txt"), QStringLiteral("/upload/baum/A neu.txt")).ok());
+    EXPECT_TRUE(QFileInfo::exists(upload + QStringLiteral("/baum/A neu.txt")));
+
+    RecordingLog log;
+    RemoteFolderReader reader(client, {false, true, false});
+    RecordingPresenter presenter;
+    Messages messages(presenter);
+    NoStatus status;
+    const DeletionReport report =
+        RemoteDeletion(client, reader, abortFlag, log, messages, status).deleteTree(QStringLiteral("/upload/baum"));
+    EXPECT_FALSE(reader.readsMachineListings());
+    EXPECT_TRUE(report.ok()) << log.lines.join('\n').toStdString() << server.log().right(2000).toStdString();
+    EXPECT_EQ(report.filesDeleted, 3);
+    EXPECT_EQ(report.foldersRemoved, 4);
+    EXPECT_FALSE(QFileInfo::exists(upload + QStringLiteral("/baum")));
+    EXPECT_TRUE(QFileInfo(upload + QStringLiteral("/neu")).isDir());
+}
 
 } // namespace

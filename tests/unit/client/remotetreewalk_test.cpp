@@ -147,3 +147,46 @@ TEST(RemoteTreeWalk, ListingProblemsAreLogged)
 }
 
 } // namespace
+
+namespace {
+
+// LIST shows a link of size 0 like a folder; it is never entered, and a deletion removes the
+// link itself (so the tree it points to stays).
+TEST(RemoteTreeWalk, FolderLinksAreNotEnteredAndADeletionTakesTheLinkItself)
+{
+    class ListServer : public RemoteFolderSource
+    {
+    public:
+        std::optional<ftp::ListingReadResult> listFolder(const QString &folder) override
+        {
+            listed.append(folder);
+            if (folder == QLatin1String("/"))
+                return ftp::readListing("drwxr-xr-x 2 a a 4096 Mar 10 14:05 echt\r\n"
+                                        "lrwxrwxrwx 1 a a 0 Mar 10 14:05 verweis -> /anderswo\r\n",
+                                        ftp::ListingReference::of(QDate(2007, 5, 1)));
+            return ftp::readListing("-rw-r--r-- 1 a a 5 Mar 10 14:05 f\r\n", ftp::ListingReference::of(QDate(2007, 5, 1)));
+        }
+        bool usable() const override { return true; }
+        QStringList listed;
+    };
+    struct Case
+    {
+        WalkMode mode;
+        QStringList files;
+    };
+    const Case cases[] = {
+        {WalkMode::Collect, {"/echt/f"}},
+        {WalkMode::Delete, {"/verweis", "/echt/f"}},
+    };
+    for (const Case &c : cases) {
+        ListServer server;
+        AbortFlag abortFlag;
+        RecordingLog log;
+        const RemoteTree tree = RemoteTreeWalk(server, abortFlag, log).walk(QStringLiteral("/"), {}, c.mode);
+        EXPECT_EQ(server.listed, (QStringList{"/", "/echt"}));
+        EXPECT_EQ(pathsOf(tree), c.files);
+        EXPECT_EQ(tree.folders, (QStringList{"/", "/echt"}));
+    }
+}
+
+} // namespace
