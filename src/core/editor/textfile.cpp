@@ -44,9 +44,10 @@ ReadResult decode(const QByteArray &bytes)
     result.ok = true;
     result.looksBinary = bytes.left(kBinaryProbeBytes).contains('\0');
     if (legacytext::isValidUtf8(bytes.constData(), bytes.size())) {
-        result.text = QString::fromUtf8(bytes);
-        if (result.text.startsWith(QChar(0xFEFF)))
-            result.text.remove(0, 1);
+        const bool marked = bytes.startsWith("\xEF\xBB\xBF");
+        result.text = QString::fromUtf8(bytes.constData() + (marked ? 3 : 0), bytes.size() - (marked ? 3 : 0));
+        if (marked)
+            result.encoding = Encoding::Utf8WithByteOrderMark;
     } else {
         result.encoding = Encoding::Windows1252;
         result.text = legacytext::fromWindows1252(bytes.constData(), bytes.size());
@@ -77,9 +78,11 @@ QByteArray encode(const QString &text, LineEndings form, Encoding encoding)
 {
     const QByteArray ending = form == LineEndings::Windows ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
     QByteArray out;
-    out.reserve(text.size() + text.size() / 16 + 2);
+    out.reserve(text.size() + text.size() / 16 + 5);
+    if (encoding == Encoding::Utf8WithByteOrderMark)
+        out.append("\xEF\xBB\xBF");
     const auto append = [&](QStringView line) {
-        if (encoding == Encoding::Utf8) {
+        if (encoding != Encoding::Windows1252) {
             out.append(line.toUtf8());
         } else {
             for (QChar c : line)

@@ -10,8 +10,9 @@ namespace loftwing::textfile {
 
 // Windows ends every line with CR LF, UNIX with LF; both end the last line too.
 enum class LineEndings { Windows, Unix };
-// UTF-8 for files that are valid UTF-8, else the Windows code page the old program wrote.
-enum class Encoding { Utf8, Windows1252 };
+// UTF-8 for files that are valid UTF-8 (with or without the byte-order mark they began with),
+// else the Windows code page the old program wrote.
+enum class Encoding { Utf8, Utf8WithByteOrderMark, Windows1252 };
 
 // Above this size the editor asks before it opens a file.
 inline constexpr qint64 kLargeFileBytes = 64 * 1024 * 1024;

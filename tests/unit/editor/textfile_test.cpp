@@ -39,9 +39,12 @@ TEST(TextFile, AFileIsWrittenBackInTheEncodingItCameIn)
     EXPECT_EQ(textfile::encode(read.text, LineEndings::Unix, read.encoding), latin);
     EXPECT_EQ(textfile::encode(QString::fromUtf8("€ \u4e2d"), LineEndings::Unix, Encoding::Windows1252), "\x80 ?\n");
 
-    const textfile::ReadResult utf8 = textfile::decode("\xef\xbb\xbf" "Gr\xc3\xbc\xc3\x9f" "e\n");
-    EXPECT_EQ(utf8.encoding, Encoding::Utf8);
+    const QByteArray marked = "\xef\xbb\xbf" "Gr\xc3\xbc\xc3\x9f" "e\n";
+    const textfile::ReadResult utf8 = textfile::decode(marked);
+    EXPECT_EQ(utf8.encoding, Encoding::Utf8WithByteOrderMark);
     EXPECT_EQ(utf8.text, QString::fromUtf8("Grüße\n"));
+    EXPECT_EQ(textfile::encode(utf8.text, LineEndings::Unix, utf8.encoding), marked);
+    EXPECT_EQ(textfile::decode("Gr\xc3\xbc\xc3\x9f" "e").encoding, Encoding::Utf8);
     EXPECT_FALSE(utf8.looksBinary);
     EXPECT_TRUE(textfile::decode(QByteArray("PK\x03\x04\0\0", 6)).looksBinary);
 }
