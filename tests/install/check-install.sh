@@ -40,6 +40,7 @@ done
 expect_file share/loftwing/help/index.html
 expect_file share/loftwing/help/loftwing.css
 for skin in hell dunkel; do expect_file "share/loftwing/Skins/$skin.ssk"; done
+expect_file "share/loftwing/syntax/html.sch"
 for sound in ok fehler box-hinweis box-frage box-warnung box-fehler; do
   expect_file "share/loftwing/Sounds/$sound.wav"
 done

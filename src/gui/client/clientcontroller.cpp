@@ -119,10 +119,11 @@ void ClientController::connectActions()
                 [this, pane, list](const QPoint &at) { showPaneMenu(pane, list, at); });
     };
     menuOf(m_panel.localTree(), {"resetLocalTree", "newLocalFolder"});
-    menuOf(m_panel.localFiles(), {"reloadLocal", "selectAllLocal", "", "clientUpload", "appendUpload"});
+    menuOf(m_panel.localFiles(), {"reloadLocal", "selectAllLocal", "", "clientUpload", "appendUpload", "", "viewLocalFile"});
     menuOf(m_panel.serverFolders(), {"reloadRemote", "serverLoginFolder", "", "sortFoldersByName", "sortFoldersByDate", "",
                                      "serverFolderSize", "searchServer", "clientDownload"});
-    menuOf(m_panel.serverFiles(), {"reloadRemote", "selectAllServer", "", "clientDownload", "resumeDownload", "searchServer"});
+    menuOf(m_panel.serverFiles(), {"reloadRemote", "selectAllServer", "", "clientDownload", "resumeDownload", "searchServer",
+                                   "", "viewServerFile"});
 }
 
 void ClientController::showPaneMenu(QWidget *pane, const QStringList &names, const QPoint &at)
@@ -142,7 +143,10 @@ void ClientController::showPaneMenu(QWidget *pane, const QStringList &names, con
             enabled = folderRows == 1;
         else if (name == QLatin1String("resumeDownload"))
             enabled = fileRows > 0;
-        else if (name == QLatin1String("clientUpload") || name == QLatin1String("appendUpload"))
+        else if (name == QLatin1String("viewServerFile"))
+            enabled = fileRows > 0;
+        else if (name == QLatin1String("clientUpload") || name == QLatin1String("appendUpload")
+                 || name == QLatin1String("viewLocalFile"))
             enabled = !m_panel.localFiles()->selectionModel()->selectedRows().isEmpty();
         else if (name == QLatin1String("clientDownload"))
             enabled = pane == m_panel.serverFiles() ? fileRows > 0 : folderRows > 0;

@@ -51,6 +51,7 @@ constexpr ActionSpec kActions[] = {
     {"removeLostFiles", "alle lokal gelöschte Dateien", FileList, "", false, "Lokal gelöschte Dateien aus der Liste entfernen"},
     {"removeFolderEntries", "Einträge mit diesem Ordnernamen", FileList, "", false, "Einräge in der Liste mit diesem Ordner werden entfernt"},
     {"selectAll", "Alle auswählen    Strg-A", FileList, "", false, ""},
+    {"viewListEntry", "Ansehen - Editieren (Doppelklick)", FileList, "", false, "Datei in Editor laden oder Grafik ansehen"},
     // File list: marking and sorting (not gated)
     {"treatAllAsSent", "Status aller Dateien auf gesendet setzen", Always, "", false, ""},
     {"treatAllAsNotSent", "Status aller Dateien auf nicht gesendet setzen", Always, "", false, ""},
@@ -123,6 +124,8 @@ constexpr ActionSpec kActions[] = {
     {"selectAllServer", "Alle Einträge markieren Strg+A", Client, "", false, ""},
     {"resetLocalTree", "Aktualisieren", Client, "", false, ""},
     {"newLocalFolder", "Neuen Ordner erstellen", Client, "", false, ""},
+    {"viewLocalFile", "Ansehen - Editieren", Client, "", false, ""},
+    {"viewServerFile", "Ansehen - Editieren", Client, "", false, "Datei in den internen Editor laden"},
     {"deleteServerFolders", "Markierte Ordner löschen", Client, "", false, ""},
     {"makeServerFolder", "Neuen Ordner erstellen", Client, "", false, ""},
     {"renameServerFolder", "Markierten Ordner Umbenennen", Client, "", false, ""},

@@ -17,6 +17,7 @@
 #include "gui/client/clientcontroller.h"
 #include "gui/client/clientoperationscontroller.h"
 #include "gui/client/clientpanel.h"
+#include "gui/editor/viewercontroller.h"
 #include "gui/filelist/exclusioneditorcontroller.h"
 #include "gui/filelist/filelistcontroller.h"
 #include "gui/filelist/filelistmenus.h"
@@ -172,6 +173,8 @@ void MainWindow::buildWindow()
     connect(m_projectManager, &ProjectManagerController::connectionStopRequested, this,
             [this] { m_session->session().disconnectClient(); });
     m_log = new LogController(m_workspace, *m_messages, *m_actions, *m_logPanel, *m_splitter, this);
+    m_viewers = new ViewerController(m_workspace, *m_messages, *m_actions, *m_session,
+                                     {*m_logPanel, *m_fileListView, *m_fileListMenus, *m_clientPanel, *m_client}, *this);
     // The window opens on the file list with the status bar as designed.
     m_modes->setCurrentWidget(m_fileListPanel);
     m_workspace.setMode(WindowMode::FileList);

@@ -44,6 +44,7 @@ class Messages;
 class SchedulerController;
 class SessionController;
 class UploadController;
+class ViewerController;
 class SkinEngine;
 class SoundEffectPlayer;
 class Workspace;
@@ -79,6 +80,7 @@ public:
     SchedulerController &scheduler() { return *m_scheduler; }
     UploadController &uploads() { return *m_uploads; }
     ClientController &client() { return *m_client; }
+    ViewerController &viewers() { return *m_viewers; }
     ClientOperationsController &clientOperations() { return *m_clientOperations; }
     ClientPanel *clientPanel() const { return m_clientPanel; }
     BackupController &backups() { return *m_backups; }
@@ -166,6 +168,7 @@ private:
     UploadController *m_uploads = nullptr;
     ClientPanel *m_clientPanel = nullptr;
     ClientController *m_client = nullptr;
+    ViewerController *m_viewers = nullptr;
     ClientOperationsController *m_clientOperations = nullptr;
     LogPanel *m_logPanel = nullptr;
     QSystemTrayIcon *m_trayIcon = nullptr;

@@ -3,11 +3,11 @@
 #include "core/base/programfolders.h"
 #include "core/projects/projectstore.h"
 #include "core/workspace/workspace.h"
+#include "gui/editor/fileviewer.h"
 #include "gui/mainwindow/mainactions.h"
 #include "gui/tools/logfilesdialog.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QUrl>
 #include <QWidget>
 
@@ -33,8 +33,9 @@ void LogFilesController::manageLogFiles()
     LogFilesDialog dialog(m_messages, ProjectStore(m_workspace.settings()).names(), m_workspace.currentProject(),
                           [](const QString &name) { return ProgramFolders::projectFolder(name); }, &m_window);
     // The log chosen is shown, then the manager comes back with its project and list.
+    FileViewer viewer(m_workspace.settings(), m_messages, m_window);
     while (dialog.exec() == QDialog::Accepted && !dialog.chosenFile().isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(dialog.chosenFile()));
+        viewer.showFile(dialog.chosenFile(), dialog.chosenFile());
     action->setEnabled(true);
 }
 

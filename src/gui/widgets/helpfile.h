@@ -15,6 +15,7 @@ inline constexpr char kProjectSettings[] = "Einstellungen"; // "Hilfe" in the pr
 inline constexpr char kExclusions[] = "Ausschluss";
 inline constexpr char kScheduler[] = "Zeitplaner";
 inline constexpr char kTroubleshooting[] = "Problemloesung"; // the log manager, the reachability test
+inline constexpr char kEditor[] = "EditorundBildbetrachter"; // the editor and the image window
 } // namespace helptopic
 
 // Where the help is: "Loftwing.html" or "help/index.html" in the program folder (a portable

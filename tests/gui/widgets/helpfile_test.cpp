@@ -23,7 +23,7 @@ using namespace loftwing;
 namespace {
 
 const char *const kTopics[] = {helptopic::kProjectSetup, helptopic::kProjectSettings, helptopic::kExclusions,
-                               helptopic::kScheduler, helptopic::kTroubleshooting};
+                               helptopic::kScheduler, helptopic::kTroubleshooting, helptopic::kEditor};
 
 QString shippedHelpFolder()
 {
