@@ -21,7 +21,6 @@
 #include "gui/client/permissionsdialog.h"
 #include "gui/client/serverfoldermodel.h"
 #include "gui/client/shownfoldersource.h"
-#include "gui/client/textwindow.h"
 #include "gui/mainwindow/mainactions.h"
 #include "gui/transfer/sessioncontroller.h"
 
@@ -564,14 +563,7 @@ void ClientOperationsController::showServerListing()
         lines.append(ftp::escapeControlCharacters(line));
     if (lines.size() > 2 && lines.last().isEmpty())
         lines.removeLast();
-    showRawListing(QStringLiteral(" Verzeichnis : ") + session.serverFolder(), lines.join(u'\n'));
-}
-
-void ClientOperationsController::showRawListing(const QString &title, const QString &text)
-{
-    auto *window = new TextWindow(title, text, m_panel.window());
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->open();
+    emit rawListingReady(QStringLiteral(" Verzeichnis : ") + session.serverFolder(), lines.join(u'\n'));
 }
 
 void ClientOperationsController::deleteLocalFiles()

@@ -61,14 +61,17 @@ public:
     void sendTypedCommand();
     // "Ascii Directory": the listing of the server folder as the server sent it.
     void showServerListing();
-    // Shows a listing text in a read-only window; the one place that decides where it is shown.
-    void showRawListing(const QString &title, const QString &text);
     // "Markierte Dateien löschen" of the local files and "Ordner löschen" of the local tree: into
     // the trash.
     void deleteLocalFiles();
     void deleteLocalFolder();
     // "Ordner abgleichen".
     void synchronizeFolders();
+
+signals:
+    // A server listing as the server sent it, for a read-only text window (the editor with the
+    // log's highlighting); title names the server folder.
+    void rawListingReady(const QString &title, const QString &text);
 
 protected:
     // Drops on the trash button of the tool bar.

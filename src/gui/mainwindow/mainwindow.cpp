@@ -17,6 +17,7 @@
 #include "gui/client/clientcontroller.h"
 #include "gui/client/clientoperationscontroller.h"
 #include "gui/client/clientpanel.h"
+#include "gui/editor/fileviewer.h"
 #include "gui/editor/viewercontroller.h"
 #include "gui/filelist/exclusioneditorcontroller.h"
 #include "gui/filelist/filelistcontroller.h"
@@ -175,6 +176,10 @@ void MainWindow::buildWindow()
     m_log = new LogController(m_workspace, *m_messages, *m_actions, *m_logPanel, *m_splitter, this);
     m_viewers = new ViewerController(m_workspace, *m_messages, *m_actions, *m_session,
                                      {*m_logPanel, *m_fileListView, *m_fileListMenus, *m_clientPanel, *m_client}, *this);
+    connect(m_clientOperations, &ClientOperationsController::rawListingReady, this,
+            [this](const QString &title, const QString &text) {
+                m_viewers->viewer().showText(title, text, QStringLiteral(".FTPLOG"), true);
+            });
     // The window opens on the file list with the status bar as designed.
     m_modes->setCurrentWidget(m_fileListPanel);
     m_workspace.setMode(WindowMode::FileList);

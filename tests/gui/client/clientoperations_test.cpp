@@ -6,7 +6,9 @@
 
 #include "gui/client/clientoperationscontroller.h"
 #include "gui/client/permissionsdialog.h"
-#include "gui/client/textwindow.h"
+#include "gui/editor/editorwindow.h"
+
+#include <Qsci/qsciscintilla.h>
 
 #include <QInputDialog>
 #include <QLineEdit>
@@ -252,18 +254,27 @@ TEST_F(ClientOperationsTest, PermissionsAndTypedCommandsReachTheServer)
     EXPECT_TRUE(log().contains(QStringLiteral("> SYST")));
 }
 
-TEST_F(ClientOperationsTest, TheRawListingShowsWhatTheServerSent)
+TEST_F(ClientOperationsTest, TheRawListingShowsWhatTheServerSentReadOnlyInTheEditor)
 {
+    QString panel;
+    QString type;
+    QStringList lines;
+    bool readOnly = false;
+    whenShown<EditorWindow>([&](EditorWindow *editor) {
+        panel = editor->statusText(3);
+        type = editor->documentType();
+        lines = editor->textArea()->text().split(u'\n');
+        readOnly = editor->textArea()->isReadOnly();
+        editor->done(QDialog::Accepted);
+    });
     ASSERT_TRUE(run("rawServerListing"));
-    auto *window = m_window->findChild<TextWindow *>();
-    ASSERT_TRUE(window);
-    EXPECT_EQ(window->windowTitle(), QStringLiteral(" Verzeichnis : /www"));
-    const QStringList lines = window->text().split(u'\n');
+    EXPECT_EQ(panel, QStringLiteral(" Verzeichnis : /www"));
+    EXPECT_EQ(type, QStringLiteral("logbuffer"));
+    EXPECT_TRUE(readOnly);
     ASSERT_GE(lines.size(), 4);
     EXPECT_EQ(lines[0], QStringLiteral("Sie sehen hier die original Daten die der Sever für diesen Ordner gesendet hat!"));
     EXPECT_EQ(lines[1], QString(79, u'-'));
-    EXPECT_TRUE(window->text().contains(QStringLiteral(" index.htm")));
-    window->close();
+    EXPECT_TRUE(lines.join(u'\n').contains(QStringLiteral(" index.htm")));
 }
 
 TEST_F(ClientOperationsTest, LocalDeletionsGoToTheTrash)
