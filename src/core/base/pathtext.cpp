@@ -30,6 +30,20 @@ QString removeTrailingSeparator(const QString &text)
     return text;
 }
 
+QString folderWithSlash(const QString &folder)
+{
+    return folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+QString parentFolder(const QString &path)
+{
+    QString folder = path;
+    while (folder.size() > 1 && folder.endsWith(u'/'))
+        folder.chop(1);
+    const qsizetype cut = folder.lastIndexOf(u'/');
+    return cut <= 0 ? QStringLiteral("/") : folder.left(cut);
+}
+
 int lastSlashPosition(const QString &text)
 {
     return int(text.lastIndexOf(QLatin1Char('/'))) + 1;

@@ -11,6 +11,11 @@ QString addTrailingSlash(const QString &text);
 // Removes one trailing backslash or "/".
 QString removeTrailingSeparator(const QString &text);
 
+// A folder path with one trailing "/" ("/" for an empty path), ready for a name to be appended.
+QString folderWithSlash(const QString &folder);
+// The folder above a "/"-separated path, trailing "/" ignored; "/" for a path in the root folder.
+QString parentFolder(const QString &path);
+
 // 1-based position of the last "/" or backslash; 0 when there is none.
 int lastSlashPosition(const QString &text);
 int lastBackslashPosition(const QString &text);

@@ -1,6 +1,7 @@
 #include "gui/client/clientcontroller.h"
 
 #include "core/base/messages.h"
+#include "core/base/pathtext.h"
 #include "core/base/textforms.h"
 #include "core/filelist/transferlist.h"
 #include "core/base/textprompt.h"
@@ -33,24 +34,6 @@
 #include <QTreeView>
 
 namespace loftwing {
-
-namespace {
-
-QString withSlash(const QString &folder)
-{
-    return folder.endsWith(u'/') ? folder : folder + u'/';
-}
-
-QString parentOf(const QString &folder)
-{
-    QString path = folder;
-    while (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
-    const qsizetype cut = path.lastIndexOf(u'/');
-    return cut <= 0 ? QStringLiteral("/") : path.left(cut);
-}
-
-} // namespace
 
 ClientController::ClientController(Workspace &workspace, Messages &messages, TextPrompt &prompt, MainActions &actions,
                                    SessionController &session, ClientPanel &panel, QObject *parent)
@@ -314,8 +297,8 @@ QString ClientController::serverPathOf(const QString &name) const
     if (name == QLatin1String("."))
         return current.isEmpty() ? QStringLiteral("/") : current;
     if (name == QLatin1String(".."))
-        return parentOf(current);
-    return withSlash(current) + name;
+        return pathtext::parentFolder(current);
+    return pathtext::folderWithSlash(current) + name;
 }
 
 void ClientController::openServerFolder(int row)
@@ -343,7 +326,7 @@ void ClientController::followServer()
         return;
     const FtpSession &session = m_session.session();
     const QString login = session.loginFolder();
-    const QString current = withSlash(session.serverFolder());
+    const QString current = pathtext::folderWithSlash(session.serverFolder());
     // Only folders below the login folder have a counterpart below the root folder.
     if (login.isEmpty() || !current.startsWith(login))
         return;
@@ -351,7 +334,7 @@ void ClientController::followServer()
     if (root.isEmpty() || root == QLatin1String("."))
         return;
     const QString counterpart = QDir::cleanPath(root + u'/' + current.mid(login.size()));
-    if (counterpart != root && !counterpart.startsWith(withSlash(root)))
+    if (counterpart != root && !counterpart.startsWith(pathtext::folderWithSlash(root)))
         return;
     if (!QDir(counterpart).exists() || counterpart == m_panel.localFolder())
         return;
@@ -401,7 +384,7 @@ RemoteTree ClientController::walk(const QString &start, const QString &filter, W
 RemoteTree ClientController::searchServer(const QString &answer)
 {
     const QStringList selected = selectedFolderNames();
-    const QString start = selected.size() == 1 ? withSlash(serverPathOf(selected.first()))
+    const QString start = selected.size() == 1 ? pathtext::folderWithSlash(serverPathOf(selected.first()))
                                                : m_session.session().loginFolder();
     const RemoteTree tree = walk(start, searchFilterOf(answer), WalkMode::Search);
     reloadServer();
@@ -413,7 +396,7 @@ std::optional<RemoteTree> ClientController::measureSelectedFolder()
     const QStringList selected = selectedFolderNames();
     if (selected.size() != 1)
         return std::nullopt;
-    const RemoteTree tree = walk(withSlash(serverPathOf(selected.first())), QString(), WalkMode::Size);
+    const RemoteTree tree = walk(pathtext::folderWithSlash(serverPathOf(selected.first())), QString(), WalkMode::Size);
     reloadServer();
     return tree;
 }
@@ -521,7 +504,7 @@ bool ClientController::fetch(const QString &target, const QStringList &folders, 
                 break;
             m_workspace.showStatus(QStringLiteral("Download : ") + file.path);
             if (resume)
-                continueFromLocalCopy(withSlash(target) + downloadpaths::lastPart(file.path), file.size);
+                continueFromLocalCopy(pathtext::folderWithSlash(target) + downloadpaths::lastPart(file.path), file.size);
             add(download.downloadFile(file.path, file.size, target));
         }
         for (const QString &folder : std::as_const(folders)) {
@@ -568,7 +551,7 @@ void ClientController::uploadSelected(bool append)
     std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
     QStringList paths;
     for (const QModelIndex &index : std::as_const(rows))
-        paths.append(withSlash(folder) + m_panel.localFileModel().row(index.row()).name);
+        paths.append(pathtext::folderWithSlash(folder) + m_panel.localFileModel().row(index.row()).name);
     uploadFiles(paths, m_session.session().serverFolder(), append);
     m_panel.localFiles()->setFocus();
 }
@@ -593,7 +576,7 @@ void ClientController::uploadFiles(const QStringList &localPaths, const QString 
             break;
         m_workspace.showStatus(QStringLiteral("Upload : ") + localPath);
         const bool ascii = uploadrules::sendsAscii(session.transferMode(), asciiList, localPath);
-        const QString serverPath = withSlash(serverFolder) + QFileInfo(localPath).fileName();
+        const QString serverPath = pathtext::folderWithSlash(serverFolder) + QFileInfo(localPath).fileName();
         if (runner.putFile(serverPath, localPath, ascii, QFileInfo(localPath).size(), append))
             runner.noteUploaded(localPath);
     }
@@ -615,7 +598,7 @@ void ClientController::uploadLocalFolder(const QString &localFolder, const QStri
     // The files below the folder as the local file list shows them: hidden ones stay out, links
     // to folders are not followed.
     const QString parent = QFileInfo(folder).path();
-    const QString base = withSlash(serverBase);
+    const QString base = pathtext::folderWithSlash(serverBase);
     TransferList &jobs = m_workspace.transferList();
     qint64 total = 0;
     QDirIterator files(folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
@@ -728,7 +711,7 @@ bool ClientController::dropOn(QWidget *target, QWidget *source, const QPoint &po
             if (name == QLatin1String(".."))
                 return false;
             if (name != QLatin1String("."))
-                base = withSlash(base) + name;
+                base = pathtext::folderWithSlash(base) + name;
         }
         if (perform) {
             if (source == m_panel.localTree()) {
@@ -736,7 +719,7 @@ bool ClientController::dropOn(QWidget *target, QWidget *source, const QPoint &po
             } else {
                 QStringList paths;
                 for (const QModelIndex &index : m_panel.localFiles()->selectionModel()->selectedRows())
-                    paths.append(withSlash(m_panel.localFolder()) + m_panel.localFileModel().row(index.row()).name);
+                    paths.append(pathtext::folderWithSlash(m_panel.localFolder()) + m_panel.localFileModel().row(index.row()).name);
                 uploadFiles(paths, base, false);
             }
         }

@@ -2,6 +2,7 @@
 
 #include "core/base/fileops.h"
 #include "core/base/messages.h"
+#include "core/base/pathtext.h"
 #include "core/base/textforms.h"
 #include "core/base/textprompt.h"
 #include "core/client/foldersync.h"
@@ -42,20 +43,6 @@
 namespace loftwing {
 
 namespace {
-
-QString withSlash(const QString &folder)
-{
-    return folder.endsWith(u'/') ? folder : folder + u'/';
-}
-
-QString parentOf(const QString &folder)
-{
-    QString path = folder;
-    while (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
-    const qsizetype cut = path.lastIndexOf(u'/');
-    return cut <= 0 ? QStringLiteral("/") : path.left(cut);
-}
 
 // The selected rows of a view in list order.
 QList<int> selectedRowsOf(const QTreeView *view)
@@ -336,7 +323,7 @@ void ClientOperationsController::showServerAfterDeletion(const QString &shownBef
     FtpSession &session = m_session.session();
     QString folder = shownBefore.isEmpty() ? QStringLiteral("/") : shownBefore;
     while (!session.changeServerFolder(folder) && folder != QLatin1String("/") && session.canContinue())
-        folder = parentOf(folder);
+        folder = pathtext::parentFolder(folder);
     m_client.reloadServer();
 }
 
@@ -419,7 +406,7 @@ bool ClientOperationsController::renameOnServer(const QString &oldName, const QS
     if (newName.isEmpty() || newName == oldName || !checkTypedName(newName))
         return false;
     FtpSession &session = m_session.session();
-    const QString folder = withSlash(session.serverFolder());
+    const QString folder = pathtext::folderWithSlash(session.serverFolder());
     if (!session.runRequest([&] { return session.client().rename(folder + oldName, folder + newName).ok(); })) {
         m_reloadLater->stop();
         m_messages.showInformation(oldName + QStringLiteral(" konnte nicht umbenannt werden"));
@@ -435,7 +422,7 @@ void ClientOperationsController::renameLocalFile(int row, const QString &oldName
         return;
     if (!checkTypedName(newName))
         return;
-    const QString folder = withSlash(m_panel.localFolder());
+    const QString folder = pathtext::folderWithSlash(m_panel.localFolder());
     // QFile::rename never replaces an existing file, so no other file is lost.
     if (QFile::rename(folder + oldName, folder + newName))
         m_panel.localFileModel().renameRow(row, oldName, newName);
@@ -448,7 +435,7 @@ void ClientOperationsController::changeLetterCase(bool upper)
     FtpSession &session = m_session.session();
     QList<int> rows = selectedRowsOf(m_panel.serverFiles());
     std::reverse(rows.begin(), rows.end());
-    const QString folder = withSlash(session.serverFolder());
+    const QString folder = pathtext::folderWithSlash(session.serverFolder());
     for (int row : std::as_const(rows)) {
         m_panel.serverFiles()->selectionModel()->select(m_panel.serverFileModel().index(row, 0),
                                                         QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
@@ -580,7 +567,7 @@ void ClientOperationsController::deleteLocalFiles()
     QStringList failed;
     for (int row : std::as_const(rows)) {
         const QString name = m_panel.localFileModel().row(row).name;
-        if (!fileops::moveToTrash({withSlash(folder) + name}))
+        if (!fileops::moveToTrash({pathtext::folderWithSlash(folder) + name}))
             failed.append(name);
     }
     m_panel.fillLocalFiles();
@@ -618,7 +605,7 @@ void ClientOperationsController::synchronizeFolders()
     action->setEnabled(false);
     m_workspace.abortFlag().clear();
     const QString serverFolder = session.serverFolder();
-    const QString localFolder = withSlash(m_panel.localFolder());
+    const QString localFolder = pathtext::folderWithSlash(m_panel.localFolder());
     bool anyMissing = false;
 
     const QList<SyncFile> toSend =
@@ -644,7 +631,7 @@ void ClientOperationsController::synchronizeFolders()
             == int(MessageResult::Yes)) {
             QList<ClientController::ServerFile> files;
             for (const SyncFile &file : toFetch)
-                files.append({withSlash(serverFolder) + file.name, file.size});
+                files.append({pathtext::folderWithSlash(serverFolder) + file.name, file.size});
             m_client.downloadServerFiles(files, m_panel.localFolder());
         }
     }
