@@ -19,9 +19,9 @@ server="${BENCH_SERVER:-pyftpdlib}"
 command -v lftp >/dev/null || { echo "lftp is not installed" >&2; exit 2; }
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/loftwing-download-compare.XXXXXX")"
-server_pid=""
+source "$root/bench/ftp-servers.sh"
 cleanup() {
-  [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null || true
+  stop_bench_servers
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -41,42 +41,10 @@ for i in range(wide):
     open(os.path.join(served, "wide", "f%05d.txt" % i), "wb").close()
 PY
 
-port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
-user=bench
-password=geheim
-if [[ "$server" == vsftpd ]]; then
-  [[ $(id -u) == 0 ]] || { echo "vsftpd needs root here" >&2; exit 2; }
-  user=anonymous
-  password=bench@
-  mkdir -p "$work/empty"
-  chmod -R a+rX "$work"
-  cat >"$work/vsftpd.conf" <<CONF
-listen=YES
-listen_ipv6=NO
-listen_address=127.0.0.1
-listen_port=$port
-background=NO
-anonymous_enable=YES
-no_anon_password=YES
-local_enable=NO
-anon_root=$served
-secure_chroot_dir=$work/empty
-seccomp_sandbox=NO
-isolate=NO
-isolate_network=NO
-pasv_enable=YES
-pasv_address=127.0.0.1
-xferlog_enable=NO
-CONF
-  vsftpd "$work/vsftpd.conf" >"$work/server.log" 2>&1 &
-  server_pid=$!
-  for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break; sleep 0.1; done
-else
-  /usr/bin/python3 "$root/tests/support/pyftpdlib_server.py" --port "$port" --root "$served" \
-    --user "$user" --password "$password" --quiet >"$work/server.log" 2>&1 &
-  server_pid=$!
-  for _ in $(seq 100); do grep -q listening "$work/server.log" && break; sleep 0.1; done
-fi
+start_bench_server "$server" "$served" "" ""
+port=$bench_port
+user=$bench_user
+password=$bench_password
 
 export LOFTWING_HOME="$work/home"
 mkdir -p "$work/home" "$work/local"

@@ -26,11 +26,9 @@ delay_ms="${BENCH_DELAY_MS:-0}"
 
 work="${BENCH_DIR:-$(mktemp -d "${TMPDIR:-/tmp}/loftwing-first-upload.XXXXXX")}"
 [[ -n "$profile" ]] && BENCH_KEEP=1
-server_pid=""
-relay_pid=""
+source "$root/bench/ftp-servers.sh"
 cleanup() {
-  [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null || true
-  [[ -n "$relay_pid" ]] && kill "$relay_pid" 2>/dev/null || true
+  stop_bench_servers
   [[ "${BENCH_KEEP:-0}" == 1 ]] || rm -rf "$work"
 }
 trap cleanup EXIT
@@ -49,59 +47,16 @@ for i in range(small):
         f.write(rng.randbytes(rng.randint(1024, 20 * 1024)))
 PY
 
-port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
-user=bench
-if [[ "$server" == vsftpd ]]; then
-  # Anonymous uploads: vsftpd wants a root its unprivileged user cannot write to, with the
-  # writable folder below it.
-  [[ $(id -u) == 0 ]] || { echo "vsftpd needs root here" >&2; exit 2; }
-  user=anonymous
-  mkdir -p "$work/empty"
-  chmod 755 "$work" "$served"
-  cat >"$work/vsftpd.conf" <<CONF
-listen=YES
-listen_ipv6=NO
-listen_address=127.0.0.1
-listen_port=$port
-background=NO
-anonymous_enable=YES
-no_anon_password=YES
-local_enable=NO
-anon_root=$served
-write_enable=YES
-anon_upload_enable=YES
-anon_mkdir_write_enable=YES
-anon_other_write_enable=YES
-secure_chroot_dir=$work/empty
-seccomp_sandbox=NO
-isolate=NO
-isolate_network=NO
-pasv_enable=YES
-pasv_address=127.0.0.1
-xferlog_enable=NO
-CONF
-  # The relay needs the passive ports in a range it covers; without it vsftpd takes any port, as
-  # 200 ports run out in a fast run (closed connections keep theirs for a while).
-  [[ "$delay_ms" != 0 ]] && printf 'pasv_min_port=40200\npasv_max_port=40399\n' >>"$work/vsftpd.conf"
-  vsftpd "$work/vsftpd.conf" >"$work/server.log" 2>&1 &
-  server_pid=$!
-  for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break; sleep 0.1; done
-else
-  /usr/bin/python3 "$root/tests/support/pyftpdlib_server.py" --port "$port" --root "$served" \
-    --user bench --password geheim --quiet >"$work/server.log" 2>&1 &
-  server_pid=$!
-  for _ in $(seq 100); do grep -q listening "$work/server.log" && break; sleep 0.1; done
-fi
-
-host=127.0.0.1
 if [[ "$delay_ms" != 0 ]]; then
   [[ "$server" == vsftpd ]] || { echo "BENCH_DELAY_MS needs BENCH_SERVER=vsftpd" >&2; exit 2; }
-  host=127.0.0.2
-  python3 "$root/bench/latency-relay.py" --listen "$host" --target 127.0.0.1 --delay-ms "$delay_ms" \
-    --ports "$port,40200-40399" >"$work/relay.log" 2>&1 &
-  relay_pid=$!
-  for _ in $(seq 100); do grep -q relaying "$work/relay.log" && break; sleep 0.1; done
+  start_bench_server "$server" "$served" 40200 40399
+  start_bench_relay "$delay_ms" 40200 40399
+else
+  start_bench_server "$server" "$served" "" ""
 fi
+port=$bench_port
+user=$bench_user
+host=$bench_host
 
 now() { date +%s.%N; }
 walls=()
@@ -111,7 +66,7 @@ for run in $(seq "$runs"); do
   mkdir -p "$served/site" "$work/home"
   [[ "$server" == vsftpd ]] && chmod 777 "$served/site"
   export LOFTWING_HOME="$work/home"
-  printf 'geheim\n' | "$cli" new bench --root "$tree" --host "$host" --user "$user" --port "$port" \
+  printf '%s\n' "$bench_password" | "$cli" new bench --root "$tree" --host "$host" --user "$user" --port "$port" \
     --type 1 --dir /site --password-stdin >/dev/null
   "$cli" set bench transAscii= >/dev/null
   command=("$cli" upload bench)

@@ -48,11 +48,9 @@ if [[ -z "$cli" ]]; then
 fi
 
 work="${BENCH_DIR:-$(mktemp -d "${TMPDIR:-/tmp}/loftwing-upload-bench.XXXXXX")}"
-server_pid=""
-relay_pid=""
+source "$root/bench/ftp-servers.sh"
 cleanup() {
-  [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null || true
-  [[ -n "$relay_pid" ]] && kill "$relay_pid" 2>/dev/null || true
+  stop_bench_servers
   [[ "${BENCH_KEEP:-0}" == 1 ]] || rm -rf "$work"
 }
 trap cleanup EXIT
@@ -80,61 +78,16 @@ if "large" in scenarios:
                 f.write(bytes([i, m % 256]) + chunk[2:])
 PY
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-port="$(free_port)"
 passive_first=41000
 passive_last=41199
 server="${BENCH_SERVER:-}"
 [[ -n "$server" ]] || { [[ $(id -u) == 0 ]] && command -v vsftpd >/dev/null && server=vsftpd || server=pyftpdlib; }
-if [[ "$server" == vsftpd ]]; then
-  # Anonymous uploads: vsftpd refuses a root its user may write to, so each tool's folder below
-  # it is writable instead.
-  user=anonymous
-  password=bench@example.org
-  mkdir -p "$work/empty"
-  cat >"$work/vsftpd.conf" <<CONF
-listen=YES
-listen_ipv6=NO
-listen_address=127.0.0.1
-listen_port=$port
-background=NO
-anonymous_enable=YES
-local_enable=NO
-anon_root=$served
-write_enable=YES
-anon_upload_enable=YES
-anon_mkdir_write_enable=YES
-anon_other_write_enable=YES
-anon_umask=022
-secure_chroot_dir=$work/empty
-seccomp_sandbox=NO
-isolate=NO
-isolate_network=NO
-pasv_enable=YES
-pasv_address=127.0.0.1
-pasv_min_port=$passive_first
-pasv_max_port=$passive_last
-max_clients=0
-max_per_ip=0
-xferlog_enable=NO
-CONF
-  vsftpd "$work/vsftpd.conf" >"$work/server.log" 2>&1 &
-  server_pid=$!
-else
-  user=bench
-  password=geheim
-  /usr/bin/python3 "$root/tests/support/pyftpdlib_server.py" --port "$port" --root "$served" --user "$user" \
-    --password "$password" --passive-ports "$passive_first-$passive_last" --quiet >"$work/server.log" 2>&1 &
-  server_pid=$!
-fi
-host=127.0.0.1
-if [[ "$delay_ms" != 0 ]]; then
-  host=127.0.0.2
-  python3 "$root/bench/latency-relay.py" --listen "$host" --target 127.0.0.1 --delay-ms "$delay_ms" \
-    --ports "$port,$passive_first-$passive_last" >"$work/relay.log" 2>&1 &
-  relay_pid=$!
-  for _ in $(seq 100); do grep -q relaying "$work/relay.log" && break; sleep 0.1; done
-fi
+start_bench_server "$server" "$served" "$passive_first" "$passive_last"
+[[ "$delay_ms" != 0 ]] && start_bench_relay "$delay_ms" "$passive_first" "$passive_last"
+port=$bench_port
+user=$bench_user
+password=$bench_password
+host=$bench_host
 for _ in $(seq 50); do
   curl -s --ftp-skip-pasv-ip "ftp://$user:$password@127.0.0.1:$port/" >/dev/null && break
   sleep 0.1
