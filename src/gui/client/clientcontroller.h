@@ -92,6 +92,13 @@ public:
     // The names of the selected server folder rows, in list order.
     QStringList selectedFolderNames() const;
 
+    // A drag from one pane (source, its view) dropped on another (target) at position in target's
+    // viewport: false when target refuses it; with perform the transfer runs. Local files on the
+    // server files upload, server files on the local files download, server files or folders on
+    // a local tree folder download into it, a local folder or local files on a server folder row
+    // upload into it. The views' drag and drop events all come here.
+    bool dropOn(QWidget *target, QWidget *source, const QPoint &position, bool perform);
+
     // The search answer's filter: "*.", ".*" and "*" removed ("*.htm" gives "htm").
     static QString searchFilterOf(const QString &answer);
 
@@ -123,8 +130,6 @@ private:
     void makeLocalFolder();
     void showSearchResults(const RemoteTree &tree);
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // What a drop from source onto target at position does; false when target refuses it.
-    bool dropOn(QWidget *target, QWidget *source, const QPoint &position, bool perform);
     void downloadRows(const QString &target, bool folderRows, bool fileRows, bool resume);
     bool fetch(const QString &target, const QStringList &folders, const QList<ServerFile> &files, bool currentFolder,
                bool resume);

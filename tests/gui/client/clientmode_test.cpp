@@ -346,3 +346,43 @@ TEST_F(SlowClientModeTest, StopEndsALongWalkAndTheWindowStaysUsable)
 }
 
 } // namespace
+
+TEST_F(ClientModeTest, DropsBetweenThePanesTransferWhatWasDraggedAndOtherDropsAreRefused)
+{
+    enter();
+    ClientController &client = m_window->client();
+    ClientPanel &p = panel();
+    const QPoint somewhere(5, 5);
+    const struct
+    {
+        QWidget *target;
+        QWidget *source;
+    } refused[] = {
+        {p.serverFiles(), p.serverFiles()},     {p.serverFiles(), p.serverFolders()}, {p.localFiles(), p.localTree()},
+        {p.localTree(), p.localFiles()},        {p.serverFolders(), p.serverFiles()}, {p.serverFiles(), nullptr},
+    };
+    for (const auto &drop : refused)
+        EXPECT_FALSE(client.dropOn(drop.target, drop.source, somewhere, false));
+
+    // A local folder dropped on the server's "." row lands in the current server folder with its
+    // structure, after the question how many files go.
+    writeFile(m_site.filePath(QStringLiteral("neu/unter/c.txt")), "c\n");
+    p.selectLocalFolder(m_site.filePath(QStringLiteral("neu")));
+    const QModelIndex dot = p.serverFolderModel().index(p.serverFolderModel().rowOf(QStringLiteral(".")), 0);
+    m_presenter.answerNext(MessageResult::Yes);
+    ASSERT_TRUE(client.dropOn(p.serverFolders(), p.localTree(), p.serverFolders()->visualRect(dot).center(), true));
+    EXPECT_EQ(contentOf(serverPath("www/neu/unter/c.txt")), QByteArray("c\n")) << log().toStdString();
+
+    // A server folder dropped on a folder of the local tree comes back whole inside it; ".." alone
+    // is refused.
+    QTemporaryDir target;
+    p.selectLocalFolder(target.path());
+    QApplication::processEvents();
+    const QPoint onTarget = p.localTree()->visualRect(p.localTree()->currentIndex()).center();
+    selectFolderRow(QStringLiteral(".."));
+    EXPECT_FALSE(client.dropOn(p.localTree(), p.serverFolders(), onTarget, false));
+    selectFolderRow(QStringLiteral("bilder"));
+    ASSERT_TRUE(client.dropOn(p.localTree(), p.serverFolders(), onTarget, true));
+    EXPECT_EQ(contentOf(target.filePath(QStringLiteral("bilder/a.gif"))), QByteArray(3000, 'g'));
+    EXPECT_EQ(contentOf(target.filePath(QStringLiteral("bilder/tief/b.txt"))), QByteArray("tief unten\n"));
+}
