@@ -688,7 +688,8 @@ void FtpSession::onSessionConnected(int error)
     m_sessionOpen = true;
     m_sessionStart = m_context.clock();
     m_sessionLast = m_sessionStart;
-    m_trafficTotal = m_client.totalSent() + m_client.totalReceived() + m_otherTraffic;
+    m_otherTraffic = 0;
+    m_trafficTotal = m_client.totalSent() + m_client.totalReceived();
     m_idleSeconds = 0;
     m_trafficTimer->start();
     emit sessionStarted();
@@ -706,7 +707,7 @@ void FtpSession::onSessionClosed(int error)
         m_context.log.writeToLog(ftp::errorText(error, false));
     if (m_sessionStart.isValid() && m_sessionLast > m_sessionStart) {
         m_context.log.writeToLog(QStringLiteral("+ Verbunden mit Server : ") + durationText(m_sessionStart.secsTo(m_sessionLast))
-                          + QStringLiteral(" Total gesendet : ") + sessionSizeText(m_client.totalSent())
+                          + QStringLiteral(" Total gesendet : ") + sessionSizeText(m_client.totalSent() + m_otherTraffic)
                           + QStringLiteral(" Total empfangen : ") + sessionSizeText(m_client.totalReceived()));
     }
     m_context.busy.endBusy();

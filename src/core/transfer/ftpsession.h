@@ -115,8 +115,8 @@ public:
     // The one-second traffic timer of a session: throughput of the last second, keep-alive,
     // connected time. Runs while the control connection is up.
     void onTrafficTimer();
-    // Bytes the extra connections of a parallel upload moved: the throughput panel counts them
-    // with this session's own.
+    // Bytes the extra connections of a parallel upload sent: the throughput panel and the
+    // session's closing line count them with this session's own.
     void noteOtherConnectionsTraffic(qint64 bytes) { m_otherTraffic += bytes; }
     QTimer *trafficTimer() const { return m_trafficTimer; }
 

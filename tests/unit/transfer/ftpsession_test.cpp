@@ -292,6 +292,8 @@ TEST(FtpSession, TheClosedSessionReportsItsTimeOnlyAfterATick)
         if (ticked) {
             f.workspace.clock = [start] { return start.addSecs(65); };
             f.session.trafficTick(false);
+            // What the extra connections of a parallel upload sent counts too.
+            f.session.noteOtherConnectionsTraffic(300);
         }
         bool fileListShown = false;
         QObject::connect(&f.session, &FtpSession::fileListModeRequested, [&fileListShown] { fileListShown = true; });
@@ -300,7 +302,7 @@ TEST(FtpSession, TheClosedSessionReportsItsTimeOnlyAfterATick)
         EXPECT_FALSE(f.session.isSessionOpen());
         EXPECT_FALSE(f.workspace.abortFlag().isSet());
         EXPECT_TRUE(fileListShown);
-        EXPECT_EQ(f.log().contains(QLatin1String("+ Verbunden mit Server : 00:01:05 Total gesendet : 0  bytes "
+        EXPECT_EQ(f.log().contains(QLatin1String("+ Verbunden mit Server : 00:01:05 Total gesendet : 300  bytes "
                                                  "Total empfangen : 0  bytes")),
                   ticked)
             << f.log().toStdString();
