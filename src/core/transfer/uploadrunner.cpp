@@ -314,7 +314,7 @@ void UploadRunner::sendJobs()
     } else {
         std::size_t next = 0;
         for (; next < jobs.size() && m_session.canContinue(); ++next)
-            sendOnMainConnection(jobs[next]);
+            sendOnMainConnection(jobs[next], sendsIntoUncheckedFolder(jobs[next]));
         counts.notTried += int(jobs.size() - next);
     }
 
@@ -330,7 +330,16 @@ int UploadRunner::connectionsForRun() const
     return std::clamp(wanted, projectfields::kMinimumParallelTransfers, projectfields::kMaximumParallelTransfers);
 }
 
-void UploadRunner::sendOnMainConnection(const TransferJob &job)
+bool UploadRunner::sendsIntoUncheckedFolder(const TransferJob &job) const
+{
+    if (m_uncheckedFolders.isEmpty() || job.remoteFolder.isEmpty())
+        return false;
+    const QStringList folders = uploadrules::relativeFolders(TransferList{job}, m_session.loginFolder());
+    return std::any_of(folders.cbegin(), folders.cend(),
+                       [this](const QString &folder) { return m_uncheckedFolders.contains(folder.toCaseFolded()); });
+}
+
+void UploadRunner::sendOnMainConnection(const TransferJob &job, bool mayRetry)
 {
     const FileList &list = m_list.list;
     const ProjectConfig &config = m_transfer.project.config;
@@ -342,14 +351,15 @@ void UploadRunner::sendOnMainConnection(const TransferJob &job)
         deleteOnServer(job.remotePath);
     }
     m_transfer.status.showStatus(QStringLiteral("Upload : ") + job.localPath);
-    const bool mayRetry = !m_uncheckedFolders.isEmpty() && !job.remoteFolder.isEmpty();
     bool sent = sendFile(job.remotePath, job.localPath, ascii, job.size, false, !mayRetry).has_value();
     if (!sent && mayRetry) {
         // The list said the folder exists, but the server may have lost it since: it is
-        // checked as any other folder would have been, and the file goes once more.
-        const QStringList folders = takeUncheckedFolders(job);
-        if (!folders.isEmpty() && m_session.canContinue()) {
-            checkFolders(folders, false);
+        // checked as any other folder would have been (unless another connection's file did
+        // that meanwhile), and the file goes once more.
+        if (m_session.canContinue()) {
+            const QStringList folders = takeUncheckedFolders(job);
+            if (!folders.isEmpty())
+                checkFolders(folders, false);
             m_transfer.status.showStatus(QStringLiteral("Upload : ") + job.localPath);
             sent = putFile(job.remotePath, job.localPath, ascii, job.size, false);
         } else {
@@ -407,12 +417,9 @@ void UploadRunner::sendJobsInParallel(int connections)
     // after its folders were checked, as on one connection. Their folders may be checked while
     // they are already on their way; they get the second attempt all the same.
     QSet<quint64> mayRetry;
-    const QString loginFolder = m_session.loginFolder();
     for (std::size_t index = 0; index < jobs.size(); ++index) {
         orders.push_back(orderFor(index));
-        const QStringList folders = uploadrules::relativeFolders(TransferList{jobs[index]}, loginFolder);
-        if (std::any_of(folders.cbegin(), folders.cend(),
-                        [this](const QString &folder) { return m_uncheckedFolders.contains(folder.toCaseFolded()); }))
+        if (sendsIntoUncheckedFolder(jobs[index]))
             mayRetry.insert(index);
     }
 
@@ -449,7 +456,7 @@ void UploadRunner::sendJobsInParallel(int connections)
         mainUsable = mainUsable && m_session.canContinue();
         UploadOrder order;
         if (mainUsable && pool.takeOrder(order)) {
-            sendOnMainConnection(jobs[order.id]);
+            sendOnMainConnection(jobs[order.id], mayRetry.remove(order.id));
             pool.serve(0);
             continue;
         }

@@ -181,9 +181,12 @@ private:
     qint64 putEachJob();
     // The connections the run may use: the run's own number or the project's, 1 to 8.
     int connectionsForRun() const;
-    // One job over the main connection: the entry shown, the upload (a second one after a folder
-    // check when the list's knowledge of its folder proved wrong), the entry's new state.
-    void sendOnMainConnection(const TransferJob &job);
+    // Whether one of the job's folders is among those the list vouched for, left unchecked.
+    bool sendsIntoUncheckedFolder(const TransferJob &job) const;
+    // One job over the main connection: the entry shown, the upload (with mayRetry a second one
+    // after a folder check, when the list's knowledge of its folder may have proved wrong), the
+    // entry's new state.
+    void sendOnMainConnection(const TransferJob &job, bool mayRetry);
     // The entry of a sent or failed job takes its new state, and the counts and totals follow.
     void noteSendResult(const TransferJob &job, const QString &entryName, bool sent);
     // The jobs shared out between the main connection and connections - 1 extra ones.
