@@ -24,9 +24,17 @@ inline CliResult runCliProgram(const QString &program, const QProcessEnvironment
     process.start(program, arguments);
     process.write(input);
     process.closeWriteChannel();
-    process.waitForFinished(60000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    if (process.waitForFinished(60000))
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    // A run that hangs is asked to stop as Ctrl+C would, so that its output shows where it was.
+    process.terminate();
+    if (!process.waitForFinished(10000))
+        process.kill();
+    process.waitForFinished(5000);
+    return {-1, QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())
+                + QStringLiteral("\n[loftwing-cli did not end within 60 s and was stopped]\n")};
 }
 
 // Runs loftwing-cli with its program folder at home, feeding input to its standard input.

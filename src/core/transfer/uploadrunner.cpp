@@ -441,6 +441,15 @@ void UploadRunner::sendJobsInParallel(int connections)
                                 m_session.noteOtherConnectionsTraffic(bytes);
                             });
     pool.start(setup, connections - 1, std::move(orders));
+    // While the main connection is busy with a file of its own, the extra connections' reports
+    // are taken and new orders handed out at each of its waits: they never idle behind a long
+    // file here, also where the wait hook runs no event loop (loftwing-cli).
+    const WaitHook outerHook = m_transfer.runControl.waitHook();
+    m_transfer.runControl.setWaitHook([&outerHook, &pool] {
+        if (outerHook)
+            outerHook();
+        pool.serve(0);
+    });
     bool mainUsable = true;
     const auto applyFinished = [&] {
         for (const UploadOutcome &outcome : pool.takeFinished())
@@ -463,10 +472,11 @@ void UploadRunner::sendJobsInParallel(int connections)
         if (!pool.hasWork() || (!mainUsable && pool.liveConnections() == 0))
             break;
         pool.serve(ftp::kWaitSliceMs);
-        if (m_transfer.runControl.waitHook())
-            m_transfer.runControl.waitHook()();
+        if (outerHook)
+            outerHook();
     }
-    const std::deque<UploadOrder> left = pool.finish(m_transfer.runControl.waitHook());
+    m_transfer.runControl.setWaitHook(outerHook);
+    const std::deque<UploadOrder> left = pool.finish(outerHook);
     applyFinished();
     counts.notTried += int(left.size());
 }

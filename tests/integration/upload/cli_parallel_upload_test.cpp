@@ -136,8 +136,10 @@ TEST(CliParallelUpload, FaultsOnFourConnectionsFailExactlyTheirFilesAndTheRestIs
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.setFileTime(later, QFileDevice::FileModificationTime));
     }
-    const CliResult again = s.cli({"upload", kProject});
-    EXPECT_TRUE(again.err.contains(QStringLiteral("180 gesendet, 20 fehlgeschlagen"))) << again.err.toStdString();
+    const CliResult again = s.cli({"upload", kProject, "--verbose"});
+    EXPECT_TRUE(again.err.contains(QStringLiteral("180 gesendet, 20 fehlgeschlagen")))
+        << again.err.toStdString() << "\nLast lines of the log:\n"
+        << again.out.right(6000).toStdString();
     const QMap<QString, QString> after = s.states();
     for (auto entry = after.cbegin(); entry != after.cend(); ++entry)
         EXPECT_EQ(entry.value(), faulty.contains(entry.key()) ? QStringLiteral("5") : QStringLiteral("0"))
