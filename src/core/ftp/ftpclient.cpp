@@ -53,7 +53,7 @@ bool FtpClient::connected() const
 
 bool FtpClient::encrypted() const
 {
-    return connected() && m_control->socket().isEncrypted();
+    return connected() && m_control->isEncrypted();
 }
 
 void FtpClient::setState(FtpState state)

@@ -58,7 +58,7 @@ Endpoint controlEndpoint(const FtpSettings &settings)
 // out in clear, not even when AUTH was refused.
 FtpResult loginGuard(const FtpSettings &settings, const FtpControlChannel &control)
 {
-    if (isExplicitTls(settings.sslType) && !control.socket().isEncrypted())
+    if (isExplicitTls(settings.sslType) && !control.isEncrypted())
         return FtpResult::permanentFailure(
             kCodeFailure, QStringLiteral("426 Anmeldung ohne TLS abgelehnt: AUTH war nicht erfolgreich"));
     return FtpResult::success();
@@ -168,7 +168,8 @@ FtpResult FtpClient::doOpen()
 {
     if (m_control && m_sessionOpen)
         dropSession(0);
-    m_control = std::make_unique<FtpControlChannel>([this](const QString &line) { emit display(line); });
+    m_control = std::make_unique<FtpControlChannel>([this](const QString &line) { emit display(line); },
+                                                    m_settings.sslType != SslType::sslTypeNone);
     connect(&m_control->socket(), &QAbstractSocket::disconnected, this, &FtpClient::onControlDisconnected);
     m_totalSent = 0;
     m_totalReceived = 0;
@@ -222,8 +223,14 @@ FtpResult FtpClient::readGreeting()
 
 FtpResult FtpClient::secureControl()
 {
-    m_control->socket().setSslConfiguration(tlsConfiguration());
-    FtpResult result = tlsHandshake(m_control->socket(), verifyName(), *m_wait);
+    QSslSocket *socket = m_control->tlsSocket();
+    if (!socket) {
+        dropSession(0);
+        return FtpResult::permanentFailure(kCodeFailure,
+                                           QStringLiteral("426 Die Verbindung wurde ohne TLS aufgebaut"));
+    }
+    socket->setSslConfiguration(tlsConfiguration());
+    FtpResult result = tlsHandshake(*socket, verifyName(), *m_wait);
     if (result.ok())
         result = verifyServerCertificate();
     if (!result.ok()) {
@@ -236,7 +243,7 @@ FtpResult FtpClient::secureControl()
 
 FtpResult FtpClient::verifyServerCertificate()
 {
-    const QSslSocket &socket = m_control->socket();
+    const QSslSocket &socket = *m_control->tlsSocket();
     const QSslCertificate certificate = socket.peerCertificate();
     const QList<QSslError> errors = verifyCertificateChain(socket.peerCertificateChain(), verifyName());
     m_certificateFingerprint = certificateFingerprint(certificate);
@@ -267,7 +274,7 @@ FtpResult FtpClient::doAuth()
     FtpResult result = requireConnection();
     if (!result.ok())
         return result;
-    if (m_control->socket().isEncrypted()) {
+    if (m_control->isEncrypted()) {
         // Implicit TLS (or a second AUTH): the connection is already protected.
         return m_dataProtected ? FtpResult::success() : doProtection();
     }

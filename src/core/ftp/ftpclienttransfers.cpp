@@ -151,7 +151,7 @@ FtpResult FtpClient::prepareTransfer(FtpTransfer &transfer)
         return result;
     if (!transfer.isListing() && (transfer.remotePath.isEmpty() || transfer.localPath.isEmpty()))
         return {kCodeBadArgument, QStringLiteral("501 Dateiname fehlt")};
-    if (m_control->socket().isEncrypted() && !m_dataProtected) {
+    if (m_control->isEncrypted() && !m_dataProtected) {
         // File contents never travel in clear over a protected session.
         result = doProtection();
         if (!result.ok())
@@ -259,7 +259,7 @@ FtpResult FtpClient::moveData(FtpTransfer &transfer, FtpDataChannel &channel)
 {
     FtpResult result = openTarget(transfer);
     if (result.ok() && m_dataProtected) {
-        result = channel.startTls(m_control->socket().sslConfiguration(), verifyName(), m_certificateFingerprint);
+        result = channel.startTls(m_control->tlsSocket()->sslConfiguration(), verifyName(), m_certificateFingerprint);
         if (result.ok())
             emit sslHandshakeDone();
     }

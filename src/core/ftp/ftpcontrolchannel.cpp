@@ -10,10 +10,11 @@ bool holdsLineBreak(const QString &text)
            || text.contains(QChar(u'\0'));
 }
 
-FtpControlChannel::FtpControlChannel(Display display)
-    : m_socket(std::make_unique<QSslSocket>())
+FtpControlChannel::FtpControlChannel(Display display, bool mayUseTls)
+    : m_socket(mayUseTls ? std::make_unique<QSslSocket>() : std::make_unique<QTcpSocket>())
     , m_display(std::move(display))
 {
+    m_tls = qobject_cast<QSslSocket *>(m_socket.get());
 }
 
 FtpControlChannel::~FtpControlChannel() = default;

@@ -14,18 +14,24 @@ namespace loftwing::ftp {
 // The control connection: sends commands and reads replies on one socket (plain, or TLS after
 // AUTH or from the start). Shows what it sends with "> " and every reply line with "< " through
 // the display function.
+//
+// A connection that may use TLS gets a QSslSocket; a plain one a QTcpSocket, which spares the
+// loading of the TLS library (some milliseconds on every start of loftwing-cli).
 class FtpControlChannel
 {
 public:
     using Display = std::function<void(const QString &line)>;
 
-    explicit FtpControlChannel(Display display);
+    FtpControlChannel(Display display, bool mayUseTls);
     ~FtpControlChannel();
     FtpControlChannel(const FtpControlChannel &) = delete;
     FtpControlChannel &operator=(const FtpControlChannel &) = delete;
 
-    QSslSocket &socket() { return *m_socket; }
-    const QSslSocket &socket() const { return *m_socket; }
+    QTcpSocket &socket() { return *m_socket; }
+    const QTcpSocket &socket() const { return *m_socket; }
+    // The socket as a TLS socket; null on a connection made without TLS in mind.
+    QSslSocket *tlsSocket() { return m_tls; }
+    bool isEncrypted() const { return m_tls && m_tls->isEncrypted(); }
     bool isOpen() const { return m_socket->state() == QAbstractSocket::ConnectedState; }
     // True after a reply broke the rules: the connection cannot be used any more.
     bool replyBroken() const { return m_parser.failed(); }
@@ -52,7 +58,8 @@ private:
     FtpResult closedResult() const;
     void showReply(const FtpReply &reply);
 
-    std::unique_ptr<QSslSocket> m_socket;
+    std::unique_ptr<QTcpSocket> m_socket;
+    QSslSocket *m_tls = nullptr;
     FtpReplyParser m_parser;
     Display m_display;
 };
