@@ -10,6 +10,11 @@
 #   large  BENCH_LARGE_COUNT files (default 16) of BENCH_LARGE_MB MiB (default 32): the first
 #          upload; throughput counted from each command's start to its end
 #
+# The first upload runs BENCH_ROUNDS times (default 5 for "large", 1 for "small"), each time
+# into an empty server folder and with a new loftwing project, the tools' order turned by one
+# each round: on a shared machine the tool that runs right after another one's half a gigabyte
+# is measurably slower. The tables show the median of the rounds.
+#
 # Server (BENCH_SERVER): vsftpd (anonymous uploads) when the script runs as root, else pyftpdlib
 # (tests/support/pyftpdlib_server.py). Each tool gets its own folder on the server.
 #
@@ -99,10 +104,17 @@ now() { date +%s.%N; }
 elapsed() { awk -v start="$1" -v end="$(now)" 'BEGIN { printf "%.3f", end - start }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
 declare -A seconds
+declare -A rounds_of
+# Keeps a time; the table shows the median of all times kept for the same tool and step.
+record() { # key seconds
+  rounds_of[$1]="${rounds_of[$1]:-} $2"
+  seconds[$1]=$(printf '%s\n' ${rounds_of[$1]} | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
+}
 
 # The server folder of a tool in a scenario, made writable for the anonymous vsftpd user.
 folder_of() { echo "$1-$2"; }
 prepare_folder() {
+  rm -rf "${served:?}/$1"
   mkdir -p "$served/$1"
   chmod 777 "$served/$1"
 }
@@ -110,7 +122,7 @@ prepare_folder() {
 # loftwing-cli: one project per scenario and connection count, its list kept between the first
 # upload and the update.
 run_loftwing() { # scenario step connections
-  local scenario="$1" step="$2" connections="$3" project="$1$3" folder start
+  local scenario="$1" step="$2" connections="$3" project="$1$3-${round:-1}" folder start
   folder=$(folder_of "loftwing-$connections" "$scenario")
   if [[ "$step" == first ]]; then
     prepare_folder "$folder"
@@ -121,7 +133,7 @@ run_loftwing() { # scenario step connections
   start=$(now)
   "$cli" upload "$project" --verbose >"$work/loftwing-$connections-$scenario-$step.log" 2>&1 ||
     echo "loftwing-cli: Exit $?, siehe $work/loftwing-$connections-$scenario-$step.log" >&2
-  seconds[loftwing-$connections-$scenario-$step]=$(elapsed "$start")
+  record "loftwing-$connections-$scenario-$step" "$(elapsed "$start")"
 }
 run_lftp() { # scenario step connections
   local scenario="$1" step="$2" connections="$3" name folder start
@@ -131,7 +143,7 @@ run_lftp() { # scenario step connections
   start=$(now)
   lftp -u "$user,$password" -p "$port" "$host" -e "set ftp:passive-mode on; set ftp:ignore-pasv-address on; set net:max-retries 2; mirror -R --parallel=$connections --delete --no-perms --no-umask $work/$scenario /$folder; quit" \
     >"$work/$name-$scenario-$step.log" 2>&1 || echo "lftp: Exit $?, siehe $work/$name-$scenario-$step.log" >&2
-  seconds[$name-$scenario-$step]=$(elapsed "$start")
+  record "$name-$scenario-$step" "$(elapsed "$start")"
 }
 # curl: the list split into `connections` parts, one curl process for each part so that it keeps
 # its connection; then DELE of the removed files.
@@ -160,7 +172,7 @@ run_curl() { # scenario step connections list
     while IFS= read -r file; do quotes+=(-Q "DELE /$folder/$file"); done <"$work/removed.txt"
     curl -s --ftp-skip-pasv-ip --happy-eyeballs-timeout-ms 0 -u "$user:$password" "${quotes[@]}" "ftp://$host:$port/" >/dev/null
   fi
-  seconds[$name-$scenario-$step]=$(elapsed "$start")
+  record "$name-$scenario-$step" "$(elapsed "$start")"
 }
 run_tool() { # tool scenario step list
   case "$1" in
@@ -183,7 +195,13 @@ for scenario in $scenarios; do
   (cd "$work/$scenario" && find . -type f | sed 's|^\./||' | sort) >"$work/all-$scenario.txt"
   sync
   echo "[$scenario] Erster Upload ($(wc -l <"$work/all-$scenario.txt") Dateien) ..."
-  for tool in $tools; do run_tool "$tool" "$scenario" first "$work/all-$scenario.txt"; done
+  rounds="${BENCH_ROUNDS:-}"
+  [[ -n "$rounds" ]] || { [[ "$scenario" == large ]] && rounds=5 || rounds=1; }
+  read -ra order <<<"$tools"
+  for round in $(seq "$rounds"); do
+    for tool in "${order[@]}"; do run_tool "$tool" "$scenario" first "$work/all-$scenario.txt"; done
+    order=("${order[@]:1}" "${order[0]}")
+  done
   if [[ "$scenario" == small ]]; then
     echo "[$scenario] Änderungen: 20 Dateien geändert, 10 neu, 10 gelöscht ..."
     sleep 2 # the list's times have a resolution of 2 seconds
@@ -223,6 +241,7 @@ for scenario in $scenarios; do
   for tool in $tools; do
     printf '%-12s %12.2f %12s   %s\n' "$tool" "${seconds[$tool-$scenario-first]}" \
       "${seconds[$tool-$scenario-update]:--}" "$(same_as_site "$tool" "$scenario")"
+    [[ "${rounds_of[$tool-$scenario-first]}" == *" "*" "* ]] && printf '%-12s Runden:%s\n' "" "${rounds_of[$tool-$scenario-first]}"
   done
   if [[ "$scenario" == small && " $tools " == *" loftwing-1 "* ]]; then
     log="$work/loftwing-1-small-first.log"
