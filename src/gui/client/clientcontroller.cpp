@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -601,12 +602,19 @@ void ClientController::uploadLocalFolder(const QString &localFolder, const QStri
     const QString base = pathtext::folderWithSlash(serverBase);
     TransferList &jobs = m_workspace.transferList();
     qint64 total = 0;
+    // A large tree takes a while: the window stays usable (and Stop works) through the wait hook,
+    // run every few milliseconds rather than for every file.
+    QElapsedTimer sinceHook;
+    sinceHook.start();
     QDirIterator files(folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QFileInfo file(files.next());
         if (file.isHidden())
             continue;
-        QApplication::processEvents();
+        if (sinceHook.elapsed() >= ftp::kWaitSliceMs && m_workspace.waitHook()) {
+            m_workspace.waitHook()();
+            sinceHook.restart();
+        }
         if (m_workspace.abortFlag().isSet())
             break;
         TransferJob job;
