@@ -12,6 +12,9 @@
 
 #include <atomic>
 
+#include <poll.h>
+#include <sys/socket.h>
+
 namespace loftwing::test {
 
 namespace {
@@ -299,6 +302,22 @@ private:
             m_data.reset();
             m_passive.reset();
             return ok;
+        } else if (keyword == QLatin1String("DATA-DROP")) {
+            if (!takeDataConnection())
+                return false;
+            // Waits on the descriptor, so that the data stays unread in the kernel; closing with
+            // a zero linger then resets the connection.
+            const int descriptor = static_cast<int>(m_data->socketDescriptor());
+            pollfd entry = {descriptor, POLLIN, 0};
+            const bool arrived = ::poll(&entry, 1, kStepTimeoutMs) > 0;
+            const linger reset = {1, 0};
+            ::setsockopt(descriptor, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            m_data->abort();
+            m_data.reset();
+            m_passive.reset();
+            if (!arrived)
+                m_state.fail(QStringLiteral("no data arrived to drop"));
+            return arrived;
         } else if (keyword == QLatin1String("WAIT")) {
             QThread::msleep(argument.toULong());
         } else if (keyword == QLatin1String("CLOSE")) {

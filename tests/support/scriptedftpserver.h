@@ -27,6 +27,7 @@ namespace loftwing::test {
 //                    as SRAW) and closes it
 //   DATA-SEND-SIZE: n  the same with n bytes of a fixed pattern (patternBytes)
 //   DATA-RECV        takes the data connection and reads it until the client closes it
+//   DATA-DROP        takes the data connection once data arrives on it and resets it unread
 //   WAIT: ms         pauses
 //   CLOSE            closes the control connection and ends the script
 //   IDLE             does nothing more: the connection stays open until the client closes it

@@ -114,6 +114,7 @@ void FtpClient::runRequest(FtpRequest request, RequestResult &result, const std:
     }
     m_busy = true;
     m_dropped = false;
+    m_outOfStep = false;
     m_replyCode = 0;
     m_replyText.clear();
     WaitContext context = m_waitContext;
@@ -125,7 +126,7 @@ void FtpClient::runRequest(FtpRequest request, RequestResult &result, const std:
         debug(QStringLiteral("%1 fehlgeschlagen: %2 %3").arg(requestName(request)).arg(outcome.code).arg(outcome.text));
         // After a timeout, an abort or a broken reply the conversation with the server is out of
         // step: a late reply would be taken for the answer to the next command.
-        const bool outOfStep = outcome.code == kCodeAborted || outcome.code == kCodeTimedOut;
+        const bool outOfStep = m_outOfStep || outcome.code == kCodeAborted || outcome.code == kCodeTimedOut;
         if (m_control && (outOfStep || !m_control->isOpen() || m_control->replyBroken())) {
             // A connection the server reset is reported with its Winsock number; one we end, or
             // the server closed in order, without.

@@ -160,6 +160,9 @@ private:
     FtpResult doTransfer(FtpTransfer &transfer);
     FtpResult prepareTransfer(FtpTransfer &transfer);
     FtpResult findResumeOffset(FtpTransfer &transfer);
+    bool usesPassiveMode() const;
+    // PASV or EPSV: the port the server listens on for the data connection.
+    FtpResult requestPassivePort(quint16 &port);
     FtpResult openDataChannel(FtpDataChannel &channel);
     FtpResult sendTransferCommand(FtpTransfer &transfer, FtpDataChannel &channel);
     FtpResult moveData(FtpTransfer &transfer, FtpDataChannel &channel);
@@ -191,6 +194,7 @@ private:
     FtpState m_state = FtpState::Closed;
     bool m_busy = false;
     bool m_dropped = false;     // connections dropped by abort() while a request waited
+    bool m_outOfStep = false;   // a command's replies can no longer be told from the next one's
     bool m_sessionOpen = false; // sessionConnected sent, sessionClosed not yet
     QHostAddress m_peerAddress;
     QList<QHostAddress> m_socksAddresses;

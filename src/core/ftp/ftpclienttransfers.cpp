@@ -13,11 +13,16 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace loftwing::ftp {
 
 namespace {
 
 using Kind = FtpTransfer::Kind;
+
+// How long the final reply of a transfer may take after the data connection failed or was reset.
+constexpr int kFinalReplyGraceMs = 5000;
 
 // The most a listing may hold in memory.
 constexpr qint64 kMaxListingBytes = 256LL * 1024 * 1024;
@@ -183,31 +188,42 @@ FtpResult FtpClient::findResumeOffset(FtpTransfer &transfer)
     return FtpResult::success();
 }
 
+bool FtpClient::usesPassiveMode() const
+{
+    return m_settings.passive || m_settings.connectionType != ConnectionType::ftpDirect;
+}
+
+FtpResult FtpClient::requestPassivePort(quint16 &port)
+{
+    const bool extended = !viaSocks() && !isIpv4(m_peerAddress);
+    FtpReply reply;
+    FtpResult result = exchange(extended ? QStringLiteral("EPSV") : QStringLiteral("PASV"), reply);
+    if (!result.ok())
+        return result;
+    if (reply.code != (extended ? 229 : 227))
+        return {reply.code, reply.text()};
+    port = 0;
+    if (extended) {
+        port = parseExtendedPassiveReply(reply.lines.first()).value_or(0);
+    } else if (const std::optional<PassiveAddress> address = parsePassiveReply(reply.lines.first())) {
+        port = address->port;
+        if (!viaSocks() && !address->address.isEqual(m_peerAddress, QHostAddress::TolerantConversion))
+            debug(QStringLiteral("PASV nennt %1, die Datenverbindung geht an %2")
+                      .arg(address->address.toString(), m_peerAddress.toString()));
+    }
+    if (port == 0)
+        return {kCodeFailure, QStringLiteral("426 Antwort auf PASV/EPSV nicht lesbar")};
+    if (m_debugEnabled)
+        debug(QStringLiteral("Datenverbindung zu Port %1").arg(port));
+    return FtpResult::success();
+}
+
 FtpResult FtpClient::openDataChannel(FtpDataChannel &channel)
 {
-    const bool passive = m_settings.passive || m_settings.connectionType != ConnectionType::ftpDirect;
-    if (passive) {
-        const bool extended = !viaSocks() && !isIpv4(m_peerAddress);
-        FtpReply reply;
-        FtpResult result = exchange(extended ? QStringLiteral("EPSV") : QStringLiteral("PASV"), reply);
-        if (!result.ok())
-            return result;
-        if (reply.code != (extended ? 229 : 227))
-            return {reply.code, reply.text()};
+    if (usesPassiveMode()) {
         quint16 port = 0;
-        if (extended) {
-            port = parseExtendedPassiveReply(reply.lines.first()).value_or(0);
-        } else if (const std::optional<PassiveAddress> address = parsePassiveReply(reply.lines.first())) {
-            port = address->port;
-            if (!viaSocks() && !address->address.isEqual(m_peerAddress, QHostAddress::TolerantConversion))
-                debug(QStringLiteral("PASV nennt %1, die Datenverbindung geht an %2")
-                          .arg(address->address.toString(), m_peerAddress.toString()));
-        }
-        if (port == 0)
-            return {kCodeFailure, QStringLiteral("426 Antwort auf PASV/EPSV nicht lesbar")};
-        if (m_debugEnabled)
-            debug(QStringLiteral("Datenverbindung zu Port %1").arg(port));
-        return channel.connectPassive(dataRoute(), port);
+        const FtpResult result = requestPassivePort(port);
+        return result.ok() ? channel.connectPassive(dataRoute(), port) : result;
     }
     const QHostAddress local = m_control->socket().localAddress();
     FtpResult result = channel.listen(local, m_settings.dataPortRangeStart, m_settings.dataPortRangeEnd);
@@ -223,7 +239,22 @@ FtpResult FtpClient::openDataChannel(FtpDataChannel &channel)
 
 FtpResult FtpClient::sendTransferCommand(FtpTransfer &transfer, FtpDataChannel &channel)
 {
-    FtpResult result = openDataChannel(channel);
+    // A plain upload on a direct connection sends its data as soon as the data connection is up:
+    // the server reads it once it has taken the command, and its preliminary reply, or a
+    // refusal, is read while the data moves. That saves the round trip of waiting for the 150.
+    // Everything else waits for that reply first: TLS must not begin before the server has taken
+    // the command, and a relay in between (the FTP proxy, a SOCKS server) may not pass data on
+    // before the server takes it: through microsocks an upload that did not wait stalled now and
+    // then.
+    const bool replyFirst =
+        !transfer.isUpload() || m_dataProtected || m_settings.connectionType != ConnectionType::ftpDirect;
+    // Such an upload in passive mode sends its command before it connects, so that the command
+    // is at the server before any of the data: a server may take data arriving on a connection it
+    // has no command for as a connection given up (pyftpdlib closes it unread, then waits for
+    // another one that never comes).
+    const bool commandFirst = !replyFirst && usesPassiveMode();
+    quint16 passivePort = 0;
+    FtpResult result = commandFirst ? requestPassivePort(passivePort) : openDataChannel(channel);
     if (!result.ok())
         return result;
     if (transfer.offset >= 0) {
@@ -236,15 +267,14 @@ FtpResult FtpClient::sendTransferCommand(FtpTransfer &transfer, FtpDataChannel &
         return result;
 
     setState(FtpState::Transferring);
-    // A plain upload on a direct connection sends its data as soon as the data connection is up:
-    // the server reads it once it has taken the command, and its preliminary reply, or a
-    // refusal, is read while the data moves. That saves the round trip of waiting for the 150.
-    // Everything else waits for that reply first: TLS must not begin before the server has taken
-    // the command, and a relay in between (the FTP proxy, a SOCKS server) may not pass data on
-    // before the server takes it: through microsocks an upload that did not wait stalled now and
-    // then.
-    const bool replyFirst =
-        !transfer.isUpload() || m_dataProtected || m_settings.connectionType != ConnectionType::ftpDirect;
+    if (commandFirst) {
+        result = channel.connectPassive(dataRoute(), passivePort);
+        if (!result.ok()) {
+            // The command is out: its replies would be taken for those of the next command.
+            m_outOfStep = true;
+            return result;
+        }
+    }
     FtpReply start;
     result = channel.awaitStart(start, m_peerAddress, replyFirst);
     if (start.code != 0)
@@ -322,10 +352,22 @@ FtpResult FtpClient::awaitFinalReply(FtpDataChannel &channel, const FtpResult &m
     if (early && !early->isPreliminary()) {
         final = *early;
     } else {
+        // After a failed transfer, or one whose connection the server reset, a server that is
+        // going to answer does so at once. One that stays silent may have dropped the data unread
+        // and wait for another data connection: the file fails, and the session, out of step,
+        // ends, instead of waiting the whole timeout.
+        const int limitMs = !moved.ok() || channel.resetByPeer() ? std::min(kFinalReplyGraceMs, m_wait->timeoutMs()) : 0;
         do {
-            const FtpResult read = m_control->readReply(final, *m_wait);
-            if (!read.ok())
-                return moved.ok() ? read : moved;
+            const FtpResult read = m_control->readReply(final, *m_wait, limitMs);
+            if (!read.ok()) {
+                m_outOfStep = true;
+                if (!moved.ok())
+                    return moved;
+                return limitMs > 0 && read.code == kCodeTimedOut
+                           ? FtpResult{kCodeFailure,
+                                       QStringLiteral("426 Datenverbindung vom Server zurückgesetzt, keine Antwort")}
+                           : read;
+            }
         } while (final.isPreliminary()); // the 150 of an upload that did not wait for it
     }
     noteReply(final);

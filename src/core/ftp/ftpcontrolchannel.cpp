@@ -69,7 +69,7 @@ FtpResult FtpControlChannel::closedResult() const
     return socketFailure(*m_socket);
 }
 
-FtpResult FtpControlChannel::readReply(FtpReply &reply, FtpWait &wait)
+FtpResult FtpControlChannel::readReply(FtpReply &reply, FtpWait &wait, int limitMs)
 {
     const qint64 started = wait.elapsedMs();
     wait.noteActivity();
@@ -89,6 +89,8 @@ FtpResult FtpControlChannel::readReply(FtpReply &reply, FtpWait &wait)
             return closedResult();
         if (wait.aborted() || wait.timedOut() || wait.elapsedMs() - started >= 2LL * wait.timeoutMs())
             return wait.stopResult();
+        if (limitMs > 0 && wait.elapsedMs() - started >= limitMs)
+            return FtpWait::timedOutResult();
         if (m_socket->waitForReadyRead(FtpWait::sliceMs()))
             wait.noteActivity();
         wait.runHook();

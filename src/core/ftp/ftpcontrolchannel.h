@@ -40,9 +40,9 @@ public:
     // A command holding CR, LF or NUL is refused with 501 before anything is sent.
     FtpResult send(const QString &command, FtpWait &wait, const QString &shownAs = QString());
     // Waits for the next complete reply: it must begin within the timeout (restarted by every
-    // byte) and be complete within twice the timeout. A server that closes the connection gives
-    // 421, a broken reply 426.
-    FtpResult readReply(FtpReply &reply, FtpWait &wait);
+    // byte) and be complete within twice the timeout, and with limitMs > 0 within that many
+    // milliseconds. A server that closes the connection gives 421, a broken reply 426.
+    FtpResult readReply(FtpReply &reply, FtpWait &wait, int limitMs = 0);
     // Takes a reply that has already arrived, without waiting for one.
     bool pollReply(FtpReply &reply);
     // Drops every byte received but not yet taken as a reply (before a TLS handshake, so that

@@ -355,6 +355,7 @@ FtpResult FtpDataChannel::uploadPlain(QIODevice &source, BandwidthLimiter &limit
             continue;
         }
         if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            m_resetByPeer = errno == ECONNRESET || errno == EPIPE;
             result = dataClosedEarly();
             break;
         }
@@ -378,8 +379,12 @@ FtpResult FtpDataChannel::finishUpload()
     // and a reset makes the server drop data it has not read yet: a silently truncated file.
     // Qt closes its descriptor in disconnectFromHost, so a duplicate keeps the connection open.
     const int descriptor = m_socket->socketDescriptor() >= 0 ? ::dup(static_cast<int>(m_socket->socketDescriptor())) : -1;
-    m_socket->waitForReadyRead(0);
-    m_socket->skip(m_socket->bytesAvailable());
+    if (m_useTls) {
+        m_socket->waitForReadyRead(0);
+        m_socket->skip(m_socket->bytesAvailable());
+    }
+    // (A plain socket is not read through Qt here: Qt takes a reset for an orderly close, and
+    // the reset is what tells that the server dropped the data unread.)
     m_socket->disconnectFromHost();
     while (m_socket->state() != QAbstractSocket::UnconnectedState) {
         if (m_wait.aborted() || m_wait.timedOut()) {
@@ -398,6 +403,8 @@ FtpResult FtpDataChannel::finishUpload()
     char discard[4096];
     while (true) {
         const ssize_t received = ::recv(descriptor, discard, sizeof discard, MSG_DONTWAIT);
+        if (received < 0 && errno == ECONNRESET)
+            m_resetByPeer = true; // the final reply tells whether the data was taken
         if (received == 0 || (received < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
             break; // closed by the server
         if (received > 0)

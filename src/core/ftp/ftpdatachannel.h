@@ -69,6 +69,9 @@ public:
 
     // True when the stream ended with a proper close (for TLS: the peer's close_notify).
     bool endedCleanly() const { return m_endedCleanly; }
+    // True when the server reset the connection of an upload: it may have dropped the data
+    // unread.
+    bool resetByPeer() const { return m_resetByPeer; }
     // A reply that came on the control connection while data moved (the final one, usually).
     std::optional<FtpReply> takeEarlyReply();
     void abort();
@@ -91,6 +94,7 @@ private:
     QByteArray m_buffer;
     qint64 m_lastControlCheck = 0;
     bool m_endedCleanly = false;
+    bool m_resetByPeer = false;
     bool m_peerClosed = false;
     bool m_closeNotifyReceived = false;
 };

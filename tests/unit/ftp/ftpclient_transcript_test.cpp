@@ -581,6 +581,50 @@ TEST(FtpTranscript, APlainUploadSendsItsDataBeforeThePreliminaryReply)
     }
 }
 
+// A server that resets the data connection unread has dropped the file. When it then says no
+// more than that it is about to open a data connection, the upload fails within seconds instead
+// of the whole timeout, and the session ends: a late reply would be taken for the next command's.
+// A server that says why goes on as usual.
+TEST(FtpTranscript, AnUploadWhoseDataTheServerResetsUnreadFailsWithinSeconds)
+{
+    struct Case
+    {
+        const char *name;
+        const char *after; // the script after the reset
+        int failedWith;
+        bool sessionGoesOn;
+    };
+    const Case cases[] = {
+        {"no final reply", "S: 150 Gleich kommt die Datenverbindung\nIDLE\n", 426, false},
+        {"a final reply", "S: 426 Verbindung verworfen\nC: PWD\nS: 257 \"/\"\n", 426, true},
+    };
+    QTemporaryDir folder;
+    const QString local = folder.filePath(QStringLiteral("weg.bin"));
+    {
+        QFile file(local);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(ScriptedFtpServer::patternBytes(70000));
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Session session(QString::fromUtf8(kLogin)
+                            + "C: PASV\nPASV\nS: 227 Passiv (127,0,0,1,%P1,%P2)\nC: STOR weg.bin\nDATA-DROP\n"
+                            + QString::fromUtf8(c.after),
+                        30000);
+        ASSERT_TRUE(succeeded(session.login()));
+        QElapsedTimer clock;
+        clock.start();
+        const TransferResult result = session.client.store(QStringLiteral("weg.bin"), local);
+        EXPECT_TRUE(failedWith(result, c.failedWith)) << result.errorText.toStdString();
+        EXPECT_LT(clock.elapsed(), 10000);
+        EXPECT_EQ(session.client.connected(), c.sessionGoesOn);
+        if (c.sessionGoesOn) {
+            EXPECT_TRUE(succeeded(session.client.printDirectory()));
+        }
+        EXPECT_TRUE(session.server.waitForEnd()) << session.server.failures().join('\n').toStdString();
+    }
+}
+
 TEST(FtpTranscript, LocalFileProblemsFailPermanentlyBeforeAnythingIsSent)
 {
     QTemporaryDir folder;
