@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Uploads the same generated sites with loftwing-cli (one and four connections), lftp (mirror -R,
-# one and four connections) and curl (one process for all files, and four processes side by
-# side) to the same FTP server in one run, checks every tool's server folder byte for byte
+# Uploads the same generated sites with loftwing-cli (one and four connections), sitecopy, lftp
+# (mirror -R, one and four connections) and curl (one process for all files, and four processes
+# side by side) to the same FTP server in one run, checks every tool's server folder byte for byte
 # against the site, and prints the times and loftwing's ratios to its peers.
 #
 # Scenarios (BENCH_SCENARIOS, default "small large"; "large" is left out behind the relay):
@@ -33,14 +33,14 @@ small="${BENCH_SMALL:-2000}"
 large_count="${BENCH_LARGE_COUNT:-16}"
 large_mb="${BENCH_LARGE_MB:-32}"
 delay_ms="${BENCH_DELAY_MS:-0}"
-tools="${BENCH_TOOLS:-loftwing-1 loftwing-4 lftp lftp-4 curl curl-4}"
+tools="${BENCH_TOOLS:-loftwing-1 loftwing-4 sitecopy lftp lftp-4 curl curl-4}"
 if [[ "$delay_ms" != 0 ]]; then
   scenarios="${BENCH_SCENARIOS:-small}"
 else
   scenarios="${BENCH_SCENARIOS:-small large}"
 fi
 
-for tool in lftp curl python3; do
+for tool in sitecopy lftp curl python3; do
   command -v "$tool" >/dev/null || { echo "$tool fehlt (scripts/install-deps.sh installiert es)" >&2; exit 2; }
 done
 
@@ -135,6 +135,32 @@ run_loftwing() { # scenario step connections
     echo "loftwing-cli: Exit $?, siehe $work/loftwing-$connections-$scenario-$step.log" >&2
   record "loftwing-$connections-$scenario-$step" "$(elapsed "$start")"
 }
+# sitecopy: one site per scenario and round, its state kept between the first upload and the
+# update.
+run_sitecopy() { # scenario step
+  local scenario="$1" step="$2" folder start site="$1-${round:-1}"
+  folder=$(folder_of sitecopy "$scenario")
+  mkdir -p "$work/sitecopy-state"
+  chmod 700 "$work/sitecopy-state"
+  if [[ "$step" == first ]]; then
+    prepare_folder "$folder"
+    cat >>"$work/sitecopyrc" <<RC
+site $site
+  server $host
+  port $port
+  username $user
+  password $password
+  local $work/$scenario
+  remote /$folder
+RC
+    chmod 600 "$work/sitecopyrc"
+    sitecopy -r "$work/sitecopyrc" -p "$work/sitecopy-state" --init "$site" >/dev/null 2>&1
+  fi
+  start=$(now)
+  sitecopy -r "$work/sitecopyrc" -p "$work/sitecopy-state" --update "$site" >"$work/sitecopy-$scenario-$step.log" 2>&1 ||
+    echo "sitecopy: Exit $?, siehe $work/sitecopy-$scenario-$step.log" >&2
+  record "sitecopy-$scenario-$step" "$(elapsed "$start")"
+}
 run_lftp() { # scenario step connections
   local scenario="$1" step="$2" connections="$3" name folder start
   name=lftp; [[ "$connections" == 1 ]] || name="lftp-$connections"
@@ -177,6 +203,7 @@ run_curl() { # scenario step connections list
 run_tool() { # tool scenario step list
   case "$1" in
     loftwing-*) run_loftwing "$2" "$3" "${1#loftwing-}" ;;
+    sitecopy) run_sitecopy "$2" "$3" ;;
     lftp) run_lftp "$2" "$3" 1 ;;
     lftp-*) run_lftp "$2" "$3" "${1#lftp-}" ;;
     curl) run_curl "$2" "$3" 1 "$4" ;;
@@ -248,7 +275,7 @@ for scenario in $scenarios; do
     printf 'loftwing-1: %s STOR, %s PASV im ersten Upload\n' "$(grep -c '> STOR ' "$log" || true)" \
       "$(grep -c '> PASV' "$log" || true)"
   fi
-  for pair in "loftwing-1 lftp" "loftwing-1 curl" "loftwing-4 lftp-4" "loftwing-4 curl-4" "loftwing-4 loftwing-1"; do
+  for pair in "loftwing-1 sitecopy" "loftwing-1 lftp" "loftwing-1 curl" "loftwing-4 lftp-4" "loftwing-4 curl-4" "loftwing-4 loftwing-1"; do
     set -- $pair
     [[ " $tools " == *" $1 "* && " $tools " == *" $2 "* ]] || continue
     printf 'Verhältnis %s/%-10s erster Upload %s   Update %s   (unter 1: %s schneller)\n' "$1" "$2" \
