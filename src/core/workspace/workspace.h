@@ -4,6 +4,7 @@
 #include "core/base/actiongate.h"
 #include "core/base/busyguard.h"
 #include "core/base/busystate.h"
+#include "core/base/localclock.h"
 #include "core/base/logbuffer.h"
 #include "core/base/runcontrol.h"
 #include "core/base/sessionlogbook.h"
@@ -23,6 +24,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace loftwing {
@@ -107,7 +109,7 @@ public:
     bool saveLogFiles(Messages &messages);
 
     // The time used for log stamps and file names; tests set their own.
-    Clock clock = [] { return QDateTime::currentDateTime(); };
+    Clock clock = [local = std::make_shared<LocalClock>()] { return local->now(); };
     void showStatus(const QString &text, bool toLog = false) override;
     void setProgress(int percent, bool percentVisible = true) override;
 

@@ -138,8 +138,9 @@ TEST_F(ClientOperationsTest, NamesAreEditedInPlaceInAllThreeLists)
                    && !session().isCommandBusy();
         }));
         EXPECT_EQ(QFileInfo::exists(c.before), !c.renamed);
-        if (c.renamed)
+        if (c.renamed) {
             EXPECT_TRUE(QFileInfo::exists(c.after));
+        }
         const QStringList shown = namesIn(*c.view->model());
         EXPECT_EQ(shown.contains(c.name), !c.renamed) << shown.join(u',').toStdString();
         EXPECT_TRUE(shown.contains(c.newName) || !c.renamed) << shown.join(u',').toStdString();

@@ -264,8 +264,9 @@ TEST_F(FileListMenusTest, DeletingLocalFilesOfEntriesUsesTheTrash)
         EXPECT_EQ(left, expected);
         const FileList &list = m_workspace.fileList();
         EXPECT_EQ(list.at(list.find(QStringLiteral("..\\a.htm"))).state == EntryState::StateServerDelete, false);
-        if (c.markedForServer)
+        if (c.markedForServer) {
             EXPECT_EQ(list.at(list.find(QStringLiteral("..\\b.htm"))).state, EntryState::StateServerDelete);
+        }
     }
 }
 

@@ -272,7 +272,8 @@ TEST(CliParallelUpload, CtrlCStopsEveryConnectionAndNoUnsentFileCountsAsSent)
     stopping.start();
     ::kill(pid_t(process.processId()), SIGINT);
     ASSERT_TRUE(process.waitForFinished(20000));
-    EXPECT_LT(stopping.elapsed(), 5000) << "the stop does not wait for the queued files";
+    EXPECT_LT(stopping.elapsed(), 5000) << "the stop does not wait for the queued files; the log after Ctrl+C:\n"
+                                        << process.readAllStandardOutput().right(6000).toStdString();
     EXPECT_EQ(process.exitCode(), 1);
 
     const QMap<QString, QString> entries = s.states();
