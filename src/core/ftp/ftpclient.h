@@ -164,6 +164,9 @@ private:
     // PASV or EPSV: the port the server listens on for the data connection.
     FtpResult requestPassivePort(quint16 &port);
     FtpResult openDataChannel(FtpDataChannel &channel);
+    // After a data connection failed behind a command already sent: the server's refusal when
+    // it sends one at once, else the failure, with the session marked out of step.
+    FtpResult refusalOrOutOfStep(const FtpResult &connectFailure);
     FtpResult sendTransferCommand(FtpTransfer &transfer, FtpDataChannel &channel);
     FtpResult moveData(FtpTransfer &transfer, FtpDataChannel &channel);
     FtpResult streamData(FtpTransfer &transfer, FtpDataChannel &channel, const std::function<void(qint64)> &countBytes);

@@ -269,11 +269,8 @@ FtpResult FtpClient::sendTransferCommand(FtpTransfer &transfer, FtpDataChannel &
     setState(FtpState::Transferring);
     if (commandFirst) {
         result = channel.connectPassive(dataRoute(), passivePort);
-        if (!result.ok()) {
-            // The command is out: its replies would be taken for those of the next command.
-            m_outOfStep = true;
-            return result;
-        }
+        if (!result.ok())
+            return refusalOrOutOfStep(result);
     }
     FtpReply start;
     result = channel.awaitStart(start, m_peerAddress, replyFirst);
@@ -283,6 +280,21 @@ FtpResult FtpClient::sendTransferCommand(FtpTransfer &transfer, FtpDataChannel &
         return result;
     transfer.announced = transfer.offset < 0 ? parseAnnouncedSize(start.lastLine()) : -1;
     return result;
+}
+
+FtpResult FtpClient::refusalOrOutOfStep(const FtpResult &connectFailure)
+{
+    // The command went out before the data connection failed. A server that refused the command
+    // may have closed its port already: its refusal is the answer, and the session stays in step.
+    // Anything else leaves a reply open that would be taken for the next command's.
+    FtpReply reply;
+    if (m_control->readReply(reply, *m_wait, std::min(kFinalReplyGraceMs, m_wait->timeoutMs())).ok()) {
+        noteReply(reply);
+        if (!reply.isPositive() && !reply.isPreliminary())
+            return {reply.code, reply.text()};
+    }
+    m_outOfStep = true;
+    return connectFailure;
 }
 
 FtpResult FtpClient::moveData(FtpTransfer &transfer, FtpDataChannel &channel)

@@ -625,6 +625,28 @@ TEST(FtpTranscript, AnUploadWhoseDataTheServerResetsUnreadFailsWithinSeconds)
     }
 }
 
+// A plain upload sends STOR before it connects. A server that refuses the command and closes its
+// port at once gives its refusal as the answer, and the session goes on.
+TEST(FtpTranscript, ARefusedUploadWhosePortIsClosedGivesTheRefusal)
+{
+    QTemporaryDir folder;
+    const QString local = folder.filePath(QStringLiteral("zu.bin"));
+    {
+        QFile file(local);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("zu");
+    }
+    // Port 1 on 127.0.0.1: nothing listens there, the connection is refused.
+    Session session(QString::fromUtf8(kLogin) + "C: PASV\nS: 227 Passiv (127,0,0,1,0,1)\nC: STOR zu.bin\n"
+                                                 "S: 553 Name nicht erlaubt\nC: PWD\nS: 257 \"/\"\n");
+    ASSERT_TRUE(succeeded(session.login()));
+    const TransferResult result = session.client.store(QStringLiteral("zu.bin"), local);
+    EXPECT_TRUE(failedWith(result, 553)) << result.errorText.toStdString();
+    EXPECT_TRUE(session.client.connected());
+    EXPECT_TRUE(succeeded(session.client.printDirectory())) << "the session goes on";
+    EXPECT_TRUE(session.server.waitForEnd()) << session.server.failures().join('\n').toStdString();
+}
+
 TEST(FtpTranscript, LocalFileProblemsFailPermanentlyBeforeAnythingIsSent)
 {
     QTemporaryDir folder;
