@@ -1,14 +1,15 @@
 #include "core/base/pathtext.h"
 #include "core/base/textforms.h"
+#include "support/timezoneoverride.h"
 
 #include <gtest/gtest.h>
 
 #include <QTimeZone>
 
-#include <ctime>
 #include <functional>
 
 using namespace loftwing;
+using loftwing::test::TimeZoneOverride;
 
 namespace {
 
@@ -24,30 +25,6 @@ void checkAll(const std::vector<TextCase> &cases)
     for (const TextCase &c : cases)
         EXPECT_EQ(c.actual(), c.expected) << c.what;
 }
-
-// Sets TZ for the life of the object and puts the previous value back afterwards.
-class TimeZoneOverride
-{
-public:
-    explicit TimeZoneOverride(const char *zone)
-        : m_hadPrevious(qEnvironmentVariableIsSet("TZ")), m_previous(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~TimeZoneOverride()
-    {
-        if (m_hadPrevious)
-            qputenv("TZ", m_previous);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_hadPrevious;
-    QByteArray m_previous;
-};
 
 QDateTime utc(int year, int month, int day, int hour, int minute, int second)
 {
