@@ -3,6 +3,7 @@
 #include "support/launchedserver.h"
 #include "support/requestassertions.h"
 #include "support/scriptedftpserver.h"
+#include "support/testfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -391,11 +392,7 @@ TEST(FtpTranscript, UploadCutOffByTheServerFailsAndTheSessionGoesOn)
     // upload.
     QTemporaryDir folder;
     const QString local = folder.filePath(QStringLiteral("gross.bin"));
-    {
-        QFile file(local);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(ScriptedFtpServer::patternBytes(16 * 1024 * 1024));
-    }
+    ASSERT_TRUE(writeFile(local, ScriptedFtpServer::patternBytes(16 * 1024 * 1024)));
     Session session(QString::fromUtf8(kLogin)
                     + "C: PASV\nPASV\nS: 227 Passiv (127,0,0,1,%P1,%P2)\n"
                       "C: STOR gross.bin\nDATA-SEND\nS: 150 Her damit\nS: 426 Verbindung abgebrochen\n"
@@ -414,11 +411,7 @@ TEST(FtpTranscript, UploadAndResumedDownloadThroughPassive)
     QTemporaryDir folder;
     const QString local = folder.filePath(QStringLiteral("seite.html"));
     const QByteArray content = ScriptedFtpServer::patternBytes(300000);
-    {
-        QFile file(local);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
+    ASSERT_TRUE(writeFile(local, content));
     Session session(QString::fromUtf8(kLogin)
                     + "C: PASV\nPASV\nS: 227 Passiv (127,0,0,1,%P1,%P2)\n"
                       "C: STOR seite.html\nS: 150 Her damit\nDATA-RECV\nS: 226 Gespeichert\n"
@@ -495,11 +488,7 @@ TEST(FtpTranscript, RefusedRetrieveLeavesTheLocalFileAlone)
 {
     QTemporaryDir folder;
     const QString local = folder.filePath(QStringLiteral("bleibt.txt"));
-    {
-        QFile file(local);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("alter Inhalt");
-    }
+    ASSERT_TRUE(writeFile(local, QByteArray("alter Inhalt")));
     Session session(QString::fromUtf8(kLogin) + "C: PASV\nPASV\nS: 227 Passiv (127,0,0,1,%P1,%P2)\n"
                                                  "C: RETR fehlt.txt\nS: 550 Gibt es nicht\n");
     ASSERT_TRUE(succeeded(session.login()));
@@ -514,11 +503,7 @@ TEST(FtpTranscript, ARefusedUploadEndsWithTheRefusalAndKeepsTheSession)
 {
     QTemporaryDir folder;
     const QString local = folder.filePath(QStringLiteral("voll.bin"));
-    {
-        QFile file(local);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(ScriptedFtpServer::patternBytes(50000));
-    }
+    ASSERT_TRUE(writeFile(local, ScriptedFtpServer::patternBytes(50000)));
     Session session(QString::fromUtf8(kLogin) + "C: PASV\nPASV\nS: 227 Passiv (127,0,0,1,%P1,%P2)\n"
                                                  "C: STOR voll.bin\nS: 552 Kein Platz\nC: PWD\nS: 257 \"/\"\n");
     ASSERT_TRUE(succeeded(session.login()));
@@ -555,11 +540,7 @@ TEST(FtpTranscript, APlainUploadSendsItsDataBeforeThePreliminaryReply)
     QTemporaryDir folder;
     const QString local = folder.filePath(QStringLiteral("frueh.bin"));
     const QByteArray content = ScriptedFtpServer::patternBytes(70000);
-    {
-        QFile file(local);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
+    ASSERT_TRUE(writeFile(local, content));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Session session(QString::fromUtf8(kLogin)
@@ -600,11 +581,7 @@ TEST(FtpTranscript, AnUploadWhoseDataTheServerResetsUnreadFailsWithinSeconds)
     };
     QTemporaryDir folder;
     const QString local = folder.filePath(QStringLiteral("weg.bin"));
-    {
-        QFile file(local);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(ScriptedFtpServer::patternBytes(70000));
-    }
+    ASSERT_TRUE(writeFile(local, ScriptedFtpServer::patternBytes(70000)));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Session session(QString::fromUtf8(kLogin)
@@ -631,11 +608,7 @@ TEST(FtpTranscript, ARefusedUploadWhosePortIsClosedGivesTheRefusal)
 {
     QTemporaryDir folder;
     const QString local = folder.filePath(QStringLiteral("zu.bin"));
-    {
-        QFile file(local);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("zu");
-    }
+    ASSERT_TRUE(writeFile(local, QByteArray("zu")));
     // Port 1 on 127.0.0.1: nothing listens there, the connection is refused.
     Session session(QString::fromUtf8(kLogin) + "C: PASV\nS: 227 Passiv (127,0,0,1,0,1)\nC: STOR zu.bin\n"
                                                  "S: 553 Name nicht erlaubt\nC: PWD\nS: 257 \"/\"\n");
