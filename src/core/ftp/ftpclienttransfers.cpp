@@ -21,8 +21,13 @@ namespace {
 
 using Kind = FtpTransfer::Kind;
 
-// How long the final reply of a transfer may take after the data connection failed or was reset.
-constexpr int kFinalReplyGraceMs = 5000;
+// How long the final reply of a transfer may take after the data connection failed or was reset
+// (never longer than the timeout).
+int finalReplyGraceMs(const FtpWait &wait)
+{
+    constexpr int kGraceMs = 5000;
+    return std::min(kGraceMs, wait.timeoutMs());
+}
 
 // The most a listing may hold in memory.
 constexpr qint64 kMaxListingBytes = 256LL * 1024 * 1024;
@@ -288,7 +293,7 @@ FtpResult FtpClient::refusalOrOutOfStep(const FtpResult &connectFailure)
     // may have closed its port already: its refusal is the answer, and the session stays in step.
     // Anything else leaves a reply open that would be taken for the next command's.
     FtpReply reply;
-    if (m_control->readReply(reply, *m_wait, std::min(kFinalReplyGraceMs, m_wait->timeoutMs())).ok()) {
+    if (m_control->readReply(reply, *m_wait, finalReplyGraceMs(*m_wait)).ok()) {
         noteReply(reply);
         if (!reply.isPositive() && !reply.isPreliminary())
             return {reply.code, reply.text()};
@@ -368,7 +373,7 @@ FtpResult FtpClient::awaitFinalReply(FtpDataChannel &channel, const FtpResult &m
         // going to answer does so at once. One that stays silent may have dropped the data unread
         // and wait for another data connection: the file fails, and the session, out of step,
         // ends, instead of waiting the whole timeout.
-        const int limitMs = !moved.ok() || channel.resetByPeer() ? std::min(kFinalReplyGraceMs, m_wait->timeoutMs()) : 0;
+        const int limitMs = !moved.ok() || channel.resetByPeer() ? finalReplyGraceMs(*m_wait) : 0;
         do {
             const FtpResult read = m_control->readReply(final, *m_wait, limitMs);
             if (!read.ok()) {
