@@ -60,6 +60,7 @@ struct ScriptedFtpServer::State
     QStringList failures;
     QStringList received;
     QByteArray dataReceived;
+    QList<qsizetype> dataMarks;
 
     void fail(const QString &text)
     {
@@ -302,6 +303,15 @@ private:
             m_data.reset();
             m_passive.reset();
             return ok;
+        } else if (keyword == QLatin1String("DATA-RECV-QUIET")) {
+            if (!takeDataConnection())
+                return false;
+            QByteArray bytes;
+            while (m_data->waitForReadyRead(argument.toInt()))
+                bytes += m_data->readAll();
+            QMutexLocker lock(&m_state.mutex);
+            m_state.dataReceived += bytes;
+            m_state.dataMarks.append(m_state.dataReceived.size());
         } else if (keyword == QLatin1String("DATA-DROP")) {
             if (!takeDataConnection())
                 return false;
@@ -406,6 +416,12 @@ QByteArray ScriptedFtpServer::dataReceived() const
 {
     QMutexLocker lock(&m_state->mutex);
     return m_state->dataReceived;
+}
+
+QList<qsizetype> ScriptedFtpServer::dataMarks() const
+{
+    QMutexLocker lock(&m_state->mutex);
+    return m_state->dataMarks;
 }
 
 QByteArray ScriptedFtpServer::patternBytes(qint64 size)

@@ -27,6 +27,9 @@ namespace loftwing::test {
 //                    as SRAW) and closes it
 //   DATA-SEND-SIZE: n  the same with n bytes of a fixed pattern (patternBytes)
 //   DATA-RECV        takes the data connection and reads it until the client closes it
+//   DATA-RECV-QUIET: ms  takes the data connection and reads it until nothing has come for ms
+//                    milliseconds; the connection stays open, the bytes read so far are noted
+//                    in dataMarks()
 //   DATA-DROP        takes the data connection once data arrives on it and resets it unread
 //   WAIT: ms         pauses
 //   CLOSE            closes the control connection and ends the script
@@ -51,6 +54,8 @@ public:
     QStringList received() const;
     // What the client sent over data connections.
     QByteArray dataReceived() const;
+    // How many bytes had come over data connections at each DATA-RECV-QUIET step.
+    QList<qsizetype> dataMarks() const;
     // The DATA-SEND-SIZE content: byte i is i * 7 + 3 (mod 256).
     static QByteArray patternBytes(qint64 size);
 

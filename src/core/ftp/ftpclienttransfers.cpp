@@ -244,9 +244,10 @@ FtpResult FtpClient::openDataChannel(FtpDataChannel &channel)
 
 FtpResult FtpClient::sendTransferCommand(FtpTransfer &transfer, FtpDataChannel &channel)
 {
-    // A plain upload on a direct connection sends its data as soon as the data connection is up:
-    // the server reads it once it has taken the command, and its preliminary reply, or a
-    // refusal, is read while the data moves. That saves the round trip of waiting for the 150.
+    // A plain upload on a direct connection sends its data as soon as the data connection is up
+    // (a large file only its first part, see FtpDataChannel::kEarlyUploadBytes): the server
+    // reads it once it has taken the command, and its preliminary reply, or a refusal, is read
+    // while the data moves. That saves the round trip of waiting for the 150.
     // Everything else waits for that reply first: TLS must not begin before the server has taken
     // the command, and a relay in between (the FTP proxy, a SOCKS server) may not pass data on
     // before the server takes it: through microsocks an upload that did not wait stalled now and

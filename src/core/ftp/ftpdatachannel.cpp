@@ -13,6 +13,8 @@
 
 #include <cerrno>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -163,6 +165,7 @@ FtpResult FtpDataChannel::awaitStart(FtpReply &reply, const QHostAddress &server
     while (true) {
         if (!replied && m_control.pollReply(reply)) {
             replied = true;
+            m_commandTaken = true;
             m_wait.noteActivity();
             if (reply.isPositive())
                 m_earlyReply = reply; // done without a preliminary reply: the data may follow
@@ -224,6 +227,7 @@ FtpResult FtpDataChannel::watchControl(bool now)
     FtpReply reply;
     if (!m_control.pollReply(reply))
         return FtpResult::success();
+    m_commandTaken = true;
     if (reply.isPreliminary())
         return FtpResult::success(); // a late or second 1xx carries nothing new
     m_earlyReply = reply;
@@ -244,6 +248,22 @@ FtpResult FtpDataChannel::pauseForBandwidth(qint64 pauseMs)
     return FtpResult::success();
 }
 
+FtpResult FtpDataChannel::awaitCommandTaken()
+{
+    while (true) {
+        const FtpResult control = watchControl(true);
+        if (!control.ok() || m_commandTaken)
+            return control;
+        if (!m_control.isOpen())
+            return {421, QStringLiteral("421 Verbindung vom Server beendet")};
+        if (m_wait.aborted() || m_wait.timedOut())
+            return m_wait.stopResult();
+        pollfd entry = {static_cast<int>(m_control.socket().socketDescriptor()), POLLIN, 0};
+        ::poll(&entry, 1, FtpWait::sliceMs());
+        m_wait.runHookIfDue();
+    }
+}
+
 std::optional<FtpReply> FtpDataChannel::takeEarlyReply()
 {
     std::optional<FtpReply> reply;
@@ -253,8 +273,8 @@ std::optional<FtpReply> FtpDataChannel::takeEarlyReply()
 
 FtpResult FtpDataChannel::upload(QIODevice &source, BandwidthLimiter &limiter, const Progress &progress)
 {
-    if (m_buffer.size() != kChunkSize)
-        m_buffer.resize(kChunkSize);
+    if (m_buffer.size() != kUploadChunkSize)
+        m_buffer.resize(kUploadChunkSize);
     if (!m_useTls)
         return uploadPlain(source, limiter, progress);
     bool endOfFile = false;
@@ -265,8 +285,8 @@ FtpResult FtpDataChannel::upload(QIODevice &source, BandwidthLimiter &limiter, c
             return control;
         if (m_socket->state() != QAbstractSocket::ConnectedState)
             return dataClosedEarly();
-        if (!endOfFile && unsentBytes(*m_socket) < kChunkSize) {
-            const qint64 allowed = limiter.reserve(limiter.nowMs(), kChunkSize);
+        if (!endOfFile && unsentBytes(*m_socket) < kUploadChunkSize) {
+            const qint64 allowed = limiter.reserve(limiter.nowMs(), kUploadChunkSize);
             if (allowed == 0) {
                 const FtpResult paused = pauseForBandwidth(limiter.pauseMs(limiter.nowMs()));
                 if (!paused.ok())
@@ -310,9 +330,13 @@ FtpResult FtpDataChannel::uploadPlain(QIODevice &source, BandwidthLimiter &limit
     const int descriptor = static_cast<int>(::dup(static_cast<int>(m_socket->socketDescriptor())));
     if (descriptor < 0)
         return dataClosedEarly();
+    // The end of each chunk goes out at once rather than after the server's acknowledgement.
+    const int on = 1;
+    ::setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     FtpResult result = FtpResult::success();
     qint64 pending = 0; // bytes of the buffer not yet sent
     qint64 sentOfBuffer = 0;
+    qint64 sentTotal = 0;
     bool endOfFile = false;
     m_wait.noteActivity();
     while (true) {
@@ -322,7 +346,7 @@ FtpResult FtpDataChannel::uploadPlain(QIODevice &source, BandwidthLimiter &limit
         if (pending == 0) {
             if (endOfFile)
                 break;
-            const qint64 allowed = limiter.reserve(limiter.nowMs(), kChunkSize);
+            const qint64 allowed = limiter.reserve(limiter.nowMs(), kUploadChunkSize);
             if (allowed == 0) {
                 result = pauseForBandwidth(limiter.pauseMs(limiter.nowMs()));
                 if (!result.ok())
@@ -338,6 +362,11 @@ FtpResult FtpDataChannel::uploadPlain(QIODevice &source, BandwidthLimiter &limit
             endOfFile = read == 0;
             pending = read;
             sentOfBuffer = 0;
+            if (pending > 0 && !m_commandTaken && sentTotal >= kEarlyUploadBytes) {
+                result = awaitCommandTaken();
+                if (!result.ok())
+                    break;
+            }
             continue;
         }
         const ssize_t sent = ::send(descriptor, m_buffer.constData() + sentOfBuffer, static_cast<size_t>(pending),
@@ -345,6 +374,7 @@ FtpResult FtpDataChannel::uploadPlain(QIODevice &source, BandwidthLimiter &limit
         if (sent > 0) {
             pending -= sent;
             sentOfBuffer += sent;
+            sentTotal += sent;
             progress(sent);
             m_wait.noteActivity();
             if (m_wait.aborted()) {
@@ -429,9 +459,9 @@ FtpResult FtpDataChannel::finishUpload()
 
 FtpResult FtpDataChannel::download(const Sink &sink, BandwidthLimiter &limiter, const Progress &progress)
 {
-    if (m_buffer.size() != kChunkSize)
-        m_buffer.resize(kChunkSize);
-    m_socket->setReadBufferSize(limiter.enabled() ? std::min(limiter.budgetPerWindow(), kChunkSize)
+    if (m_buffer.size() != kDownloadChunkSize)
+        m_buffer.resize(kDownloadChunkSize);
+    m_socket->setReadBufferSize(limiter.enabled() ? std::min(limiter.budgetPerWindow(), kDownloadChunkSize)
                                                   : kReadBufferSize);
     m_wait.noteActivity();
     while (true) {
@@ -440,7 +470,7 @@ FtpResult FtpDataChannel::download(const Sink &sink, BandwidthLimiter &limiter, 
             return control;
         const qint64 available = m_socket->bytesAvailable();
         if (available > 0) {
-            const qint64 allowed = limiter.reserve(limiter.nowMs(), std::min(available, kChunkSize));
+            const qint64 allowed = limiter.reserve(limiter.nowMs(), std::min(available, kDownloadChunkSize));
             if (allowed == 0) {
                 const FtpResult paused = pauseForBandwidth(limiter.pauseMs(limiter.nowMs()));
                 if (!paused.ok())

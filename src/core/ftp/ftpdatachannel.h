@@ -40,7 +40,16 @@ struct DataRoute
 class FtpDataChannel
 {
 public:
-    static constexpr qint64 kChunkSize = 256 * 1024;
+    static constexpr qint64 kDownloadChunkSize = 256 * 1024;
+    // Uploads go out in smaller pieces: 64 KiB is what common servers read at once, and on a
+    // fast link larger sends made the server take the data measurably slower (about 10 % on
+    // 32 MiB files to vsftpd over loopback).
+    static constexpr qint64 kUploadChunkSize = 64 * 1024;
+    // A plain upload sends this much before the server has answered its command; the rest waits
+    // for that answer. A small file so needs no round trip of its own, and a large one is not
+    // pushed at a server that has not taken the connection yet: vsftpd took 32 MiB files about
+    // 10 % slower when all of the data came early.
+    static constexpr qint64 kEarlyUploadBytes = kUploadChunkSize;
     using Progress = std::function<void(qint64 bytes)>;
     using Sink = std::function<bool(const char *data, qint64 size)>;
 
@@ -82,6 +91,9 @@ private:
     // `now`.
     FtpResult watchControl(bool now = false);
     FtpResult pauseForBandwidth(qint64 pauseMs);
+    // Waits until the server has answered the transfer command (its preliminary reply, or an
+    // early final one).
+    FtpResult awaitCommandTaken();
     FtpResult uploadPlain(QIODevice &source, BandwidthLimiter &limiter, const Progress &progress);
     FtpResult finishUpload();
 
@@ -91,6 +103,7 @@ private:
     std::unique_ptr<QTcpSocket> m_socket;
     std::unique_ptr<DataListener> m_listener;
     std::optional<FtpReply> m_earlyReply;
+    bool m_commandTaken = false; // the server has answered the transfer command
     QByteArray m_buffer;
     qint64 m_lastControlCheck = 0;
     bool m_endedCleanly = false;

@@ -1,5 +1,6 @@
 // Exact command sequences of the FTP client against a server that replays a transcript.
 #include "core/ftp/ftpclient.h"
+#include "core/ftp/ftpdatachannel.h"
 #include "support/launchedserver.h"
 #include "support/requestassertions.h"
 #include "support/scriptedftpserver.h"
@@ -517,9 +518,9 @@ TEST(FtpTranscript, ARefusedUploadEndsWithTheRefusalAndKeepsTheSession)
     EXPECT_TRUE(session.server.waitForEnd()) << session.server.failures().join('\n').toStdString();
 }
 
-// A plain upload sends its data right after STOR, without waiting for the 150: the server
-// below reads the whole file before it answers at all. Whatever it answers then decides the
-// upload, and the session goes on.
+// A plain upload of up to 64 KiB sends its data right after STOR, without waiting for the 150:
+// the server below reads the whole file before it answers at all. Whatever it answers then
+// decides the upload, and the session goes on.
 TEST(FtpTranscript, APlainUploadSendsItsDataBeforeThePreliminaryReply)
 {
     struct Case
@@ -539,7 +540,7 @@ TEST(FtpTranscript, APlainUploadSendsItsDataBeforeThePreliminaryReply)
     };
     QTemporaryDir folder;
     const QString local = folder.filePath(QStringLiteral("frueh.bin"));
-    const QByteArray content = ScriptedFtpServer::patternBytes(70000);
+    const QByteArray content = ScriptedFtpServer::patternBytes(FtpDataChannel::kEarlyUploadBytes);
     ASSERT_TRUE(writeFile(local, content));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -559,6 +560,44 @@ TEST(FtpTranscript, APlainUploadSendsItsDataBeforeThePreliminaryReply)
         EXPECT_TRUE(succeeded(session.client.printDirectory())) << "the session goes on";
         EXPECT_TRUE(session.server.waitForEnd()) << session.server.failures().join('\n').toStdString();
         EXPECT_EQ(session.server.dataReceived(), content);
+    }
+}
+
+// A larger file sends its first 64 KiB at once and the rest when the server has answered STOR;
+// a refusal that comes instead fails the upload, and the session goes on.
+TEST(FtpTranscript, ALargerPlainUploadSendsTheRestOnceTheServerHasAnswered)
+{
+    struct Case
+    {
+        const char *name;
+        const char *answer; // what the server says when the first part is in
+        int refusedWith;    // 0: the upload succeeds
+    };
+    const Case cases[] = {
+        {"answered", "S: 150 Her damit\nDATA-RECV\nS: 226 Gespeichert\n", 0},
+        {"refused", "S: 552 Kein Platz mehr\n", 552},
+    };
+    QTemporaryDir folder;
+    const QString local = folder.filePath(QStringLiteral("gross.bin"));
+    const QByteArray content = ScriptedFtpServer::patternBytes(3 * FtpDataChannel::kEarlyUploadBytes + 1000);
+    ASSERT_TRUE(writeFile(local, content));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Session session(QString::fromUtf8(kLogin)
+                        + "C: PASV\nPASV\nS: 227 Passiv (127,0,0,1,%P1,%P2)\nC: STOR gross.bin\nDATA-RECV-QUIET: 300\n"
+                        + QString::fromUtf8(c.answer) + "C: PWD\nS: 257 \"/\"\n");
+        ASSERT_TRUE(succeeded(session.login()));
+        const TransferResult result = session.client.store(QStringLiteral("gross.bin"), local);
+        if (c.refusedWith == 0) {
+            EXPECT_TRUE(succeeded(result));
+        } else {
+            EXPECT_TRUE(failedWith(result, c.refusedWith));
+        }
+        EXPECT_TRUE(succeeded(session.client.printDirectory())) << "the session goes on";
+        EXPECT_TRUE(session.server.waitForEnd()) << session.server.failures().join('\n').toStdString();
+        EXPECT_EQ(session.server.dataMarks(), QList<qsizetype>({FtpDataChannel::kEarlyUploadBytes}));
+        if (c.refusedWith == 0)
+            EXPECT_EQ(session.server.dataReceived(), content);
     }
 }
 
