@@ -8,8 +8,6 @@
 #include "core/workspace/sessionassembly.h"
 #include "core/workspace/workspace.h"
 
-#include <optional>
-
 namespace loftwing {
 
 bool AutorunResult::allWentThrough() const
@@ -41,11 +39,10 @@ AutorunResult AutomaticRun::run(const QString &projectName, const AutorunOptions
         m_workspace.saveLogFiles(m_messages);
     }
 
-    std::optional<ProjectLock> lock;
-    lock.emplace(projectName);
-    if (!lock->isLocked()) {
+    const ProjectLock lock(projectName);
+    if (!lock.isLocked()) {
         result.locked = true;
-        result.lockMessage = lock->busyMessage();
+        result.lockMessage = lock.busyMessage();
         return result;
     }
     loader.loadFileList(projectName, false);
@@ -61,9 +58,8 @@ AutorunResult AutomaticRun::run(const QString &projectName, const AutorunOptions
     if (stopRequested()) {
         // Stopped before the upload: what the check found is kept.
         result.stopped = true;
-        lock.reset();
         if (list.hasUnsavedChanges())
-            result.listSaved = loader.saveFileList();
+            result.listSaved = loader.saveFileList(lock);
         return result;
     }
     if (!result.hadWork)
@@ -78,9 +74,7 @@ AutorunResult AutomaticRun::run(const QString &projectName, const AutorunOptions
     m_runner.massDeletion = windowChoice;
     result.counts = m_runner.counts;
     result.stopped = stopRequested();
-    // The list is saved under the lock the save takes itself.
-    lock.reset();
-    result.listSaved = loader.saveFileList();
+    result.listSaved = loader.saveFileList(lock);
     m_workspace.saveLogFiles(m_messages);
     return result;
 }

@@ -128,11 +128,19 @@ void ProjectLoader::loadFileList(const QString &name, bool checkAfterLoading)
 
 bool ProjectLoader::saveFileList()
 {
+    if (m_workspace.currentProject().isEmpty())
+        return false;
+    BusyGuard busy(m_workspace);
+    const ProjectLock lock(m_workspace.currentProject());
+    return saveFileList(lock);
+}
+
+bool ProjectLoader::saveFileList(const ProjectLock &lock)
+{
     const QString name = m_workspace.currentProject();
     if (name.isEmpty())
         return false;
     BusyGuard busy(m_workspace);
-    const ProjectLock lock(name);
     if (!lock.isLocked()) {
         m_messages.showWarning(lock.busyMessage() + QStringLiteral("\nDie Dateiliste wurde nicht gespeichert."));
         return false;

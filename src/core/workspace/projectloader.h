@@ -5,6 +5,7 @@
 namespace loftwing {
 
 class Messages;
+class ProjectLock;
 class Workspace;
 
 // Loads a project into the workspace (settings, then file list), saves its file list, and
@@ -27,6 +28,9 @@ public:
     void loadFileList(const QString &name, bool checkAfterLoading);
     // Saves the file list of the current project. False when it could not be written.
     bool saveFileList();
+    // The same under the project's lock that the caller took before its work: no other process
+    // loads or saves the project between that work and the save.
+    bool saveFileList(const ProjectLock &heldLock);
     // Saves the current list if it changed, then loads the named project. Nothing happens when
     // the name is the current project's.
     void switchProject(const QString &name, bool clientMode);
