@@ -20,8 +20,8 @@
 #
 # A distant server: BENCH_DELAY_MS (default 0) holds every byte back that long in each direction
 # through bench/latency-relay.py on 127.0.0.2, so a round trip takes twice as long
-# (BENCH_DELAY_MS=10 is a server 20 ms away). The server's passive ports are limited to a range
-# the relay covers.
+# (BENCH_DELAY_MS=10 is a server 20 ms away). The server's passive ports are then limited to a
+# range the relay covers.
 #
 # Further environment: LOFTWING_CLI (a built loftwing-cli; default: a Release build in
 # build-bench/), BENCH_TOOLS (default "loftwing-1 loftwing-4 lftp lftp-4 curl curl-4"),
@@ -83,8 +83,11 @@ if "large" in scenarios:
                 f.write(bytes([i, m % 256]) + chunk[2:])
 PY
 
-passive_first=41000
-passive_last=41199
+# Only the relay needs the passive ports in a range; without it the server takes any port, as
+# a range of 200 runs out when several runs of thousands of files leave their ports waiting.
+passive_first=""
+passive_last=""
+[[ "$delay_ms" != 0 ]] && { passive_first=41000; passive_last=41199; }
 server="${BENCH_SERVER:-}"
 [[ -n "$server" ]] || { [[ $(id -u) == 0 ]] && command -v vsftpd >/dev/null && server=vsftpd || server=pyftpdlib; }
 start_bench_server "$server" "$served" "$passive_first" "$passive_last"
