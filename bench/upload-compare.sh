@@ -106,6 +106,13 @@ mkdir -p "$LOFTWING_HOME"
 now() { date +%s.%N; }
 elapsed() { awk -v start="$1" -v end="$(now)" 'BEGIN { printf "%.3f", end - start }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
+# The median of the ratios round by round: two tools of the same round ran side by side, so this
+# holds better than the ratio of the medians when the machine's speed drifts between rounds.
+paired_ratio() { # key_a key_b
+  paste -d' ' <(printf '%s\n' ${rounds_of[$1]}) <(printf '%s\n' ${rounds_of[$2]}) |
+    awk '$2 > 0 { print $1 / $2 }' | sort -n |
+    awk '{ v[NR] = $1 } END { if (NR) printf "%.2f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
 declare -A seconds
 declare -A rounds_of
 # Keeps a time; the table shows the median of all times kept for the same tool and step.
@@ -284,6 +291,9 @@ for scenario in $scenarios; do
     printf 'Verhältnis %s/%-10s erster Upload %s   Update %s   (unter 1: %s schneller)\n' "$1" "$2" \
       "$(ratio "${seconds[$1-$scenario-first]}" "${seconds[$2-$scenario-first]}")" \
       "$(ratio "${seconds[$1-$scenario-update]:-0}" "${seconds[$2-$scenario-update]:-0}")" "$1"
+    [[ "${rounds_of[$1-$scenario-first]}" == *" "*" "* ]] &&
+      printf '%-12s Median der Verhältnisse Runde für Runde: %s\n' "" \
+        "$(paired_ratio "$1-$scenario-first" "$2-$scenario-first")"
   done
   echo
 done
