@@ -65,6 +65,11 @@ qint64 unsentBytes(const QTcpSocket &socket)
     return socket.bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0);
 }
 
+FtpResult controlClosed()
+{
+    return {421, QStringLiteral("421 Verbindung vom Server beendet")};
+}
+
 FtpResult dataClosedEarly()
 {
     return {kCodeFailure, QStringLiteral("426 Datenverbindung vorzeitig geschlossen")};
@@ -187,7 +192,7 @@ FtpResult FtpDataChannel::awaitStart(FtpReply &reply, const QHostAddress &server
         if ((replied || !replyFirst) && m_socket)
             return FtpResult::success();
         if (!m_control.isOpen() && !replied)
-            return {421, QStringLiteral("421 Verbindung vom Server beendet")};
+            return controlClosed();
         if (m_wait.aborted() || m_wait.timedOut())
             return m_wait.stopResult();
         if (!m_socket && m_listener) {
@@ -255,7 +260,7 @@ FtpResult FtpDataChannel::awaitCommandTaken()
         if (!control.ok() || m_commandTaken)
             return control;
         if (!m_control.isOpen())
-            return {421, QStringLiteral("421 Verbindung vom Server beendet")};
+            return controlClosed();
         if (m_wait.aborted() || m_wait.timedOut())
             return m_wait.stopResult();
         pollfd entry = {static_cast<int>(m_control.socket().socketDescriptor()), POLLIN, 0};
