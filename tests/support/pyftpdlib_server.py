@@ -21,6 +21,9 @@ without a name it hits every file:
   short-retr[@path]    RETR sends the first half of the file and reports success (226)
   no-mlst              neither MLST nor MLSD: FEAT does not name MLST, so clients list with LIST
   slow                 every reply after the greeting delayed by --delay-ms
+  login-at-user        USER of the known user is answered "230": logged in without a password,
+                       and a PASS that follows is answered "503" (RFC 959 allows both)
+  pass-202             the right PASS is answered "202" (superfluous, logged in) in place of 230
 
 --max-sessions-per-user N refuses a login with "530" while the user has N sessions logged in, as
 hosting servers limit connections per account.
@@ -37,7 +40,7 @@ from pyftpdlib.handlers import DTPHandler, FTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
 
 KINDS = ("refuse-stor", "drop-data", "drop-control", "size-lie", "refuse-mkd", "drop-on-retr", "slow",
-         "hostile-list", "no-mlst", "short-retr")
+         "hostile-list", "no-mlst", "short-retr", "login-at-user", "pass-202")
 
 # The made-up root folder of hostile-list: (type, name).
 HOSTILE_ENTRIES = [
@@ -96,10 +99,28 @@ def add_faults(base, faults, delay_ms):
         if "no-mlst" in faults:
             proto_cmds = {name: value for name, value in base.proto_cmds.items() if name not in ("MLST", "MLSD")}
 
+        answering_pass = False
+
         def respond(self, resp, *args, **kwargs):
             if "slow" in faults and not resp.startswith("220"):
                 time.sleep(delay_ms / 1000.0)
+            if self.answering_pass and resp.startswith("230"):
+                resp = "202" + resp[3:]
             return super().respond(resp, *args, **kwargs)
+
+        def ftp_USER(self, line):
+            if "login-at-user" in faults and not self.authenticated and self.authorizer.has_user(line):
+                self.username = line
+                self.handle_auth_success(self.authorizer.get_home_dir(line), "", "Angemeldet ohne Passwort.")
+                return None
+            return super().ftp_USER(line)
+
+        def ftp_PASS(self, line):
+            self.answering_pass = "pass-202" in faults
+            try:
+                return super().ftp_PASS(line)
+            finally:
+                self.answering_pass = False
 
         def drop_connections(self):
             # Both connections end at once, without a reply.

@@ -54,13 +54,18 @@ public:
     std::shared_ptr<BandwidthLimiter> bandwidthLimiter() const { return m_bandwidth; }
     void setBandwidthLimiter(std::shared_ptr<BandwidthLimiter> limiter) { m_bandwidth = std::move(limiter); }
 
-    // Connection and login, in the order a login uses them.
-    RequestResult open();           // connects (through proxy or SOCKS), TLS when implicit, greeting
-    RequestResult startTls();       // AUTH TLS or AUTH SSL, the handshake, PBSZ 0 and PROT P
-    RequestResult sendUserName();   // USER; through the FTP proxy "USER user@host[:port]"
-    RequestResult sendPassword();   // PASS, shown as "> Sende Passwort"
-    RequestResult sendAccount();    // ACCT
-    // open, AUTH when TLS is chosen, USER, PASS, ACCT when asked for, SYST, QUIT: one request.
+    // Connects (through proxy or SOCKS), with TLS from the first byte when implicit, and reads
+    // the greeting.
+    RequestResult open();
+    // The login on an open connection, the one every connection of the program uses. With TLS
+    // chosen, first AUTH TLS or AUTH SSL, the handshake, PBSZ 0 and PROT P (a request of its own,
+    // Auth); explicit TLS that fails ends the login before the user name goes out. Then USER
+    // (through the FTP proxy "USER user@host[:port]"), PASS (shown as "> Sende Passwort") and
+    // ACCT as the server's replies ask, one request (Login), read by RFC 959's table: 230 after
+    // any of them, or 202 after PASS or ACCT, is logged in; 331 asks for PASS, 332 for ACCT;
+    // every other reply ends the login with that reply.
+    LoginResult logIn();
+    // open, the login, SYST, QUIT: one request.
     RequestResult testConnection();
     RequestResult quit();
     // Drops both connections at once, without QUIT. May be called from the wait hook.
@@ -138,11 +143,15 @@ private:
     FtpResult secureControl();
     FtpResult verifyServerCertificate();
     FtpResult doAuth();
+    // AUTH when TLS is chosen, as the login needs it: success also when implicit TLS is in force
+    // and only PBSZ/PROT were refused (they follow before the first transfer).
+    FtpResult doTlsBeforeLogin();
     FtpResult doProtection();
     FtpResult doUser();
     FtpResult doPass();
     FtpResult doAcct();
-    FtpResult doLoginChain();
+    // USER, PASS and ACCT as the replies ask (see logIn).
+    FtpResult doCredentials();
     FtpResult doQuit();
     bool viaSocks() const;
     DataRoute dataRoute() const;

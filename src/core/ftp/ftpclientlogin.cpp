@@ -71,24 +71,21 @@ RequestResult FtpClient::open()
     return runRequest(FtpRequest::Open, [this] { return doOpen(); });
 }
 
-RequestResult FtpClient::startTls()
+LoginResult FtpClient::logIn()
 {
-    return runRequest(FtpRequest::Auth, [this] { return doAuth(); });
-}
-
-RequestResult FtpClient::sendUserName()
-{
-    return runRequest(FtpRequest::User, [this] { return doUser(); });
-}
-
-RequestResult FtpClient::sendPassword()
-{
-    return runRequest(FtpRequest::Pass, [this] { return doPass(); });
-}
-
-RequestResult FtpClient::sendAccount()
-{
-    return runRequest(FtpRequest::Acct, [this] { return doAcct(); });
+    LoginResult result;
+    if (m_settings.sslType != SslType::sslTypeNone) {
+        runRequest(FtpRequest::Auth, result, [this] { return doTlsBeforeLogin(); });
+        if (!result.ok()) {
+            result.step = FtpRequest::Auth;
+            return result;
+        }
+    }
+    const bool secured = encrypted();
+    runRequest(FtpRequest::Login, result, [this] { return doCredentials(); });
+    result.step = FtpRequest::Login;
+    result.secured = secured;
+    return result;
 }
 
 RequestResult FtpClient::quit()
@@ -100,10 +97,10 @@ RequestResult FtpClient::testConnection()
 {
     return runRequest(FtpRequest::ConnectionTest, [this] {
         FtpResult result = doOpen();
-        if (result.ok() && m_settings.sslType != SslType::sslTypeNone)
-            result = doAuth();
         if (result.ok())
-            result = doLoginChain();
+            result = doTlsBeforeLogin();
+        if (result.ok())
+            result = doCredentials();
         if (result.ok())
             result = doSyst();
         if (result.ok())
@@ -294,6 +291,19 @@ FtpResult FtpClient::doAuth()
     return FtpResult::success();
 }
 
+FtpResult FtpClient::doTlsBeforeLogin()
+{
+    if (m_settings.sslType == SslType::sslTypeNone)
+        return FtpResult::success();
+    const FtpResult result = doAuth();
+    // With implicit TLS the connection is protected already; a server that refuses PBSZ/PROT
+    // before the login gets them again before the first transfer.
+    if (!result.ok() && m_settings.sslType == SslType::sslTypeImplizit && encrypted() && result.code != kCodeAborted
+        && result.code != kCodeTimedOut)
+        return FtpResult::success();
+    return result;
+}
+
 FtpResult FtpClient::doProtection()
 {
     FtpResult result = commandStep(QStringLiteral("PBSZ 0"), isPositiveCode);
@@ -349,37 +359,33 @@ FtpResult FtpClient::doAcct()
         result = checkArgument(m_settings.account);
     if (!result.ok())
         return result;
-    return commandStep(QStringLiteral("ACCT ") + m_settings.account, [](int code) { return code >= 200 && code < 400; });
+    return commandStep(QStringLiteral("ACCT ") + m_settings.account,
+                       [](int code) { return code == 230 || code == 202 || code == 331; });
 }
 
-FtpResult FtpClient::doLoginChain()
+FtpResult FtpClient::doCredentials()
 {
-    // USER, then ACCT when 332 asks for it, else PASS; after PASS, ACCT on 332; after ACCT, PASS
-    // on 331. Logged in once a 230 (or 202 to PASS) came.
-    enum class Next { User, Pass, Acct, Done } next = Next::User;
-    bool loggedIn = false;
-    FtpResult result;
-    for (int step = 0; result.ok() && next != Next::Done && step < 6; ++step) {
-        const Next current = next;
-        result = current == Next::User ? doUser() : current == Next::Pass ? doPass() : doAcct();
-        if (!result.ok()) {
-            if (loggedIn && current == Next::Pass)
-                result = FtpResult::success(); // a server that let us in at USER may refuse PASS
-            break;
-        }
-        loggedIn = loggedIn || m_replyCode == 230 || (current == Next::Pass && m_replyCode == 202);
-        if (m_replyCode == 332)
-            next = Next::Acct;
-        else if (current == Next::User)
-            next = Next::Pass;
-        else if (current == Next::Acct && m_replyCode == 331)
-            next = Next::Pass;
+    // RFC 959's login: USER is answered 230 (in), 331 (PASS next) or 332 (ACCT next); PASS 230 or
+    // 202 (in), or 332; ACCT 230 or 202 (in), or 331 from servers that ask for the password only
+    // after the account. Anything else ends the login with that reply. The steps are bounded so
+    // that a server asking in a circle cannot keep the login going.
+    enum class Step { User, Pass, Acct };
+    Step step = Step::User;
+    for (int round = 0; round < 6; ++round) {
+        const FtpResult result = step == Step::User ? doUser() : step == Step::Pass ? doPass() : doAcct();
+        if (!result.ok())
+            return result;
+        const int code = m_replyCode;
+        if (code == 230 || (code == 202 && step != Step::User))
+            return FtpResult::success();
+        if (code == 331 && step != Step::Pass)
+            step = Step::Pass;
+        else if (code == 332 && step != Step::Acct)
+            step = Step::Acct;
         else
-            next = Next::Done;
+            return {code, m_replyText};
     }
-    if (result.ok() && !loggedIn)
-        result = {m_replyCode ? m_replyCode : 530, m_replyText};
-    return result;
+    return {m_replyCode, m_replyText};
 }
 
 FtpResult FtpClient::doQuit()

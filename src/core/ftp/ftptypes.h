@@ -30,6 +30,7 @@ enum class FtpRequest {
     User,           // sendUserName()
     Pass,           // sendPassword()
     Acct,           // sendAccount()
+    Login,          // logIn(): USER, then PASS or ACCT as the server asks
     Auth,           // startTls()
     Type,           // setType()
     Cwd,            // changeDirectory()

@@ -59,6 +59,15 @@ struct ListingResult : RequestResult
     QByteArray listing;
 };
 
+// logIn(): whether the server let us in, and whether TLS protects the control connection.
+// On failure `step` names the request that failed: Auth when explicit TLS was refused (the
+// credentials were never sent), else Login; code and errorText are that request's.
+struct LoginResult : RequestResult
+{
+    FtpRequest step = FtpRequest::Login;
+    bool secured = false;
+};
+
 // features(): the features the server named after FEAT, one per entry.
 struct FeaturesResult : RequestResult
 {

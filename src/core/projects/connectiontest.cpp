@@ -1,32 +1,9 @@
 #include "core/projects/connectiontest.h"
 
 #include "core/base/messages.h"
+#include "core/projects/connectionplan.h"
 
 namespace loftwing {
-
-using ftp::ConnectionType;
-using ftp::SslType;
-
-namespace {
-
-SslType sslTypeOf(int index)
-{
-    switch (index) {
-    case 1: return SslType::sslTypeAuthTls;
-    case 2: return SslType::sslTypeAuthSsl;
-    case 3: return SslType::sslTypeImplizit;
-    default: return SslType::sslTypeNone;
-    }
-}
-
-// An empty port field means the usual port of the proxy kind.
-QString portOrDefault(const QString &field, const char *fallback)
-{
-    const QString port = field.trimmed();
-    return port.isEmpty() ? QString::fromLatin1(fallback) : port;
-}
-
-} // namespace
 
 ConnectionTest::ConnectionTest(Messages &messages, QObject *parent)
     : QObject(parent), m_messages(messages)
@@ -108,66 +85,14 @@ void ConnectionTest::stop()
 
 void ConnectionTest::prepareClient(const ProjectCheckFields &fields)
 {
-    ftp::FtpSettings &settings = m_client.settings();
-    settings.hostName = fields.host.trimmed();
-    settings.userName = fields.user.trimmed();
-    settings.passWord = fields.password.trimmed();
-    settings.port = fields.port.trimmed();
-    settings.timeout = fields.timeout.trimmed().toInt();
-    applyConnectionType(fields);
-    settings.dataPortRangeStart = 0;
-    settings.dataPortRangeEnd = 0;
-    settings.sslType = sslTypeOf(fields.sslType);
-    settings.trustedFingerprints = fields.trustedFingerprints;
-}
-
-void ConnectionTest::applyConnectionType(const ProjectCheckFields &fields)
-{
-    ftp::FtpSettings &settings = m_client.settings();
-    auto socks = [&](ConnectionType type, const QString &name) {
-        log(QStringLiteral("Verbindungs Typ : ") + name);
-        settings.connectionType = type;
-        settings.socksPort = portOrDefault(fields.proxyPort, "1080");
-        settings.socksServer = fields.proxy;
-        if (type == ConnectionType::ftpSocks5na) {
-            settings.socksPassword.clear();
-            settings.socksUserCode.clear();
-        } else {
-            settings.socksPassword = fields.proxyPassword;
-            settings.socksUserCode = fields.proxyUser;
-        }
-    };
-
-    switch (fields.connectionType) {
-    case ConnectionKind::Direct:
-        settings.connectionType = ConnectionType::ftpDirect;
-        settings.passive = false;
-        log(QStringLiteral("Verbindungs Typ : Direkt"));
-        break;
-    case ConnectionKind::DirectPassive:
-        settings.connectionType = ConnectionType::ftpDirect;
-        settings.passive = true;
-        log(QStringLiteral("Verbindungs Typ : Direkt Passiv"));
-        break;
-    case ConnectionKind::Proxy:
-    case ConnectionKind::ProxyOld:
-        settings.connectionType = ConnectionType::ftpProxy;
-        settings.passive = true;
-        // A SOCKS password left from an earlier test is the proxy's part of the password.
-        if (!settings.socksPassword.isEmpty())
-            settings.passWord = settings.socksPassword + u'@' + settings.passWord;
-        settings.proxyPort = portOrDefault(fields.proxyPort, "21");
-        settings.proxyServer = fields.proxy;
+    const ConnectionPlan plan = connectionPlanFor(fields);
+    m_client.settings() = plan.settings;
+    if (plan.kind == ConnectionKind::Proxy || plan.kind == ConnectionKind::ProxyOld) {
         log(QStringLiteral("|Verbindungs Typ : Proxy"));
-        log(QStringLiteral("Proxy           : ") + settings.proxyServer);
-        log(QStringLiteral("Proxy Port      : ") + settings.proxyPort);
-        break;
-    case ConnectionKind::Socks4: socks(ConnectionType::ftpSocks4, QStringLiteral("SOCKS4")); break;
-    case ConnectionKind::Socks4A: socks(ConnectionType::ftpSocks4A, QStringLiteral("SOCKS4A")); break;
-    case ConnectionKind::Socks5: socks(ConnectionType::ftpSocks5, QStringLiteral("SOCKS5")); break;
-    case ConnectionKind::Socks5NoAuth:
-        socks(ConnectionType::ftpSocks5na, QStringLiteral("SOCKS5 Ohne Anmeldung"));
-        break;
+        log(QStringLiteral("Proxy           : ") + plan.settings.proxyServer);
+        log(QStringLiteral("Proxy Port      : ") + plan.settings.proxyPort);
+    } else {
+        log(QStringLiteral("Verbindungs Typ : ") + plan.routeName);
     }
 }
 

@@ -59,8 +59,8 @@ signals:
 
 private:
     void log(const QString &text);
+    // The client takes the fields' connection plan; the way to the server is logged.
     void prepareClient(const ProjectCheckFields &fields);
-    void applyConnectionType(const ProjectCheckFields &fields);
 
     Messages &m_messages;
     ftp::FtpClient m_client;

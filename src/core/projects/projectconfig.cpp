@@ -80,12 +80,24 @@ ProjectConfig ProjectConfig::read(ProjectSettings &settings, const PasswordProte
     return config;
 }
 
+ConnectionKind connectionKindOf(int storedType)
+{
+    switch (storedType) {
+    case 0: return ConnectionKind::Direct;
+    case 1: return ConnectionKind::DirectPassive;
+    case 4: return ConnectionKind::Socks4;
+    case 5: return ConnectionKind::Socks4A;
+    case 6: return ConnectionKind::Socks5;
+    case 7: return ConnectionKind::Socks5NoAuth;
+    default: return ConnectionKind::Proxy;
+    }
+}
+
 QString ProjectConfig::effectiveProxyPort() const
 {
     if (!proxyPort.isEmpty())
         return proxyPort;
-    const bool proxyType = connectionType == int(ConnectionKind::Proxy) || connectionType == int(ConnectionKind::ProxyOld);
-    return proxyType ? QStringLiteral("21") : QStringLiteral("1080");
+    return connectionKindOf(connectionType) == ConnectionKind::Proxy ? QStringLiteral("21") : QStringLiteral("1080");
 }
 
 } // namespace loftwing

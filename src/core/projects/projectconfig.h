@@ -20,6 +20,16 @@ enum class ConnectionKind : int {
     Socks5NoAuth = 7,
 };
 
+// The stored connection type ("usever") as a kind: the values of ConnectionKind, and any other
+// value is the FTP proxy.
+ConnectionKind connectionKindOf(int storedType);
+
+// Band limits of 1 and 2 KB/s are neither shown nor applied.
+inline bool bandLimitApplies(int kilobytesPerSecond)
+{
+    return kilobytesPerSecond >= 3;
+}
+
 // The settings of the loaded project as the upload, the connection and the file list use them,
 // read with the defaults that apply when a key is missing.
 struct ProjectConfig
@@ -69,8 +79,7 @@ struct ProjectConfig
 
     // The proxy port to connect to: "proxyPO", or 21 for a proxy and 1080 for SOCKS when empty.
     QString effectiveProxyPort() const;
-    // Bandwidth limits of 1 and 2 KB/s are not shown or applied.
-    bool hasBandLimit() const { return bandLimit > 2; }
+    bool hasBandLimit() const { return bandLimitApplies(bandLimit); }
 };
 
 // The ASCII extension list as the upload compares it: lower case, ";" turned into ",", and a

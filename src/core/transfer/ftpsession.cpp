@@ -9,17 +9,16 @@
 #include "core/base/textprompt.h"
 #include "core/ftp/errortexts.h"
 #include "core/ftp/ftpclient.h"
+#include "core/projects/connectionplan.h"
 #include "core/projects/loadedproject.h"
 #include "core/projects/projectcheck.h"
 #include "core/projects/projectstore.h"
 #include "core/projects/trustedcertificates.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <QSysInfo>
-#include <QThread>
 #include <QTimer>
 
 #include <sys/sysinfo.h>
@@ -28,10 +27,8 @@
 
 namespace loftwing {
 
-using ftp::ConnectionType;
 using ftp::FtpRequest;
 using ftp::FtpState;
-using ftp::SslType;
 
 namespace {
 
@@ -121,18 +118,6 @@ FtpSession::FtpSession(const TransferContext &context, Messages &messages, ftp::
     connect(m_trafficTimer, &QTimer::timeout, this, &FtpSession::onTrafficTimer);
 }
 
-void FtpSession::takeProjectSettings()
-{
-    const ProjectConfig &config = m_context.project.config;
-    ftp::FtpSettings &settings = m_client.settings();
-    settings.hostName = config.host;
-    settings.userName = config.user;
-    settings.passWord = config.password;
-    settings.port = QString::number(config.port);
-    settings.timeout = config.timeout;
-    settings.trustedFingerprints = config.trustedFingerprints;
-}
-
 void FtpSession::keepTrustedCertificate(const QString &fingerprint)
 {
     LoadedProject &project = m_context.project;
@@ -147,27 +132,28 @@ void FtpSession::keepTrustedCertificate(const QString &fingerprint)
 
 bool FtpSession::checkConnectionSettings()
 {
-    const ProjectConfig &config = m_context.project.config;
-    ftp::FtpSettings &settings = m_client.settings();
+    ProjectConfig &config = m_context.project.config;
     QString text;
 
-    if (settings.hostName.isEmpty()) {
+    if (config.host.isEmpty()) {
         text += QStringLiteral("Server Name fehlt\r\n");
     } else {
-        const qsizetype forbidden = firstForbiddenHostCharacter(settings.hostName);
+        const qsizetype forbidden = firstForbiddenHostCharacter(config.host);
         if (forbidden >= 0)
-            text += QStringLiteral("Unerlaubte Zeichen ab: ") + settings.hostName.mid(forbidden)
+            text += QStringLiteral("Unerlaubte Zeichen ab: ") + config.host.mid(forbidden)
                     + QStringLiteral(" im Server Namen\r\n");
     }
-    if (settings.userName.isEmpty())
+    if (config.user.isEmpty())
         text += QStringLiteral("User Name fehlt\r\n");
 
-    const int type = config.connectionType;
-    if (type != 0 && type != 1 && config.proxy.isEmpty())
+    const ConnectionKind kind = connectionKindOf(config.connectionType);
+    const bool socksWithLogin =
+        kind == ConnectionKind::Socks4 || kind == ConnectionKind::Socks4A || kind == ConnectionKind::Socks5;
+    if (kind != ConnectionKind::Direct && kind != ConnectionKind::DirectPassive && config.proxy.isEmpty())
         text += QStringLiteral("Proxy/Socks Adresse wurde nicht angegeben!");
-    if ((type == 4 || type == 5 || type == 6) && config.proxyUser.isEmpty())
+    if (socksWithLogin && config.proxyUser.isEmpty())
         text += QStringLiteral("Socks Username wurde nicht angegeben!");
-    if (type == 6 && config.proxyPassword.isEmpty())
+    if (kind == ConnectionKind::Socks5 && config.proxyPassword.isEmpty())
         text += QStringLiteral("Socks Passwort wurde nicht angegeben!");
 
     if (!text.isEmpty()) {
@@ -175,16 +161,18 @@ bool FtpSession::checkConnectionSettings()
         return false;
     }
 
-    if (settings.passWord.isEmpty()) {
+    // A password entered here holds for the loaded project until another one is loaded; it is
+    // never stored.
+    if (config.password.isEmpty()) {
         QString entry;
         if (m_prompt.askText(QStringLiteral("Password für Server"),
                              QStringLiteral("Bitte das Password für den Server eingeben"), true, entry))
-            settings.passWord = entry.trimmed();
+            config.password = entry.trimmed();
     }
-    return !settings.passWord.isEmpty();
+    return !config.password.isEmpty();
 }
 
-void FtpSession::connectToServer()
+bool FtpSession::connectToServer()
 {
     emit connectEnabledChanged(false);
     struct EnableAgain
@@ -197,7 +185,7 @@ void FtpSession::connectToServer()
     if (!m_client.connected())
         m_loggedIn = false;
     if (m_loggedIn)
-        return;
+        return true;
 
     m_context.log.dropUnstampedLines();
     m_sessionLast = m_sessionStart;
@@ -205,14 +193,12 @@ void FtpSession::connectToServer()
     m_loginFolder.clear();
 
     if (!checkConnectionSettings())
-        return;
+        return false;
 
     m_lineReady = !m_dialUpStep || m_dialUpStep();
     if (!m_lineReady)
-        return;
+        return false;
 
-    ftp::FtpSettings &settings = m_client.settings();
-    settings.bandwidthControl = false;
     if (m_client.connected())
         m_client.abort();
 
@@ -223,47 +209,45 @@ void FtpSession::connectToServer()
     } endBusy{m_context.busy};
     m_connecting = false;
 
+    const ConnectionPlan plan = connectionPlanFor(m_context.project.config);
+    m_client.settings() = plan.settings;
     writeConnectionReport();
-    applyConnectionType();
-
-    const ProjectConfig &config = m_context.project.config;
-    m_context.log.writeToLog(QStringLiteral("|Band Limit      : ") + QString::number(config.bandLimit) + QStringLiteral(" kb"));
+    writeRouteReport(plan);
+    m_context.log.writeToLog(QStringLiteral("|Band Limit      : ") + QString::number(m_context.project.config.bandLimit)
+                             + QStringLiteral(" kb"));
 
     m_context.busy.beginBusy();
     if (m_context.runControl.waitHook())
         m_context.runControl.waitHook()();
 
-    QElapsedTimer elapsed;
-    elapsed.start();
-    const qint64 deadlineMs = settings.effectiveTimeoutMs();
     m_connecting = true;
     m_sessionOpen = false;
     m_loggedIn = false;
-    if (config.bandLimit >= 3) {
-        settings.bandwidthControl = true;
-        settings.bandwidthLimit = static_cast<qint64>(config.bandLimit) * 1024;
+    m_serverFolder.clear();
+    const ftp::RequestResult opened = m_client.open();
+    if (!opened.ok()) {
+        m_context.log.writeToLog(ftp::errorText(opened.code, true) + u'\r'
+                                 + QStringLiteral("Es konnte keine Verbindug zum FTP-Server hergestellt werden"));
+        connectionFailed();
+        return false;
     }
-    switch (config.sslType) {
-    case 0: settings.sslType = SslType::sslTypeNone; break;
-    case 1: settings.sslType = SslType::sslTypeAuthTls; break;
-    case 2: settings.sslType = SslType::sslTypeAuthSsl; break;
-    case 3: settings.sslType = SslType::sslTypeImplizit; break;
-    default: break;
+    const ftp::LoginResult login = m_client.logIn();
+    if (login.secured)
+        emit sslActive();
+    if (!login.ok()) {
+        // The server's reply is in the log; a refused explicit TLS has its line from the request.
+        connectionFailed();
+        return false;
     }
+    loginCompleted();
+    return m_loggedIn;
+}
 
-    if (!m_client.open().ok())
-        return;
-    runLoginChain();
-
-    while (elapsed.elapsed() < deadlineMs && !m_loggedIn && m_connecting) {
-        if (m_context.runControl.abortFlag().isSet()) {
-            clearState();
-            break;
-        }
-        if (m_context.runControl.waitHook())
-            m_context.runControl.waitHook()();
-        QThread::msleep(10);
-    }
+void FtpSession::connectionFailed()
+{
+    m_context.runControl.abortFlag().set();
+    m_connecting = false;
+    m_loggedIn = false;
 }
 
 void FtpSession::writeConnectionReport()
@@ -334,106 +318,16 @@ void FtpSession::writeConnectionReport()
     log(QStringLiteral("|Transfermodus   : ") + mode);
 }
 
-void FtpSession::applyConnectionType()
+void FtpSession::writeRouteReport(const ConnectionPlan &plan)
 {
-    const ProjectConfig &config = m_context.project.config;
-    ftp::FtpSettings &settings = m_client.settings();
-    int type = config.connectionType;
-    if (config.passive && type == 0)
-        type = 1;
-    settings.dataPortRangeStart = 0;
-    settings.dataPortRangeEnd = 0;
-    const QString socksPort = config.proxyPort.isEmpty() ? QStringLiteral("1080") : config.proxyPort;
-
-    auto socks = [&](ConnectionType connectionType, const QString &name) {
-        m_context.log.writeToLog(QStringLiteral("|Verbindungs Typ : ") + name);
-        settings.connectionType = connectionType;
-        settings.socksPort = socksPort;
-        settings.socksServer = config.proxy;
-        settings.socksPassword = config.proxyPassword;
-        settings.socksUserCode = config.proxyUser;
-    };
-
-    switch (type) {
-    case 0:
-        settings.connectionType = ConnectionType::ftpDirect;
-        settings.passive = false;
-        m_context.log.writeToLog(QStringLiteral("|Verbindungs Typ : Direkt"));
-        settings.dataPortRangeStart = static_cast<quint16>(qBound(0, config.portStart, 65535));
-        settings.dataPortRangeEnd = static_cast<quint16>(qBound(0, config.portEnd, 65535));
-        m_context.log.writeToLog(QStringLiteral("|Port Range      : ") + QString::number(settings.dataPortRangeStart)
-                          + QStringLiteral(" - ") + QString::number(settings.dataPortRangeEnd));
-        break;
-    case 1:
-        settings.connectionType = ConnectionType::ftpDirect;
-        settings.passive = true;
-        m_context.log.writeToLog(QStringLiteral("|Verbindungs Typ : Direkt Passiv"));
-        break;
-    case 4: socks(ConnectionType::ftpSocks4, QStringLiteral("SOCKS4")); break;
-    case 5: socks(ConnectionType::ftpSocks4A, QStringLiteral("SOCKS4A")); break;
-    case 6: socks(ConnectionType::ftpSocks5, QStringLiteral("SOCKS5")); break;
-    case 7:
-        m_context.log.writeToLog(QStringLiteral("|Verbindungs Typ : SOCKS5 Ohne Anmeldung"));
-        settings.connectionType = ConnectionType::ftpSocks5na;
-        settings.socksPort = socksPort;
-        settings.socksServer = config.proxy;
-        settings.socksPassword.clear();
-        settings.socksUserCode.clear();
-        break;
-    default:
-        settings.connectionType = ConnectionType::ftpProxy;
-        if (!settings.socksPassword.isEmpty())
-            settings.passWord = settings.socksPassword + u'@' + settings.passWord;
-        settings.proxyPort = config.proxyPort.isEmpty() ? QStringLiteral("21") : config.proxyPort;
-        settings.proxyServer = config.proxy;
-        m_context.log.writeToLog(QStringLiteral("|Verbindungs Typ : Proxy"));
-        m_context.log.writeToLog(QStringLiteral("|Proxy           : ") + config.proxy);
-        m_context.log.writeToLog(QStringLiteral("|Proxy Port      : ") + settings.proxyPort);
-        break;
-    }
-}
-
-void FtpSession::runLoginChain()
-{
-    m_serverFolder.clear();
-    const ftp::FtpSettings &settings = m_client.settings();
-    if (settings.sslType != SslType::sslTypeNone) {
-        if (m_client.startTls().ok()) {
-            emit sslActive();
-        } else if (settings.sslType != SslType::sslTypeImplizit) {
-            // Explicit TLS refused: the password is never sent in clear.
-            m_context.runControl.abortFlag().set();
-            m_connecting = false;
-            return;
-        }
-    }
-    ftp::RequestResult step = m_client.sendUserName();
-    if (!step.ok())
-        return;
-
-    FtpRequest next = step.replyCode == 332 ? FtpRequest::Acct : FtpRequest::Pass;
-    // PASS and ACCT may ask for each other; a server that keeps asking ends the chain.
-    for (int round = 0; round < 4; ++round) {
-        if (next == FtpRequest::Pass) {
-            step = m_client.sendPassword();
-            if (!step.ok())
-                return;
-            if (step.replyCode == 332) {
-                next = FtpRequest::Acct;
-                continue;
-            }
-        } else {
-            step = m_client.sendAccount();
-            if (!step.ok())
-                return;
-            if (step.replyCode == 331) {
-                next = FtpRequest::Pass;
-                continue;
-            }
-        }
-        if (step.replyCode == 230)
-            loginCompleted();
-        return;
+    auto log = [this](const QString &line) { m_context.log.writeToLog(line); };
+    log(QStringLiteral("|Verbindungs Typ : ") + plan.routeName);
+    if (plan.kind == ConnectionKind::Direct) {
+        log(QStringLiteral("|Port Range      : ") + QString::number(plan.settings.dataPortRangeStart)
+            + QStringLiteral(" - ") + QString::number(plan.settings.dataPortRangeEnd));
+    } else if (plan.kind == ConnectionKind::Proxy) {
+        log(QStringLiteral("|Proxy           : ") + plan.settings.proxyServer);
+        log(QStringLiteral("|Proxy Port      : ") + plan.settings.proxyPort);
     }
 }
 
@@ -650,7 +544,7 @@ void FtpSession::clearState()
 QString FtpSession::connectHostName() const
 {
     const ftp::FtpSettings &settings = m_client.settings();
-    return settings.connectionType == ConnectionType::ftpProxy ? settings.proxyServer : settings.hostName;
+    return settings.connectionType == ftp::ConnectionType::ftpProxy ? settings.proxyServer : settings.hostName;
 }
 
 void FtpSession::onRequestDone(FtpRequest request, int error)
@@ -659,16 +553,8 @@ void FtpSession::onRequestDone(FtpRequest request, int error)
         return;
     switch (request) {
     case FtpRequest::Open:
-        m_context.runControl.abortFlag().set();
-        m_connecting = false;
-        m_context.log.writeToLog(ftp::errorText(error, true) + u'\r'
-                          + QStringLiteral("Es konnte keine Verbindug zum FTP-Server hergestellt werden"));
-        break;
-    case FtpRequest::User:
-    case FtpRequest::Pass:
-    case FtpRequest::Acct:
-        m_context.runControl.abortFlag().set();
-        m_connecting = false;
+    case FtpRequest::Login:
+        // connectToServer reports these itself.
         break;
     default:
         // While the log is muted (the folder check, where a folder that does not exist yet is

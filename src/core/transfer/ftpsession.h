@@ -17,6 +17,7 @@ namespace loftwing {
 
 class Messages;
 class TextPrompt;
+struct ConnectionPlan;
 
 namespace ftp {
 class FtpClient;
@@ -38,10 +39,6 @@ public:
                QObject *parent = nullptr);
 
     ftp::FtpClient &client() { return m_client; }
-
-    // Copies host, user, password, port, time-out and the trusted certificates of the loaded
-    // project into the client; called after a project was loaded.
-    void takeProjectSettings();
 
     // The connection state; the session alone changes it.
     bool isConnecting() const { return m_connecting; }     // from open until the login completed or failed
@@ -69,11 +66,13 @@ public:
     // one the line counts as ready.
     void setDialUpStep(std::function<bool()> step) { m_dialUpStep = std::move(step); }
 
-    // True when the settings allow a connection; shows every failed check in one box, asks for a
-    // missing password.
+    // True when the loaded project's settings allow a connection; shows every failed check in one
+    // box, asks for a missing password (which the loaded project then keeps in memory).
     bool checkConnectionSettings();
-    // Connects and logs in unless already logged in.
-    void connectToServer();
+    // Connects and logs in with the loaded project's connection plan unless already logged in;
+    // true when logged in. A failed connection or login leaves its lines in the log and sets the
+    // abort flag, so that loops waiting on canContinue() end.
+    bool connectToServer();
     // True when the abort flag is clear, the session is logged in and connected and the program is
     // not closing.
     bool canContinue() const;
@@ -144,10 +143,11 @@ private:
     void onStateChanged(ftp::FtpState state);
     // The user trusted a certificate: the loaded project keeps it, in memory and stored.
     void keepTrustedCertificate(const QString &fingerprint);
-    void runLoginChain();
+    void connectionFailed();
     void loginCompleted();
     void writeConnectionReport();
-    void applyConnectionType();
+    // The way to the server: "|Verbindungs Typ : ...", the port range or the proxy.
+    void writeRouteReport(const ConnectionPlan &plan);
     QString connectHostName() const;
     void clearState();
 

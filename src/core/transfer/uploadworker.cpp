@@ -64,23 +64,7 @@ bool UploadWorker::logInSteps()
 {
     if (m_client->connected())
         m_client->abort();
-    if (m_stop.isSet() || !m_client->open().ok())
-        return false;
-    if (m_setup.settings.sslType != ftp::SslType::sslTypeNone && !m_client->startTls().ok()
-        && m_setup.settings.sslType != ftp::SslType::sslTypeImplizit)
-        return false; // the password is never sent in clear
-    ftp::RequestResult step = m_client->sendUserName();
-    if (!step.ok())
-        return false;
-    bool askedForPassword = step.replyCode != 332;
-    // PASS and ACCT may ask for each other; a server that keeps asking ends the login.
-    for (int round = 0; round < 4 && step.replyCode != 230; ++round) {
-        step = askedForPassword ? m_client->sendPassword() : m_client->sendAccount();
-        if (!step.ok())
-            return false;
-        askedForPassword = step.replyCode == 331;
-    }
-    if (step.replyCode != 230)
+    if (m_stop.isSet() || !m_client->open().ok() || !m_client->logIn().ok())
         return false;
     {
         // FEAT only to switch the names to UTF-8 where the server offers it, as the main

@@ -23,10 +23,6 @@ SessionAssembly::SessionAssembly(Workspace &workspace, Messages &messages, TextP
 
     connect(m_client.get(), &ftp::FtpClient::progress, m_progress.get(),
             [this](qint64, qint64 currentCount) { m_progress->onBytesMoved(currentCount); });
-    connect(&workspace, &Workspace::projectLoaded, m_session.get(), [this] { m_session->takeProjectSettings(); });
-    // A project loaded before the connection was put together is taken at once.
-    if (!workspace.currentProject().isEmpty())
-        m_session->takeProjectSettings();
 }
 
 SessionAssembly::~SessionAssembly()

@@ -1,5 +1,7 @@
 #include "gui/mainwindow/mainstatusbar.h"
 
+#include "core/projects/projectconfig.h"
+
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
@@ -127,7 +129,7 @@ void MainStatusBar::clearProgress()
 void MainStatusBar::showBandLimit(int kilobytesPerSecond)
 {
     QLabel *panel = m_panels[BandwidthLimit];
-    m_bandLimitShown = kilobytesPerSecond >= 3;
+    m_bandLimitShown = bandLimitApplies(kilobytesPerSecond);
     if (m_bandLimitShown) {
         panel->setPixmap(indicatorIcon(false));
         panel->setToolTip(QStringLiteral("Band Limit ") + QString::number(kilobytesPerSecond) + QStringLiteral(" kb"));

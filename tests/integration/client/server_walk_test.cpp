@@ -77,8 +77,7 @@ struct ServerTree : testing::TestWithParam<bool>
         settings.timeoutMilliseconds = 5000;
         client.setWaitContext(&abortFlag, {});
         ASSERT_TRUE(client.open().ok());
-        ASSERT_TRUE(client.sendUserName().ok());
-        ASSERT_TRUE(client.sendPassword().ok());
+        ASSERT_TRUE(client.logIn().ok());
     }
 
     RemoteFolderReader::Options readerOptions() const { return {false, GetParam(), false}; }
@@ -213,8 +212,7 @@ TEST(VsftpdTree, FoldersAreMadeRenamedAndDeletedWithEverythingBelow)
     settings.trustedFingerprints = {certificateFingerprintOf(server.certificatePath())};
     settings.timeoutMilliseconds = 5000;
     client.setWaitContext(&abortFlag, {});
-    ASSERT_TRUE(client.open().ok() && client.startTls().ok() && client.sendUserName().ok()
-                && client.sendPassword().ok())
+    ASSERT_TRUE(client.open().ok() && client.logIn().ok())
         << server.log().toStdString();
     // The tree is made over FTP, so that it belongs to vsftpd's user.
     for (const char *folder : {"baum", "baum/über uns", "baum/x", "baum/x/y"})

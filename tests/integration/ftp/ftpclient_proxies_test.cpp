@@ -102,8 +102,7 @@ TEST_P(ThroughProxies, UploadAndDownloadPassively)
     }
     const auto log = [&] { return lines.join(QLatin1Char('\n')).toStdString(); };
     ASSERT_TRUE(succeeded(client.open())) << log();
-    ASSERT_TRUE(succeeded(client.sendUserName())) << log();
-    ASSERT_TRUE(succeeded(client.sendPassword())) << log();
+    ASSERT_TRUE(succeeded(client.logIn())) << log();
     ASSERT_TRUE(succeeded(client.setType(TransferType::Binary))) << log();
 
     QTemporaryDir local;

@@ -73,16 +73,12 @@ struct Client
         QObject::connect(&client, &FtpClient::display, [this](const QString &line) { lines.append(line); });
     }
 
-    // open, AUTH when TLS is chosen, USER, PASS: the result of the last step that ran.
+    // open and the login (with AUTH when TLS is chosen): the result of the last step that ran.
     RequestResult login()
     {
         RequestResult result = client.open();
-        if (result.ok() && client.settings().sslType != SslType::sslTypeNone)
-            result = client.startTls();
         if (result.ok())
-            result = client.sendUserName();
-        if (result.ok())
-            result = client.sendPassword();
+            result = client.logIn();
         return result;
     }
 
@@ -379,14 +375,16 @@ TEST(PyftpdlibServerTest, FaultsFailTheRequestNotTheProgram)
         const QString failure = server.start(options);
         if (!failure.isEmpty())
             GTEST_SKIP() << failure.toStdString();
-        Client session(server.address(), server.port(), server.user(), server.password());
-        session.client.settings().timeoutMilliseconds = 1000;
-        ASSERT_TRUE(succeeded(session.client.open())) << session.log();
-        EXPECT_TRUE(succeeded(session.client.sendUserName())) << "a slow reply within the timeout is fine: " << session.log();
-        session.client.settings().timeoutMilliseconds = 300;
+        Client patient(server.address(), server.port(), server.user(), server.password());
+        patient.client.settings().timeoutMilliseconds = 1000;
+        EXPECT_TRUE(succeeded(patient.login())) << "slow replies within the timeout are fine: " << patient.log();
+        Client hasty(server.address(), server.port(), server.user(), server.password());
+        hasty.client.settings().timeoutMilliseconds = 1000;
+        ASSERT_TRUE(succeeded(hasty.client.open())) << hasty.log();
+        hasty.client.settings().timeoutMilliseconds = 300;
         QElapsedTimer clock;
         clock.start();
-        EXPECT_TRUE(failedWith(session.client.sendPassword(), 428));
+        EXPECT_TRUE(failedWith(hasty.client.logIn(), 428));
         EXPECT_LT(clock.elapsed(), 650);
     }
 }

@@ -73,11 +73,10 @@ TEST_P(TlsDataEnding, SucceedsOnlyWithAllTheBytes)
                 + server.output())
             .toStdString();
     };
-    for (RequestResult (FtpClient::*step)() : {&FtpClient::open, &FtpClient::startTls, &FtpClient::sendUserName,
-                                               &FtpClient::sendPassword}) {
-        result = (client.*step)();
-        ASSERT_TRUE(result.ok()) << log();
-    }
+    result = client.open();
+    ASSERT_TRUE(result.ok()) << log();
+    result = client.logIn();
+    ASSERT_TRUE(result.ok()) << log();
     result = client.setType(TransferType::Binary);
     ASSERT_TRUE(result.ok()) << log();
 

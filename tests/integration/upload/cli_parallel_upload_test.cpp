@@ -147,6 +147,32 @@ TEST(CliParallelUpload, FaultsOnFourConnectionsFailExactlyTheirFilesAndTheRestIs
     s.expectSentEntriesOnTheServer(after);
 }
 
+TEST(CliParallelUpload, ServersThatLogInAtUserOrAnswerPassWith202ServeEveryConnection)
+{
+    // RFC 959 lets a server log the user in on USER alone (230) or answer a right PASS with 202.
+    for (const char *fault : {"login-at-user", "pass-202"}) {
+        SCOPED_TRACE(fault);
+        PyftpdlibServer::Options options;
+        options.fault = QString::fromLatin1(fault);
+        ManyFilesSite s(40, 3000, options, {"parallel=4"});
+        START_OR_SKIP(s);
+
+        const CliResult connected = s.cli({"connect", kProject});
+        EXPECT_EQ(connected.exitCode, 0) << connected.err.toStdString();
+        const CliResult run = s.cli({"upload", kProject, "--verbose"});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        for (const char *line : {"> [2] STOR ", "> [3] STOR ", "> [4] STOR "})
+            EXPECT_TRUE(run.out.contains(QLatin1String(line))) << line << " - every extra connection logged in";
+        const QMap<QString, QString> entries = s.states();
+        EXPECT_EQ(entries.size(), 40);
+        EXPECT_EQ(entries.values().count(QStringLiteral("0")), 40);
+        s.expectSentEntriesOnTheServer(entries);
+        const CliResult listed = s.cli({"ls", kProject, "ordner3"});
+        EXPECT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+        EXPECT_TRUE(listed.out.contains(QLatin1String("datei003.bin"))) << listed.out.toStdString();
+    }
+}
+
 TEST(CliParallelUpload, AServerAllowingTwoSessionsGetsTheRunDoneWithTwo)
 {
     PyftpdlibServer::Options options;

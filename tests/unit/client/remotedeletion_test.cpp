@@ -110,7 +110,7 @@ TEST(RemoteDeletion, AFailureKeepsTheFoldersAboveItAndTheAnswerDecidesAboutTheRe
         client.settings().passWord = QStringLiteral("geheim");
         AbortFlag abortFlag;
         client.setWaitContext(&abortFlag, [] {});
-        ASSERT_TRUE(client.open().ok() && client.sendUserName().ok() && client.sendPassword().ok());
+        ASSERT_TRUE(client.open().ok() && client.logIn().ok());
         RecordingPresenter presenter;
         for (int answer : c.answers)
             presenter.answerNext(answer);

@@ -48,14 +48,12 @@ public:
         client.setDebugEnabled(true);
     }
 
-    // open, USER, PASS: the result of the last step that ran.
+    // open and the login: the result of the last step that ran.
     RequestResult login()
     {
         RequestResult result = client.open();
         if (result.ok())
-            result = client.sendUserName();
-        if (result.ok())
-            result = client.sendPassword();
+            result = client.logIn();
         return result;
     }
 
@@ -88,6 +86,8 @@ public:
     qint64 longestHookGap = 0;
 };
 
+// The greeting and the login as the server answers it; `succeeds` says whether the client
+// counts itself logged in.
 struct LoginCase
 {
     const char *name;
@@ -100,16 +100,29 @@ class LoginVariants : public testing::TestWithParam<LoginCase>
 {
 };
 
-TEST_P(LoginVariants, ConnectionTestFollowsTheLoginChain)
+TEST_P(LoginVariants, LogInReadsTheRepliesByRfc959)
 {
     const LoginCase &c = GetParam();
     Session session(QString::fromUtf8(c.transcript));
+    session.client.settings().account = c.account;
+    const RequestResult result = session.login();
+    EXPECT_EQ(result.ok(), c.succeeds) << c.name << ": " << result.errorText.toStdString();
+    EXPECT_TRUE(session.server.waitForEnd()) << session.server.failures().join('\n').toStdString();
+    EXPECT_TRUE(session.server.failures().isEmpty()) << session.server.failures().join('\n').toStdString();
+    EXPECT_FALSE(session.allOutput().contains(QLatin1String("geheim"))) << c.name;
+    session.client.abort();
+}
+
+TEST_P(LoginVariants, ConnectionTestLogsInTheSameWay)
+{
+    const LoginCase &c = GetParam();
+    const QString closing = c.succeeds ? QStringLiteral("C: SYST\nS: 215 UNIX\nC: QUIT\nS: 221 Tschüss\n") : QString();
+    Session session(QString::fromUtf8(c.transcript) + closing);
     session.client.settings().account = c.account;
     const RequestResult result = session.client.testConnection();
     EXPECT_EQ(result.ok(), c.succeeds) << c.name << ": " << result.errorText.toStdString();
     EXPECT_TRUE(session.server.waitForEnd()) << session.server.failures().join('\n').toStdString();
     EXPECT_TRUE(session.server.failures().isEmpty()) << session.server.failures().join('\n').toStdString();
-    EXPECT_FALSE(session.allOutput().contains(QLatin1String("geheim"))) << c.name;
     ASSERT_FALSE(session.done.isEmpty());
     EXPECT_EQ(session.done.last().first, FtpRequest::ConnectionTest);
     EXPECT_EQ(session.done.size(), 1) << "the steps of the test report no requests of their own";
@@ -117,29 +130,34 @@ TEST_P(LoginVariants, ConnectionTestFollowsTheLoginChain)
 
 const LoginCase kLoginCases[] = {
     {"password asked",
-     "S: 220 Willkommen\nC: USER anna\nS: 331 Passwort bitte\nC: PASS geheim\nS: 230 Ok\n"
-     "C: SYST\nS: 215 UNIX Type: L8\nC: QUIT\nS: 221 Tschüss\n",
-     true, {}},
-    {"USER answered 230 still gets PASS",
-     "S: 220 Willkommen\nC: USER anna\nS: 230 Schon drin\nC: PASS geheim\nS: 503 Bereits angemeldet\n"
-     "C: SYST\nS: 215 UNIX\nC: QUIT\nS: 221 Tschüss\n",
+     "S: 220 Willkommen\nC: USER anna\nS: 331 Passwort bitte\nC: PASS geheim\nS: 230 Ok\n", true, {}},
+    {"USER answered 230 is logged in without PASS",
+     "S: 220 Willkommen\nC: USER anna\nS: 230 Schon drin\n", true, {}},
+    {"PASS answered 202 is logged in",
+     "S: 220 Willkommen\nC: USER anna\nS: 331 Passwort\nC: PASS geheim\nS: 202 Überflüssig, schon angemeldet\n",
      true, {}},
     {"332 after PASS asks ACCT",
      "S: 220 Willkommen\nC: USER anna\nS: 331 Passwort\nC: PASS geheim\nS: 332 Konto?\n"
-     "C: ACCT konto7\nS: 230 Ok\nC: SYST\nS: 215 UNIX\nC: QUIT\nS: 221 Tschüss\n",
+     "C: ACCT konto7\nS: 230 Ok\n",
+     true, QStringLiteral("konto7")},
+    {"ACCT answered 202 is logged in",
+     "S: 220 Willkommen\nC: USER anna\nS: 331 Passwort\nC: PASS geheim\nS: 332 Konto?\n"
+     "C: ACCT konto7\nS: 202 Konto nicht nötig\n",
      true, QStringLiteral("konto7")},
     {"332 after USER asks ACCT, then 331 asks PASS",
      "S: 220 Willkommen\nC: USER anna\nS: 332 Konto?\nC: ACCT konto7\nS: 331 Passwort\n"
-     "C: PASS geheim\nS: 230 Ok\nC: SYST\nS: 215 UNIX\nC: QUIT\nS: 221 Tschüss\n",
+     "C: PASS geheim\nS: 230 Ok\n",
      true, QStringLiteral("konto7")},
     {"password refused",
      "S: 220 Willkommen\nC: USER anna\nS: 331 Passwort\nC: PASS geheim\nS: 530 Falsch\n", false, {}},
+    {"PASS answered 331 again ends the login",
+     "S: 220 Willkommen\nC: USER anna\nS: 331 Passwort\nC: PASS geheim\nS: 331 Noch einmal\n", false, {}},
+    {"USER refused",
+     "S: 220 Willkommen\nC: USER anna\nS: 530 Nicht hier\n", false, {}},
     {"greeting 421",
      "S: 421 Zu viele Verbindungen\n", false, {}},
     {"greeting after 120",
-     "S: 120 Gleich\nS: 220 Jetzt\nC: USER anna\nS: 331 Passwort\nC: PASS geheim\nS: 230 Ok\n"
-     "C: SYST\nS: 215 UNIX\nC: QUIT\nS: 221 Tschüss\n",
-     true, {}},
+     "S: 120 Gleich\nS: 220 Jetzt\nC: USER anna\nS: 331 Passwort\nC: PASS geheim\nS: 230 Ok\n", true, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Chains, LoginVariants, testing::ValuesIn(kLoginCases),
@@ -728,11 +746,10 @@ TEST(FtpTranscript, ExplicitTlsRefusedNeverSendsTheLogin)
     Session session("S: 220 Willkommen\nC: AUTH TLS\nS: 500 Kenne ich nicht\n");
     session.client.settings().sslType = SslType::sslTypeAuthTls;
     ASSERT_TRUE(succeeded(session.client.open()));
-    EXPECT_TRUE(failedWith(session.client.startTls(), 500));
-    const RequestResult user = session.client.sendUserName();
-    EXPECT_TRUE(failedWith(user, 426));
-    EXPECT_EQ(user.category, ErrorCategory::Permanent);
-    EXPECT_FALSE(session.client.sendPassword().ok());
+    const LoginResult login = session.client.logIn();
+    EXPECT_TRUE(failedWith(login, 500));
+    EXPECT_EQ(login.step, FtpRequest::Auth);
+    EXPECT_EQ(login.category, ErrorCategory::Permanent);
     EXPECT_TRUE(session.server.waitForEnd()) << session.server.failures().join('\n').toStdString();
     EXPECT_FALSE(session.server.received().contains(QStringLiteral("USER anna")));
 }

@@ -103,7 +103,7 @@ TEST(ConnectionTest, EachConnectionTypeLogsItsLinesThenTheFailure)
     }
 }
 
-TEST(ConnectionTest, ProxyLoginCarriesTheSocksPasswordOfAnEarlierTest)
+TEST(ConnectionTest, ProxyLoginNeverCarriesTheSocksPasswordOfAnEarlierTest)
 {
     Fixture f;
     ProjectCheckFields fields = Fixture::fields(loftwing::test::freeTcpPort());
@@ -116,7 +116,7 @@ TEST(ConnectionTest, ProxyLoginCarriesTheSocksPasswordOfAnEarlierTest)
 
     ScriptedFtpServer proxy(QStringLiteral("S: 220 Proxy bereit\n"
                                            "C: USER web@ftp.example.org\nS: 331 Passwort bitte\n"
-                                           "C: PASS sockspw@geheim\nS: 230 Angemeldet\n"
+                                           "C: PASS geheim\nS: 230 Angemeldet\n"
                                            "C: SYST\nS: 215 UNIX\nC: QUIT\nS: 221 Tschuess\n"));
     fields.connectionType = ConnectionKind::Proxy;
     fields.host = QStringLiteral("ftp.example.org");

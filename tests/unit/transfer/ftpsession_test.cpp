@@ -60,7 +60,6 @@ struct Fixture
         config.port = port;
         config.timeout = 5;
         config.connectionType = 1;
-        session.takeProjectSettings();
     }
 
     QString log() { return workspace.logBuffer().lines().join(u'\n'); }
@@ -69,19 +68,17 @@ struct Fixture
 const char *const kGreetingAnd230User = "S: 220 Willkommen\n"
                                         "C: USER web\n"
                                         "S: 230 Schon angemeldet\n"
-                                        "C: PASS *\n"
-                                        "S: 230 Ok\n"
                                         "C: TYPE A\n"
                                         "S: 200 Typ A\n"
                                         "C: FEAT\n"
                                         "S: 211 Keine Erweiterungen\n";
 
-TEST(FtpSession, UserAnswered230StillGetsPassAndTheLoginFolderEndsInASlash)
+TEST(FtpSession, UserAnswered230IsLoggedInWithoutPassAndTheLoginFolderEndsInASlash)
 {
     ScriptedFtpServer server(QString::fromUtf8(kGreetingAnd230User) +
                              QStringLiteral("C: PWD\nS: 257 \"/home/web\" ist das Verzeichnis\nIDLE\n"));
     Fixture f(server.port());
-    f.session.connectToServer();
+    EXPECT_TRUE(f.session.connectToServer());
 
     EXPECT_TRUE(f.session.isLoggedIn());
     EXPECT_FALSE(f.session.isConnecting());
@@ -90,7 +87,7 @@ TEST(FtpSession, UserAnswered230StillGetsPassAndTheLoginFolderEndsInASlash)
     EXPECT_EQ(f.session.serverFolder(), QStringLiteral("/home/web"));
     EXPECT_EQ(f.session.loginFolder(), QStringLiteral("/home/web/"));
     EXPECT_TRUE(server.failures().isEmpty()) << server.failures().join('\n').toStdString();
-    EXPECT_TRUE(server.received().contains(QStringLiteral("PASS geheim")));
+    EXPECT_FALSE(server.received().join(u'\n').contains(QLatin1String("PASS"))) << "logged in at USER";
 
     const QString log = f.log();
     EXPECT_FALSE(log.contains(QLatin1String("geheim")));
@@ -103,7 +100,7 @@ TEST(FtpSession, UserAnswered230StillGetsPassAndTheLoginFolderEndsInASlash)
                                  "Startverzeichnis: ", "Timeout         : 5 Sekunden", "Transfermodus   : Auto",
                                  "Verbindungs Typ : Direkt Passiv", "Band Limit      : 0 kb",
                                  "Mit Server 127.0.0.1 verbunden", "Verbindung zum FTP-Server herstellen, Zeitlimit: 5 Sekunden",
-                                 "230 Ok"};
+                                 "230 Schon angemeldet"};
     qsizetype at = 0;
     for (const char *text : order) {
         const qsizetype found = log.indexOf(QString::fromUtf8(text), at);
@@ -148,6 +145,43 @@ TEST(FtpSession, AConnectWhileLoggedInWritesNothingAndSendsNothing)
     f.client.abort();
 }
 
+TEST(FtpSession, PassAnswered202IsLoggedInAtOnce)
+{
+    ScriptedFtpServer server(QStringLiteral("S: 220 Willkommen\nC: USER web\nS: 331 Passwort\nC: PASS *\n"
+                                            "S: 202 Schon angemeldet\nC: TYPE A\nS: 200 Typ A\nC: FEAT\n"
+                                            "S: 211 Keine\nC: PWD\nS: 257 \"/\" ist das Verzeichnis\nIDLE\n"));
+    Fixture f(server.port());
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(f.session.connectToServer());
+    EXPECT_TRUE(f.session.canContinue());
+    EXPECT_LT(clock.elapsed(), 3000) << "no wait for the time-out";
+    EXPECT_TRUE(server.failures().isEmpty()) << server.failures().join('\n').toStdString();
+    f.client.abort();
+}
+
+TEST(FtpSession, EveryConnectTakesThePasswordAsTheProjectHasIt)
+{
+    // A SOCKS connection before two of the FTP proxy: the proxy gets the project's password each
+    // time, never with the SOCKS password in front.
+    const quint16 port = loftwing::test::freeTcpPort();
+    Fixture f(port);
+    ProjectConfig &config = f.workspace.project().config;
+    config.connectionType = 6;
+    config.proxy = QStringLiteral("127.0.0.1");
+    config.proxyPort = QString::number(port);
+    config.proxyUser = QStringLiteral("socks");
+    config.proxyPassword = QStringLiteral("sockspass");
+    EXPECT_FALSE(f.session.connectToServer());
+    EXPECT_EQ(f.client.settings().socksPassword, QStringLiteral("sockspass"));
+    config.connectionType = 2;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_FALSE(f.session.connectToServer());
+        EXPECT_EQ(f.client.settings().passWord, QStringLiteral("geheim"));
+        EXPECT_EQ(f.client.settings().connectionType, ftp::ConnectionType::ftpProxy);
+    }
+}
+
 TEST(FtpSession, AWrongPasswordEndsQuietlyWithTheServersLine)
 {
     ScriptedFtpServer server(QStringLiteral("S: 220 Willkommen\nC: USER web\nS: 331 Passwort\nC: PASS *\n"
@@ -184,7 +218,7 @@ TEST(FtpSession, AFailedOpenIsLoggedWithItsTextAndTheBandLimitApplies)
 TEST(FtpSession, TheSettingsCheckRefusesAnUnderscoreAndLetsUmlautsPass)
 {
     Fixture f;
-    f.client.settings().hostName = QStringLiteral("mein_server.de");
+    f.workspace.project().config.host = QStringLiteral("mein_server.de");
     EXPECT_FALSE(f.session.checkConnectionSettings());
     ASSERT_EQ(f.presenter.texts().size(), 1);
     EXPECT_EQ(f.presenter.texts().first(),
@@ -192,12 +226,12 @@ TEST(FtpSession, TheSettingsCheckRefusesAnUnderscoreAndLetsUmlautsPass)
                              "Bitte überprüfen Sie die Einstellungen für den Account!"));
 
     f.presenter.clear();
-    f.client.settings().hostName = QStringLiteral("Ärger-Öl-Übel.äöü.de");
+    f.workspace.project().config.host = QStringLiteral("Ärger-Öl-Übel.äöü.de");
     EXPECT_TRUE(f.session.checkConnectionSettings());
     EXPECT_TRUE(f.presenter.texts().isEmpty());
 
-    f.client.settings().hostName.clear();
-    f.client.settings().userName.clear();
+    f.workspace.project().config.host.clear();
+    f.workspace.project().config.user.clear();
     EXPECT_FALSE(f.session.checkConnectionSettings());
     EXPECT_TRUE(f.presenter.texts().last().startsWith(QStringLiteral("Server Name fehlt\r\nUser Name fehlt\r\n\n\n")));
 }
@@ -224,16 +258,16 @@ TEST(FtpSession, TheSettingsCheckNamesBothSocksFieldsForType6)
 TEST(FtpSession, AnEmptyPasswordIsAskedFor)
 {
     Fixture f;
-    f.client.settings().passWord.clear();
+    f.workspace.project().config.password.clear();
     EXPECT_FALSE(f.session.checkConnectionSettings()) << "cancelled";
     ASSERT_EQ(f.prompt.asked.size(), 1);
     EXPECT_EQ(f.prompt.asked.first(),
               QStringLiteral("Password für Server|Bitte das Password für den Server eingeben|masked"));
-    EXPECT_TRUE(f.client.settings().passWord.isEmpty());
+    EXPECT_TRUE(f.workspace.project().config.password.isEmpty());
 
     f.prompt.answer = QStringLiteral("  neu  ");
     EXPECT_TRUE(f.session.checkConnectionSettings());
-    EXPECT_EQ(f.client.settings().passWord, QStringLiteral("neu"));
+    EXPECT_EQ(f.workspace.project().config.password, QStringLiteral("neu"));
 }
 
 TEST(FtpSession, RunRequestRunsNothingWithoutALogin)

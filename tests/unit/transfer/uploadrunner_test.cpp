@@ -77,7 +77,6 @@ struct Fixture
         project.config.port = port;
         project.config.timeout = 5;
         project.config.asciiExtensions = QStringLiteral(",");
-        session.takeProjectSettings();
     }
 
     // An entry with its local file of `size` bytes (no file when size is negative).

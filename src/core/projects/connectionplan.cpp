@@ -1,0 +1,120 @@
+#include "core/projects/connectionplan.h"
+
+#include "core/projects/projectcheck.h"
+
+namespace loftwing {
+
+using ftp::ConnectionType;
+using ftp::SslType;
+
+namespace {
+
+SslType sslTypeOf(int stored)
+{
+    switch (stored) {
+    case 1: return SslType::sslTypeAuthTls;
+    case 2: return SslType::sslTypeAuthSsl;
+    case 3: return SslType::sslTypeImplizit;
+    default: return SslType::sslTypeNone;
+    }
+}
+
+// An empty port field means the usual port of the proxy kind.
+QString portOrDefault(const QString &field, const char *fallback)
+{
+    const QString port = field.trimmed();
+    return port.isEmpty() ? QString::fromLatin1(fallback) : port;
+}
+
+// What the stored proxy fields give, for either source.
+struct ProxyFields
+{
+    QString server;
+    QString port;
+    QString user;
+    QString password;
+};
+
+// The kind's way to the server: connection type, passive flag, proxy or SOCKS server.
+void applyRoute(ConnectionPlan &plan, const ProxyFields &proxy)
+{
+    ftp::FtpSettings &settings = plan.settings;
+    auto socks = [&](ConnectionType type, const char *name, bool withLogin) {
+        plan.routeName = QString::fromLatin1(name);
+        settings.connectionType = type;
+        settings.socksServer = proxy.server;
+        settings.socksPort = portOrDefault(proxy.port, "1080");
+        settings.socksUserCode = withLogin ? proxy.user : QString();
+        settings.socksPassword = withLogin ? proxy.password : QString();
+    };
+    switch (plan.kind) {
+    case ConnectionKind::Direct:
+        plan.routeName = QStringLiteral("Direkt");
+        settings.connectionType = ConnectionType::ftpDirect;
+        settings.passive = false;
+        break;
+    case ConnectionKind::DirectPassive:
+        plan.routeName = QStringLiteral("Direkt Passiv");
+        settings.connectionType = ConnectionType::ftpDirect;
+        settings.passive = true;
+        break;
+    case ConnectionKind::Proxy:
+    case ConnectionKind::ProxyOld:
+        plan.routeName = QStringLiteral("Proxy");
+        settings.connectionType = ConnectionType::ftpProxy;
+        settings.passive = true;
+        settings.proxyServer = proxy.server;
+        settings.proxyPort = portOrDefault(proxy.port, "21");
+        break;
+    case ConnectionKind::Socks4: socks(ConnectionType::ftpSocks4, "SOCKS4", true); break;
+    case ConnectionKind::Socks4A: socks(ConnectionType::ftpSocks4A, "SOCKS4A", true); break;
+    case ConnectionKind::Socks5: socks(ConnectionType::ftpSocks5, "SOCKS5", true); break;
+    case ConnectionKind::Socks5NoAuth: socks(ConnectionType::ftpSocks5na, "SOCKS5 Ohne Anmeldung", false); break;
+    }
+}
+
+} // namespace
+
+ConnectionPlan connectionPlanFor(const ProjectConfig &config)
+{
+    ConnectionPlan plan;
+    plan.kind = connectionKindOf(config.connectionType);
+    if (config.passive && plan.kind == ConnectionKind::Direct)
+        plan.kind = ConnectionKind::DirectPassive;
+    ftp::FtpSettings &settings = plan.settings;
+    settings.hostName = config.host;
+    settings.userName = config.user;
+    settings.passWord = config.password;
+    settings.port = QString::number(config.port);
+    settings.timeout = config.timeout;
+    settings.trustedFingerprints = config.trustedFingerprints;
+    settings.sslType = sslTypeOf(config.sslType);
+    applyRoute(plan, {config.proxy, config.proxyPort, config.proxyUser, config.proxyPassword});
+    if (plan.kind == ConnectionKind::Direct) {
+        settings.dataPortRangeStart = static_cast<quint16>(qBound(0, config.portStart, 65535));
+        settings.dataPortRangeEnd = static_cast<quint16>(qBound(0, config.portEnd, 65535));
+    }
+    if (config.hasBandLimit()) {
+        settings.bandwidthControl = true;
+        settings.bandwidthLimit = static_cast<qint64>(config.bandLimit) * 1024;
+    }
+    return plan;
+}
+
+ConnectionPlan connectionPlanFor(const ProjectCheckFields &fields)
+{
+    ConnectionPlan plan;
+    plan.kind = fields.connectionType;
+    ftp::FtpSettings &settings = plan.settings;
+    settings.hostName = fields.host.trimmed();
+    settings.userName = fields.user.trimmed();
+    settings.passWord = fields.password.trimmed();
+    settings.port = fields.port.trimmed();
+    settings.timeout = fields.timeout.trimmed().toInt();
+    settings.trustedFingerprints = fields.trustedFingerprints;
+    settings.sslType = sslTypeOf(fields.sslType);
+    applyRoute(plan, {fields.proxy, fields.proxyPort, fields.proxyUser, fields.proxyPassword});
+    return plan;
+}
+
+} // namespace loftwing

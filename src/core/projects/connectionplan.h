@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/ftp/ftptypes.h"
+#include "core/projects/projectconfig.h"
+
+#include <QString>
+
+namespace loftwing {
+
+struct ProjectCheckFields;
+
+// How a connection reaches the server and logs in, worked out from a project's settings alone:
+// everything the FTP engine needs (host, port, time-out, proxy or SOCKS, TLS type, band limit,
+// credentials, trusted certificates) and the name of the way for the connection report. Every
+// connection of the program (the main session, the extra connections of an upload, the client
+// mode, the project manager's test) takes its engine settings from one of these.
+struct ConnectionPlan
+{
+    ftp::FtpSettings settings;
+    ConnectionKind kind = ConnectionKind::DirectPassive;
+    // "Direkt", "Direkt Passiv", "SOCKS4", "SOCKS4A", "SOCKS5", "SOCKS5 Ohne Anmeldung", "Proxy".
+    QString routeName;
+};
+
+// The loaded project's connection. "passiv" turns the direct type passive; only the active
+// direct type uses the data port range; a band limit applies from 3 KB/s on; an unknown TLS
+// type is none. The password is the project's own: the FTP proxy gets it unchanged.
+ConnectionPlan connectionPlanFor(const ProjectConfig &config);
+
+// The project manager's connection test with the entered fields, trimmed: no data port range
+// and no band limit.
+ConnectionPlan connectionPlanFor(const ProjectCheckFields &fields);
+
+} // namespace loftwing
