@@ -20,7 +20,7 @@ int exitCodeOf(const AutorunResult &result)
 {
     if (result.locked || !result.projectAvailable)
         return exitcode::ProjectUnavailable;
-    if (result.hadWork && result.counts.connectionTried && !result.counts.loggedIn && !result.stopped)
+    if (result.hadWork && result.report.connectionTried && !result.report.loggedIn && !result.stopped)
         return exitcode::NoConnection;
     return result.allWentThrough() ? exitcode::Success : exitcode::Failed;
 }
@@ -38,7 +38,7 @@ void report(const QString &name, const AutorunResult &result)
         err() << name << ": nichts zu senden oder zu löschen" << Qt::endl;
         return;
     }
-    const UploadCounts &counts = result.counts;
+    const UploadReport &counts = result.report;
     err() << name << ": " << counts.sent << " gesendet, " << counts.failed << " fehlgeschlagen, " << counts.deleted
           << " gelöscht, " << counts.deleteFailed << " nicht gelöscht";
     if (counts.notTried > 0)

@@ -45,13 +45,11 @@ const QString kMassDeletionRefused =
 
 } // namespace
 
-UploadRunner::UploadRunner(const TransferContext &transfer, const ListUpdateContext &list, TransferList &jobs,
-                           Sounds &sounds, Messages &messages, FtpSession &session, TransferProgress &progress,
-                           QObject *parent)
+UploadRunner::UploadRunner(const TransferContext &transfer, const ListUpdateContext &list, Sounds &sounds,
+                           Messages &messages, FtpSession &session, TransferProgress &progress, QObject *parent)
     : QObject(parent),
       m_transfer(transfer),
       m_list(list),
-      m_jobs(jobs),
       m_sounds(sounds),
       m_messages(messages),
       m_session(session),
@@ -60,19 +58,20 @@ UploadRunner::UploadRunner(const TransferContext &transfer, const ListUpdateCont
 {
 }
 
-void UploadRunner::uploadFileList(UploadSender sender)
+UploadReport UploadRunner::run(const UploadRequest &request)
 {
-    if (!m_list.presentation.isShown())
-        return;
+    if (!m_list.presentation.isShown() || m_running)
+        return {};
+    m_running = true;
+    m_request = request;
+    m_report = {};
     emit uploadEnabledChanged(false);
     m_transfer.runControl.abortFlag().clear();
-    doneBytes = 0;
     m_jobs.clear();
-    counts = {};
     emit projectListEnabledChanged(false);
 
     bool searchAfterwards = false;
-    switch (sender) {
+    switch (request.sender) {
     case UploadSender::SendMarked:
         runCollected(JobSelection::MarkedToSend, [this] {
             sendJobs();
@@ -80,10 +79,10 @@ void UploadRunner::uploadFileList(UploadSender sender)
         }, kNoJobs);
         break;
     case UploadSender::DeleteMarked:
-        runCollected(JobSelection::MarkedToDelete, [this] { deleteJobsOnServer(); }, kNoJobs);
+        runCollected(JobSelection::MarkedToDelete, [this] { deleteJobs(false); }, kNoJobs);
         break;
     case UploadSender::DeleteLocallyDeleted:
-        runCollected(JobSelection::LocallyDeleted, [this] { deleteJobsAndEntries(); }, kNoMatchingFiles, true);
+        runCollected(JobSelection::LocallyDeleted, [this] { deleteJobs(true); }, kNoMatchingFiles, true);
         break;
     case UploadSender::DownloadMarked:
         runCollected(JobSelection::MarkedToDownload, [this] {
@@ -98,7 +97,6 @@ void UploadRunner::uploadFileList(UploadSender sender)
 
     // The end, also after an error.
     m_jobs.clear();
-    doneBytes = 0;
     m_list.presentation.announceTotals();
     m_session.client().abort();
     if (hooks.modemOff)
@@ -109,8 +107,11 @@ void UploadRunner::uploadFileList(UploadSender sender)
     emit uploadEnabledChanged(true);
     if (m_transfer.runControl.waitHook())
         m_transfer.runControl.waitHook()();
+    m_running = false;
+    const UploadReport report = m_report;
     if (searchAfterwards)
         refreshList();
+    return report;
 }
 
 void UploadRunner::uploadAndDelete(bool &searchAfterwards)
@@ -124,24 +125,23 @@ void UploadRunner::uploadAndDelete(bool &searchAfterwards)
     }
     // Decided before connecting: a held-back deletion does not hold up what is to be sent, and
     // with nothing else to do the run does not connect at all.
-    const bool deleting = collectJobs(JobSelection::ToDelete) && mayDeleteJobs();
-    const bool sending = collectJobs(JobSelection::ToSend);
-    if (!sending && !deleting) {
-        m_jobs.clear();
+    m_jobs = jobsFor(JobSelection::ToDelete);
+    TransferList toDelete = !m_jobs.empty() && mayDeleteJobs() ? std::move(m_jobs) : TransferList();
+    TransferList toSend = jobsFor(JobSelection::ToSend);
+    m_jobs.clear();
+    if (toSend.empty() && toDelete.empty())
         return;
-    }
     connected();
-    if (sending && collectJobs(JobSelection::ToSend)) {
-        if (m_session.canContinue())
+    for (const bool sending : {true, false}) {
+        m_jobs = sending ? std::move(toSend) : std::move(toDelete);
+        if (m_jobs.empty())
+            continue;
+        if (!m_session.canContinue())
+            m_report.notTried += int(m_jobs.size());
+        else if (sending)
             sendJobs();
         else
-            counts.notTried += int(m_jobs.size());
-    }
-    if (deleting && collectJobs(JobSelection::ToDelete)) {
-        if (m_session.canContinue())
-            deleteJobsAndEntries();
-        else
-            counts.notTried += int(m_jobs.size());
+            deleteJobs(true);
     }
     m_jobs.clear();
 }
@@ -149,7 +149,8 @@ void UploadRunner::uploadAndDelete(bool &searchAfterwards)
 void UploadRunner::runCollected(JobSelection selection, const std::function<void()> &work, const QString &noJobsText,
                                 bool deletes)
 {
-    if (!collectJobs(selection)) {
+    m_jobs = jobsFor(selection);
+    if (m_jobs.empty()) {
         m_messages.showInformation(noJobsText);
         return;
     }
@@ -163,9 +164,9 @@ bool UploadRunner::mayDeleteJobs()
 {
     const qsizetype toDelete = qsizetype(m_jobs.size());
     const qsizetype listed = m_list.list.size();
-    if (massDeletion == MassDeletion::Allow || !uploadrules::isMassDeletion(toDelete, listed))
+    if (m_request.massDeletion == MassDeletion::Allow || !uploadrules::isMassDeletion(toDelete, listed))
         return true;
-    if (massDeletion == MassDeletion::Ask) {
+    if (m_request.massDeletion == MassDeletion::Ask) {
         const int answer = m_messages.showBox(kMassDeletionQuestion.arg(toDelete).arg(listed), MessageKind::Warning,
                                               MessageButton::Yes | MessageButton::No);
         if (answer == MessageResult::Yes)
@@ -173,15 +174,14 @@ bool UploadRunner::mayDeleteJobs()
     } else {
         m_transfer.log.writeToLog(kMassDeletionRefused.arg(toDelete).arg(listed));
     }
-    counts.deletionsHeldBack += int(toDelete);
+    m_report.deletionsHeldBack += int(toDelete);
     return false;
 }
 
 bool UploadRunner::connected()
 {
-    counts.connectionTried = true;
-    m_session.connectToServer();
-    counts.loggedIn = counts.loggedIn || m_session.isLoggedIn();
+    m_report.connectionTried = true;
+    m_report.loggedIn = m_session.connectToServer() || m_report.loggedIn;
     return m_session.canContinue();
 }
 
@@ -193,88 +193,29 @@ void UploadRunner::refreshList()
     }
     NewFileSearch search(m_list, m_transfer.log, m_messages, m_check);
     if (m_check.updateFileList(search, true))
-        uploadFileList(UploadSender::Upload);
+        run({});
 }
 
 void UploadRunner::setPermissionsOfMarked(const QString &attribute)
 {
-    if (attribute.size() != 3 || !collectJobs(JobSelection::MarkedToSend))
+    if (attribute.size() != 3 || m_running)
         return;
-    m_session.connectToServer();
-    if (m_session.isLoggedIn() && m_session.canContinue())
+    m_jobs = jobsFor(JobSelection::MarkedToSend);
+    if (m_jobs.empty())
+        return;
+    m_running = true;
+    if (m_session.connectToServer() && m_session.canContinue())
         setPermissionsOfJobs(attribute);
+    m_jobs.clear();
+    m_running = false;
 }
 
-bool UploadRunner::collectJobs(JobSelection selection)
+TransferList UploadRunner::jobsFor(JobSelection selection) const
 {
-    TransferList &jobs = m_jobs;
-    jobs.clear();
-    const FileList &list = m_list.list;
-    const QString root = m_transfer.project.rootFolder;
-
-    const auto jobOf = [&root](const FileEntry &entry) {
-        TransferJob job;
-        job.size = textforms::sizeOfText(entry.sizeText);
-        job.remotePath = pathtext::unixFullName(entry.entryName);
-        job.remoteFolder = job.remotePath.left(job.remotePath.lastIndexOf(u'/') + 1);
-        job.localPath = root + job.remotePath;
-        return job;
-    };
-    const auto lastToFirst = [&](EntryState state) {
-        for (qsizetype row = list.size() - 1; row >= 0; --row) {
-            if (list.at(row).state == state)
-                jobs.push_back(jobOf(list.at(row)));
-        }
-    };
-
-    switch (selection) {
-    case JobSelection::ToSend:
-        for (const FileEntry &entry : list.entries()) {
-            if (isToSend(entry.state))
-                jobs.push_back(jobOf(entry));
-        }
-        break;
-    case JobSelection::MarkedToSend:
-        for (const qsizetype row : m_list.presentation.selection().selectedRows()) {
-            if (row < 0 || row >= list.size())
-                continue;
-            const FileEntry &entry = list.at(row);
-            if (entry.state == EntryState::StateIgnore || entry.state == EntryState::StateLocalDeleted
-                || entry.state == EntryState::StateServerDelete)
-                continue;
-            TransferJob job = jobOf(entry);
-            const QFileInfo file(job.localPath);
-            job.size = file.isFile() && file.isReadable() ? file.size() : -1;
-            jobs.push_back(job);
-        }
-        break;
-    case JobSelection::ToDelete:
-        lastToFirst(EntryState::StateServerDelete);
-        break;
-    case JobSelection::MarkedToDelete:
-        for (const qsizetype row : m_list.presentation.selection().selectedRows()) {
-            if (row >= 0 && row < list.size())
-                jobs.push_back(jobOf(list.at(row)));
-        }
-        break;
-    case JobSelection::LocallyDeleted:
-        lastToFirst(EntryState::StateLocalDeleted);
-        break;
-    case JobSelection::MarkedToDownload: {
-        const QString dir = m_transfer.project.config.serverFolder;
-        const QString loginFolder = m_session.isLoggedIn() ? m_session.loginFolder() : QString();
-        for (const qsizetype row : m_list.presentation.selection().selectedRows()) {
-            if (row < 0 || row >= list.size())
-                continue;
-            TransferJob job = jobOf(list.at(row));
-            job.remoteFolder.clear();
-            job.remotePath = uploadrules::downloadServerPath(dir, loginFolder, job.remotePath);
-            jobs.push_back(job);
-        }
-        break;
-    }
-    }
-    return !jobs.empty();
+    const bool loggedIn = m_session.isLoggedIn();
+    return collectJobs(selection, {m_list.list, m_list.presentation.selection().selectedRows(),
+                                   m_transfer.project.rootFolder, m_transfer.project.config.serverFolder,
+                                   loggedIn ? m_session.loginFolder() : QString()});
 }
 
 qsizetype UploadRunner::showEntryOf(const QString &localName)
@@ -294,7 +235,6 @@ void UploadRunner::sendJobs()
     m_transfer.runControl.abortFlag().clear();
     FileList &list = m_list.list;
     list.totals.listBytes = 0;
-    doneBytes = 0;
     m_progress.totalBytes = 0;
     TransferList &jobs = m_jobs;
     if (jobs.empty())
@@ -315,7 +255,7 @@ void UploadRunner::sendJobs()
         std::size_t next = 0;
         for (; next < jobs.size() && m_session.canContinue(); ++next)
             sendOnMainConnection(jobs[next], sendsIntoUncheckedFolder(jobs[next]));
-        counts.notTried += int(jobs.size() - next);
+        m_report.notTried += int(jobs.size() - next);
     }
 
     m_list.presentation.selection().clear();
@@ -325,8 +265,7 @@ void UploadRunner::sendJobs()
 
 int UploadRunner::connectionsForRun() const
 {
-    const int wanted =
-        parallelTransfersForRun > 0 ? parallelTransfersForRun : m_transfer.project.config.parallelTransfers;
+    const int wanted = m_request.connections > 0 ? m_request.connections : m_transfer.project.config.parallelTransfers;
     return std::clamp(wanted, projectfields::kMinimumParallelTransfers, projectfields::kMaximumParallelTransfers);
 }
 
@@ -351,7 +290,7 @@ void UploadRunner::sendOnMainConnection(const TransferJob &job, bool mayRetry)
         deleteOnServer(job.remotePath);
     }
     m_transfer.status.showStatus(QStringLiteral("Upload : ") + job.localPath);
-    bool sent = sendFile(job.remotePath, job.localPath, ascii, job.size, false, !mayRetry).has_value();
+    bool sent = sendFile(job.remotePath, job.localPath, ascii, job.size, false, !mayRetry);
     if (!sent && mayRetry) {
         // The list said the folder exists, but the server may have lost it since: it is
         // checked as any other folder would have been (unless another connection's file did
@@ -361,28 +300,27 @@ void UploadRunner::sendOnMainConnection(const TransferJob &job, bool mayRetry)
             if (!folders.isEmpty())
                 checkFolders(folders, false);
             m_transfer.status.showStatus(QStringLiteral("Upload : ") + job.localPath);
-            sent = putFile(job.remotePath, job.localPath, ascii, job.size, false);
+            sent = sendFile(job.remotePath, job.localPath, ascii, job.size, false);
         } else {
             m_sounds.playErrorSound();
         }
     }
-    noteSendResult(job, entryName, sent);
+    noteSendResult(entryName, sent);
 }
 
-void UploadRunner::noteSendResult(const TransferJob &job, const QString &entryName, bool sent)
+void UploadRunner::noteSendResult(const QString &entryName, bool sent)
 {
     FileList &list = m_list.list;
     // The row may have moved while the request waited (the window stays usable); find it again.
     const qsizetype current = entryName.isEmpty() ? -1 : list.find(entryName);
     if (sent) {
-        ++counts.sent;
+        ++m_report.sent;
         if (current >= 0)
             markSent(current);
-        doneBytes += job.size;
         --list.totals.filesToSend;
         m_list.presentation.announceTotals();
     } else {
-        ++counts.failed;
+        ++m_report.failed;
         if (current >= 0) {
             FileEntry entry = list.at(current);
             entry.sentText.clear();
@@ -478,7 +416,7 @@ void UploadRunner::sendJobsInParallel(int connections)
     m_transfer.runControl.setWaitHook(outerHook);
     const std::deque<UploadOrder> left = pool.finish(outerHook);
     applyFinished();
-    counts.notTried += int(left.size());
+    m_report.notTried += int(left.size());
 }
 
 void UploadRunner::noteOutcome(const UploadOutcome &outcome, ParallelUploadPool &pool, QSet<quint64> &mayRetry)
@@ -487,7 +425,7 @@ void UploadRunner::noteOutcome(const UploadOutcome &outcome, ParallelUploadPool 
         return;
     const TransferJob &job = m_jobs[outcome.id];
     if (outcome.result == UploadOutcome::Result::Returned) {
-        ++counts.notTried;
+        ++m_report.notTried;
         return;
     }
     const bool sent = outcome.result == UploadOutcome::Result::Sent;
@@ -518,13 +456,12 @@ void UploadRunner::noteOutcome(const UploadOutcome &outcome, ParallelUploadPool 
     } else if (!m_transfer.runControl.abortFlag().isSet()) {
         m_sounds.playErrorSound();
     }
-    noteSendResult(job, name, sent);
+    noteSendResult(name, sent);
 }
 
 void UploadRunner::downloadJobs()
 {
     m_transfer.runControl.abortFlag().clear();
-    doneBytes = 0;
     m_progress.totalBytes = 0;
     if (m_jobs.empty())
         return;
@@ -553,14 +490,13 @@ void UploadRunner::downloadJobs()
             return report.ok();
         });
         if (report.filesDone == 0) {
-            ++counts.failed;
+            ++m_report.failed;
             continue;
         }
-        ++counts.sent;
-        doneBytes += report.bytes;
+        ++m_report.sent;
         noteDownloaded(job.localPath);
     }
-    counts.notTried += int(m_jobs.size() - next);
+    m_report.notTried += int(m_jobs.size() - next);
     m_sounds.playSuccessSound();
     endBatch();
 }
@@ -616,16 +552,11 @@ void UploadRunner::endBatch()
     m_transfer.busy.endBusy();
 }
 
-bool UploadRunner::putFile(const QString &serverName, const QString &localName, bool ascii, qint64 size, bool resume)
-{
-    return sendFile(serverName, localName, ascii, size, resume).has_value();
-}
-
-std::optional<qint64> UploadRunner::sendFile(const QString &serverName, const QString &localName, bool ascii,
-                                             qint64 size, bool resume, bool soundOnFailure)
+bool UploadRunner::sendFile(const QString &serverName, const QString &localName, bool ascii, qint64 size, bool resume,
+                            bool soundOnFailure)
 {
     if (!m_session.isLoggedIn())
-        return std::nullopt;
+        return false;
     ftp::FtpClient &client = m_session.client();
     const ftp::TransferType type = ascii ? ftp::TransferType::Ascii : ftp::TransferType::Binary;
     bool sent = m_session.runRequest([&client, type] { return client.setType(type).ok(); });
@@ -660,7 +591,7 @@ std::optional<qint64> UploadRunner::sendFile(const QString &serverName, const QS
             uploadrules::sendListLine(m_list.presentation.isShown(), m_transfer.clock(), ascii, localName));
     else if (soundOnFailure)
         m_sounds.playErrorSound();
-    return sent ? std::optional<qint64>(stored.bytes) : std::nullopt;
+    return sent;
 }
 
 void UploadRunner::setPermissions(const QString &attribute, const QString &serverName)
@@ -704,14 +635,6 @@ QStringList UploadRunner::takeUncheckedFolders(const TransferJob &job)
     return folders;
 }
 
-void UploadRunner::makeAbsoluteFolders()
-{
-    const TransferList &jobs = m_jobs;
-    if (jobs.empty())
-        return;
-    checkFolders(uploadrules::absoluteFolders(jobs), true);
-}
-
 void UploadRunner::checkFolders(const QStringList &folders, bool stopAtFailure)
 {
     {
@@ -741,20 +664,9 @@ bool UploadRunner::ensureServerFolder(const QString &folder)
     return m_session.makeServerFolder(folder) || m_session.enterServerFolder(folder);
 }
 
-void UploadRunner::deleteJobsAndEntries()
-{
-    deleteJobs(true);
-}
-
-void UploadRunner::deleteJobsOnServer()
-{
-    deleteJobs(false);
-}
-
 void UploadRunner::deleteJobs(bool removeEntries)
 {
     m_transfer.runControl.abortFlag().clear();
-    doneBytes = 0;
     m_transfer.busy.beginBusy();
     FileList &list = m_list.list;
     const bool fileListMode = m_list.presentation.isShown();
@@ -767,11 +679,10 @@ void UploadRunner::deleteJobs(bool removeEntries)
         const qsizetype row = withEntry ? showEntryOf(job.localPath) : -1;
         const QString entryName = row >= 0 ? list.at(row).entryName : QString();
         if (!deleteOnServer(job.remotePath)) {
-            ++counts.deleteFailed;
+            ++m_report.deleteFailed;
             continue;
         }
-        ++counts.deleted;
-        doneBytes += job.size;
+        ++m_report.deleted;
         if (withEntry && !entryName.isEmpty()) {
             const qsizetype current = list.find(entryName);
             if (current >= 0) {
@@ -781,13 +692,11 @@ void UploadRunner::deleteJobs(bool removeEntries)
             m_list.presentation.announceTotals();
         }
     }
-    counts.notTried += int(jobs.size() - next);
+    m_report.notTried += int(jobs.size() - next);
 
     m_sounds.playSuccessSound();
     m_jobs.clear();
     m_progress.clearProgress();
-    if (hooks.remoteReload)
-        hooks.remoteReload();
     m_transfer.runControl.abortFlag().clear();
     m_transfer.busy.endBusy();
 }
@@ -796,7 +705,6 @@ void UploadRunner::setPermissionsOfJobs(const QString &attribute)
 {
     m_transfer.runControl.abortFlag().clear();
     m_list.list.totals.listBytes = 0;
-    doneBytes = 0;
     m_progress.totalBytes = 0;
     const TransferList jobs = m_jobs;
     if (jobs.empty())
@@ -817,42 +725,40 @@ void UploadRunner::setPermissionsOfJobs(const QString &attribute)
     endBatch();
 }
 
-qint64 UploadRunner::putEachJob()
+UploadReport UploadRunner::sendFiles(const FileUploadRequest &request)
 {
-    qint64 bytes = 0;
+    if (m_running || request.jobs.empty())
+        return {};
+    m_running = true;
+    m_report = {};
+    m_jobs = request.jobs;
+    m_progress.totalBytes = 0;
+    m_progress.currentBytes = 0;
+    for (const TransferJob &job : m_jobs)
+        m_progress.totalBytes += qMax<qint64>(job.size, 0);
+    m_progress.startEstimate();
+    if (request.makeFolders && m_session.canContinue())
+        checkFolders(uploadrules::absoluteFolders(m_jobs), true);
     const TransferMode mode = m_session.transferMode();
     const QString &asciiList = m_transfer.project.config.asciiExtensions;
-    for (const TransferJob &job : m_jobs) {
-        if (!m_session.canContinue())
-            break;
+    std::size_t next = 0;
+    for (; next < m_jobs.size() && m_session.canContinue(); ++next) {
+        const TransferJob &job = m_jobs[next];
+        m_transfer.status.showStatus(QStringLiteral("Upload : ") + job.localPath);
         const bool ascii = uploadrules::sendsAscii(mode, asciiList, job.localPath);
-        bytes += sendFile(job.remotePath, job.localPath, ascii, job.size, false).value_or(0);
+        if (sendFile(job.remotePath, job.localPath, ascii, job.size, request.resume)) {
+            ++m_report.sent;
+            noteUploaded(job.localPath);
+        } else {
+            ++m_report.failed;
+        }
     }
-    return bytes;
-}
-
-bool UploadRunner::uploadSingleFile(const QString &localName, const QString &serverName)
-{
-    m_progress.clearProgress();
-    const qint64 size = QFileInfo(localName).size();
-    bool complete = false;
-    m_session.connectToServer();
-    if (m_session.isLoggedIn()) {
-        TransferList &jobs = m_jobs;
-        jobs.clear();
-        TransferJob job;
-        job.size = size;
-        job.remotePath = serverName;
-        job.localPath = localName;
-        jobs.push_back(job);
-        m_progress.totalBytes = size;
-        m_progress.startEstimate();
-        const qint64 bytes = hooks.uploadJobs ? hooks.uploadJobs() : putEachJob();
-        complete = bytes == size;
-    }
+    m_report.notTried += int(m_jobs.size() - next);
     m_jobs.clear();
     m_progress.clearProgress();
-    return complete;
+    m_transfer.status.showStatus(QString());
+    m_running = false;
+    return m_report;
 }
 
 } // namespace loftwing

@@ -16,8 +16,8 @@ bool AutorunResult::allWentThrough() const
         return false;
     if (!hadWork)
         return true;
-    return counts.loggedIn && listSaved && counts.failed == 0 && counts.deleteFailed == 0 && counts.notTried == 0
-        && counts.deletionsHeldBack == 0;
+    return report.loggedIn && listSaved && report.failed == 0 && report.deleteFailed == 0 && report.notTried == 0
+        && report.deletionsHeldBack == 0;
 }
 
 AutomaticRun::AutomaticRun(Workspace &workspace, Messages &messages, UploadRunner &runner)
@@ -65,14 +65,11 @@ AutorunResult AutomaticRun::run(const QString &projectName, const AutorunOptions
     if (!result.hadWork)
         return result;
 
+    UploadRequest request;
     // Nobody is there to answer a question about a mass deletion.
-    const MassDeletion windowChoice = m_runner.massDeletion;
-    m_runner.massDeletion = options.allowMassDeletion ? MassDeletion::Allow : MassDeletion::Refuse;
-    m_runner.parallelTransfersForRun = options.parallelTransfers;
-    m_runner.uploadFileList(UploadSender::Upload);
-    m_runner.parallelTransfersForRun = 0;
-    m_runner.massDeletion = windowChoice;
-    result.counts = m_runner.counts;
+    request.massDeletion = options.allowMassDeletion ? MassDeletion::Allow : MassDeletion::Refuse;
+    request.connections = options.parallelTransfers;
+    result.report = m_runner.run(request);
     result.stopped = stopRequested();
     result.listSaved = loader.saveFileList(lock);
     m_workspace.saveLogFiles(m_messages);

@@ -41,7 +41,7 @@ struct AutorunResult
     bool hadWork = false;          // something was to be sent or deleted
     bool stopped = false;          // stopped by the caller
     bool listSaved = false;        // the list was saved after the run
-    UploadCounts counts;           // what the upload did (all 0 without work)
+    UploadReport report;           // what the upload did (all 0 without work)
 
     // True when every file and deletion went through (or there was nothing to do); a deletion
     // held back as a mass deletion did not go through.

@@ -18,7 +18,7 @@ SessionAssembly::SessionAssembly(Workspace &workspace, Messages &messages, TextP
     m_session = std::make_unique<FtpSession>(workspace.transferContext(), messages, *m_client, prompt);
     m_progress = std::make_unique<TransferProgress>(workspace, workspace.project(), workspace.clock);
     m_runner = std::make_unique<UploadRunner>(workspace.transferContext(), workspace.listUpdateContext(),
-                                              workspace.transferList(), workspace.sounds(), messages, *m_session,
+                                              workspace.sounds(), messages, *m_session,
                                               *m_progress);
 
     connect(m_client.get(), &ftp::FtpClient::progress, m_progress.get(),

@@ -14,7 +14,6 @@
 #include "core/filelist/listpresentation.h"
 #include "core/filelist/liststream.h"
 #include "core/filelist/listupdatecontext.h"
-#include "core/filelist/transferlist.h"
 #include "core/projects/loadedproject.h"
 #include "core/tools/sounds.h"
 #include "core/transfer/transfercontext.h"
@@ -69,7 +68,6 @@ public:
 
     FileList &fileList() { return m_fileList; }
     const FileList &fileList() const { return m_fileList; }
-    TransferList &transferList() { return m_transferList; }
     ListPresentation &listPresentation() { return m_listPresentation; }
     const ListPresentation &listPresentation() const { return m_listPresentation; }
     // The pieces the new-file search and the change check work with.
@@ -133,7 +131,6 @@ private:
     int m_busyDepth = 0;
     LoadedProject m_project;
     FileList m_fileList;
-    TransferList m_transferList;
     ListPresentation m_listPresentation{m_fileList};
     LogBuffer m_logBuffer;
     bool m_logMuted = false;

@@ -11,7 +11,6 @@
 #include "core/ftp/ftpclient.h"
 #include "core/transfer/ftpsession.h"
 #include "core/transfer/transferprogress.h"
-#include "core/transfer/uploadrules.h"
 #include "core/transfer/uploadrunner.h"
 #include "core/workspace/workspace.h"
 #include "gui/client/clientpanel.h"
@@ -431,7 +430,7 @@ void ClientController::downloadFilesInto(const QString &targetFolder)
 void ClientController::downloadRows(const QString &target, bool folderRows, bool fileRows, bool resume)
 {
     FtpSession &session = m_session.session();
-    if (target.isEmpty() || !m_workspace.transferList().empty() || !session.canContinue())
+    if (target.isEmpty() || isTransferring() || !session.canContinue())
         return;
     // Folder rows: ".." is passed over; "." brings what the current folder holds straight into
     // the local folder, and no row after it is taken.
@@ -464,7 +463,7 @@ void ClientController::downloadRows(const QString &target, bool folderRows, bool
 
 bool ClientController::downloadServerFiles(const QList<ServerFile> &files, const QString &targetFolder)
 {
-    if (targetFolder.isEmpty() || files.isEmpty() || !m_workspace.transferList().empty()
+    if (targetFolder.isEmpty() || files.isEmpty() || isTransferring()
         || !m_session.session().canContinue())
         return false;
     return fetch(targetFolder, {}, files, false, false);
@@ -560,29 +559,21 @@ void ClientController::uploadSelected(bool append)
 void ClientController::uploadFiles(const QStringList &localPaths, const QString &serverFolder, bool append)
 {
     FtpSession &session = m_session.session();
-    if (localPaths.isEmpty() || !m_workspace.transferList().empty() || !session.canContinue())
+    if (localPaths.isEmpty() || isTransferring() || !session.canContinue())
         return;
     m_actions.action(QStringLiteral("clientUpload"))->setEnabled(false);
     m_workspace.abortFlag().clear();
-    const QString asciiList = m_workspace.project().config.asciiExtensions;
-    UploadRunner &runner = m_session.runner();
-    TransferProgress &progress = m_session.progress();
-    progress.totalBytes = 0;
-    progress.currentBytes = 0;
-    for (const QString &path : localPaths)
-        progress.totalBytes += QFileInfo(path).size();
-    progress.startEstimate();
+    FileUploadRequest request;
+    request.resume = append;
     for (const QString &localPath : localPaths) {
-        if (!session.canContinue())
-            break;
-        m_workspace.showStatus(QStringLiteral("Upload : ") + localPath);
-        const bool ascii = uploadrules::sendsAscii(session.transferMode(), asciiList, localPath);
-        const QString serverPath = pathtext::folderWithSlash(serverFolder) + QFileInfo(localPath).fileName();
-        if (runner.putFile(serverPath, localPath, ascii, QFileInfo(localPath).size(), append))
-            runner.noteUploaded(localPath);
+        const QFileInfo file(localPath);
+        TransferJob job;
+        job.localPath = localPath;
+        job.size = file.size();
+        job.remotePath = pathtext::folderWithSlash(serverFolder) + file.fileName();
+        request.jobs.push_back(job);
     }
-    progress.clearProgress();
-    m_workspace.showStatus(QString());
+    m_session.runner().sendFiles(request);
     m_workspace.sounds().playSuccessSound();
     m_workspace.abortFlag().clear();
     m_actions.setEnabledWhen(QStringLiteral("clientUpload"), true);
@@ -593,14 +584,18 @@ void ClientController::uploadLocalFolder(const QString &localFolder, const QStri
 {
     FtpSession &session = m_session.session();
     const QString folder = QDir::cleanPath(localFolder);
-    if (folder.isEmpty() || !QDir(folder).exists() || !m_workspace.transferList().empty() || !session.canContinue())
+    if (folder.isEmpty() || !QDir(folder).exists() || isTransferring() || !session.canContinue())
         return;
     m_workspace.abortFlag().clear();
     // The files below the folder as the local file list shows them: hidden ones stay out, links
     // to folders are not followed.
     const QString parent = QFileInfo(folder).path();
     const QString base = pathtext::folderWithSlash(serverBase);
-    TransferList &jobs = m_workspace.transferList();
+    // While the tree is walked (the wait hook runs), no other transfer may start.
+    m_collectingFolder = true;
+    FileUploadRequest request;
+    request.makeFolders = true;
+    TransferList &jobs = request.jobs;
     qint64 total = 0;
     // A large tree takes a while: the window stays usable (and Stop works) through the wait hook,
     // run every few milliseconds rather than for every file.
@@ -625,34 +620,26 @@ void ClientController::uploadLocalFolder(const QString &localFolder, const QStri
         jobs.push_back(job);
         total += job.size;
     }
+    m_collectingFolder = false;
     const QString question = textforms::sizeText(quint64(jobs.size())) + QStringLiteral(" Dateien mit ")
                              + textforms::sizeWithUnit(total) + QStringLiteral(" werden gesendet");
     if (m_workspace.abortFlag().isSet() || jobs.empty()
         || m_messages.showBox(question, MessageKind::Confirmation, MessageButton::Yes | MessageButton::Cancel)
                != MessageResult::Yes) {
-        jobs.clear();
         m_workspace.abortFlag().clear();
         return;
     }
     const QString shown = session.serverFolder();
-    UploadRunner &runner = m_session.runner();
-    runner.makeAbsoluteFolders();
-    const TransferList toSend = jobs;
-    jobs.clear();
-    const QString asciiList = m_workspace.project().config.asciiExtensions;
-    for (const TransferJob &job : toSend) {
-        if (!session.canContinue())
-            break;
-        m_workspace.showStatus(QStringLiteral("Upload : ") + job.localPath);
-        const bool ascii = uploadrules::sendsAscii(session.transferMode(), asciiList, job.localPath);
-        if (runner.putFile(job.remotePath, job.localPath, ascii, job.size, false))
-            runner.noteUploaded(job.localPath);
-    }
-    m_workspace.showStatus(QString());
+    m_session.runner().sendFiles(request);
     m_workspace.sounds().playSuccessSound();
     m_workspace.abortFlag().clear();
     session.changeServerFolder(shown);
     reloadServer();
+}
+
+bool ClientController::isTransferring() const
+{
+    return m_collectingFolder || m_session.runner().isRunning();
 }
 
 bool ClientController::eventFilter(QObject *watched, QEvent *event)

@@ -69,6 +69,8 @@ public:
     // A local folder with everything below it into serverBase/<its name>, after the question
     // how many files go; the server folders are made first.
     void uploadLocalFolder(const QString &localFolder, const QString &serverBase);
+    // A transfer is under way (or a folder is being walked for one): no other may start.
+    bool isTransferring() const;
     // The selected server folder rows (".." passed over, "." for the current folder's contents)
     // or the selected server files into targetFolder.
     void downloadFoldersInto(const QString &targetFolder);
@@ -143,6 +145,7 @@ private:
     ClientPanel &m_panel;
     std::unique_ptr<RemoteFolderReader> m_reader; // for the panes, one per connection
     bool m_restartAfterProjectChange = false;
+    bool m_collectingFolder = false; // uploadLocalFolder walks its folder
 };
 
 } // namespace loftwing

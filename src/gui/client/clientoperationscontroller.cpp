@@ -248,7 +248,7 @@ bool ClientOperationsController::sendPermissions(const QString &octal, const QSt
 void ClientOperationsController::deleteServerFiles()
 {
     FtpSession &session = m_session.session();
-    if (!m_workspace.transferList().empty() || !session.isLoggedIn())
+    if (m_client.isTransferring() || !session.isLoggedIn())
         return;
     const QList<int> rows = selectedRowsOf(m_panel.serverFiles());
     if (rows.isEmpty())
@@ -599,7 +599,7 @@ void ClientOperationsController::deleteLocalFolder()
 void ClientOperationsController::synchronizeFolders()
 {
     FtpSession &session = m_session.session();
-    if (!m_workspace.transferList().empty() || !session.isLoggedIn() || m_panel.localFolder().isEmpty())
+    if (m_client.isTransferring() || !session.isLoggedIn() || m_panel.localFolder().isEmpty())
         return;
     QAction *action = m_actions.action(QStringLiteral("synchronizeFolders"));
     action->setEnabled(false);

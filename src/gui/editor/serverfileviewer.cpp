@@ -5,7 +5,6 @@
 #include "core/editor/viewerchoice.h"
 #include "core/transfer/ftpsession.h"
 #include "core/transfer/transferprogress.h"
-#include "core/transfer/uploadrules.h"
 #include "core/transfer/uploadrunner.h"
 #include "core/workspace/workspace.h"
 #include "gui/editor/fileviewer.h"
@@ -103,9 +102,13 @@ bool ServerFileViewer::upload(const QString &localPath, const QString &serverPat
         session.connectToServer();
     if (!session.canContinue())
         return false;
-    const bool ascii = uploadrules::sendsAscii(session.transferMode(), m_workspace.project().config.asciiExtensions, localPath);
-    const bool sent = m_session.runner().putFile(serverPath, localPath, ascii, QFileInfo(localPath).size(), false);
-    m_session.progress().clearProgress();
+    TransferJob job;
+    job.localPath = localPath;
+    job.remotePath = serverPath;
+    job.size = QFileInfo(localPath).size();
+    FileUploadRequest request;
+    request.jobs.push_back(job);
+    const bool sent = m_session.runner().sendFiles(request).sent == 1;
     if (sent)
         emit serverFileChanged();
     return sent;

@@ -44,16 +44,16 @@ UploadController::~UploadController() = default;
 void UploadController::registerCommands(FileListMenus &menus)
 {
     m_actions.setHandler(QStringLiteral("upload"),
-                         [this] { m_runner->uploadFileList(UploadSender::Upload); });
+                         [this] { m_runner->run({UploadSender::Upload}); });
     m_actions.setHandler(QStringLiteral("sendMarked"), [this] {
         if (!m_workspace.listPresentation().selection().selectedRows().empty())
-            m_runner->uploadFileList(UploadSender::SendMarked);
+            m_runner->run({UploadSender::SendMarked});
     });
     m_actions.setHandler(QStringLiteral("deleteMarkedOnServer"), [this] { deleteMarked(); });
     m_actions.setHandler(QStringLiteral("deleteLocallyDeletedOnServer"),
-                         [this] { m_runner->uploadFileList(UploadSender::DeleteLocallyDeleted); });
+                         [this] { m_runner->run({UploadSender::DeleteLocallyDeleted}); });
     m_actions.setHandler(QStringLiteral("downloadMarked"),
-                         [this] { m_runner->uploadFileList(UploadSender::DownloadMarked); });
+                         [this] { m_runner->run({UploadSender::DownloadMarked}); });
     m_actions.setHandler(QStringLiteral("setPermissionsOfMarked"), [this] { setPermissionsOfMarked(); });
 
     using Need = FileListMenus::SelectionNeed;
@@ -72,7 +72,7 @@ void UploadController::deleteMarked()
     if (m_workspace.listPresentation().selection().selectedRows().empty())
         return;
     if (m_messages.confirmDeletion(QStringLiteral("Sollen die Dateien auf dem Server wirklich gelöscht werden ?")))
-        m_runner->uploadFileList(UploadSender::DeleteMarked);
+        m_runner->run({UploadSender::DeleteMarked});
 }
 
 void UploadController::setPermissionsOfMarked()

@@ -166,7 +166,7 @@ TEST_F(ClientModeTest, MarkedEntriesDownloadFromOneSlashPaths)
         list.append(entry);
     }
     m_workspace.listPresentation().selection().select({0});
-    m_window->uploads().runner().uploadFileList(UploadSender::DownloadMarked);
+    m_window->uploads().runner().run({UploadSender::DownloadMarked});
 
     EXPECT_EQ(contentOf(m_site.filePath(QStringLiteral("index.htm"))), QByteArray("<html>neu</html>\n")) << log().toStdString();
     EXPECT_TRUE(log().contains(QStringLiteral("RETR /www/index.htm"))) << log().toStdString();

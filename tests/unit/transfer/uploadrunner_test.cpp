@@ -141,56 +141,60 @@ TEST(UploadRunner, CollectJobsTakesTheEntriesOfEachMode)
         {JobSelection::LocallyDeleted, {"c.txt"}, {0}},
         {JobSelection::MarkedToDownload, {"/www/sub/b.txt", "/www/d.txt", "/www/f.txt", "/www/g.txt"}, {3, 7, 0, 0}},
     };
+    const auto jobs = [&f](JobSelection selection) {
+        const ProjectConfig &config = f.workspace.project().config;
+        return collectJobs(selection, {f.workspace.fileList(), f.workspace.listPresentation().selection().selectedRows(),
+                                       f.workspace.project().rootFolder, config.serverFolder, QString()});
+    };
     // A server folder written with its leading "/" gives one "/", not "//www".
     f.workspace.project().config.serverFolder = QStringLiteral("/www");
-    ASSERT_TRUE(f.runner.collectJobs(JobSelection::MarkedToDownload));
-    EXPECT_EQ(f.workspace.transferList().front().remotePath, QStringLiteral("/www/sub/b.txt"));
+    ASSERT_FALSE(jobs(JobSelection::MarkedToDownload).empty());
+    EXPECT_EQ(jobs(JobSelection::MarkedToDownload).front().remotePath, QStringLiteral("/www/sub/b.txt"));
     f.workspace.project().config.serverFolder = QStringLiteral("www");
     for (const Case &c : cases) {
-        EXPECT_TRUE(f.runner.collectJobs(c.mode));
         QStringList names;
         QList<qint64> sizes;
-        for (const TransferJob &job : f.workspace.transferList()) {
+        for (const TransferJob &job : jobs(c.mode)) {
             names.append(job.remotePath);
             sizes.append(job.size);
         }
         EXPECT_EQ(names, c.remoteNames) << int(c.mode);
         EXPECT_EQ(sizes, c.sizes) << int(c.mode);
     }
-    ASSERT_TRUE(f.runner.collectJobs(JobSelection::MarkedToDelete));
-    const TransferJob &job = f.workspace.transferList().front();
+    const TransferJob job = jobs(JobSelection::MarkedToDelete).front();
     EXPECT_EQ(job.remoteFolder, QStringLiteral("sub/"));
     EXPECT_EQ(job.localPath, f.root.path() + QStringLiteral("/sub/b.txt"));
-    ASSERT_TRUE(f.runner.collectJobs(JobSelection::MarkedToDownload));
-    EXPECT_TRUE(f.workspace.transferList().front().remoteFolder.isEmpty());
+    EXPECT_TRUE(jobs(JobSelection::MarkedToDownload).front().remoteFolder.isEmpty());
 
     f.workspace.listPresentation().selection().clear();
-    EXPECT_FALSE(f.runner.collectJobs(JobSelection::MarkedToSend));
-    EXPECT_TRUE(f.workspace.transferList().empty());
+    EXPECT_TRUE(jobs(JobSelection::MarkedToSend).empty());
 }
 
 // A new folder costs one MKD; only a failed MKD is followed by a CWD, which tells a folder that
 // exists from one that cannot be made. No CWD went anywhere, so none goes back.
 TEST(UploadRunner, FoldersAreMadeOnceEachParentFirstAndAFailedOneGivesThe501Line)
 {
+    QString files;
+    for (const char *name : {"sub/deep/a.txt", "sub/deep/b.txt", "sub/deep/c.txt", "wurzel.txt"})
+        files += stored(QString::fromUtf8(name));
     ScriptedFtpServer server(login()
                              + QStringLiteral("C: MKD /home/web/sub\nS: 257 Angelegt\n"
                                               "C: SITE CHMOD 705 /home/web/sub\nS: 200 Ok\n"
                                               "C: MKD /home/web/sub/deep\nS: 550 Verboten\n"
                                               "C: CWD /home/web/sub/deep\nS: 550 Gibt es nicht\n"
-                                              "IDLE\n"));
+                                              "C: TYPE I\nS: 200 I\n")
+                             + files + QStringLiteral("IDLE\n"));
     Fixture f(server.port());
     f.workspace.project().config.folderAttribute = QStringLiteral("705");
     for (const char *name : {"sub/deep/a.txt", "sub/deep/b.txt", "sub/deep/c.txt", "wurzel.txt"})
         f.add(QString::fromUtf8(name), EntryState::StateChanged);
-    ASSERT_TRUE(f.runner.collectJobs(JobSelection::ToSend));
-    f.session.connectToServer();
-    ASSERT_TRUE(f.session.isLoggedIn());
+    ChangeCheck(f.workspace.listUpdateContext(), f.messages).refreshStates();
     int errorSounds = 0;
     QObject::connect(&f.session, &FtpSession::errorSound, [&errorSounds] { ++errorSounds; });
 
-    f.runner.makeRelativeFolders();
+    const UploadReport report = f.runner.run({UploadSender::Upload});
     expectScriptDone(server);
+    EXPECT_EQ(report.sent, 4);
     const QString log = f.log();
     EXPECT_TRUE(log.contains(QStringLiteral("! 501 Ordner /home/web/sub/deep konnte nicht erstellt werden.")))
         << log.toStdString();
@@ -198,7 +202,6 @@ TEST(UploadRunner, FoldersAreMadeOnceEachParentFirstAndAFailedOneGivesThe501Line
     EXPECT_FALSE(log.contains(QLatin1String("Verboten"))) << "the folder check is muted";
     EXPECT_EQ(errorSounds, 0) << "and makes no sound";
     EXPECT_FALSE(f.workspace.isMuted());
-    f.client.abort();
 }
 
 // Which folders are checked: "alt" holds a file already sent and is not; "weg" holds one too,
@@ -222,11 +225,11 @@ TEST(UploadRunner, AFolderTheListKnowsToExistIsNotChecked)
     f.add(QStringLiteral("weg/neu.txt"), EntryState::StateChanged);
     ChangeCheck(f.workspace.listUpdateContext(), f.messages).refreshStates();
 
-    f.runner.uploadFileList(UploadSender::Upload);
+    const UploadReport report = f.runner.run({UploadSender::Upload});
 
     expectScriptDone(server);
-    EXPECT_EQ(f.runner.counts.sent, 3);
-    EXPECT_EQ(f.runner.counts.deleted, 1);
+    EXPECT_EQ(report.sent, 3);
+    EXPECT_EQ(report.deleted, 1);
 }
 
 // The list may be wrong (the folder was removed on the server since): a file that fails in a
@@ -247,14 +250,14 @@ TEST(UploadRunner, AFileThatFailsInAnUncheckedFolderChecksItAndGoesAgain)
     f.add(QStringLiteral("alt/sub/zwei.txt"), EntryState::StateChanged);
     ChangeCheck(f.workspace.listUpdateContext(), f.messages).refreshStates();
 
-    f.runner.uploadFileList(UploadSender::Upload);
+    const UploadReport report = f.runner.run({UploadSender::Upload});
 
     expectScriptDone(server);
     EXPECT_EQ(f.entry(QStringLiteral("alt/sub/neu.txt"))->state, EntryState::StateNone);
     EXPECT_EQ(f.entry(QStringLiteral("alt/sub/zwei.txt"))->state, EntryState::StateTransferError)
         << "its folder was checked already: no second try";
-    EXPECT_EQ(f.runner.counts.sent, 1);
-    EXPECT_EQ(f.runner.counts.failed, 1);
+    EXPECT_EQ(report.sent, 1);
+    EXPECT_EQ(report.failed, 1);
 }
 
 TEST(UploadRunner, StopDuringTheThirdOfFiveFilesLeavesTheRestAsTheyWere)
@@ -273,7 +276,7 @@ TEST(UploadRunner, StopDuringTheThirdOfFiveFilesLeavesTheRestAsTheyWere)
             f.workspace.abortFlag().set();
     });
 
-    f.runner.uploadFileList(UploadSender::Upload);
+    const UploadReport report = f.runner.run({UploadSender::Upload});
 
     expectScriptDone(server);
     EXPECT_FALSE(server.received().join(u'\n').contains(QLatin1String("DELE"))) << "deletions are skipped";
@@ -292,12 +295,11 @@ TEST(UploadRunner, StopDuringTheThirdOfFiveFilesLeavesTheRestAsTheyWere)
         EXPECT_EQ(f.entry(QString::fromUtf8(name))->sentText, QStringLiteral("alt")) << name;
     }
     ASSERT_NE(f.entry(QStringLiteral("weg.txt")), nullptr);
-    EXPECT_EQ(f.runner.counts.sent, 2);
-    EXPECT_EQ(f.runner.counts.failed, 1);
-    EXPECT_EQ(f.runner.counts.notTried, 3);
+    EXPECT_EQ(report.sent, 2);
+    EXPECT_EQ(report.failed, 1);
+    EXPECT_EQ(report.notTried, 3);
     EXPECT_EQ(f.workspace.sentFileLines().size(), 2);
     EXPECT_FALSE(f.workspace.abortFlag().isSet());
-    EXPECT_TRUE(f.workspace.transferList().empty());
     EXPECT_FALSE(f.workspace.isBusy());
 }
 
@@ -311,16 +313,16 @@ TEST(UploadRunner, AListWithOnlyDeletionsDeletesFromTheLastAndRemovesTheEntries)
     f.add(QStringLiteral("sub/z.txt"), EntryState::StateServerDelete, -1);
     ChangeCheck(f.workspace.listUpdateContext(), f.messages).refreshStates();
 
-    f.runner.uploadFileList(UploadSender::Upload);
+    const UploadReport report = f.runner.run({UploadSender::Upload});
 
     expectScriptDone(server);
     EXPECT_EQ(f.entry(QStringLiteral("sub/z.txt")), nullptr);
     ASSERT_NE(f.entry(QStringLiteral("x.txt")), nullptr) << "a failed DELE keeps its entry";
     EXPECT_EQ(f.entry(QStringLiteral("x.txt"))->state, EntryState::StateServerDelete);
     EXPECT_NE(f.entry(QStringLiteral("y.txt")), nullptr);
-    EXPECT_EQ(f.runner.counts.deleted, 1);
-    EXPECT_EQ(f.runner.counts.deleteFailed, 1);
-    EXPECT_EQ(f.runner.counts.sent, 0);
+    EXPECT_EQ(report.deleted, 1);
+    EXPECT_EQ(report.deleteFailed, 1);
+    EXPECT_EQ(report.sent, 0);
     EXPECT_EQ(f.workspace.fileList().totals.filesToDelete, 1) << "the status refresh ran at the end";
 }
 
@@ -338,7 +340,7 @@ TEST(UploadRunner, AServerReportingAnotherSizeFailsTheFileWithHostFileSize)
     f.add(QStringLiteral("c.bin"), EntryState::StateAlwaysSend, 5000, QStringLiteral("alt"));
     ChangeCheck(f.workspace.listUpdateContext(), f.messages).refreshStates();
 
-    f.runner.uploadFileList(UploadSender::Upload);
+    const UploadReport report = f.runner.run({UploadSender::Upload});
 
     expectScriptDone(server);
     EXPECT_EQ(f.entry(QStringLiteral("a.bin"))->state, EntryState::StateTransferError);
@@ -367,10 +369,10 @@ TEST(UploadRunner, AsciiDeleteBeforeAndAttributeByExtension)
         f.add(QString::fromUtf8(name), EntryState::StateChanged);
     ChangeCheck(f.workspace.listUpdateContext(), f.messages).refreshStates();
 
-    f.runner.uploadFileList(UploadSender::Upload);
+    const UploadReport report = f.runner.run({UploadSender::Upload});
 
     expectScriptDone(server);
-    EXPECT_EQ(f.runner.counts.sent, 3) << "neither a failed DELE nor a failed SITE CHMOD fails the upload";
+    EXPECT_EQ(report.sent, 3) << "neither a failed DELE nor a failed SITE CHMOD fails the upload";
     ASSERT_EQ(f.workspace.sentFileLines().size(), 3);
     EXPECT_TRUE(f.workspace.sentFileLines().at(0).contains(QLatin1String("Mode :  Ascii ")));
     EXPECT_TRUE(f.workspace.sentFileLines().at(1).contains(QLatin1String("Mode : Binary ")));
@@ -387,7 +389,7 @@ TEST(UploadRunner, NothingToDoAndTheAnswerNoMakesNoConnectionButEndsTheRun)
     int hangUps = 0;
     f.runner.hooks.modemOff = [&hangUps] { ++hangUps; };
 
-    f.runner.uploadFileList(UploadSender::Upload);
+    const UploadReport report = f.runner.run({UploadSender::Upload});
 
     ASSERT_EQ(f.presenter.texts().size(), 1);
     EXPECT_EQ(f.presenter.texts().first(),
@@ -396,7 +398,7 @@ TEST(UploadRunner, NothingToDoAndTheAnswerNoMakesNoConnectionButEndsTheRun)
     EXPECT_FALSE(f.log().contains(QLatin1String("Start"))) << "no connection attempt";
     EXPECT_EQ(hangUps, 1);
     EXPECT_EQ(uploadEnabled, (QList<bool>{false, true}));
-    EXPECT_FALSE(f.runner.counts.loggedIn);
+    EXPECT_FALSE(report.loggedIn);
 }
 
 TEST(UploadRunner, TheCommandsOnMarkedEntriesTellWhenThereIsNothingToDo)
@@ -415,7 +417,7 @@ TEST(UploadRunner, TheCommandsOnMarkedEntriesTellWhenThereIsNothingToDo)
     for (const Case &c : cases) {
         Fixture f;
         f.add(QStringLiteral("a.txt"), EntryState::StateNone, 3, kModified);
-        f.runner.uploadFileList(c.sender);
+        f.runner.run({c.sender});
         EXPECT_EQ(f.presenter.texts(), QStringList{QString::fromUtf8(c.message)}) << int(c.sender);
     }
 }
@@ -457,10 +459,9 @@ TEST(UploadRunner, AMassDeletionIsAskedRefusedOrAllowedAndWhatIsDueIsSentEitherW
         for (const QString &name : deletions)
             f.add(name, EntryState::StateServerDelete, -1);
         ChangeCheck(f.workspace.listUpdateContext(), f.messages).refreshStates();
-        f.runner.massDeletion = c.policy;
         f.presenter.answerNext(c.answer);
 
-        f.runner.uploadFileList(UploadSender::Upload);
+        const UploadReport report = f.runner.run({UploadSender::Upload, c.policy});
 
         expectScriptDone(server);
         if (c.asks) {
@@ -474,9 +475,9 @@ TEST(UploadRunner, AMassDeletionIsAskedRefusedOrAllowedAndWhatIsDueIsSentEitherW
         }
         EXPECT_EQ(f.log().contains(refusedLine), c.policy == MassDeletion::Refuse) << f.log().toStdString();
         EXPECT_EQ(f.entry(QStringLiteral("neu.txt"))->state, EntryState::StateNone) << "sent in every case";
-        EXPECT_EQ(f.runner.counts.sent, 1);
-        EXPECT_EQ(f.runner.counts.deleted, c.deletes ? 10 : 0);
-        EXPECT_EQ(f.runner.counts.deletionsHeldBack, c.deletes ? 0 : 10);
+        EXPECT_EQ(report.sent, 1);
+        EXPECT_EQ(report.deleted, c.deletes ? 10 : 0);
+        EXPECT_EQ(report.deletionsHeldBack, c.deletes ? 0 : 10);
         EXPECT_EQ(f.workspace.fileList().size(), c.deletes ? 1 : 11);
         EXPECT_EQ(f.workspace.fileList().totals.filesToDelete, c.deletes ? 0 : 10) << "held back: still marked";
     }
@@ -489,13 +490,13 @@ TEST(UploadRunner, DeletingTheLocallyDeletedFilesOfTheWholeListAsksFirst)
         f.add(QString::fromUtf8(name), EntryState::StateLocalDeleted, -1);
     f.presenter.answerNext(MessageResult::No);
 
-    f.runner.uploadFileList(UploadSender::DeleteLocallyDeleted);
+    const UploadReport report = f.runner.run({UploadSender::DeleteLocallyDeleted});
 
     EXPECT_EQ(f.presenter.texts(),
               QStringList{QStringLiteral("Es sollen 3 von 3 Dateien auf dem Server gelöscht werden. Wurde der lokale "
                                          "Ordner geleert oder ist ein Laufwerk nicht verbunden?\r\r"
                                          "Trotzdem löschen?")});
-    EXPECT_FALSE(f.runner.counts.connectionTried) << "No: the run does not even connect";
+    EXPECT_FALSE(report.connectionTried) << "No: the run does not even connect";
     EXPECT_EQ(f.workspace.fileList().size(), 3);
     for (const char *name : {"a.txt", "b.txt", "c.txt"})
         EXPECT_EQ(f.entry(QString::fromUtf8(name))->state, EntryState::StateLocalDeleted) << name;

@@ -100,7 +100,7 @@ TEST_F(AutorunTest, WorkWithoutAServerFailsButTheListIsSavedAndTheLogWritten)
     const AutorunResult result = runProjectAutomatically(m_workspace, m_messages, kName, {});
 
     EXPECT_TRUE(result.hadWork);
-    EXPECT_FALSE(result.counts.loggedIn);
+    EXPECT_FALSE(result.report.loggedIn);
     EXPECT_FALSE(result.allWentThrough());
     EXPECT_TRUE(result.listSaved);
     EXPECT_EQ(QDir(ProgramFolders::projectFolder(kName)).entryList({"*.ftplog"}).size(), 1);
@@ -147,14 +147,14 @@ TEST(AutorunResultTest, OnlyARunWhereEverythingWentThroughCountsAsSuccess)
     };
     const Case cases[] = {
         {"all sent and deleted", [](AutorunResult &) {}, true},
-        {"a failed send", [](AutorunResult &r) { r.counts.failed = 1; }, false},
-        {"a failed server deletion", [](AutorunResult &r) { r.counts.deleteFailed = 1; }, false},
-        {"jobs left when stopped", [](AutorunResult &r) { r.counts.notTried = 2; }, false},
-        {"deletions held back", [](AutorunResult &r) { r.counts.deletionsHeldBack = 30; }, false},
-        {"no login", [](AutorunResult &r) { r.counts.loggedIn = false; }, false},
+        {"a failed send", [](AutorunResult &r) { r.report.failed = 1; }, false},
+        {"a failed server deletion", [](AutorunResult &r) { r.report.deleteFailed = 1; }, false},
+        {"jobs left when stopped", [](AutorunResult &r) { r.report.notTried = 2; }, false},
+        {"deletions held back", [](AutorunResult &r) { r.report.deletionsHeldBack = 30; }, false},
+        {"no login", [](AutorunResult &r) { r.report.loggedIn = false; }, false},
         {"list not saved", [](AutorunResult &r) { r.listSaved = false; }, false},
         {"stopped", [](AutorunResult &r) { r.stopped = true; }, false},
-        {"nothing to do", [](AutorunResult &r) { r.hadWork = false; r.counts.loggedIn = false; r.listSaved = false; },
+        {"nothing to do", [](AutorunResult &r) { r.hadWork = false; r.report.loggedIn = false; r.listSaved = false; },
          true},
     };
     for (const Case &c : cases) {
@@ -162,9 +162,9 @@ TEST(AutorunResultTest, OnlyARunWhereEverythingWentThroughCountsAsSuccess)
         result.projectAvailable = true;
         result.hadWork = true;
         result.listSaved = true;
-        result.counts.loggedIn = true;
-        result.counts.sent = 3;
-        result.counts.deleted = 1;
+        result.report.loggedIn = true;
+        result.report.sent = 3;
+        result.report.deleted = 1;
         c.change(result);
         EXPECT_EQ(result.allWentThrough(), c.wentThrough) << c.name;
     }
