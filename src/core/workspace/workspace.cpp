@@ -1,16 +1,10 @@
 #include "core/workspace/workspace.h"
 
-#include "core/base/messages.h"
-#include "core/base/privatefiles.h"
-#include "core/base/programfolders.h"
-#include "core/transfer/sessionlog.h"
-
-
 namespace loftwing {
 
 Workspace::Workspace(SettingsStore &settings, QObject *parent) : QObject(parent), m_settings(settings)
 {
-    m_sounds.setLogMutedCheck([this] { return m_logMuted; });
+    m_sounds.setLogMutedCheck([this] { return m_sessionLog.isMuted(); });
     m_listPresentation.setShownCheck([this] { return isFileListMode(); });
 }
 
@@ -44,46 +38,6 @@ bool Workspace::actionMayRun(ActionTag tag) const
 void Workspace::setProgress(int percent, bool percentVisible)
 {
     emit progressChanged(percent, percentVisible);
-}
-
-void Workspace::writeToLog(const QString &message)
-{
-    if (message.isEmpty() || m_logMuted)
-        return;
-    m_logBuffer.append(sessionlog::format(message, clock().time(), isFileListMode()));
-    if (message.startsWith(QLatin1Char('!')))
-        emit logPanelRequested();
-}
-
-void Workspace::dropUnstampedLines()
-{
-    m_logBuffer.removeIf([](const QString &line) { return !sessionlog::isStamped(line); });
-}
-
-bool Workspace::saveLogFiles(Messages &messages)
-{
-    if (m_project.name.isEmpty())
-        return true;
-    const QString folder = ProgramFolders::projectFolder(m_project.name);
-    privatefiles::ensureFolder(folder);
-    const QString baseName = folder + sessionlog::fileBaseName(clock());
-    const auto write = [&messages](const QString &path, const QStringList &lines) {
-        QString error;
-        if (sessionlog::writeLines(path, lines, &error))
-            return true;
-        messages.showWarning(QStringLiteral("Die Protokolldatei ") + path
-                             + QStringLiteral(" konnte nicht geschrieben werden.\n") + error);
-        return false;
-    };
-    if (m_logBuffer.count() > 18 && !write(baseName + QStringLiteral(".ftplog"), m_logBuffer.lines()))
-        return false;
-    m_logBuffer.clear();
-    if (!m_sentFileLines.isEmpty()) {
-        if (!write(baseName + QStringLiteral(".ftpsnd"), m_sentFileLines))
-            return false;
-        m_sentFileLines.clear();
-    }
-    return true;
 }
 
 void Workspace::showStatus(const QString &text, bool toLog)

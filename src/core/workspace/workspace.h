@@ -5,7 +5,6 @@
 #include "core/base/busyguard.h"
 #include "core/base/busystate.h"
 #include "core/base/localclock.h"
-#include "core/base/logbuffer.h"
 #include "core/base/runcontrol.h"
 #include "core/base/sessionlogbook.h"
 #include "core/base/statusdisplay.h"
@@ -16,6 +15,7 @@
 #include "core/filelist/listupdatecontext.h"
 #include "core/projects/loadedproject.h"
 #include "core/tools/sounds.h"
+#include "core/transfer/sessionlogbuffer.h"
 #include "core/transfer/transfercontext.h"
 
 #include <QDateTime>
@@ -36,7 +36,7 @@ class SettingsStore;
 // the run control, the current project, the file list and how it is shown, the log buffer and
 // the settings. Windows show it and call into it; they keep no copy of their own. Operations
 // get only the pieces they use: the file list, the list presentation, the project, the run
-// control, and this object as their session log, status display and busy state.
+// control, the session log, and this object as their status display and busy state.
 class Workspace : public QObject, public BusyState, public SessionLogBook, public StatusDisplay
 {
     Q_OBJECT
@@ -78,7 +78,7 @@ public:
     // The pieces the session, the upload run and the progress work with.
     TransferContext transferContext()
     {
-        return {m_project, m_settings, m_runControl, *this, *this, *this, clock, [this] { return m_mode; }};
+        return {m_project, m_settings, m_runControl, *this, m_sessionLog, *this, clock, [this] { return m_mode; }};
     }
     // The widths of the "Status" and " Größe " columns, kept with the stored list.
     liststream::ColumnWidths columnWidths;
@@ -88,23 +88,25 @@ public:
     // The success and failure sounds.
     Sounds &sounds() { return m_sounds; }
 
-    LogBuffer &logBuffer() { return m_logBuffer; }
-    void writeToLog(const QString &message) override;
+    // The session log; the members below forward to it.
+    SessionLogBuffer &sessionLog() { return m_sessionLog; }
+    LogBuffer &logBuffer() { return m_sessionLog.lines(); }
+    void writeToLog(const QString &message) override { m_sessionLog.writeToLog(message); }
     // While muted, nothing is written to the log.
-    bool isMuted() const override { return m_logMuted; }
-    void setMuted(bool muted) override { m_logMuted = muted; }
+    bool isMuted() const override { return m_sessionLog.isMuted(); }
+    void setMuted(bool muted) override { m_sessionLog.setMuted(muted); }
     // In debug mode the FTP engine's socket-level events are written to the log too.
-    bool debugLinesWanted() const override { return m_debugMode; }
-    void setDebugMode(bool on) { m_debugMode = on; }
+    bool debugLinesWanted() const override { return m_sessionLog.debugLinesWanted(); }
+    void setDebugMode(bool on) { m_sessionLog.setDebugMode(on); }
     // Removes the lines without time stamp (before a new connection).
-    void dropUnstampedLines() override;
+    void dropUnstampedLines() override { m_sessionLog.dropUnstampedLines(); }
     // One line per file sent successfully; saved beside the log.
-    void recordSentFile(const QString &line) override { m_sentFileLines.append(line); }
-    const QStringList &sentFileLines() const { return m_sentFileLines; }
+    void recordSentFile(const QString &line) override { m_sessionLog.recordSentFile(line); }
+    const QStringList &sentFileLines() const { return m_sessionLog.sentFileLines(); }
     // Writes the log (when it has more than 18 lines) and the send list of the current project
     // into its folder and empties what was written. A file that cannot be written is reported
     // through messages and its lines stay, so that the next save tries again; false then.
-    bool saveLogFiles(Messages &messages);
+    bool saveLogFiles(Messages &messages) { return m_sessionLog.saveLogFiles(m_project.name, messages); }
 
     // The time used for log stamps and file names; tests set their own.
     Clock clock = [local = std::make_shared<LocalClock>()] { return local->now(); };
@@ -132,10 +134,7 @@ private:
     LoadedProject m_project;
     FileList m_fileList;
     ListPresentation m_listPresentation{m_fileList};
-    LogBuffer m_logBuffer;
-    bool m_logMuted = false;
-    bool m_debugMode = false;
-    QStringList m_sentFileLines;
+    SessionLogBuffer m_sessionLog{clock, [this] { return isFileListMode(); }, [this] { emit logPanelRequested(); }};
 };
 
 } // namespace loftwing

@@ -1,6 +1,7 @@
 #include "core/base/programfolders.h"
 #include "core/base/settingsstore.h"
 #include "core/transfer/sessionlog.h"
+#include "core/transfer/sessionlogbuffer.h"
 #include "core/workspace/workspace.h"
 #include "support/recordingpresenter.h"
 #include "support/temporaryhome.h"
@@ -67,56 +68,73 @@ TEST(SessionLog, ExtraConnectionsTagTheirLinesBehindThePrefix)
     EXPECT_TRUE(sessionlog::isErrorLine(sessionlog::format(sessionlog::taggedMessage("! 530 Nein", 3), now, true).first()));
 }
 
+// The session log with a clock and a mode of its own; counts the calls that ask for the panel.
+struct LogFixture
+{
+    QDateTime now{QDate(2026, 12, 13), QTime(9, 5, 7, 42)};
+    Clock clock = [this] { return now; };
+    bool fileListShown = true;
+    int panelRequests = 0;
+    SessionLogBuffer log{clock, [this] { return fileListShown; }, [this] { ++panelRequests; }};
+};
+
 TEST(SessionLog, MutedLogWritesNothingAndErrorsAskForThePanel)
 {
-    SettingsStore store(QStringLiteral("/nonexistent/s.reg"));
-    Workspace workspace(store);
-    int panelRequests = 0;
-    QObject::connect(&workspace, &Workspace::logPanelRequested, [&] { ++panelRequests; });
-    workspace.setMuted(true);
-    workspace.writeToLog(QStringLiteral("! Fehler"));
-    EXPECT_TRUE(workspace.logBuffer().isEmpty());
-    EXPECT_EQ(panelRequests, 0);
-    workspace.setMuted(false);
-    workspace.writeToLog(QStringLiteral("! Fehler"));
-    workspace.writeToLog(QStringLiteral("&Hinweis ohne Zeit"));
-    workspace.writeToLog(QStringLiteral("+ Status"));
-    EXPECT_EQ(panelRequests, 1);
-    workspace.dropUnstampedLines();
-    ASSERT_EQ(workspace.logBuffer().count(), 2);
-    EXPECT_TRUE(workspace.logBuffer().line(1).endsWith(QStringLiteral("Status  + Status")));
-    EXPECT_TRUE(workspace.logBuffer().line(5).isEmpty()) << "beyond the end is empty, no error";
+    LogFixture f;
+    SessionLogBuffer &log = f.log;
+    log.setMuted(true);
+    log.writeToLog(QStringLiteral("! Fehler"));
+    EXPECT_TRUE(log.lines().isEmpty());
+    EXPECT_EQ(f.panelRequests, 0);
+    log.setMuted(false);
+    log.writeToLog(QStringLiteral("! Fehler"));
+    log.writeToLog(QStringLiteral("&Hinweis ohne Zeit"));
+    log.writeToLog(QStringLiteral("+ Status"));
+    EXPECT_EQ(f.panelRequests, 1);
+    log.dropUnstampedLines();
+    ASSERT_EQ(log.lines().count(), 2);
+    EXPECT_TRUE(log.lines().line(1).endsWith(QStringLiteral("Status  + Status")));
+    EXPECT_TRUE(log.lines().line(5).isEmpty()) << "beyond the end is empty, no error";
+}
+
+TEST(SessionLog, LinesTakeTheTimeOfTheClockAndTheLabelOfTheModeWhenWritten)
+{
+    LogFixture f;
+    f.log.writeToLog(QStringLiteral("> USER web"));
+    f.now = f.now.addSecs(60);
+    f.fileListShown = false;
+    f.log.writeToLog(QStringLiteral("> PWD"));
+    EXPECT_EQ(f.log.lines().lines(),
+              (QStringList{"09:05:07 042 Client  > USER web", "09:06:07 042 client  > PWD"}));
 }
 
 TEST(SessionLog, SavesLogsOfMoreThanEighteenLinesAndNonEmptySendLists)
 {
     test::TemporaryHome home;
-    SettingsStore store(ProgramFolders::settingsFile());
-    Workspace workspace(store);
-    QDateTime now(QDate(2026, 12, 13), QTime(9, 5, 7, 42));
-    workspace.clock = [&] { return now; };
+    LogFixture f;
+    SessionLogBuffer &log = f.log;
+    const QDateTime &now = f.now;
     const QString folder = ProgramFolders::projectFolder(QStringLiteral("Seite"));
     const auto files = [&] { return QDir(folder).entryList(QDir::Files, QDir::Name); };
     test::RecordingPresenter presenter;
     Messages messages(presenter);
 
-    EXPECT_TRUE(workspace.saveLogFiles(messages)) << "no project: nothing to do";
-    workspace.project().name = QStringLiteral("Seite");
+    EXPECT_TRUE(log.saveLogFiles(QString(), messages)) << "no project: nothing to do";
     for (int i = 0; i < 18; ++i)
-        workspace.writeToLog(QStringLiteral("+ Zeile"));
-    EXPECT_TRUE(workspace.saveLogFiles(messages));
+        log.writeToLog(QStringLiteral("+ Zeile"));
+    EXPECT_TRUE(log.saveLogFiles(QStringLiteral("Seite"), messages));
     EXPECT_TRUE(files().isEmpty()) << "18 lines are not written";
-    EXPECT_TRUE(workspace.logBuffer().isEmpty()) << "but cleared";
+    EXPECT_TRUE(log.lines().isEmpty()) << "but cleared";
 
     for (int i = 0; i < 19; ++i)
-        workspace.writeToLog(QStringLiteral("+ Zeile"));
-    workspace.recordSentFile(sessionlog::sendListLine(true, now, true, QStringLiteral("/site/index.html")));
-    EXPECT_TRUE(workspace.saveLogFiles(messages));
+        log.writeToLog(QStringLiteral("+ Zeile"));
+    log.recordSentFile(sessionlog::sendListLine(true, now, true, QStringLiteral("/site/index.html")));
+    EXPECT_TRUE(log.saveLogFiles(QStringLiteral("Seite"), messages));
     EXPECT_EQ(files(), (QStringList{"13-12-2026-09-05-07-042.ftplog", "13-12-2026-09-05-07-042.ftpsnd"}));
     QFile sent(folder + QStringLiteral("13-12-2026-09-05-07-042.ftpsnd"));
     ASSERT_TRUE(sent.open(QIODevice::ReadOnly));
     EXPECT_EQ(sent.readAll(), QByteArray("Loftwing 13.12.2026 09:05:07  Mode : Binary /site/index.html\r\n"));
-    EXPECT_TRUE(workspace.sentFileLines().isEmpty());
+    EXPECT_TRUE(log.sentFileLines().isEmpty());
     EXPECT_EQ(sessionlog::sendListLine(false, now, false, QStringLiteral("x")),
               QStringLiteral("Client   13.12.2026 09:05:07  Mode :  Ascii x"));
     EXPECT_TRUE(presenter.shown().isEmpty());
@@ -125,26 +143,71 @@ TEST(SessionLog, SavesLogsOfMoreThanEighteenLinesAndNonEmptySendLists)
 TEST(SessionLog, ALogThatCannotBeWrittenIsReportedAndKept)
 {
     test::TemporaryHome home;
-    SettingsStore store(ProgramFolders::settingsFile());
-    Workspace workspace(store);
-    const QDateTime now(QDate(2026, 12, 13), QTime(9, 5, 7, 42));
-    workspace.clock = [&] { return now; };
-    workspace.project().name = QStringLiteral("Seite");
+    LogFixture f;
+    SessionLogBuffer &log = f.log;
     const QString folder = ProgramFolders::projectFolder(QStringLiteral("Seite"));
     // A folder where the log file should go: no write can succeed, not even as root.
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("13-12-2026-09-05-07-042.ftplog")));
     for (int i = 0; i < 19; ++i)
-        workspace.writeToLog(QStringLiteral("+ Zeile"));
-    workspace.recordSentFile(QStringLiteral("gesendet"));
+        log.writeToLog(QStringLiteral("+ Zeile"));
+    log.recordSentFile(QStringLiteral("gesendet"));
     test::RecordingPresenter presenter;
     Messages messages(presenter);
 
-    EXPECT_FALSE(workspace.saveLogFiles(messages));
+    EXPECT_FALSE(log.saveLogFiles(QStringLiteral("Seite"), messages));
     ASSERT_EQ(presenter.shown().size(), 1);
     EXPECT_TRUE(presenter.shown().first().text.startsWith(QStringLiteral("Die Protokolldatei ") + folder))
         << presenter.shown().first().text.toStdString();
-    EXPECT_EQ(workspace.logBuffer().count(), 19) << "the log stays for the next save";
-    EXPECT_EQ(workspace.sentFileLines().size(), 1) << "nothing after the failure is emptied";
+    EXPECT_EQ(log.lines().count(), 19) << "the log stays for the next save";
+    EXPECT_EQ(log.sentFileLines().size(), 1) << "nothing after the failure is emptied";
+}
+
+// The workspace keeps one session log and hands it on: its error lines ask for the log panel,
+// the window mode labels its lines, a save goes to the folder of the loaded project, and the
+// error sound keeps quiet while it is muted.
+TEST(SessionLog, TheWorkspaceWiresItsSessionLogToTheWindowAndTheProject)
+{
+    test::TemporaryHome home;
+    SettingsStore store(ProgramFolders::settingsFile());
+    Workspace workspace(store);
+    const QDateTime now(QDate(2026, 12, 13), QTime(9, 5, 7, 42));
+    workspace.clock = [&] { return now; };
+    int panelRequests = 0;
+    QObject::connect(&workspace, &Workspace::logPanelRequested, [&] { ++panelRequests; });
+
+    workspace.writeToLog(QStringLiteral("! Fehler"));
+    EXPECT_EQ(panelRequests, 1);
+    workspace.setMode(WindowMode::Client);
+    workspace.transferContext().log.writeToLog(QStringLiteral("> PWD"));
+    EXPECT_EQ(workspace.logBuffer().lines().last(), QStringLiteral("09:05:07 042 client  > PWD"));
+
+    test::RecordingPresenter presenter;
+    Messages messages(presenter);
+    workspace.project().name = QStringLiteral("Seite");
+    workspace.recordSentFile(QStringLiteral("gesendet"));
+    EXPECT_TRUE(workspace.saveLogFiles(messages));
+    EXPECT_EQ(QDir(ProgramFolders::projectFolder(QStringLiteral("Seite"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("13-12-2026-09-05-07-042.ftpsnd")});
+    EXPECT_TRUE(workspace.sentFileLines().isEmpty());
+
+    struct Player : SoundPlayer
+    {
+        int plays = 0;
+        void play(const QString &) override { ++plays; }
+    } player;
+    const QString soundFile = home.file(QStringLiteral("fehler.wav"));
+    QFile sound(soundFile);
+    ASSERT_TRUE(sound.open(QIODevice::WriteOnly));
+    sound.close();
+    workspace.sounds().setPlayer(&player);
+    workspace.sounds().setErrorSoundFile(soundFile);
+    {
+        LogMuteGuard mute(workspace.transferContext().log);
+        workspace.sounds().playErrorSound();
+    }
+    EXPECT_EQ(player.plays, 0) << "quiet while the log is muted";
+    workspace.sounds().playErrorSound();
+    EXPECT_EQ(player.plays, 1);
 }
 
 } // namespace
