@@ -1,9 +1,6 @@
-#include "core/base/settingsstore.h"
 #include "core/filelist/exclusioncheck.h"
-#include "core/workspace/workspace.h"
+#include "support/corerig.h"
 #include "support/recordingpresenter.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -14,28 +11,26 @@ namespace {
 class ExclusionCheckTest : public testing::Test
 {
 protected:
-    QTemporaryDir m_dir;
-    SettingsStore m_store{m_dir.filePath(QStringLiteral("s.reg"))};
-    Workspace m_workspace{m_store};
+    test::CoreRig m_rig;
     test::RecordingPresenter m_presenter;
     Messages m_messages{m_presenter};
-    ExclusionCheck m_check{m_workspace.fileList(), m_workspace.listPresentation(), m_workspace.project(),
-                           m_workspace.runControl(), m_messages};
+    ExclusionCheck m_check{m_rig.fileList(), m_rig.listPresentation(), m_rig.project(), m_rig.runControl(),
+                           m_messages};
 
     void SetUp() override
     {
-        m_workspace.project().rootFolder = QStringLiteral("/site/");
+        m_rig.project().rootFolder = QStringLiteral("/site/");
         std::vector<FileEntry> entries;
         for (const char *name : {"..\\index.html", "..\\alt.htm", "..\\intern\\a.html", "..\\Intern\\b.html",
                                  "..\\sicherung.bak", "..\\thumbs.db", "..\\bilder\\logo.gif"})
             entries.push_back(FileEntry{QString::fromUtf8(name), {}, {}, {}, {}, {}, {}, EntryState::StateNone});
-        m_workspace.fileList().reset(entries);
+        m_rig.fileList().reset(entries);
     }
 
     QStringList names() const
     {
         QStringList result;
-        for (const FileEntry &entry : m_workspace.fileList().entries())
+        for (const FileEntry &entry : m_rig.fileList().entries())
             result << entry.entryName;
         return result;
     }
@@ -43,7 +38,7 @@ protected:
 
 TEST_F(ExclusionCheckTest, FindsWhatTheRulesExcludeAndRemovesItWhenConfirmed)
 {
-    ProjectConfig &config = m_workspace.project().config;
+    ProjectConfig &config = m_rig.project().config;
     // The folder matches by exact letter case here; "*.html" also catches ".htm".
     config.excludedFolders = {QStringLiteral("/site/intern/")};
     config.excludedNames = {QStringLiteral("*.html"), QStringLiteral("thumbs.db")};
@@ -53,7 +48,7 @@ TEST_F(ExclusionCheckTest, FindsWhatTheRulesExcludeAndRemovesItWhenConfirmed)
     ASSERT_EQ(m_presenter.shown().size(), 1);
     EXPECT_EQ(m_presenter.shown().first().text,
               QStringLiteral("Sollen die 5 markierten Dateien aus der Dateiliste entfernt werden."));
-    EXPECT_EQ(m_workspace.listPresentation().selection().selectedRows(), (std::vector<qsizetype>{0, 1, 2, 3, 4}))
+    EXPECT_EQ(m_rig.listPresentation().selection().selectedRows(), (std::vector<qsizetype>{0, 1, 2, 3, 4}))
         << "the found entries come first, selected";
 
     m_presenter.answerNext(MessageResult::Yes);

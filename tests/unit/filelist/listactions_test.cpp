@@ -1,10 +1,7 @@
-#include "core/base/settingsstore.h"
 #include "core/filelist/changecheck.h"
 #include "core/filelist/listactions.h"
-#include "core/workspace/workspace.h"
+#include "support/corerig.h"
 #include "support/recordingpresenter.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -33,17 +30,15 @@ FileEntry entry(const char *name, EntryState state = EntryState::StateNone, cons
 class ListActionsTest : public testing::Test
 {
 protected:
-    QTemporaryDir m_dir;
-    SettingsStore m_store{m_dir.filePath(QStringLiteral("s.reg"))};
-    Workspace m_workspace{m_store};
+    test::CoreRig m_rig;
     test::RecordingPresenter m_presenter;
     Messages m_messages{m_presenter};
-    ChangeCheck m_check{m_workspace.listUpdateContext(), m_messages};
-    ListActions m_actions{m_workspace.fileList(), m_workspace.listPresentation(), m_workspace.runControl(),
-                          m_workspace, m_workspace, m_messages, m_check};
+    ChangeCheck m_check{m_rig.listUpdateContext(), m_messages};
+    ListActions m_actions{m_rig.fileList(), m_rig.listPresentation(), m_rig.runControl(), m_rig.busy(),
+                          m_rig.status(), m_messages, m_check};
 
-    FileList &list() { return m_workspace.fileList(); }
-    ListPresentation &presentation() { return m_workspace.listPresentation(); }
+    FileList &list() { return m_rig.fileList(); }
+    ListPresentation &presentation() { return m_rig.listPresentation(); }
 
     void load(std::vector<FileEntry> entries) { list().reset(std::move(entries)); }
 
@@ -287,7 +282,8 @@ TEST_F(ListActionsTest, SelectionByExtensionOffersEachExtensionOnceAndSelectsThe
     EXPECT_EQ(m_actions.collectExtensions(),
               (QStringList{QStringLiteral(".HTM"), QStringLiteral(".gif"), QStringLiteral(".htm"),
                            QStringLiteral(".php")}));
-    EXPECT_FALSE(m_workspace.isBusy());
+    EXPECT_FALSE(m_rig.busy().isBusy());
+    EXPECT_EQ(m_rig.busy().stretches(), 1) << "the collection holds the busy state while it runs";
 
     const qsizetype count = m_actions.selectByExtensions({QStringLiteral(".htm"), QStringLiteral(".php")});
     EXPECT_EQ(count, 3) << "letter case counts: b.HTM is not taken";
@@ -303,7 +299,8 @@ TEST_F(ListActionsTest, SelectionByExtensionOffersEachExtensionOnceAndSelectsThe
     EXPECT_EQ(m_presenter.shown().front().text,
               QStringLiteral("3 Dateien mit der Erweiterung \r\r.htm\r\n.php\r\n\r\r markiert"));
     EXPECT_EQ(m_presenter.shown().front().seconds, 5);
-    EXPECT_FALSE(m_workspace.isBusy());
+    EXPECT_FALSE(m_rig.busy().isBusy());
+    EXPECT_EQ(m_rig.busy().stretches(), 2) << "so does the selection";
 
     m_presenter.clear();
     EXPECT_EQ(m_actions.selectByExtensions({QStringLiteral(".exe")}), 0);
@@ -330,12 +327,11 @@ TEST_F(ListActionsTest, TheNameCheckSelectsAndReportsTheSuspiciousEntries)
 {
     load({entry("..\\Bilder\\Logo-1_a.GIF"), entry("..\\Meine Datei.htm"), entry("..\\index.htm"),
           entry("..\\bilder\\über.gif")});
-    QStringList status;
-    QObject::connect(&m_workspace, &Workspace::statusShown, [&status](const QString &text) { status << text; });
     int focusRequests = 0;
     QObject::connect(&m_actions, &ListActions::listFocusRequested, [&focusRequests] { ++focusRequests; });
 
     EXPECT_EQ(m_actions.selectDoubtfulNames(), 2);
+    const QStringList &status = m_rig.status().texts();
     ASSERT_EQ(status.size(), 1);
     EXPECT_TRUE(status.front().startsWith(QStringLiteral("4 Dateien geprüft in "))) << qPrintable(status.front());
     EXPECT_TRUE(status.front().endsWith(QStringLiteral(" Sekunden")));

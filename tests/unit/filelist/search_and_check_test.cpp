@@ -1,10 +1,9 @@
-#include "core/base/settingsstore.h"
 #include "core/base/textforms.h"
 #include "core/filelist/changecheck.h"
 #include "core/filelist/filewalker.h"
 #include "core/filelist/newfilesearch.h"
 #include "core/transfer/sessionlog.h"
-#include "core/workspace/workspace.h"
+#include "support/corerig.h"
 #include "support/recordingpresenter.h"
 
 #include <QDateTime>
@@ -23,30 +22,29 @@ using namespace loftwing;
 
 namespace {
 
-// A small site on disk and a workspace with a loaded project whose root it is.
+// A small site on disk and a loaded project whose root it is.
 class SiteTest : public testing::Test
 {
 protected:
     QTemporaryDir m_dir;
     QString m_root = QDir::cleanPath(m_dir.path()) + QStringLiteral("/");
-    SettingsStore m_store{m_dir.filePath(QStringLiteral("s.reg"))};
-    Workspace m_workspace{m_store};
+    test::CoreRig m_rig;
     test::RecordingPresenter m_presenter;
     Messages m_messages{m_presenter};
-    ChangeCheck m_check{m_workspace.listUpdateContext(), m_messages};
-    NewFileSearch m_search{m_workspace.listUpdateContext(), m_workspace, m_messages, m_check};
+    ChangeCheck m_check{m_rig.listUpdateContext(), m_messages};
+    NewFileSearch m_search{m_rig.listUpdateContext(), m_rig.log(), m_messages, m_check};
     QDateTime m_past = QDateTime::currentDateTime().addDays(-3);
 
     void SetUp() override
     {
-        LoadedProject &project = m_workspace.project();
+        LoadedProject &project = m_rig.project();
         project.name = QStringLiteral("Test");
         project.rootFolder = m_root + QStringLiteral("site/");
         project.rootFolderExists = true;
         QDir().mkpath(project.rootFolder);
     }
 
-    QString path(const QString &relative) const { return m_workspace.project().rootFolder + relative; }
+    QString path(const QString &relative) const { return m_rig.project().rootFolder + relative; }
 
     void write(const QString &relative, const QByteArray &content = "x", const QDateTime &time = {})
     {
@@ -62,16 +60,16 @@ protected:
     QStringList names() const
     {
         QStringList result;
-        for (const FileEntry &entry : m_workspace.fileList().entries())
+        for (const FileEntry &entry : m_rig.fileList().entries())
             result << entry.entryName;
         return result;
     }
 
     const FileEntry &entry(const char *name) const
     {
-        const qsizetype row = m_workspace.fileList().find(QString::fromUtf8(name));
+        const qsizetype row = m_rig.fileList().find(QString::fromUtf8(name));
         EXPECT_GE(row, 0) << name;
-        return m_workspace.fileList().at(std::max<qsizetype>(row, 0));
+        return m_rig.fileList().at(std::max<qsizetype>(row, 0));
     }
 };
 
@@ -94,7 +92,7 @@ TEST_F(SiteTest, SearchListsWhatTheRulesLetThroughFolderByFolder)
     ASSERT_GE(latin1File, 0);
     ::close(latin1File);
 
-    ProjectConfig &config = m_workspace.project().config;
+    ProjectConfig &config = m_rig.project().config;
     config.excludedFolders = {path(QStringLiteral("INTERN/"))};
     config.excludedNames = {QStringLiteral("*.bak")};
     m_search.searchNewFiles(true);
@@ -107,23 +105,23 @@ TEST_F(SiteTest, SearchListsWhatTheRulesLetThroughFolderByFolder)
     EXPECT_LT(names().indexOf("..\\bilder\\logo.gif"), names().indexOf("..\\bilder\\groß\\Ölbild.jpg"));
     EXPECT_EQ(entry("..\\index.html").state, EntryState::StateChanged) << "the refresh marks new files to send";
     EXPECT_EQ(entry("..\\index.html").modifiedText, textforms::fileTimestamp(m_past));
-    const QString log = m_workspace.logBuffer().lines().join('\n');
+    const QString log = m_rig.logLines().join('\n');
     EXPECT_TRUE(log.contains(QStringLiteral("verweist auf sich selbst")));
     EXPECT_TRUE(log.contains(QStringLiteral("! Übergangen, der Name ist kein UTF-8 (bitte umbenennen): ")
                              + path(QStringLiteral("caf\\xe9.html"))))
         << log.toStdString();
-    const QString end = m_workspace.logBuffer().lines().constLast();
+    const QString end = m_rig.logLines().constLast();
     EXPECT_TRUE(!sessionlog::isStamped(end) && end.contains(QStringLiteral(" Dateien überprüft in ")))
         << end.toStdString();
     EXPECT_EQ(m_search.filesSeen(), 7) << "excluded names count as seen, excluded folders are not entered";
 
     ::unlink(latin1Name.constData()); // a name Qt cannot spell would stay behind in the temporary folder
 
-    m_workspace.project().config.noRootFiles = true;
-    m_workspace.fileList().reset({});
+    m_rig.project().config.noRootFiles = true;
+    m_rig.fileList().reset({});
     m_search.searchNewFiles(false);
-    EXPECT_EQ(m_workspace.fileList().find(QStringLiteral("..\\index.html")), -1);
-    EXPECT_GE(m_workspace.fileList().find(QStringLiteral("..\\zeta\\z.html")), 0);
+    EXPECT_EQ(m_rig.fileList().find(QStringLiteral("..\\index.html")), -1);
+    EXPECT_GE(m_rig.fileList().find(QStringLiteral("..\\zeta\\z.html")), 0);
 }
 
 TEST_F(SiteTest, SearchCorrectsLetterCaseInsteadOfAddingAgain)
@@ -132,7 +130,7 @@ TEST_F(SiteTest, SearchCorrectsLetterCaseInsteadOfAddingAgain)
     write(QStringLiteral("Bilder/a.gif"));
     write(QStringLiteral("logo.gif"));
     write(QStringLiteral("LOGO.gif"));
-    m_workspace.fileList().reset({
+    m_rig.fileList().reset({
         FileEntry{QStringLiteral("..\\Index.htm"), {}, {}, QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("x"), {}, EntryState::StateNone},
         FileEntry{QStringLiteral("..\\logo.gif"), {}, {}, QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("x"), {}, EntryState::StateNone},
         FileEntry{QStringLiteral("..\\bilder\\A.GIF"), {}, {}, QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("x"), {}, EntryState::StateIgnore},
@@ -140,11 +138,11 @@ TEST_F(SiteTest, SearchCorrectsLetterCaseInsteadOfAddingAgain)
     m_search.searchNewFiles(false);
     EXPECT_EQ(names(), (QStringList{"..\\index.htm", "..\\logo.gif", "..\\Bilder\\a.gif"}));
     // Both spellings exist: the entry keeps its file, and the other one is named.
-    EXPECT_TRUE(m_workspace.logBuffer().lines().join('\n').contains(
+    EXPECT_TRUE(m_rig.logLines().join('\n').contains(
         QStringLiteral("! Nicht in der Liste, der Name unterscheidet sich von ..\\logo.gif nur in der "
                        "Groß-/Kleinschreibung: ")
         + path(QStringLiteral("LOGO.gif"))))
-        << m_workspace.logBuffer().lines().join('\n').toStdString();
+        << m_rig.logLines().join('\n').toStdString();
     EXPECT_EQ(entry("..\\index.htm").statusText, QStringLiteral("Schreibweise geändert"));
     EXPECT_EQ(entry("..\\index.htm").state, EntryState::StateChanged);
     EXPECT_TRUE(entry("..\\index.htm").sentText.isEmpty());
@@ -158,14 +156,14 @@ TEST_F(SiteTest, StopDuringTheSearchKeepsWhatWasAdded)
     // A slow window: every event round takes longer than the interval between rounds, so each
     // step of the walk gets one. "Stop" arrives in the fourth.
     int rounds = 0;
-    m_workspace.setWaitHook([&] {
+    m_rig.setWaitHook([&] {
         QThread::msleep(20);
         if (++rounds == 4)
-            m_workspace.abortFlag().set();
+            m_rig.abortFlag().set();
     });
     m_search.searchNewFiles(false);
-    EXPECT_GT(m_workspace.fileList().size(), 0);
-    EXPECT_LT(m_workspace.fileList().size(), 30);
+    EXPECT_GT(m_rig.fileList().size(), 0);
+    EXPECT_LT(m_rig.fileList().size(), 30);
 }
 
 TEST_F(SiteTest, ChangeCheckFollowsTheDecisionTable)
@@ -196,17 +194,17 @@ TEST_F(SiteTest, ChangeCheckFollowsTheDecisionTable)
         {2, 3, 0, 3}, {2, 3, 1, 1}, {2, 3, 0, 0}, {2, 3, 3, 3}, {2, 3, 4, 4}, {2, 3, 5, 5}, {2, 3, 6, 6},
     };
     for (const bool autoDelete : {false, true}) {
-        m_workspace.project().config.autoDeleteLost = autoDelete;
-        m_workspace.fileList().reset(entries);
+        m_rig.project().config.autoDeleteLost = autoDelete;
+        m_rig.fileList().reset(entries);
         ASSERT_TRUE(m_check.checkForChanges());
         for (int state = 0; state < kEntryStateCount; ++state) {
             const QString prefix = QStringLiteral("s%1-").arg(state);
             const auto stateOf = [&](const char *finding, bool recased = false) {
                 const QString name = (recased ? QStringLiteral("..\\ordner\\") : QStringLiteral("..\\")) + prefix
                                    + QLatin1String(finding) + QStringLiteral(".html");
-                const qsizetype row = m_workspace.fileList().find(name);
+                const qsizetype row = m_rig.fileList().find(name);
                 EXPECT_GE(row, 0) << name.toStdString();
-                return row < 0 ? -1 : int(m_workspace.fileList().at(row).state);
+                return row < 0 ? -1 : int(m_rig.fileList().at(row).state);
             };
             const Row &expected = table[state];
             EXPECT_EQ(stateOf("missing"), autoDelete ? 6 : expected.missingWithoutAutoDelete) << "state " << state;
@@ -219,36 +217,37 @@ TEST_F(SiteTest, ChangeCheckFollowsTheDecisionTable)
         EXPECT_TRUE(recased.sentText.isEmpty());
     }
     // The last run had automatic deletion on: every missing entry is to delete, whatever it was.
-    EXPECT_EQ(m_workspace.fileList().totals.filesToDelete, kEntryStateCount + 2) << "the missing ones and the two kept in 6";
-    EXPECT_EQ(m_workspace.fileList().at(0).state, EntryState::StateServerDelete) << "work first, highest state first";
+    EXPECT_EQ(m_rig.fileList().totals.filesToDelete, kEntryStateCount + 2) << "the missing ones and the two kept in 6";
+    EXPECT_EQ(m_rig.fileList().at(0).state, EntryState::StateServerDelete) << "work first, highest state first";
 }
 
 TEST_F(SiteTest, UnchangedTimeKeepsTheOldSizeAndStopEndsWithoutSorting)
 {
     write(QStringLiteral("a.html"), "viel länger als vorher", m_past);
     const QString sent = textforms::fileTimestamp(m_past);
-    m_workspace.fileList().reset({FileEntry{QStringLiteral("..\\a.html"), {}, {}, QStringLiteral("1"), sent, sent, {},
+    m_rig.fileList().reset({FileEntry{QStringLiteral("..\\a.html"), {}, {}, QStringLiteral("1"), sent, sent, {},
                                             EntryState::StateNone}});
     EXPECT_TRUE(m_check.checkForChanges());
-    EXPECT_EQ(m_workspace.fileList().at(0).sizeText, QStringLiteral("1"));
+    EXPECT_EQ(m_rig.fileList().at(0).sizeText, QStringLiteral("1"));
 
-    QStringList progress;
-    QObject::connect(&m_workspace, &Workspace::progressChanged,
-                     [&](int percent, bool visible) { progress << QStringLiteral("%1%2").arg(percent).arg(visible ? "%" : ""); });
+    m_rig.status().clear();
     m_check.checkForChanges();
+    QStringList progress;
+    for (const auto &[percent, visible] : m_rig.status().progress())
+        progress << QStringLiteral("%1%2").arg(percent).arg(visible ? "%" : "");
     EXPECT_EQ(progress, (QStringList{"0%", "0"})) << "with one entry the progress stays at 0";
 }
 
 TEST_F(SiteTest, StatusRefreshMarksChangedEntriesAndCountsTotals)
 {
-    m_workspace.fileList().reset({
+    m_rig.fileList().reset({
         FileEntry{"..\\neu.html", "Neue Datei", {}, "1.000", "01.01.2026-10:00:00", {}, {}, EntryState::StateNone},
         FileEntry{"..\\alt.html", {}, {}, "2.000", "01.01.2026-10:00:00", "01.01.2026-10:00:00", {}, EntryState::StateNone},
         FileEntry{"..\\weg.html", {}, {}, "5", {}, {}, {}, EntryState::StateServerDelete},
         FileEntry{"..\\egal.html", {}, {}, "7", {}, {}, {}, EntryState::StateIgnore},
     });
     m_check.refreshStates();
-    const ListTotals &totals = m_workspace.fileList().totals;
+    const ListTotals &totals = m_rig.fileList().totals;
     EXPECT_EQ(totals.filesToSend, 1);
     EXPECT_EQ(totals.bytesToSend, 1000);
     EXPECT_EQ(totals.filesToDelete, 1);

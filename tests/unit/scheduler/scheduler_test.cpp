@@ -2,7 +2,7 @@
 #include "core/base/settingskeys.h"
 #include "core/base/settingsstore.h"
 #include "core/scheduler/scheduler.h"
-#include "core/workspace/workspace.h"
+#include "support/corerig.h"
 #include "support/temporaryhome.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +22,8 @@ class SchedulerTest : public testing::Test
 {
 protected:
     test::TemporaryHome m_home;
-    SettingsStore m_store{ProgramFolders::settingsFile()};
-    Workspace m_workspace{m_store};
+    test::CoreRig m_rig{ProgramFolders::settingsFile()};
+    SettingsStore &m_store = m_rig.settings();
     const QDateTime m_start{QDate(2024, 5, 1), QTime(12, 0, 0)};
     QDateTime m_clock = m_start;
     QStringList m_events;
@@ -58,8 +58,8 @@ protected:
             if (m_duringWait)
                 m_duringWait();
         };
-        m_scheduler = std::make_unique<Scheduler>(m_store, m_workspace.runControl(), m_workspace.listPresentation(),
-                                                  m_workspace, std::move(hooks));
+        m_scheduler = std::make_unique<Scheduler>(m_store, m_rig.runControl(), m_rig.listPresentation(), m_rig.busy(),
+                                                  std::move(hooks));
     }
 
     void record(const QString &event)
@@ -147,8 +147,8 @@ TEST_F(SchedulerTest, AnIntervalBelowTenSecondsWaitsTenSecondsBetweenRuns)
     QString captionWhileWaiting;
     bool redWhileWaiting = false;
     m_duringWait = [&] {
-        captionWhileWaiting = m_workspace.listPresentation().header().caption;
-        redWhileWaiting = m_workspace.listPresentation().header().warning;
+        captionWhileWaiting = m_rig.listPresentation().header().caption;
+        redWhileWaiting = m_rig.listPresentation().header().warning;
     };
 
     ASSERT_TRUE(m_scheduler->checkAtStart({}));
@@ -157,9 +157,9 @@ TEST_F(SchedulerTest, AnIntervalBelowTenSecondsWaitsTenSecondsBetweenRuns)
     EXPECT_EQ(m_events, (QStringList{"10s Lauf Alpha", "10.2s Lauf Gamma", "20.4s Lauf Alpha", "20.6s Lauf Gamma"}));
     EXPECT_EQ(captionWhileWaiting, QStringLiteral("Nächster Autostart : 01.05.2024 12:00:20  anhalten mit Stop"));
     EXPECT_TRUE(redWhileWaiting);
-    EXPECT_EQ(m_workspace.listPresentation().header().caption,
+    EXPECT_EQ(m_rig.listPresentation().header().caption,
               QStringLiteral("Automatischer Upload von neuen und geänderten Dateien"));
-    EXPECT_FALSE(m_workspace.listPresentation().header().warning);
+    EXPECT_FALSE(m_rig.listPresentation().header().warning);
     EXPECT_TRUE(m_scheduler->autorunPending()) << "the cycle goes on at the next idle moment";
 }
 
@@ -229,7 +229,7 @@ TEST_F(SchedulerTest, StopDuringTheLastRunKeepsTheProgramOpen)
         s.endCountdown = false;
         s.alwaysSearch = true;
     });
-    m_duringRun = [this] { m_workspace.abortFlag().set(); };
+    m_duringRun = [this] { m_rig.abortFlag().set(); };
     m_scheduler->checkAtStart({});
     runSteps(1);
     EXPECT_EQ(m_events, QStringList{"0s Lauf Alpha immer suchen"});
@@ -249,7 +249,7 @@ TEST_F(SchedulerTest, AnIntervalWaitEndsWithoutARun)
     inactiveFields.active = false;
     inactiveFields.mode = SchedulerSettings::Interval;
     const std::vector<Case> cases = {
-        {"Stop", [this] { m_workspace.abortFlag().set(); }},
+        {"Stop", [this] { m_rig.abortFlag().set(); }},
         {"pause", [this] { m_scheduler->setPaused(true); }},
         {"program closing", [this] { m_terminating = true; }},
         {"dialog confirmed with mode 0", [&] { m_scheduler->dialogClosed(true, onceFields, {"Alpha"}); }},
@@ -260,7 +260,7 @@ TEST_F(SchedulerTest, AnIntervalWaitEndsWithoutARun)
         m_clock = m_start;
         m_events.clear();
         m_terminating = false;
-        m_workspace.abortFlag().clear();
+        m_rig.abortFlag().clear();
         m_scheduler->restorePause(false);
         storeSettings(SchedulerSettings::Interval, [](SchedulerSettings &s) { s.minutes = 1; });
         ASSERT_TRUE(m_scheduler->checkAtStart({})) << c.what;
@@ -273,8 +273,8 @@ TEST_F(SchedulerTest, AnIntervalWaitEndsWithoutARun)
         EXPECT_FALSE(hasRun()) << c.what;
         EXPECT_LT(m_start.secsTo(m_clock), 32) << c.what << ": the wait ended at once";
         EXPECT_FALSE(m_scheduler->autorunPending()) << c.what;
-        EXPECT_EQ(m_workspace.listPresentation().header().caption, Scheduler::kIdleCaption) << c.what;
-        EXPECT_FALSE(m_workspace.listPresentation().header().warning) << c.what;
+        EXPECT_EQ(m_rig.listPresentation().header().caption, Scheduler::kIdleCaption) << c.what;
+        EXPECT_FALSE(m_rig.listPresentation().header().warning) << c.what;
     }
 }
 
@@ -287,16 +287,16 @@ TEST_F(SchedulerTest, PauseOnAtStartRunsNothingUntilItIsSwitchedOff)
     runSteps(1);
     EXPECT_FALSE(hasRun());
 
-    m_workspace.abortFlag().set();
+    m_rig.abortFlag().set();
     m_scheduler->setPaused(false);
-    EXPECT_FALSE(m_workspace.abortFlag().isSet());
+    EXPECT_FALSE(m_rig.abortFlag().isSet());
     EXPECT_TRUE(m_scheduler->autorunPending());
     runSteps(1);
     EXPECT_EQ(m_events, QStringList{"0s Lauf Alpha"});
 
     m_scheduler->setPaused(true);
     EXPECT_TRUE(m_scheduler->isPaused());
-    EXPECT_TRUE(m_workspace.abortFlag().isSet());
+    EXPECT_TRUE(m_rig.abortFlag().isSet());
 }
 
 TEST_F(SchedulerTest, ConfirmingTheDialogRewritesTheTicksAndStartsOnlyTheIntervalCycle)
@@ -324,7 +324,7 @@ TEST_F(SchedulerTest, ConfirmingTheDialogRewritesTheTicksAndStartsOnlyTheInterva
         m_scheduler->restorePause(true);
         m_scheduler->setAutorunPending(false);
         m_scheduler->dialogOpening();
-        m_workspace.abortFlag().set();
+        m_rig.abortFlag().set();
         int pauseSignals = 0;
         const QMetaObject::Connection counting =
             QObject::connect(m_scheduler.get(), &Scheduler::pauseChanged, [&] { ++pauseSignals; });
@@ -338,7 +338,7 @@ TEST_F(SchedulerTest, ConfirmingTheDialogRewritesTheTicksAndStartsOnlyTheInterva
         EXPECT_EQ(m_scheduler->isPaused(), c.pausedAfter) << c.what;
         EXPECT_EQ(pauseSignals, c.pausedAfter ? 0 : 1) << c.what;
         QObject::disconnect(counting);
-        EXPECT_FALSE(m_workspace.abortFlag().isSet()) << c.what;
+        EXPECT_FALSE(m_rig.abortFlag().isSet()) << c.what;
         for (const char *name : {"Alpha", "Beta", "Gamma"}) {
             const QString value = m_store.readString(settingskeys::Projects, QLatin1String(name));
             EXPECT_EQ(value, c.autorunList.contains(QLatin1String(name)) ? "true" : "false") << c.what << name;
@@ -352,10 +352,10 @@ TEST_F(SchedulerTest, APendingRunWaitsWhileTheProgramIsBusyOrAStepRuns)
     storeSettings(SchedulerSettings::OnceStayOpen, [](SchedulerSettings &s) { s.startCountdown = false; });
     ASSERT_TRUE(m_scheduler->checkAtStart({}));
 
-    m_workspace.beginBusy();
+    m_rig.busy().beginBusy();
     EXPECT_FALSE(m_scheduler->runPendingWork());
     EXPECT_TRUE(m_scheduler->autorunPending());
-    m_workspace.endBusy();
+    m_rig.busy().endBusy();
 
     bool nestedRan = true;
     m_duringRun = [&] {

@@ -1,10 +1,7 @@
-#include "core/base/settingsstore.h"
 #include "core/transfer/dialupsession.h"
-#include "core/workspace/workspace.h"
+#include "support/corerig.h"
 #include "support/fakedialup.h"
 #include "support/recordingpresenter.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -60,13 +57,11 @@ public:
 class DialUpSessionTest : public testing::Test
 {
 protected:
-    QTemporaryDir m_dir;
-    SettingsStore m_store{m_dir.filePath(QStringLiteral("s.reg"))};
-    Workspace m_workspace{m_store};
+    test::CoreRig m_rig;
     test::RecordingPresenter m_presenter;
     Messages m_messages{m_presenter};
     FakeDialUp m_backend;
-    DialUpSession m_session{m_workspace.project(), m_workspace.runControl(), m_workspace, m_messages, &m_backend};
+    DialUpSession m_session{m_rig.project(), m_rig.runControl(), m_rig.log(), m_messages, &m_backend};
     RecordingView m_view;
     qint64 m_now = 1'000'000; // the test's clock, in milliseconds
     int m_errorSounds = 0;
@@ -74,9 +69,6 @@ protected:
 
     void SetUp() override
     {
-        // The window's wiring: a loaded project gives the session its dial-up entry.
-        QObject::connect(&m_workspace, &Workspace::projectLoaded, &m_session,
-                         [this] { m_session.applyProject(m_workspace.project().config); });
         m_backend.setEntries({QStringLiteral("Modem"), QStringLiteral("DSL")});
         m_session.setView(&m_view);
         m_session.setClock({[this] { return m_now; }, [this](int milliseconds) { m_now += milliseconds; }});
@@ -84,28 +76,29 @@ protected:
         m_view.clock = [this] { return m_now; };
         QObject::connect(&m_session, &DialUpSession::modemButtonChanged, [this](bool up) { m_buttonStates << up; });
         // While the step waits, the line moves on one state per look.
-        m_workspace.setWaitHook([this] { m_backend.advance(); });
+        m_rig.setWaitHook([this] { m_backend.advance(); });
     }
 
-    // A project that dials "Modem" as anna, with the given pause.
+    // A project that dials "Modem" as anna, with the given pause; the session takes its dial-up
+    // entry from it, as after a project load in the window.
     void loadProject(int pause, bool hangUpAtEnd = false, const QString &user = QStringLiteral("anna"),
                      const QString &password = QStringLiteral("geheim"))
     {
-        ProjectConfig &config = m_workspace.project().config;
+        ProjectConfig &config = m_rig.project().config;
         config.dialUp = true;
         config.dialUpEntry = QStringLiteral("Modem");
         config.dialUpUser = user;
         config.dialUpPassword = password;
         config.dialPause = pause;
         config.hangUpAtEnd = hangUpAtEnd;
-        emit m_workspace.projectLoaded(QStringLiteral("Homepage"));
+        m_session.applyProject(config);
     }
 
     // The log lines that carry the message (the log may put a time stamp and a label before it).
     int logged(const QString &message)
     {
         int count = 0;
-        for (const QString &line : m_workspace.logBuffer().lines())
+        for (const QString &line : m_rig.logLines())
             count += line.endsWith(message) ? 1 : 0;
         return count;
     }
@@ -114,7 +107,7 @@ protected:
     QStringList dialUpLines()
     {
         QStringList result;
-        for (const QString &line : m_workspace.logBuffer().lines()) {
+        for (const QString &line : m_rig.logLines()) {
             const qsizetype at = line.indexOf(QStringLiteral("# DFÜ"));
             if (at >= 0)
                 result << line.mid(at);
@@ -141,7 +134,7 @@ TEST_F(DialUpSessionTest, WithoutDialUpNetworkingEveryStepPasses)
         backend.setAvailable(c.available);
         backend.setEntries(c.entries);
         backend.setActiveConnections({QStringLiteral("Modem")});
-        DialUpSession session(m_workspace.project(), m_workspace.runControl(), m_workspace, m_messages, &backend);
+        DialUpSession session(m_rig.project(), m_rig.runControl(), m_rig.log(), m_messages, &backend);
         session.setView(&m_view);
         QList<bool> button;
         QObject::connect(&session, &DialUpSession::modemButtonChanged, [&](bool up) { button << up; });
@@ -153,12 +146,12 @@ TEST_F(DialUpSessionTest, WithoutDialUpNetworkingEveryStepPasses)
         EXPECT_TRUE(session.entries().isEmpty());
 
         loadProject(3);
-        session.applyProject(m_workspace.project().config);
+        session.applyProject(m_rig.project().config);
         EXPECT_TRUE(session.entryName().isEmpty());
-        m_workspace.abortFlag().set();
+        m_rig.abortFlag().set();
         EXPECT_TRUE(session.dialUpIfNeeded());
         EXPECT_TRUE(session.lineReady());
-        EXPECT_FALSE(m_workspace.abortFlag().isSet()) << "the step starts with the abort flag cleared";
+        EXPECT_FALSE(m_rig.abortFlag().isSet()) << "the step starts with the abort flag cleared";
 
         session.pollLineState();
         session.hangUpIfWanted();
@@ -188,12 +181,12 @@ TEST_F(DialUpSessionTest, ALoadedProjectGivesTheEntryOnlyWithDialUpOnAndAKnownPr
         {true, QStringLiteral("dsl"), QString()},
     };
     for (const Case &c : cases) {
-        ProjectConfig &config = m_workspace.project().config;
+        ProjectConfig &config = m_rig.project().config;
         config.dialUp = c.dialUp;
         config.dialUpEntry = c.entry;
         config.dialUpUser = QStringLiteral("bob");
         config.dialUpPassword = QStringLiteral("pw");
-        emit m_workspace.projectLoaded(QStringLiteral("Homepage"));
+        m_session.applyProject(config);
         EXPECT_EQ(m_session.entryName(), c.expected) << c.dialUp << ' ' << c.entry.toStdString();
         EXPECT_EQ(m_session.userName(), c.expected.isEmpty() ? QString() : QStringLiteral("bob"));
         EXPECT_EQ(m_session.hasPassword(), !c.expected.isEmpty());
@@ -314,10 +307,10 @@ TEST_F(DialUpSessionTest, StopWhileTheLineIsBuiltHangsUp)
     loadProject(0);
     m_backend.setDialCourse({DialUpState::Dialling, DialUpState::Dialling, DialUpState::Dialling});
     int looks = 0;
-    m_workspace.setWaitHook([&] {
+    m_rig.setWaitHook([&] {
         m_backend.advance();
         if (++looks == 2)
-            m_workspace.abortFlag().set(); // "Stop" in the main window
+            m_rig.abortFlag().set(); // "Stop" in the main window
     });
 
     EXPECT_FALSE(m_session.dialUpIfNeeded());
@@ -368,9 +361,9 @@ TEST_F(DialUpSessionTest, MissingUserAndPasswordAreAskedAndKeptOutOfTheProject)
     ASSERT_EQ(m_backend.dialCalls().size(), 1);
     EXPECT_EQ(m_backend.dialCalls().first().user, QStringLiteral("bob"));
     EXPECT_EQ(m_backend.dialCalls().first().password, QStringLiteral("s3cret"));
-    EXPECT_TRUE(m_workspace.project().config.dialUpUser.isEmpty());
-    EXPECT_TRUE(m_workspace.project().config.dialUpPassword.isEmpty());
-    for (const QString &line : m_workspace.logBuffer().lines())
+    EXPECT_TRUE(m_rig.project().config.dialUpUser.isEmpty());
+    EXPECT_TRUE(m_rig.project().config.dialUpPassword.isEmpty());
+    for (const QString &line : m_rig.logLines())
         EXPECT_FALSE(line.contains(QStringLiteral("s3cret")));
 }
 
@@ -498,21 +491,21 @@ TEST_F(DialUpSessionTest, TheModemButtonAsksBeforeHangingUp)
         FakeDialUp backend;
         backend.setEntries({QStringLiteral("Modem")});
         backend.setActiveConnections({QStringLiteral("Modem")});
-        DialUpSession session(m_workspace.project(), m_workspace.runControl(), m_workspace, m_messages, &backend);
+        DialUpSession session(m_rig.project(), m_rig.runControl(), m_rig.log(), m_messages, &backend);
         ASSERT_TRUE(session.start());
         m_presenter.clear();
-        m_workspace.logBuffer().clear();
+        m_rig.log().lines().clear();
         int sessionAborts = 0;
         int hangUpsAtAbort = -1;
         int fileListModes = 0;
         int hookCalls = 0;
-        m_workspace.setWaitHook([&] { ++hookCalls; });
+        m_rig.setWaitHook([&] { ++hookCalls; });
         QObject::connect(&session, &DialUpSession::sessionAbortRequested, [&] {
             ++sessionAborts;
             hangUpsAtAbort = backend.hangUpCount();
         });
         QObject::connect(&session, &DialUpSession::fileListModeRequested, [&] { ++fileListModes; });
-        m_workspace.abortFlag().set();
+        m_rig.abortFlag().set();
         m_presenter.answerNext(c.answer);
 
         session.hangUp();
@@ -526,7 +519,7 @@ TEST_F(DialUpSessionTest, TheModemButtonAsksBeforeHangingUp)
         EXPECT_EQ(sessionAborts, c.hangsUp ? 1 : 0);
         EXPECT_EQ(fileListModes, c.hangsUp ? 1 : 0);
         EXPECT_EQ(logged(QStringLiteral("# DFÜ-Status : Verbindung beendet durch Anwender")), c.hangsUp ? 1 : 0);
-        EXPECT_EQ(m_workspace.abortFlag().isSet(), !c.hangsUp);
+        EXPECT_EQ(m_rig.abortFlag().isSet(), !c.hangsUp);
         if (c.hangsUp) {
             EXPECT_EQ(hangUpsAtAbort, 0) << "the FTP session is dropped before the line";
             EXPECT_EQ(hookCalls, 1) << "pending events are handled first";
@@ -536,7 +529,7 @@ TEST_F(DialUpSessionTest, TheModemButtonAsksBeforeHangingUp)
     // No line up: no question.
     FakeDialUp backend;
     backend.setEntries({QStringLiteral("Modem")});
-    DialUpSession session(m_workspace.project(), m_workspace.runControl(), m_workspace, m_messages, &backend);
+    DialUpSession session(m_rig.project(), m_rig.runControl(), m_rig.log(), m_messages, &backend);
     ASSERT_TRUE(session.start());
     m_presenter.clear();
     session.hangUp();

@@ -1,10 +1,8 @@
-#include "core/base/settingsstore.h"
 #include "core/transfer/transferprogress.h"
-#include "core/workspace/workspace.h"
+#include "support/corerig.h"
 #include "support/launchedserver.h"
 
 #include <QLocale>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -14,22 +12,15 @@ namespace {
 
 struct ProgressFixture
 {
-    QTemporaryDir dir;
-    SettingsStore store{dir.filePath(QStringLiteral("s.reg"))};
-    Workspace workspace{store};
-    TransferProgress progress{workspace, workspace.project(), workspace.clock};
+    test::CoreRig rig;
+    TransferProgress progress{rig.status(), rig.project(), rig.clock};
     QDateTime now = QDateTime(QDate(2026, 12, 13), QTime(10, 0, 0));
-    QList<int> percents;
     QStringList remaining;
 
     ProgressFixture()
     {
         test::ensureCoreApplication();
-        workspace.clock = [this] { return now; };
-        QObject::connect(&workspace, &Workspace::progressChanged, [this](int percent, bool visible) {
-            if (visible)
-                percents.append(percent);
-        });
+        rig.clock = [this] { return now; };
         QObject::connect(&progress, &TransferProgress::remainingTimeShown,
                          [this](const QString &text) { remaining.append(text); });
     }
@@ -42,7 +33,7 @@ TEST(TransferProgress, ThreeEqualFilesCountAsARoundedThirdEach)
     f.progress.startEstimate();
     for (int file = 0; file < 3; ++file)
         f.progress.onBytesMoved(1000);
-    EXPECT_EQ(f.percents, (QList<int>{33, 67, 100}));
+    EXPECT_EQ(f.rig.status().visiblePercents(), (QList<int>{33, 67, 100}));
 }
 
 TEST(TransferProgress, RemainingTimeIsTheElapsedTimeUntilBytesArriveThenTheEstimateLeft)
@@ -78,7 +69,7 @@ TEST(TransferProgress, ClearingStopsTheEstimateAndReportsTheBandLimitInForce)
     QList<int> limits;
     QObject::connect(&f.progress, &TransferProgress::indicatorsReset, [&](int kb) { limits.append(kb); });
     for (int setting : {0, 2, 3, 50}) {
-        f.workspace.project().config.bandLimit = setting;
+        f.rig.project().config.bandLimit = setting;
         f.progress.totalBytes = 10;
         f.progress.startEstimate();
         f.progress.clearProgress();
