@@ -131,7 +131,7 @@ int getCommand(Context &context, QStringList arguments)
     Workspace &workspace = context.workspace();
     ftp::FtpClient &client = server.assembly->client();
     RemoteFolderReader reader(client, {workspace.project().config.listAll, true, false});
-    RemoteDownload download(client, reader, workspace.abortFlag(), workspace);
+    RemoteDownload download(server.assembly->session().server(), reader, workspace.abortFlag(), workspace);
 
     // What the path names, from the listing of its folder.
     const QString path = RemoteTreeWalk::rootOf(server.absolute(arguments.at(1)));

@@ -5,7 +5,7 @@
 #include "core/base/messages.h"
 #include "core/base/statusdisplay.h"
 #include "core/client/remotefolderreader.h"
-#include "core/ftp/ftpclient.h"
+#include "core/remote/remoteserver.h"
 
 #include <set>
 
@@ -21,9 +21,9 @@ QString parentFolderOf(const QString &path)
 
 } // namespace
 
-RemoteDeletion::RemoteDeletion(ftp::FtpClient &client, RemoteFolderSource &source, AbortFlag &abortFlag,
+RemoteDeletion::RemoteDeletion(RemoteServer &server, RemoteFolderSource &source, AbortFlag &abortFlag,
                                LogSink &log, Messages &messages, StatusDisplay &status)
-    : m_client(client), m_source(source), m_abortFlag(abortFlag), m_log(log), m_messages(messages), m_status(status)
+    : m_server(server), m_source(source), m_abortFlag(abortFlag), m_log(log), m_messages(messages), m_status(status)
 {
 }
 
@@ -58,12 +58,12 @@ DeletionReport RemoteDeletion::deleteFiles(const QStringList &paths)
 {
     DeletionReport report;
     for (const QString &path : paths) {
-        if (m_abortFlag.isSet() || !m_client.connected()) {
+        if (m_abortFlag.isSet() || !m_server.isConnected()) {
             report.stopped = true;
             break;
         }
         m_status.showStatus(QStringLiteral("Lösche : ") + path);
-        if (m_client.deleteFile(path).ok())
+        if (m_server.deleteFile(path).ok())
             ++report.filesDeleted;
         else
             ++report.failures;
@@ -83,12 +83,12 @@ DeletionReport RemoteDeletion::deleteTree(const QString &folder)
     }
     std::set<QString> kept;
     for (const RemoteFile &file : tree.files) {
-        if (m_abortFlag.isSet() || !m_client.connected()) {
+        if (m_abortFlag.isSet() || !m_server.isConnected()) {
             report.stopped = true;
             return report;
         }
         m_status.showStatus(QStringLiteral("Lösche : ") + file.path);
-        if (m_client.deleteFile(file.path).ok()) {
+        if (m_server.deleteFile(file.path).ok()) {
             ++report.filesDeleted;
             continue;
         }
@@ -101,15 +101,15 @@ DeletionReport RemoteDeletion::deleteTree(const QString &folder)
         }
     }
     // Out of the tree before its folders go.
-    m_client.changeDirectory(parentFolderOf(tree.root));
+    m_server.changeFolder(parentFolderOf(tree.root));
     for (const QString &path : tree.foldersDeepestFirst()) {
         if (kept.count(path))
             continue;
-        if (m_abortFlag.isSet() || !m_client.connected()) {
+        if (m_abortFlag.isSet() || !m_server.isConnected()) {
             report.stopped = true;
             return report;
         }
-        if (m_client.removeDirectory(path).ok()) {
+        if (m_server.removeFolder(path).ok()) {
             ++report.foldersRemoved;
             continue;
         }

@@ -8,14 +8,11 @@
 namespace loftwing {
 
 class AbortFlag;
+class RemoteServer;
 class LogSink;
 class Messages;
 class RemoteFolderSource;
 class StatusDisplay;
-
-namespace ftp {
-class FtpClient;
-}
 
 // What a deletion on the server did.
 struct DeletionReport
@@ -40,7 +37,7 @@ class RemoteDeletion
 {
 public:
     // Each file shows "Lösche : " + its path in status while it is deleted.
-    RemoteDeletion(ftp::FtpClient &client, RemoteFolderSource &source, AbortFlag &abortFlag, LogSink &log,
+    RemoteDeletion(RemoteServer &server, RemoteFolderSource &source, AbortFlag &abortFlag, LogSink &log,
                    Messages &messages, StatusDisplay &status);
 
     // DELE of every path, one after another; a failure is in the session log and the rest goes on.
@@ -57,7 +54,7 @@ private:
     // false (and the abort flag set) when the answer is "No".
     bool askAfterFailure(const QString &lead, const QString &path, const QStringList &kept);
 
-    ftp::FtpClient &m_client;
+    RemoteServer &m_server;
     RemoteFolderSource &m_source;
     AbortFlag &m_abortFlag;
     LogSink &m_log;

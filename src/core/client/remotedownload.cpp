@@ -5,7 +5,7 @@
 #include "core/client/downloadpaths.h"
 #include "core/client/remotefolderreader.h"
 #include "core/client/remotetreewalk.h"
-#include "core/ftp/ftpclient.h"
+#include "core/remote/remoteserver.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,15 +40,15 @@ bool renameOver(const QString &from, const QString &to)
 
 } // namespace
 
-RemoteDownload::RemoteDownload(ftp::FtpClient &client, RemoteFolderSource &source, const AbortFlag &abortFlag,
+RemoteDownload::RemoteDownload(RemoteServer &server, RemoteFolderSource &source, const AbortFlag &abortFlag,
                                LogSink &log)
-    : m_client(client), m_source(source), m_abortFlag(abortFlag), m_log(log)
+    : m_server(server), m_source(source), m_abortFlag(abortFlag), m_log(log)
 {
 }
 
 bool RemoteDownload::mayGoOn() const
 {
-    return !m_abortFlag.isSet() && m_client.connected();
+    return !m_abortFlag.isSet() && m_server.isConnected();
 }
 
 void RemoteDownload::refuseName(const QString &serverPath, DownloadReport &report)
@@ -218,14 +218,12 @@ bool RemoteDownload::fetch(const QString &serverPath, qint64 size, const QString
     const qint64 present = kindOf(partial) == LocalKind::File ? QFileInfo(partial).size() : -1;
     const bool complete = size >= 0 && present == size;
     if (!complete) {
-        ftp::RetrieveOptions options;
+        DownloadOptions options;
         if (present > 0 && (size < 0 || present < size)) {
             options.resume = true;
             options.resumeAt = present;
         }
-        if (!m_client.setType(ftp::TransferType::Binary).ok())
-            return false;
-        const ftp::TransferResult result = m_client.retrieve(serverPath, partial, options);
+        const TransferResult result = m_server.download(serverPath, partial, options);
         if (!result.ok()) {
             if (QFileInfo(partial).size() == 0)
                 QFile::remove(partial);

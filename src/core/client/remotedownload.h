@@ -8,12 +8,9 @@
 namespace loftwing {
 
 class AbortFlag;
+class RemoteServer;
 class LogSink;
 class RemoteFolderSource;
-
-namespace ftp {
-class FtpClient;
-}
 
 // How a download of files or folders went.
 struct DownloadReport
@@ -44,7 +41,7 @@ struct DownloadReport
 class RemoteDownload
 {
 public:
-    RemoteDownload(ftp::FtpClient &client, RemoteFolderSource &source, const AbortFlag &abortFlag, LogSink &log);
+    RemoteDownload(RemoteServer &server, RemoteFolderSource &source, const AbortFlag &abortFlag, LogSink &log);
 
     // Called with the total size of the files of a folder tree once the tree was walked, before
     // its files are fetched: a progress display learns how many bytes are coming.
@@ -72,7 +69,7 @@ private:
     void refuseName(const QString &serverPath, DownloadReport &report);
     bool mayGoOn() const;
 
-    ftp::FtpClient &m_client;
+    RemoteServer &m_server;
     RemoteFolderSource &m_source;
     const AbortFlag &m_abortFlag;
     LogSink &m_log;

@@ -2,7 +2,7 @@
 
 #include "core/transfer/transferprogress.h"
 
-#include "core/base/busyguard.h"
+#include "core/base/busystate.h"
 #include "core/base/messages.h"
 #include "core/base/runcontrol.h"
 #include "core/base/sessionlogbook.h"
@@ -76,24 +76,6 @@ QString processMemory()
             return QString::fromLatin1(line.mid(6)).simplified();
     }
     return {};
-}
-
-// PWD; on success the folder the server reports goes into `folder`.
-bool printServerFolder(ftp::FtpClient &client, QString &folder)
-{
-    const ftp::FolderResult result = client.printDirectory();
-    if (result.ok())
-        folder = result.folder;
-    return result.ok();
-}
-
-// TYPE I, then the download.
-bool retrieveBinary(FtpSession &session, const QString &serverName, const QString &localName,
-                    const ftp::RetrieveOptions &options)
-{
-    ftp::FtpClient &client = session.client();
-    return session.runRequest([&client] { return client.setType(ftp::TransferType::Binary).ok(); })
-           && session.runRequest([&] { return client.retrieve(serverName, localName, options).ok(); });
 }
 
 } // namespace
@@ -344,8 +326,10 @@ void FtpSession::loginCompleted()
         m_client.features();
     }
 
-    if (!printServerFolder(m_client, m_serverFolder))
+    const FolderResult where = m_client.printDirectory();
+    if (!where.ok())
         return;
+    m_serverFolder = where.folder;
     const QString folder = m_context.project.config.serverFolder;
     if (!folder.isEmpty())
         changeServerFolder(folder);
@@ -359,65 +343,82 @@ bool FtpSession::canContinue() const
     return !m_context.runControl.abortFlag().isSet() && m_loggedIn && m_client.connected() && !m_closing;
 }
 
-bool FtpSession::runRequest(const std::function<bool()> &request)
+bool FtpSession::beginRequest(RequestResult &refused)
 {
+    const auto refuse = [&refused](int code, const QString &text, ErrorCategory category) {
+        refused.code = code;
+        refused.errorText = text;
+        refused.category = category;
+        return false;
+    };
     if (m_commandBusy)
-        return false;
+        return refuse(ftp::kCodeFailure, QStringLiteral("426 Es läuft bereits eine Anfrage"), ErrorCategory::Retryable);
+    if (m_context.runControl.abortFlag().isSet())
+        return refuse(ftp::kCodeAborted, QStringLiteral("426 Abbruch durch Anwender"), ErrorCategory::Aborted);
+    if (!m_client.connected() || !m_loggedIn)
+        return refuse(600, QStringLiteral("600 Keine Verbindung zum Server"), ErrorCategory::Retryable);
     m_commandBusy = true;
-    struct Release
-    {
-        bool &busy;
-        ~Release() { busy = false; }
-    } release{m_commandBusy};
-
-    if (!m_client.connected() || !m_loggedIn || m_context.runControl.abortFlag().isSet())
-        return false;
-    if (m_context.windowMode() == WindowMode::Client) {
-        BusyGuard busy(m_context.busy);
-        return request();
-    }
-    return request();
+    m_requestHoldsBusy = m_context.windowMode() == WindowMode::Client;
+    if (m_requestHoldsBusy)
+        m_context.busy.beginBusy();
+    return true;
 }
 
-qint64 FtpSession::serverFileSize(const QString &name)
+void FtpSession::endRequest()
 {
-    ftp::SizeResult result;
-    if (!runRequest([&] {
-            result = m_client.size(name);
-            return result.ok();
-        }))
-        return 0;
-    return result.size;
+    if (m_requestHoldsBusy)
+        m_context.busy.endBusy();
+    m_requestHoldsBusy = false;
+    m_commandBusy = false;
 }
 
-bool FtpSession::removeServerFolder(const QString &name)
+bool FtpSession::runRequest(const std::function<bool()> &work)
 {
-    return runRequest([&] { return m_client.removeDirectory(name).ok(); });
+    return request([&work] {
+               RequestResult done;
+               if (!work())
+                   done.code = ftp::kCodeFailure;
+               return done;
+           })
+        .ok();
 }
 
-bool FtpSession::makeServerFolder(const QString &name)
+SizeResult FtpSession::serverFileSize(const QString &name)
 {
-    const bool made = runRequest([&] { return m_client.makeDirectory(name).ok(); });
+    return request([&] { return m_server.fileSize(name); });
+}
+
+RequestResult FtpSession::removeServerFolder(const QString &name)
+{
+    return request([&] { return m_server.removeFolder(name); });
+}
+
+RequestResult FtpSession::makeServerFolder(const QString &name)
+{
+    const RequestResult made = request([&] { return m_server.makeFolder(name); });
     const QString attribute = m_context.project.config.folderAttribute;
-    if (made && attribute.size() == 3) {
-        const QString command = QStringLiteral("SITE CHMOD ") + attribute + u' ' + name;
-        runRequest([&] { return m_client.raw(command).ok(); });
-    }
+    if (made.ok() && attribute.size() == 3)
+        request([&] { return m_server.setPermissions(name, attribute); });
     return made;
 }
 
-bool FtpSession::changeServerFolder(const QString &folder)
+RequestResult FtpSession::changeServerFolder(const QString &folder)
 {
     const QString path = folder.isEmpty() ? QStringLiteral("/") : folder;
-    return runRequest([&] { return m_client.changeDirectory(path).ok(); })
-           && runRequest([this] { return printServerFolder(m_client, m_serverFolder); });
+    const RequestResult changed = request([&] { return m_server.changeFolder(path); });
+    if (!changed.ok())
+        return changed;
+    const FolderResult where = request([this] { return m_server.currentFolder(); });
+    if (where.ok())
+        m_serverFolder = where.folder;
+    return where;
 }
 
-bool FtpSession::enterServerFolder(const QString &folder)
+RequestResult FtpSession::enterServerFolder(const QString &folder)
 {
     const QString path = folder.isEmpty() ? QStringLiteral("/") : folder;
-    const bool entered = runRequest([&] { return m_client.changeDirectory(path).ok(); });
-    if (entered)
+    const RequestResult entered = request([&] { return m_server.changeFolder(path); });
+    if (entered.ok())
         m_serverFolder.clear();
     return entered;
 }
@@ -429,41 +430,44 @@ bool FtpSession::isInLoginFolder() const
     return m_serverFolder == m_loginFolder || m_serverFolder + u'/' == m_loginFolder;
 }
 
-std::optional<QByteArray> FtpSession::readServerFolder()
+ListingResult FtpSession::readServerFolder()
 {
-    if (!runRequest([this] { return m_client.setType(ftp::TransferType::Ascii).ok(); }))
-        return std::nullopt;
+    const RequestResult type = request([this] { return m_client.setType(ftp::TransferType::Ascii); });
+    if (!type.ok()) {
+        ListingResult failed;
+        static_cast<RequestResult &>(failed) = type;
+        return failed;
+    }
     ftp::ListOptions options;
     options.all = m_context.project.config.listAll;
     options.showLines = true;
-    ftp::ListingResult result;
-    if (!runRequest([&] {
-            result = m_client.list(QString(), options);
-            return result.ok();
-        }))
-        return std::nullopt;
-    return result.listing;
+    return request([&] { return m_client.list(QString(), options); });
 }
 
-bool FtpSession::download(const QString &serverName, const QString &localName)
+TransferResult FtpSession::download(const QString &serverName, const QString &localName)
 {
-    return retrieveBinary(*this, serverName, localName, {});
+    return request([&] { return m_server.download(serverName, localName); });
 }
 
-bool FtpSession::resumeDownload(const QString &serverName, const QString &localName)
+TransferResult FtpSession::resumeDownload(const QString &serverName, const QString &localName)
 {
-    ftp::RetrieveOptions options;
+    DownloadOptions options;
     options.resume = true;
-    return retrieveBinary(*this, serverName, localName, options);
+    return request([&] { return m_server.download(serverName, localName, options); });
 }
 
-bool FtpSession::renameServerFile(const QString &oldName, const QString &newName,
-                                  const std::function<void(const QString &)> &renamed)
+RequestResult FtpSession::renameServerFile(const QString &oldName, const QString &newName,
+                                           const std::function<void(const QString &)> &renamed)
 {
-    if (newName.isEmpty())
-        return false;
-    const bool done = runRequest([&] { return m_client.rename(oldName, newName).ok(); });
-    if (done) {
+    if (newName.isEmpty()) {
+        RequestResult refused;
+        refused.code = 501;
+        refused.errorText = QStringLiteral("501 Kein neuer Name");
+        refused.category = ErrorCategory::Permanent;
+        return refused;
+    }
+    const RequestResult done = request([&] { return m_server.rename(oldName, newName); });
+    if (done.ok()) {
         if (renamed)
             renamed(newName);
     } else {
@@ -508,7 +512,9 @@ void FtpSession::trafficTick(bool moved)
         return;
     if (++m_idleSeconds >= 60) {
         m_idleSeconds = 0;
-        runRequest([this] { return printServerFolder(m_client, m_serverFolder); });
+        const FolderResult where = request([this] { return m_server.currentFolder(); });
+        if (where.ok())
+            m_serverFolder = where.folder;
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/ftp/ftpremoteserver.h"
 #include "core/ftp/ftptypes.h"
+#include "core/remote/requestresult.h"
 #include "core/transfer/transfercontext.h"
 
 #include <QByteArray>
@@ -9,7 +11,6 @@
 #include <QString>
 
 #include <functional>
-#include <optional>
 
 class QTimer;
 
@@ -39,6 +40,8 @@ public:
                QObject *parent = nullptr);
 
     ftp::FtpClient &client() { return m_client; }
+    // The server the session is logged in to, for the requests every protocol offers.
+    RemoteServer &server() { return m_server; }
 
     // The connection state; the session alone changes it.
     bool isConnecting() const { return m_connecting; }     // from open until the login completed or failed
@@ -76,28 +79,44 @@ public:
     // True when the abort flag is clear, the session is logged in and connected and the program is
     // not closing.
     bool canContinue() const;
-    // Runs one request unless another runs or the session is not usable; the request's result.
-    bool runRequest(const std::function<bool()> &request);
+    // Runs one request of the server (a call returning a RequestResult or a result derived from
+    // it) unless another request runs or the session is not usable; then a result that says why:
+    // 427 after "Stop", 600 without a logged-in connection, 426 while another request runs.
+    template <typename Call>
+    auto request(Call &&call) -> decltype(call())
+    {
+        using Result = decltype(call());
+        Result refused;
+        if (!beginRequest(refused))
+            return refused;
+        Result result = call();
+        endRequest();
+        return result;
+    }
+    // The same for a piece of work made of several requests (a walk, a download of a tree):
+    // false when it was refused, else what the work returns.
+    bool runRequest(const std::function<bool()> &work);
 
     // The single requests.
-    qint64 serverFileSize(const QString &name); // 0 when SIZE failed
-    bool removeServerFolder(const QString &name);
-    bool makeServerFolder(const QString &name); // then SITE CHMOD with the project's folder attribute
-    bool changeServerFolder(const QString &folder); // CWD ("/" for empty), then PWD
+    SizeResult serverFileSize(const QString &name);
+    RequestResult removeServerFolder(const QString &name);
+    // MKD, then "SITE CHMOD" with the project's folder attribute (its result does not count).
+    RequestResult makeServerFolder(const QString &name);
+    // CWD ("/" for empty), then PWD; the PWD's result when the CWD went through.
+    RequestResult changeServerFolder(const QString &folder);
     // CWD alone, to learn whether a folder exists; after it succeeded the current folder counts
     // as unknown (serverFolder() is empty) until the next PWD.
-    bool enterServerFolder(const QString &folder);
+    RequestResult enterServerFolder(const QString &folder);
     // Whether the last PWD named the login folder and no CWD went elsewhere since.
     bool isInLoginFolder() const;
-    // TYPE A, then the listing of the current folder (each line also in the log); nothing when
-    // either failed.
-    std::optional<QByteArray> readServerFolder();
-    bool download(const QString &serverName, const QString &localName);
-    bool resumeDownload(const QString &serverName, const QString &localName); // resumed
+    // The listing of the current folder, read as text (each line also in the log).
+    ListingResult readServerFolder();
+    TransferResult download(const QString &serverName, const QString &localName);
+    TransferResult resumeDownload(const QString &serverName, const QString &localName); // resumed
     // Renames on the server; on failure tells the user. renamed runs with the new name on success
     // (the window puts it into the selected item's caption).
-    bool renameServerFile(const QString &oldName, const QString &newName,
-                          const std::function<void(const QString &)> &renamed = {});
+    RequestResult renameServerFile(const QString &oldName, const QString &newName,
+                                   const std::function<void(const QString &)> &renamed = {});
 
     // "ftp-client beenden": drops the connection without QUIT and shows the file list.
     void disconnectClient();
@@ -137,6 +156,10 @@ signals:
     void connectedTimeShown(const QString &text);
 
 private:
+    // The request gate: false, with refused saying why, when no request may run now; else the
+    // session counts as busy (and, in client mode, the window too) until endRequest.
+    bool beginRequest(RequestResult &refused);
+    void endRequest();
     void onRequestDone(ftp::FtpRequest request, int error);
     void onSessionConnected(int error);
     void onSessionClosed(int error);
@@ -154,6 +177,7 @@ private:
     TransferContext m_context;
     Messages &m_messages;
     ftp::FtpClient &m_client;
+    ftp::FtpRemoteServer m_server{m_client};
     TextPrompt &m_prompt;
     QTimer *m_trafficTimer = nullptr;
 
@@ -161,6 +185,7 @@ private:
     bool m_sessionOpen = false;
     bool m_loggedIn = false;
     bool m_commandBusy = false;
+    bool m_requestHoldsBusy = false; // the running request holds the window's busy state
     bool m_lineReady = true;
     QString m_serverFolder;
     QString m_loginFolder;

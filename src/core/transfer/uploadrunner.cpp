@@ -471,9 +471,8 @@ void UploadRunner::downloadJobs()
     m_progress.startEstimate();
 
     const QString root = m_transfer.project.rootFolder;
-    ftp::FtpClient &client = m_session.client();
-    RemoteFolderReader reader(client, {});
-    RemoteDownload download(client, reader, m_transfer.runControl.abortFlag(), m_transfer.log);
+    RemoteFolderReader reader(m_session.client(), {});
+    RemoteDownload download(m_session.server(), reader, m_transfer.runControl.abortFlag(), m_transfer.log);
     std::size_t next = 0;
     for (; next < m_jobs.size() && m_session.canContinue(); ++next) {
         const TransferJob job = m_jobs[next];
@@ -557,34 +556,31 @@ bool UploadRunner::sendFile(const QString &serverName, const QString &localName,
 {
     if (!m_session.isLoggedIn())
         return false;
-    ftp::FtpClient &client = m_session.client();
-    const ftp::TransferType type = ascii ? ftp::TransferType::Ascii : ftp::TransferType::Binary;
-    bool sent = m_session.runRequest([&client, type] { return client.setType(type).ok(); });
-    const bool resumed = sent && resume && !ascii;
-    ftp::TransferResult stored;
-    const auto store = [&](const ftp::StoreOptions &options) {
-        return m_session.runRequest([&] {
-            stored = client.store(serverName, localName, options);
-            return stored.ok();
-        });
-    };
+    RemoteServer &server = m_session.server();
+    UploadOptions options;
+    options.text = ascii;
+    // Text is sent whole: its size on the server differs from the local one.
+    const bool resumed = resume && !ascii;
+    qint64 expected = size;
     if (resumed) {
-        ftp::StoreOptions options;
-        options.mode = ftp::StoreOptions::Mode::Resume;
-        options.resumeAt = m_session.serverFileSize(serverName);
-        sent = store(options) && stored.bytes == size - options.resumeAt;
-    } else if (sent) {
-        sent = store({}) && stored.bytes == size;
-        if (m_transfer.runControl.waitHook())
-            m_transfer.runControl.waitHook()();
+        const SizeResult known = m_session.serverFileSize(serverName);
+        options.mode = UploadOptions::Mode::Resume;
+        options.resumeAt = known.ok() ? known.size : 0;
+        expected = size - options.resumeAt;
     }
+    const TransferResult stored = m_session.request([&] { return server.upload(serverName, localName, options); });
+    bool sent = stored.ok() && stored.bytes == expected;
+    if (!resumed && m_transfer.runControl.waitHook())
+        m_transfer.runControl.waitHook()();
     if (sent) {
         const QStringList &rules = m_transfer.project.config.attributeRules;
         const QString digits = rules.isEmpty() ? QString() : uploadrules::attributeFor(rules, localName);
         if (digits.size() == 3)
             setPermissions(digits, serverName);
-        if (m_transfer.project.config.hostFileSize && !ascii && !resumed)
-            sent = m_session.serverFileSize(serverName) == size;
+        if (m_transfer.project.config.hostFileSize && !ascii && !resumed) {
+            const SizeResult onServer = m_session.serverFileSize(serverName);
+            sent = onServer.ok() && onServer.size == size;
+        }
     }
     if (sent)
         m_transfer.log.recordSentFile(
@@ -596,15 +592,12 @@ bool UploadRunner::sendFile(const QString &serverName, const QString &localName,
 
 void UploadRunner::setPermissions(const QString &attribute, const QString &serverName)
 {
-    const QString command = QStringLiteral("SITE CHMOD ") + attribute + QLatin1Char(' ') + serverName;
-    ftp::FtpClient &client = m_session.client();
-    m_session.runRequest([&client, &command] { return client.raw(command).ok(); });
+    m_session.request([&] { return m_session.server().setPermissions(serverName, attribute); });
 }
 
 bool UploadRunner::deleteOnServer(const QString &serverName)
 {
-    ftp::FtpClient &client = m_session.client();
-    return m_session.runRequest([&client, &serverName] { return client.deleteFile(serverName).ok(); });
+    return m_session.request([&] { return m_session.server().deleteFile(serverName); }).ok();
 }
 
 void UploadRunner::makeRelativeFolders()
@@ -661,7 +654,7 @@ bool UploadRunner::ensureServerFolder(const QString &folder)
 {
     // A folder that is checked is mostly new: MKD makes it with one request. Only when that
     // fails does a CWD tell a folder that exists from one that cannot be made.
-    return m_session.makeServerFolder(folder) || m_session.enterServerFolder(folder);
+    return m_session.makeServerFolder(folder).ok() || m_session.enterServerFolder(folder).ok();
 }
 
 void UploadRunner::deleteJobs(bool removeEntries)

@@ -479,7 +479,7 @@ bool ClientController::fetch(const QString &target, const QStringList &folders, 
     options.listAll = m_workspace.project().config.listAll;
     RemoteFolderReader reader(session.client(), options);
     ShownFolderSource source(reader, m_workspace);
-    RemoteDownload download(session.client(), source, m_workspace.abortFlag(), m_workspace);
+    RemoteDownload download(session.server(), source, m_workspace.abortFlag(), m_workspace);
     // The progress bar follows the bytes of the selected files (their sizes are known from the list)
     // and of each folder tree once it was walked.
     TransferProgress &progress = m_session.progress();

@@ -265,7 +265,7 @@ void ClientOperationsController::deleteServerFiles()
     m_actions.action(QStringLiteral("deleteRemote"))->setEnabled(false);
     m_workspace.abortFlag().clear();
     RemoteFolderReader reader(session.client(), {});
-    RemoteDeletion deletion(session.client(), reader, m_workspace.abortFlag(), m_workspace, m_messages, m_workspace);
+    RemoteDeletion deletion(session.server(), reader, m_workspace.abortFlag(), m_workspace, m_messages, m_workspace);
     session.runRequest([&] { return deletion.deleteFiles(paths).ok(); });
     m_workspace.sounds().playSuccessSound();
     m_session.progress().clearProgress();
@@ -301,7 +301,7 @@ void ClientOperationsController::deleteServerFolders()
     options.listAll = m_workspace.project().config.listAll;
     RemoteFolderReader reader(session.client(), options);
     ShownFolderSource source(reader, m_workspace);
-    RemoteDeletion deletion(session.client(), source, m_workspace.abortFlag(), m_workspace, m_messages, m_workspace);
+    RemoteDeletion deletion(session.server(), source, m_workspace.abortFlag(), m_workspace, m_messages, m_workspace);
     session.runRequest([&] {
         bool allDone = true;
         for (const QString &folder : std::as_const(folders)) {
@@ -322,7 +322,7 @@ void ClientOperationsController::showServerAfterDeletion(const QString &shownBef
     // that is still there.
     FtpSession &session = m_session.session();
     QString folder = shownBefore.isEmpty() ? QStringLiteral("/") : shownBefore;
-    while (!session.changeServerFolder(folder) && folder != QLatin1String("/") && session.canContinue())
+    while (!session.changeServerFolder(folder).ok() && folder != QLatin1String("/") && session.canContinue())
         folder = pathtext::parentFolder(folder);
     m_client.reloadServer();
 }
@@ -540,13 +540,13 @@ void ClientOperationsController::showServerListing()
     FtpSession &session = m_session.session();
     if (!session.isLoggedIn())
         return;
-    const std::optional<QByteArray> listing = session.readServerFolder();
-    if (!listing)
+    const ListingResult listing = session.readServerFolder();
+    if (!listing.ok())
         return;
     QStringList lines{QStringLiteral("Sie sehen hier die original Daten die der Sever für diesen Ordner gesendet hat!"),
                       QString(79, u'-')};
     // Control characters a server sends in names are shown escaped, never acted upon.
-    for (const QString &line : QString::fromUtf8(*listing).split(QStringLiteral("\r\n")))
+    for (const QString &line : QString::fromUtf8(listing.listing).split(QStringLiteral("\r\n")))
         lines.append(ftp::escapeControlCharacters(line));
     if (lines.size() > 2 && lines.last().isEmpty())
         lines.removeLast();
@@ -636,7 +636,7 @@ void ClientOperationsController::synchronizeFolders()
         }
     }
     if (anyMissing) {
-        if (session.serverFolder() != serverFolder && session.changeServerFolder(serverFolder))
+        if (session.serverFolder() != serverFolder && session.changeServerFolder(serverFolder).ok())
             m_client.reloadServer();
     } else {
         m_messages.showInformation(QStringLiteral("Es sind keine Dateien zu übertragen."), 10);

@@ -57,7 +57,7 @@ void ServerFileViewer::view(const QString &serverFolder, const QStringList &name
     command->setEnabled(false);
     FtpSession &session = m_session.session();
     m_workspace.abortFlag().clear();
-    const bool fetched = session.canContinue() && session.download(name, localPath);
+    const bool fetched = session.canContinue() && session.download(name, localPath).ok();
     m_session.progress().clearProgress();
     if (fetched && QFileInfo(localPath).isFile()) {
         switch (viewerchoice::choose(localPath)) {

@@ -10,6 +10,7 @@
 #include "core/client/remotefolderreader.h"
 #include "core/client/remotetreewalk.h"
 #include "core/ftp/ftpclient.h"
+#include "core/ftp/ftpremoteserver.h"
 #include "support/ftptestservers.h"
 #include "support/recordingpresenter.h"
 
@@ -59,6 +60,7 @@ struct ServerTree : testing::TestWithParam<bool>
     PyftpdlibServer server;
     AbortFlag abortFlag;
     ftp::FtpClient client;
+    ftp::FtpRemoteServer remote{client};
     RecordingLog log;
 
     void SetUp() override
@@ -109,7 +111,7 @@ TEST_P(ServerTree, FolderDownloadComesBackByteForByte)
 {
     QTemporaryDir target;
     RemoteFolderReader reader(client, readerOptions());
-    RemoteDownload download(client, reader, abortFlag, log);
+    RemoteDownload download(remote, reader, abortFlag, log);
     QList<qint64> announced;
     download.setTreeSizeHook([&announced](qint64 size) { announced.append(size); });
     const DownloadReport report = download.downloadFolder(QStringLiteral("/Seite/"), target.path());
@@ -144,7 +146,7 @@ TEST_P(ServerTree, NothingIsWrittenThroughALocalLink)
 
     RemoteFolderReader reader(client, readerOptions());
     const DownloadReport report =
-        RemoteDownload(client, reader, abortFlag, log).downloadFolder(QStringLiteral("/Seite"), target.path());
+        RemoteDownload(remote, reader, abortFlag, log).downloadFolder(QStringLiteral("/Seite"), target.path());
     EXPECT_FALSE(report.ok());
     // The folders a and a/b, the two files in them, and index.htm.
     EXPECT_EQ(report.filesFailed, 5);
@@ -173,7 +175,7 @@ TEST_P(ServerTree, AFolderIsDeletedWithEverythingBelowIt)
     Messages messages(presenter);
     NoStatus status;
     const DeletionReport report =
-        RemoteDeletion(client, reader, abortFlag, log, messages, status).deleteTree(QStringLiteral("/Seite"));
+        RemoteDeletion(remote, reader, abortFlag, log, messages, status).deleteTree(QStringLiteral("/Seite"));
     EXPECT_TRUE(report.ok()) << log.lines.join('\n').toStdString();
     EXPECT_EQ(report.filesDeleted, treeFiles().size());
     EXPECT_EQ(report.foldersRemoved, 7);
@@ -202,6 +204,7 @@ TEST(VsftpdTree, FoldersAreMadeRenamedAndDeletedWithEverythingBelow)
     writeFile(local.filePath(QStringLiteral("inhalt")), "inhalt");
     AbortFlag abortFlag;
     ftp::FtpClient client;
+    ftp::FtpRemoteServer remote{client};
     ftp::FtpSettings &settings = client.settings();
     settings.hostName = server.host();
     settings.port = QString::number(server.port());
@@ -232,7 +235,7 @@ TEST(VsftpdTree, FoldersAreMadeRenamedAndDeletedWithEverythingBelow)
     Messages messages(presenter);
     NoStatus status;
     const DeletionReport report =
-        RemoteDeletion(client, reader, abortFlag, log, messages, status).deleteTree(QStringLiteral("/upload/baum"));
+        RemoteDeletion(remote, reader, abortFlag, log, messages, status).deleteTree(QStringLiteral("/upload/baum"));
     EXPECT_FALSE(reader.readsMachineListings());
     EXPECT_TRUE(report.ok()) << log.lines.join('\n').toStdString() << server.log().right(2000).toStdString();
     EXPECT_EQ(report.filesDeleted, 3);

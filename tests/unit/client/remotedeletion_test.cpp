@@ -7,6 +7,7 @@
 #include "core/client/remotedeletion.h"
 #include "core/client/remotefolderreader.h"
 #include "core/ftp/ftpclient.h"
+#include "core/ftp/ftpremoteserver.h"
 #include "support/recordingpresenter.h"
 #include "support/scriptedftpserver.h"
 
@@ -104,6 +105,7 @@ TEST(RemoteDeletion, AFailureKeepsTheFoldersAboveItAndTheAnswerDecidesAboutTheRe
         ScriptedFtpServer server(QStringLiteral("S: 220 hallo\nC: USER anna\nS: 331 weiter\nC: PASS *\nS: 230 drin\n")
                                  + c.script);
         ftp::FtpClient client;
+    ftp::FtpRemoteServer remote{client};
         client.settings().hostName = QStringLiteral("127.0.0.1");
         client.settings().port = QString::number(server.port());
         client.settings().userName = QStringLiteral("anna");
@@ -118,7 +120,7 @@ TEST(RemoteDeletion, AFailureKeepsTheFoldersAboveItAndTheAnswerDecidesAboutTheRe
         Listings listings;
         Quiet quiet;
         const DeletionReport report =
-            RemoteDeletion(client, listings, abortFlag, quiet, messages, quiet).deleteTree(QStringLiteral("/site/del/"));
+            RemoteDeletion(remote, listings, abortFlag, quiet, messages, quiet).deleteTree(QStringLiteral("/site/del/"));
         EXPECT_TRUE(server.waitForEnd());
         EXPECT_EQ(server.failures(), QStringList());
         EXPECT_EQ(presenter.texts(), c.questions);

@@ -270,14 +270,21 @@ TEST(FtpSession, AnEmptyPasswordIsAskedFor)
     EXPECT_EQ(f.workspace.project().config.password, QStringLiteral("neu"));
 }
 
-TEST(FtpSession, RunRequestRunsNothingWithoutALogin)
+TEST(FtpSession, RequestsRunNothingWithoutALoginAndSayWhy)
 {
     Fixture f;
     bool ran = false;
     EXPECT_FALSE(f.session.runRequest([&ran] { return ran = true; }));
     EXPECT_FALSE(ran);
     EXPECT_FALSE(f.session.isCommandBusy());
-    EXPECT_EQ(f.session.serverFileSize(QStringLiteral("a.html")), 0);
+    const SizeResult size = f.session.serverFileSize(QStringLiteral("a.html"));
+    EXPECT_EQ(size.code, 600);
+    EXPECT_EQ(size.category, ErrorCategory::Retryable);
+    EXPECT_EQ(size.size, -1);
+    f.workspace.abortFlag().set();
+    const RequestResult stopped = f.session.makeServerFolder(QStringLiteral("neu"));
+    EXPECT_EQ(stopped.code, 427) << "after Stop";
+    EXPECT_EQ(stopped.category, ErrorCategory::Aborted);
 }
 
 TEST(FtpSession, TheClosingLineFormatsSizes)
@@ -305,8 +312,8 @@ TEST(FtpSession, TheStartFolderIsChangedToAfterLoginAndNewFoldersGetTheirAttribu
     f.session.connectToServer();
     ASSERT_TRUE(f.session.isLoggedIn());
     EXPECT_EQ(f.session.loginFolder(), QStringLiteral("/www/"));
-    EXPECT_TRUE(f.session.makeServerFolder(QStringLiteral("neu")));
-    EXPECT_FALSE(f.session.makeServerFolder(QStringLiteral("alt")));
+    EXPECT_TRUE(f.session.makeServerFolder(QStringLiteral("neu")).ok());
+    EXPECT_FALSE(f.session.makeServerFolder(QStringLiteral("alt")).ok());
     EXPECT_FALSE(f.session.isCommandBusy());
     EXPECT_TRUE(server.failures().isEmpty()) << server.failures().join('\n').toStdString();
     EXPECT_TRUE(f.log().contains(QLatin1String("550"))) << "a failed request is logged with its text";
@@ -375,9 +382,9 @@ TEST(FtpSession, ReadServerFolderListsInAsciiAndShowsTheLines)
     Fixture f(server.port());
     f.session.connectToServer();
     ASSERT_TRUE(f.session.isLoggedIn());
-    const std::optional<QByteArray> listing = f.session.readServerFolder();
-    ASSERT_TRUE(listing.has_value()) << f.log().toStdString();
-    EXPECT_EQ(*listing, QByteArray("-rw-r--r-- 1 a a 5 Jan 1 2024 x.txt\r\n"));
+    const ListingResult listing = f.session.readServerFolder();
+    ASSERT_TRUE(listing.ok()) << f.log().toStdString();
+    EXPECT_EQ(listing.listing, QByteArray("-rw-r--r-- 1 a a 5 Jan 1 2024 x.txt\r\n"));
     EXPECT_TRUE(f.log().contains(QLatin1String("1 a a 5 Jan 1 2024 x.txt"))) << f.log().toStdString();
     // Showing the lines was for that listing only.
     ASSERT_TRUE(f.client.list().ok()) << f.log().toStdString();
