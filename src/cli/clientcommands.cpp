@@ -13,6 +13,7 @@
 #include "core/ftp/listingparser.h"
 #include "core/transfer/ftpsession.h"
 #include "core/workspace/projectloader.h"
+#include "core/transfer/sessiondisplay.h"
 #include "core/workspace/sessionassembly.h"
 
 #include <QDir>
@@ -39,7 +40,7 @@ struct ServerSession
             return;
         }
         assembly = std::make_unique<SessionAssembly>(context.workspace(), context.messages(), prompt);
-        assembly->session().setWindowCaption(QStringLiteral("loftwing-cli"));
+        assembly->display().setWindowCaption(QStringLiteral("loftwing-cli"));
         assembly->session().connectToServer();
         if (!assembly->session().isLoggedIn() || !assembly->client().connected()) {
             assembly->dropConnection();

@@ -10,6 +10,7 @@
 #include "core/projects/trustedcertificates.h"
 #include "core/transfer/ftpsession.h"
 #include "core/workspace/projectloader.h"
+#include "core/transfer/sessiondisplay.h"
 #include "core/workspace/sessionassembly.h"
 
 #include <QLocale>
@@ -91,7 +92,7 @@ int connectCommand(Context &context, const QStringList &arguments)
     SessionAssembly assembly(workspace, context.messages(), prompt);
     FtpSession &session = assembly.session();
     ftp::FtpClient &client = assembly.client();
-    session.setWindowCaption(QStringLiteral("loftwing-cli"));
+    assembly.display().setWindowCaption(QStringLiteral("loftwing-cli"));
 
     session.connectToServer();
     if (!session.isLoggedIn() || !client.connected()) {
@@ -128,7 +129,7 @@ int trustCommand(Context &context, const QStringList &arguments)
     {
         SessionAssembly assembly(workspace, context.messages(), prompt);
         assembly.setCertificateTrust(&trust);
-        assembly.session().setWindowCaption(QStringLiteral("loftwing-cli"));
+        assembly.display().setWindowCaption(QStringLiteral("loftwing-cli"));
         assembly.session().connectToServer();
         loggedIn = assembly.session().isLoggedIn() && assembly.client().connected();
         serverCertificate = assembly.client().peerCertificate();

@@ -2,23 +2,19 @@
 
 #include "core/ftp/ftpremoteserver.h"
 #include "core/ftp/ftptypes.h"
+#include "core/projects/connectionplan.h"
 #include "core/remote/requestresult.h"
 #include "core/transfer/transfercontext.h"
 
-#include <QByteArray>
-#include <QDateTime>
 #include <QObject>
 #include <QString>
 
 #include <functional>
 
-class QTimer;
-
 namespace loftwing {
 
 class Messages;
 class TextPrompt;
-struct ConnectionPlan;
 
 namespace ftp {
 class FtpClient;
@@ -51,7 +47,6 @@ public:
     bool isLineReady() const { return m_lineReady; }       // the result of the last dial-up step
     QString serverFolder() const { return m_serverFolder; } // the folder of the last PWD
     QString loginFolder() const { return m_loginFolder; }  // the folder after login, ending in "/"; empty when unknown
-    int idleSeconds() const { return m_idleSeconds; }
     bool isClosing() const { return m_closing; }
 
     // The program is closing: nothing may continue.
@@ -61,10 +56,6 @@ public:
     // The transfer mode menu.
     TransferMode transferMode() const { return m_transferMode; }
     void setTransferMode(TransferMode mode) { m_transferMode = mode; }
-    // Values of the connection report that the front end knows: its caption and the skin in use
-    // (empty when none).
-    void setWindowCaption(const QString &caption) { m_windowCaption = caption; }
-    void setSkinFile(const QString &file) { m_skinFile = file; }
     // The dial-up step before a connection; true when the way to the network is usable. Without
     // one the line counts as ready.
     void setDialUpStep(std::function<bool()> step) { m_dialUpStep = std::move(step); }
@@ -126,52 +117,40 @@ public:
     // without QUIT, and the connection flags start afresh.
     void endConnection();
 
-    // Called by the window's one-second traffic timer: moved tells whether any byte moved in
-    // that second. Updates sessionLast and, in client mode with KeepAlive, sends PWD after 60
-    // idle seconds.
-    void trafficTick(bool moved);
-    // The one-second traffic timer of a session: throughput of the last second, keep-alive,
-    // connected time. Runs while the control connection is up.
-    void onTrafficTimer();
-    // Bytes the extra connections of a parallel upload sent: the throughput panel and the
-    // session's closing line count them with this session's own.
+    // In client mode with "Verbindung im FTP-Client halten" ticked, an idle connection is kept
+    // up: keepAlive() sends PWD.
+    bool wantsKeepAlive() const;
+    void keepAlive();
+    // Bytes the extra connections of a parallel upload sent in this session: the throughput
+    // panel and the session's closing line count them with this session's own.
     void noteOtherConnectionsTraffic(qint64 bytes) { m_otherTraffic += bytes; }
-    QTimer *trafficTimer() const { return m_trafficTimer; }
-
-    // "+ Verbunden mit Server : ..." size format: "512  bytes", "1,50 kb", "2,00 mb", "1,00 gb".
-    static QString sessionSizeText(qint64 size);
+    qint64 otherConnectionsTraffic() const { return m_otherTraffic; }
 
 signals:
     void connectEnabledChanged(bool enabled);    // connectToServer
     void disconnectEnabledChanged(bool enabled); // stopClient
     void statusHintCleared();
-    void sslActive();     // the SSL panel shows its icon ("SSL AKTIV")
-    void sessionStarted(); // connected-time panel "00:00:00", traffic timer started
-    void sessionEnded();   // traffic timer stopped, connected-time and throughput panels emptied
     void fileListModeRequested(); // fileListMode
-    void errorSound();
-    // The throughput panel: bytes moved in the last second in the rate format.
-    void throughputShown(const QString &text);
-    // The connected-time panel: "hh:mm:ss" since the session started.
-    void connectedTimeShown(const QString &text);
+    // For the session's display (SessionDisplay), in this order: a connection attempt begins (not
+    // while logged in); the settings passed their checks and the plan is in force, just before
+    // the connection is opened; the control connection is up; it went down (error: the socket
+    // error, 0 when it ended in order), before the window returns to the file list.
+    void connectStarted();
+    void connecting(const ConnectionPlan &plan);
+    void sessionOpened();
+    void sessionClosing(int error);
 
 private:
     // The request gate: false, with refused saying why, when no request may run now; else the
     // session counts as busy (and, in client mode, the window too) until endRequest.
     bool beginRequest(RequestResult &refused);
     void endRequest();
-    void onRequestDone(ftp::FtpRequest request, int error);
     void onSessionConnected(int error);
     void onSessionClosed(int error);
-    void onStateChanged(ftp::FtpState state);
     // The user trusted a certificate: the loaded project keeps it, in memory and stored.
     void keepTrustedCertificate(const QString &fingerprint);
     void connectionFailed();
     void loginCompleted();
-    void writeConnectionReport();
-    // The way to the server: "|Verbindungs Typ : ...", the port range or the proxy.
-    void writeRouteReport(const ConnectionPlan &plan);
-    QString connectHostName() const;
     void clearState();
 
     TransferContext m_context;
@@ -179,7 +158,6 @@ private:
     ftp::FtpClient &m_client;
     ftp::FtpRemoteServer m_server{m_client};
     TextPrompt &m_prompt;
-    QTimer *m_trafficTimer = nullptr;
 
     bool m_connecting = false;
     bool m_sessionOpen = false;
@@ -189,16 +167,10 @@ private:
     bool m_lineReady = true;
     QString m_serverFolder;
     QString m_loginFolder;
-    QDateTime m_sessionStart;
-    QDateTime m_sessionLast;
-    qint64 m_trafficTotal = 0;
     qint64 m_otherTraffic = 0;
-    int m_idleSeconds = 0;
     bool m_closing = false;
     bool m_keepAlive = false;
     TransferMode m_transferMode = TransferMode::Auto;
-    QString m_windowCaption = QStringLiteral("Loftwing");
-    QString m_skinFile;
     std::function<bool()> m_dialUpStep;
 };
 

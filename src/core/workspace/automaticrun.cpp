@@ -5,6 +5,7 @@
 #include "core/filelist/newfilesearch.h"
 #include "core/projects/projectlock.h"
 #include "core/workspace/projectloader.h"
+#include "core/transfer/sessiondisplay.h"
 #include "core/workspace/sessionassembly.h"
 #include "core/workspace/workspace.h"
 
@@ -92,7 +93,7 @@ AutorunResult runProjectAutomatically(Workspace &workspace, Messages &messages, 
 {
     NoTextPrompt noPrompt;
     SessionAssembly assembly(workspace, messages, options.prompt ? *options.prompt : noPrompt);
-    assembly.session().setWindowCaption(options.windowCaption);
+    assembly.display().setWindowCaption(options.windowCaption);
     assembly.session().setTransferMode(options.transferMode);
     const AutorunResult result = AutomaticRun(workspace, messages, assembly.runner()).run(projectName, options);
     assembly.dropConnection();

@@ -2,6 +2,7 @@
 
 #include "core/ftp/ftpclient.h"
 #include "core/transfer/ftpsession.h"
+#include "core/transfer/sessiondisplay.h"
 #include "core/transfer/transferprogress.h"
 #include "core/transfer/uploadrunner.h"
 #include "core/workspace/workspace.h"
@@ -16,6 +17,7 @@ SessionAssembly::SessionAssembly(Workspace &workspace, Messages &messages, TextP
             workspace.waitHook()();
     });
     m_session = std::make_unique<FtpSession>(workspace.transferContext(), messages, *m_client, prompt);
+    m_display = std::make_unique<SessionDisplay>(workspace.transferContext(), *m_session, *m_client);
     m_progress = std::make_unique<TransferProgress>(workspace, workspace.project(), workspace.clock);
     m_runner = std::make_unique<UploadRunner>(workspace.transferContext(), workspace.listUpdateContext(),
                                               workspace.sounds(), messages, *m_session,

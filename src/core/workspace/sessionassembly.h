@@ -8,6 +8,7 @@ namespace loftwing {
 
 class FtpSession;
 class Messages;
+class SessionDisplay;
 class TextPrompt;
 class TransferProgress;
 class UploadRunner;
@@ -19,7 +20,7 @@ class FtpClient;
 } // namespace ftp
 
 // One connection to the project's server, put together in one place: the FTP engine, the
-// session that logs in with the loaded project's settings, the progress of a batch and the
+// session that logs in with the loaded project's settings, what it shows (log lines, panels), the progress of a batch and the
 // upload runner, wired to the workspace once. The window, loftwing-cli, the automatic run and
 // the tests all build their connection through it and only add what is their own (captions,
 // the dial-up step, sounds, status bar).
@@ -37,6 +38,7 @@ public:
 
     ftp::FtpClient &client() { return *m_client; }
     FtpSession &session() { return *m_session; }
+    SessionDisplay &display() { return *m_display; }
     TransferProgress &progress() { return *m_progress; }
     UploadRunner &runner() { return *m_runner; }
 
@@ -54,6 +56,7 @@ private:
     Workspace &m_workspace;
     std::unique_ptr<ftp::FtpClient> m_client;
     std::unique_ptr<FtpSession> m_session;
+    std::unique_ptr<SessionDisplay> m_display;
     std::unique_ptr<TransferProgress> m_progress;
     std::unique_ptr<UploadRunner> m_runner;
 };

@@ -11,6 +11,7 @@
 #include "core/base/windowplacement.h"
 #include "core/transfer/dialupsession.h"
 #include "core/transfer/ftpsession.h"
+#include "core/transfer/sessiondisplay.h"
 #include "core/transfer/transferprogress.h"
 #include "core/workspace/workspace.h"
 #include "gui/backup/backupcontroller.h"
@@ -372,7 +373,7 @@ void MainWindow::startUp()
 
     const QString caption = versionCaption();
     setWindowTitle(caption);
-    m_session->session().setWindowCaption(caption);
+    m_session->display().setWindowCaption(caption);
     m_statusBar->clearProgress();
     store.writeString(settingskeys::Base, QStringLiteral("caption"), caption);
 

@@ -4,6 +4,7 @@
 #include "core/transfer/certificatequestion.h"
 #include "core/transfer/dialupsession.h"
 #include "core/transfer/ftpsession.h"
+#include "core/transfer/sessiondisplay.h"
 #include "core/transfer/transferprogress.h"
 #include "core/workspace/sessionassembly.h"
 #include "core/workspace/workspace.h"
@@ -25,9 +26,10 @@ SessionController::SessionController(Workspace &workspace, Messages &messages, T
     m_assembly = std::make_unique<SessionAssembly>(m_workspace, m_messages, prompt);
     m_client = &m_assembly->client();
     m_session = &m_assembly->session();
+    m_display = &m_assembly->display();
     m_progress = &m_assembly->progress();
     m_assembly->setCertificateTrust(m_certificateQuestion.get());
-    m_session->setWindowCaption(window.windowTitle());
+    m_display->setWindowCaption(window.windowTitle());
     m_session->setDialUpStep([this] { return m_dialUp.dialUpIfNeeded(); });
 
     // Hanging up the line takes the FTP session down with it.
@@ -37,7 +39,7 @@ SessionController::SessionController(Workspace &workspace, Messages &messages, T
             m_client->abort();
     });
     connect(m_session, &FtpSession::fileListModeRequested, this, &SessionController::fileListModeRequested);
-    connect(m_session, &FtpSession::errorSound, this, [this] { m_workspace.sounds().playErrorSound(); });
+    connect(m_display, &SessionDisplay::errorSound, this, [this] { m_workspace.sounds().playErrorSound(); });
     connect(&m_workspace, &Workspace::projectLoaded, this, &SessionController::onProjectLoaded);
 
     connectActions();
@@ -54,6 +56,11 @@ ftp::FtpClient &SessionController::client()
 FtpSession &SessionController::session()
 {
     return m_assembly->session();
+}
+
+SessionDisplay &SessionController::display()
+{
+    return m_assembly->display();
 }
 
 TransferProgress &SessionController::progress()
@@ -92,17 +99,17 @@ void SessionController::connectStatusBar()
 {
     connect(m_session, &FtpSession::statusHintCleared, this,
             [this] { m_statusBar.setPanelText(MainStatusBar::Status, QString()); });
-    connect(m_session, &FtpSession::sslActive, this,
+    connect(m_display, &SessionDisplay::sslActive, this,
             [this] { m_statusBar.showSsl(true, QStringLiteral("SSL AKTIV")); });
-    connect(m_session, &FtpSession::sessionStarted, this,
+    connect(m_display, &SessionDisplay::sessionStarted, this,
             [this] { m_statusBar.setPanelText(MainStatusBar::ConnectedTime, QStringLiteral("00:00:00")); });
-    connect(m_session, &FtpSession::sessionEnded, this, [this] {
+    connect(m_display, &SessionDisplay::sessionEnded, this, [this] {
         m_statusBar.setPanelText(MainStatusBar::ConnectedTime, QString());
         m_statusBar.setPanelText(MainStatusBar::Throughput, QString());
     });
-    connect(m_session, &FtpSession::throughputShown, this,
+    connect(m_display, &SessionDisplay::throughputShown, this,
             [this](const QString &text) { m_statusBar.setPanelText(MainStatusBar::Throughput, text); });
-    connect(m_session, &FtpSession::connectedTimeShown, this,
+    connect(m_display, &SessionDisplay::connectedTimeShown, this,
             [this](const QString &text) { m_statusBar.setPanelText(MainStatusBar::ConnectedTime, text); });
     connect(m_progress, &TransferProgress::remainingTimeShown, this,
             [this](const QString &text) { m_statusBar.setPanelText(MainStatusBar::RemainingTime, text); });

@@ -11,6 +11,7 @@ namespace loftwing {
 class CertificateQuestion;
 class DialUpSession;
 class FtpSession;
+class SessionDisplay;
 class MainActions;
 class MainStatusBar;
 class Messages;
@@ -39,6 +40,7 @@ public:
 
     ftp::FtpClient &client();
     FtpSession &session();
+    SessionDisplay &display();
     TransferProgress &progress();
     UploadRunner &runner();
 
@@ -64,6 +66,7 @@ private:
     std::unique_ptr<SessionAssembly> m_assembly;
     ftp::FtpClient *m_client = nullptr;
     FtpSession *m_session = nullptr;
+    SessionDisplay *m_display = nullptr;
     TransferProgress *m_progress = nullptr;
 };
 

@@ -1,6 +1,7 @@
 // The client mode against pyftpdlib: entering and leaving it, both sides filled, F5, moving
 // between server folders with the local side following, search, size, downloads and a project
 // switch while the mode is shown.
+#include "core/transfer/sessiondisplay.h"
 #include "clientmodefixture.h"
 
 #include "core/base/mainwindowsettings.h"
@@ -308,7 +309,7 @@ TEST_F(ClientModeTest, ThePaneRatioFollowsTheSplitterAndIsKeptAndTheConnectionKe
     m_window->actions().action(QStringLiteral("keepClientConnection"))->setChecked(true);
     const qsizetype before = log().count(QStringLiteral("> PWD"));
     for (int second = 0; second < 60; ++second)
-        session().trafficTick(false);
+        m_window->session().display().trafficTick(false);
     EXPECT_EQ(log().count(QStringLiteral("> PWD")), before + 1);
 
     m_window->close();

@@ -6,6 +6,7 @@
 #include "core/projects/projectfields.h"
 #include "core/projects/projectstore.h"
 #include "core/transfer/ftpsession.h"
+#include "core/transfer/sessiondisplay.h"
 #include "core/workspace/workspace.h"
 #include "gui/mainwindow/mainactions.h"
 #include "gui/mainwindow/mainstatusbar.h"
@@ -83,14 +84,14 @@ TEST_F(SessionWindowTest, ConnectShowsTheReportAndTheSessionUntilDisconnected)
     EXPECT_FALSE(log().contains(test::PyftpdlibServer::password())) << "no password in the log";
     EXPECT_EQ(bar.panelText(MainStatusBar::ConnectedTime), QStringLiteral("00:00:00"));
     EXPECT_TRUE(window->actions().action(QStringLiteral("stopClient"))->isEnabled());
-    EXPECT_TRUE(session.trafficTimer()->isActive());
+    EXPECT_TRUE(window->session().display().trafficTimer()->isActive());
 
     window->actions().action(QStringLiteral("stopClient"))->trigger();
     QElapsedTimer waited;
     waited.start();
     while (session.isSessionOpen() && waited.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_FALSE(session.trafficTimer()->isActive());
+    EXPECT_FALSE(window->session().display().trafficTimer()->isActive());
     EXPECT_TRUE(bar.panelText(MainStatusBar::ConnectedTime).isEmpty());
     EXPECT_FALSE(window->actions().action(QStringLiteral("stopClient"))->isEnabled());
 }

@@ -3,6 +3,7 @@
 #include "core/base/textprompt.h"
 #include "core/ftp/ftpclient.h"
 #include "core/transfer/ftpsession.h"
+#include "core/transfer/sessiondisplay.h"
 #include "core/workspace/workspace.h"
 #include "support/launchedserver.h"
 #include "support/recordingpresenter.h"
@@ -47,6 +48,7 @@ struct Fixture
     ftp::FtpClient client;
     ScriptedPrompt prompt;
     FtpSession session{workspace.transferContext(), messages, client, prompt};
+    SessionDisplay display{workspace.transferContext(), session, client};
 
     explicit Fixture(quint16 port = 21)
     {
@@ -291,10 +293,10 @@ TEST(FtpSession, TheClosingLineFormatsSizes)
 {
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(FtpSession::sessionSizeText(512), QStringLiteral("512  bytes"));
-    EXPECT_EQ(FtpSession::sessionSizeText(1536), QStringLiteral("1,50 kb"));
-    EXPECT_EQ(FtpSession::sessionSizeText(3 * 1048576), QStringLiteral("3,00 mb"));
-    EXPECT_EQ(FtpSession::sessionSizeText(2LL * 1073741824), QStringLiteral("2,00 gb"));
+    EXPECT_EQ(SessionDisplay::sessionSizeText(512), QStringLiteral("512  bytes"));
+    EXPECT_EQ(SessionDisplay::sessionSizeText(1536), QStringLiteral("1,50 kb"));
+    EXPECT_EQ(SessionDisplay::sessionSizeText(3 * 1048576), QStringLiteral("3,00 mb"));
+    EXPECT_EQ(SessionDisplay::sessionSizeText(2LL * 1073741824), QStringLiteral("2,00 gb"));
     QLocale::setDefault(previous);
 }
 
@@ -332,7 +334,7 @@ TEST(FtpSession, TheClosedSessionReportsItsTimeOnlyAfterATick)
         ASSERT_TRUE(f.session.isLoggedIn());
         if (ticked) {
             f.workspace.clock = [start] { return start.addSecs(65); };
-            f.session.trafficTick(false);
+            f.display.trafficTick(false);
             // What the extra connections of a parallel upload sent counts too.
             f.session.noteOtherConnectionsTraffic(300);
         }
@@ -404,12 +406,13 @@ TEST(FtpSession, KeepAliveSendsPwdAfterSixtyIdleSecondsInClientMode)
     f.workspace.setMode(WindowMode::Client);
     f.session.setKeepAlive(true);
     for (int second = 0; second < 59; ++second)
-        f.session.trafficTick(second == 30);
+        f.display.trafficTick(second == 30);
     EXPECT_EQ(server.received().count(QStringLiteral("PWD")), 1) << "traffic reset the count";
-    EXPECT_EQ(f.session.idleSeconds(), 28);
-    for (int second = 0; second < 32; ++second)
-        f.session.trafficTick(false);
-    EXPECT_EQ(f.session.idleSeconds(), 0);
+    // 28 idle seconds so far: the 60th comes after 32 more.
+    for (int second = 0; second < 31; ++second)
+        f.display.trafficTick(false);
+    EXPECT_EQ(server.received().count(QStringLiteral("PWD")), 1);
+    f.display.trafficTick(false);
     EXPECT_EQ(server.received().count(QStringLiteral("PWD")), 2);
     f.client.abort();
 }

@@ -6,6 +6,7 @@
 #include "core/filelist/changecheck.h"
 #include "core/ftp/ftpclient.h"
 #include "core/transfer/ftpsession.h"
+#include "core/transfer/sessiondisplay.h"
 #include "core/transfer/transferprogress.h"
 #include "core/workspace/sessionassembly.h"
 #include "core/workspace/workspace.h"
@@ -190,7 +191,7 @@ TEST(UploadRunner, FoldersAreMadeOnceEachParentFirstAndAFailedOneGivesThe501Line
         f.add(QString::fromUtf8(name), EntryState::StateChanged);
     ChangeCheck(f.workspace.listUpdateContext(), f.messages).refreshStates();
     int errorSounds = 0;
-    QObject::connect(&f.session, &FtpSession::errorSound, [&errorSounds] { ++errorSounds; });
+    QObject::connect(&f.assembly.display(), &SessionDisplay::errorSound, [&errorSounds] { ++errorSounds; });
 
     const UploadReport report = f.runner.run({UploadSender::Upload});
     expectScriptDone(server);
