@@ -1,23 +1,22 @@
 #include "core/base/messages.h"
-#include "core/base/settingsstore.h"
 #include "core/base/textprompt.h"
 #include "core/ftp/ftpclient.h"
 #include "core/transfer/ftpsession.h"
 #include "core/transfer/sessiondisplay.h"
-#include "core/workspace/workspace.h"
+#include "support/corerig.h"
 #include "support/launchedserver.h"
 #include "support/recordingpresenter.h"
 #include "support/scriptedftpserver.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
-#include <QTemporaryDir>
 
 #include <optional>
 
 #include <gtest/gtest.h>
 
 using namespace loftwing;
+using loftwing::test::CoreRig;
 using loftwing::test::RecordingPresenter;
 using loftwing::test::ScriptedFtpServer;
 
@@ -38,24 +37,23 @@ public:
     QStringList asked;
 };
 
+// The session and what it shows on an engine of their own, with the rig's pieces around them.
 struct Fixture
 {
-    QTemporaryDir dir;
-    SettingsStore store{dir.filePath(QStringLiteral("s.reg"))};
-    Workspace workspace{store};
+    CoreRig rig;
     RecordingPresenter presenter;
     Messages messages{presenter};
     ftp::FtpClient client;
     ScriptedPrompt prompt;
-    FtpSession session{workspace.transferContext(), messages, client, prompt};
-    SessionDisplay display{workspace.transferContext(), session, client};
+    FtpSession session{rig.transferContext(), messages, client, prompt};
+    SessionDisplay display{rig.transferContext(), session, client};
 
     explicit Fixture(quint16 port = 21)
     {
         loftwing::test::ensureCoreApplication();
-        client.setWaitContext(&workspace.abortFlag(), {});
-        workspace.project().name = QStringLiteral("Test");
-        ProjectConfig &config = workspace.project().config;
+        client.setWaitContext(&rig.abortFlag(), {});
+        rig.project().name = QStringLiteral("Test");
+        ProjectConfig &config = rig.project().config;
         config.host = QStringLiteral("127.0.0.1");
         config.user = QStringLiteral("web");
         config.password = QStringLiteral("geheim");
@@ -64,7 +62,7 @@ struct Fixture
         config.connectionType = 1;
     }
 
-    QString log() { return workspace.logBuffer().lines().join(u'\n'); }
+    QString log() { return rig.logLines().join(u'\n'); }
 };
 
 const char *const kGreetingAnd230User = "S: 220 Willkommen\n"
@@ -90,6 +88,8 @@ TEST(FtpSession, UserAnswered230IsLoggedInWithoutPassAndTheLoginFolderEndsInASla
     EXPECT_EQ(f.session.loginFolder(), QStringLiteral("/home/web/"));
     EXPECT_TRUE(server.failures().isEmpty()) << server.failures().join('\n').toStdString();
     EXPECT_FALSE(server.received().join(u'\n').contains(QLatin1String("PASS"))) << "logged in at USER";
+    EXPECT_EQ(f.rig.busy().stretches(), 1) << "connecting holds the busy state";
+    EXPECT_FALSE(f.rig.busy().isBusy()) << "until the login is done";
 
     const QString log = f.log();
     EXPECT_FALSE(log.contains(QLatin1String("geheim")));
@@ -118,7 +118,7 @@ TEST(FtpSession, APwdFailureAfterLoginLeavesTheLoginFolderEmpty)
     ScriptedFtpServer server(QString::fromUtf8(kGreetingAnd230User) +
                              QStringLiteral("C: PWD\nS: 550 Kein Verzeichnis\nIDLE\n"));
     Fixture f(server.port());
-    f.workspace.project().config.serverFolder = QStringLiteral("/www");
+    f.rig.project().config.serverFolder = QStringLiteral("/www");
     f.session.connectToServer();
 
     EXPECT_TRUE(f.session.isLoggedIn());
@@ -138,12 +138,40 @@ TEST(FtpSession, AConnectWhileLoggedInWritesNothingAndSendsNothing)
     ASSERT_TRUE(f.session.isLoggedIn());
     EXPECT_EQ(f.session.loginFolder(), QStringLiteral("/"));
 
-    const QStringList logBefore = f.workspace.logBuffer().lines();
+    const QStringList logBefore = f.rig.logLines();
     const QStringList sentBefore = server.received();
     f.session.connectToServer();
-    EXPECT_EQ(f.workspace.logBuffer().lines(), logBefore);
+    EXPECT_EQ(f.rig.logLines(), logBefore);
     EXPECT_EQ(server.received(), sentBefore);
     EXPECT_TRUE(f.session.isLoggedIn());
+    f.client.abort();
+}
+
+// The window's mode is read at each request: in client mode a request holds the busy state, in
+// the file list mode the run around it does.
+TEST(FtpSession, ARequestHoldsTheBusyStateOnlyInClientMode)
+{
+    ScriptedFtpServer server(QString::fromUtf8(kGreetingAnd230User) +
+                             QStringLiteral("C: PWD\nS: 257 \"/\" ist das Verzeichnis\nIDLE\n"));
+    Fixture f(server.port());
+    f.session.connectToServer();
+    ASSERT_TRUE(f.session.isLoggedIn());
+    const int stretches = f.rig.busy().stretches();
+    bool busyInside = true;
+    const auto work = [&] {
+        busyInside = f.rig.busy().isBusy();
+        return true;
+    };
+    EXPECT_TRUE(f.session.runRequest(work));
+    EXPECT_FALSE(busyInside);
+    EXPECT_EQ(f.rig.busy().stretches(), stretches);
+
+    f.rig.mode = WindowMode::Client;
+    EXPECT_TRUE(f.session.runRequest(work));
+    EXPECT_TRUE(busyInside);
+    EXPECT_EQ(f.rig.busy().stretches(), stretches + 1);
+    EXPECT_FALSE(f.rig.busy().isBusy()) << "released when the request ends";
+    EXPECT_FALSE(f.session.isCommandBusy());
     f.client.abort();
 }
 
@@ -168,7 +196,7 @@ TEST(FtpSession, EveryConnectTakesThePasswordAsTheProjectHasIt)
     // time, never with the SOCKS password in front.
     const quint16 port = loftwing::test::freeTcpPort();
     Fixture f(port);
-    ProjectConfig &config = f.workspace.project().config;
+    ProjectConfig &config = f.rig.project().config;
     config.connectionType = 6;
     config.proxy = QStringLiteral("127.0.0.1");
     config.proxyPort = QString::number(port);
@@ -179,8 +207,8 @@ TEST(FtpSession, EveryConnectTakesThePasswordAsTheProjectHasIt)
     config.connectionType = 2;
     for (int attempt = 0; attempt < 2; ++attempt) {
         EXPECT_FALSE(f.session.connectToServer());
-        EXPECT_EQ(f.client.settings().passWord, QStringLiteral("geheim"));
-        EXPECT_EQ(f.client.settings().connectionType, ftp::ConnectionType::ftpProxy);
+        EXPECT_EQ(f.client.settings().password, QStringLiteral("geheim"));
+        EXPECT_EQ(f.client.settings().connectionType, ftp::ConnectionType::FtpProxy);
     }
 }
 
@@ -193,7 +221,7 @@ TEST(FtpSession, AWrongPasswordEndsQuietlyWithTheServersLine)
     EXPECT_FALSE(f.session.isLoggedIn());
     EXPECT_FALSE(f.session.isConnecting());
     EXPECT_FALSE(f.session.canContinue());
-    EXPECT_TRUE(f.workspace.abortFlag().isSet());
+    EXPECT_TRUE(f.rig.abortFlag().isSet());
     const QString log = f.log();
     EXPECT_TRUE(log.contains(QLatin1String("< 530 Anmeldung falsch"))) << log.toStdString();
     EXPECT_FALSE(log.contains(QLatin1String("Der Server"))) << "no error text of its own";
@@ -205,7 +233,7 @@ TEST(FtpSession, AFailedOpenIsLoggedWithItsTextAndTheBandLimitApplies)
     const quint16 port = loftwing::test::freeTcpPort();
     for (const int limit : {2, 3}) {
         Fixture f(port);
-        f.workspace.project().config.bandLimit = limit;
+        f.rig.project().config.bandLimit = limit;
         f.session.connectToServer();
         EXPECT_FALSE(f.session.isLoggedIn());
         EXPECT_TRUE(f.log().contains(QLatin1String("Es konnte keine Verbindug zum FTP-Server hergestellt werden")))
@@ -220,7 +248,7 @@ TEST(FtpSession, AFailedOpenIsLoggedWithItsTextAndTheBandLimitApplies)
 TEST(FtpSession, TheSettingsCheckRefusesAnUnderscoreAndLetsUmlautsPass)
 {
     Fixture f;
-    f.workspace.project().config.host = QStringLiteral("mein_server.de");
+    f.rig.project().config.host = QStringLiteral("mein_server.de");
     EXPECT_FALSE(f.session.checkConnectionSettings());
     ASSERT_EQ(f.presenter.texts().size(), 1);
     EXPECT_EQ(f.presenter.texts().first(),
@@ -228,12 +256,12 @@ TEST(FtpSession, TheSettingsCheckRefusesAnUnderscoreAndLetsUmlautsPass)
                              "Bitte überprüfen Sie die Einstellungen für den Account!"));
 
     f.presenter.clear();
-    f.workspace.project().config.host = QStringLiteral("Ärger-Öl-Übel.äöü.de");
+    f.rig.project().config.host = QStringLiteral("Ärger-Öl-Übel.äöü.de");
     EXPECT_TRUE(f.session.checkConnectionSettings());
     EXPECT_TRUE(f.presenter.texts().isEmpty());
 
-    f.workspace.project().config.host.clear();
-    f.workspace.project().config.user.clear();
+    f.rig.project().config.host.clear();
+    f.rig.project().config.user.clear();
     EXPECT_FALSE(f.session.checkConnectionSettings());
     EXPECT_TRUE(f.presenter.texts().last().startsWith(QStringLiteral("Server Name fehlt\r\nUser Name fehlt\r\n\n\n")));
 }
@@ -241,7 +269,7 @@ TEST(FtpSession, TheSettingsCheckRefusesAnUnderscoreAndLetsUmlautsPass)
 TEST(FtpSession, TheSettingsCheckNamesBothSocksFieldsForType6)
 {
     Fixture f;
-    ProjectConfig &config = f.workspace.project().config;
+    ProjectConfig &config = f.rig.project().config;
     config.connectionType = 6;
     config.proxy = QStringLiteral("socks.example.org");
     EXPECT_FALSE(f.session.checkConnectionSettings());
@@ -260,16 +288,16 @@ TEST(FtpSession, TheSettingsCheckNamesBothSocksFieldsForType6)
 TEST(FtpSession, AnEmptyPasswordIsAskedFor)
 {
     Fixture f;
-    f.workspace.project().config.password.clear();
+    f.rig.project().config.password.clear();
     EXPECT_FALSE(f.session.checkConnectionSettings()) << "cancelled";
     ASSERT_EQ(f.prompt.asked.size(), 1);
     EXPECT_EQ(f.prompt.asked.first(),
               QStringLiteral("Password für Server|Bitte das Password für den Server eingeben|masked"));
-    EXPECT_TRUE(f.workspace.project().config.password.isEmpty());
+    EXPECT_TRUE(f.rig.project().config.password.isEmpty());
 
     f.prompt.answer = QStringLiteral("  neu  ");
     EXPECT_TRUE(f.session.checkConnectionSettings());
-    EXPECT_EQ(f.workspace.project().config.password, QStringLiteral("neu"));
+    EXPECT_EQ(f.rig.project().config.password, QStringLiteral("neu"));
 }
 
 TEST(FtpSession, RequestsRunNothingWithoutALoginAndSayWhy)
@@ -283,7 +311,7 @@ TEST(FtpSession, RequestsRunNothingWithoutALoginAndSayWhy)
     EXPECT_EQ(size.code, 600);
     EXPECT_EQ(size.category, ErrorCategory::Retryable);
     EXPECT_EQ(size.size, -1);
-    f.workspace.abortFlag().set();
+    f.rig.abortFlag().set();
     const RequestResult stopped = f.session.makeServerFolder(QStringLiteral("neu"));
     EXPECT_EQ(stopped.code, 427) << "after Stop";
     EXPECT_EQ(stopped.category, ErrorCategory::Aborted);
@@ -309,8 +337,8 @@ TEST(FtpSession, TheStartFolderIsChangedToAfterLoginAndNewFoldersGetTheirAttribu
                                             "C: SITE CHMOD 755 neu\nS: 200 Ok\n"
                                             "C: MKD alt\nS: 550 Gibt es schon\nIDLE\n"));
     Fixture f(server.port());
-    f.workspace.project().config.serverFolder = QStringLiteral("/www");
-    f.workspace.project().config.folderAttribute = QStringLiteral("755");
+    f.rig.project().config.serverFolder = QStringLiteral("/www");
+    f.rig.project().config.folderAttribute = QStringLiteral("755");
     f.session.connectToServer();
     ASSERT_TRUE(f.session.isLoggedIn());
     EXPECT_EQ(f.session.loginFolder(), QStringLiteral("/www/"));
@@ -329,11 +357,11 @@ TEST(FtpSession, TheClosedSessionReportsItsTimeOnlyAfterATick)
                                  QStringLiteral("C: PWD\nS: 257 \"/\" ist das Verzeichnis\nIDLE\n"));
         Fixture f(server.port());
         const QDateTime start = QDateTime::currentDateTime();
-        f.workspace.clock = [start] { return start; };
+        f.rig.clock = [start] { return start; };
         f.session.connectToServer();
         ASSERT_TRUE(f.session.isLoggedIn());
         if (ticked) {
-            f.workspace.clock = [start] { return start.addSecs(65); };
+            f.rig.clock = [start] { return start.addSecs(65); };
             f.display.trafficTick(false);
             // What the extra connections of a parallel upload sent counts too.
             f.session.noteOtherConnectionsTraffic(300);
@@ -343,7 +371,7 @@ TEST(FtpSession, TheClosedSessionReportsItsTimeOnlyAfterATick)
         f.client.abort();
         EXPECT_FALSE(f.session.isLoggedIn());
         EXPECT_FALSE(f.session.isSessionOpen());
-        EXPECT_FALSE(f.workspace.abortFlag().isSet());
+        EXPECT_FALSE(f.rig.abortFlag().isSet());
         EXPECT_TRUE(fileListShown);
         EXPECT_EQ(f.log().contains(QLatin1String("+ Verbunden mit Server : 00:01:05 Total gesendet : 300  bytes "
                                                  "Total empfangen : 0  bytes")),
@@ -357,7 +385,7 @@ TEST(FtpSession, StopWhileConnectingEndsTheAttempt)
     ScriptedFtpServer server(QStringLiteral("WAIT: 3000\nS: 220 Zu spät\nIDLE\n"));
     Fixture f(server.port());
     int waits = 0;
-    f.client.setWaitContext(&f.workspace.abortFlag(), [&] {
+    f.client.setWaitContext(&f.rig.abortFlag(), [&] {
         if (++waits == 20)
             f.session.stop();
     });
@@ -403,7 +431,7 @@ TEST(FtpSession, KeepAliveSendsPwdAfterSixtyIdleSecondsInClientMode)
     Fixture f(server.port());
     f.session.connectToServer();
     ASSERT_TRUE(f.session.isLoggedIn());
-    f.workspace.setMode(WindowMode::Client);
+    f.rig.mode = WindowMode::Client;
     f.session.setKeepAlive(true);
     for (int second = 0; second < 59; ++second)
         f.display.trafficTick(second == 30);

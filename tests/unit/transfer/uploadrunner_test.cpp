@@ -1,15 +1,13 @@
 #include "core/transfer/uploadrunner.h"
 
 #include "core/base/messages.h"
-#include "core/base/settingsstore.h"
 #include "core/base/textprompt.h"
 #include "core/filelist/changecheck.h"
 #include "core/ftp/ftpclient.h"
 #include "core/transfer/ftpsession.h"
 #include "core/transfer/sessiondisplay.h"
 #include "core/transfer/transferprogress.h"
-#include "core/workspace/sessionassembly.h"
-#include "core/workspace/workspace.h"
+#include "support/corerig.h"
 #include "support/launchedserver.h"
 #include "support/recordingpresenter.h"
 #include "support/scriptedftpserver.h"
@@ -21,6 +19,7 @@
 #include <gtest/gtest.h>
 
 using namespace loftwing;
+using loftwing::test::CoreRig;
 using loftwing::test::RecordingPresenter;
 using loftwing::test::ScriptedFtpServer;
 
@@ -48,27 +47,33 @@ QString stored(const QString &name)
         .arg(name);
 }
 
+// A connection put together from the rig's pieces as the program puts one together: the engine
+// watches the abort flag and calls the wait hook looked up at each wait, the session and what it
+// shows work on that engine, and the bytes the engine moves reach the progress of the run.
 struct Fixture
 {
-    QTemporaryDir dir;
     QTemporaryDir root;
-    SettingsStore store{dir.filePath(QStringLiteral("s.reg"))};
-    Workspace workspace{store};
+    CoreRig rig;
     RecordingPresenter presenter;
     Messages messages{presenter};
     NoTextPrompt prompt;
-    SessionAssembly assembly{workspace, messages, prompt};
-    ftp::FtpClient &client = assembly.client();
-    FtpSession &session = assembly.session();
-    TransferProgress &progress = assembly.progress();
-    UploadRunner &runner = assembly.runner();
+    ftp::FtpClient client;
+    FtpSession session{rig.transferContext(), messages, client, prompt};
+    SessionDisplay display{rig.transferContext(), session, client};
+    TransferProgress progress{rig.status(), rig.project(), rig.clock};
+    UploadRunner runner{rig.transferContext(), rig.listUpdateContext(), rig.sounds(), messages, session, progress};
 
     explicit Fixture(quint16 port = 21)
     {
         loftwing::test::ensureCoreApplication();
-        client.setWaitContext(&workspace.abortFlag(), {});
-        workspace.clock = [] { return kNow; };
-        LoadedProject &project = workspace.project();
+        client.setWaitContext(&rig.abortFlag(), [this] {
+            if (rig.runControl().waitHook())
+                rig.runControl().waitHook()();
+        });
+        QObject::connect(&client, &ftp::FtpClient::progress, &progress,
+                         [this](qint64, qint64 currentCount) { progress.onBytesMoved(currentCount); });
+        rig.clock = [] { return kNow; };
+        LoadedProject &project = rig.project();
         project.name = QStringLiteral("Test");
         project.rootFolder = root.path() + u'/';
         project.rootFolderExists = true;
@@ -96,17 +101,17 @@ struct Fixture
         entry.modifiedText = kModified;
         entry.sentText = sent;
         entry.state = state;
-        workspace.fileList().append(entry);
+        rig.fileList().append(entry);
     }
 
     const FileEntry *entry(const QString &relative) const
     {
         const qsizetype row =
-            workspace.fileList().find(QStringLiteral("..\\") + QString(relative).replace(u'/', u'\\'));
-        return row >= 0 ? &workspace.fileList().at(row) : nullptr;
+            rig.fileList().find(QStringLiteral("..\\") + QString(relative).replace(u'/', u'\\'));
+        return row >= 0 ? &rig.fileList().at(row) : nullptr;
     }
 
-    QString log() { return workspace.logBuffer().lines().join(u'\n'); }
+    QString log() { return rig.logLines().join(u'\n'); }
 };
 
 void expectScriptDone(const ScriptedFtpServer &server)
@@ -117,16 +122,16 @@ void expectScriptDone(const ScriptedFtpServer &server)
 TEST(UploadRunner, CollectJobsTakesTheEntriesOfEachMode)
 {
     Fixture f;
-    f.workspace.project().config.serverFolder = QStringLiteral("www");
-    f.add(QStringLiteral("a.txt"), EntryState::StateNone);
-    f.add(QStringLiteral("sub/b.txt"), EntryState::StateIgnore);
-    f.add(QStringLiteral("c.txt"), EntryState::StateLocalDeleted, -1);
-    f.add(QStringLiteral("d.txt"), EntryState::StateChanged, 7);
-    f.add(QStringLiteral("e.txt"), EntryState::StateAlwaysSend);
-    f.add(QStringLiteral("f.txt"), EntryState::StateTransferError, -1);
-    f.add(QStringLiteral("g.txt"), EntryState::StateServerDelete, -1);
-    f.add(QStringLiteral("h.txt"), EntryState::StateServerDelete, -1);
-    f.workspace.listPresentation().selection().select({1, 3, 5, 6});
+    f.rig.project().config.serverFolder = QStringLiteral("www");
+    f.add(QStringLiteral("a.txt"), EntryState::UpToDate);
+    f.add(QStringLiteral("sub/b.txt"), EntryState::Ignored);
+    f.add(QStringLiteral("c.txt"), EntryState::DeletedLocally, -1);
+    f.add(QStringLiteral("d.txt"), EntryState::Changed, 7);
+    f.add(QStringLiteral("e.txt"), EntryState::AlwaysSend);
+    f.add(QStringLiteral("f.txt"), EntryState::SendFailed, -1);
+    f.add(QStringLiteral("g.txt"), EntryState::DeleteOnServer, -1);
+    f.add(QStringLiteral("h.txt"), EntryState::DeleteOnServer, -1);
+    f.rig.listPresentation().selection().select({1, 3, 5, 6});
 
     struct Case
     {
@@ -143,15 +148,15 @@ TEST(UploadRunner, CollectJobsTakesTheEntriesOfEachMode)
         {JobSelection::MarkedToDownload, {"/www/sub/b.txt", "/www/d.txt", "/www/f.txt", "/www/g.txt"}, {3, 7, 0, 0}},
     };
     const auto jobs = [&f](JobSelection selection) {
-        const ProjectConfig &config = f.workspace.project().config;
-        return collectJobs(selection, {f.workspace.fileList(), f.workspace.listPresentation().selection().selectedRows(),
-                                       f.workspace.project().rootFolder, config.serverFolder, QString()});
+        const ProjectConfig &config = f.rig.project().config;
+        return collectJobs(selection, {f.rig.fileList(), f.rig.listPresentation().selection().selectedRows(),
+                                       f.rig.project().rootFolder, config.serverFolder, QString()});
     };
     // A server folder written with its leading "/" gives one "/", not "//www".
-    f.workspace.project().config.serverFolder = QStringLiteral("/www");
+    f.rig.project().config.serverFolder = QStringLiteral("/www");
     ASSERT_FALSE(jobs(JobSelection::MarkedToDownload).empty());
     EXPECT_EQ(jobs(JobSelection::MarkedToDownload).front().remotePath, QStringLiteral("/www/sub/b.txt"));
-    f.workspace.project().config.serverFolder = QStringLiteral("www");
+    f.rig.project().config.serverFolder = QStringLiteral("www");
     for (const Case &c : cases) {
         QStringList names;
         QList<qint64> sizes;
@@ -167,7 +172,7 @@ TEST(UploadRunner, CollectJobsTakesTheEntriesOfEachMode)
     EXPECT_EQ(job.localPath, f.root.path() + QStringLiteral("/sub/b.txt"));
     EXPECT_TRUE(jobs(JobSelection::MarkedToDownload).front().remoteFolder.isEmpty());
 
-    f.workspace.listPresentation().selection().clear();
+    f.rig.listPresentation().selection().clear();
     EXPECT_TRUE(jobs(JobSelection::MarkedToSend).empty());
 }
 
@@ -186,12 +191,12 @@ TEST(UploadRunner, FoldersAreMadeOnceEachParentFirstAndAFailedOneGivesThe501Line
                                               "C: TYPE I\nS: 200 I\n")
                              + files + QStringLiteral("IDLE\n"));
     Fixture f(server.port());
-    f.workspace.project().config.folderAttribute = QStringLiteral("705");
+    f.rig.project().config.folderAttribute = QStringLiteral("705");
     for (const char *name : {"sub/deep/a.txt", "sub/deep/b.txt", "sub/deep/c.txt", "wurzel.txt"})
-        f.add(QString::fromUtf8(name), EntryState::StateChanged);
-    ChangeCheck(f.workspace.listUpdateContext(), f.messages).refreshStates();
+        f.add(QString::fromUtf8(name), EntryState::Changed);
+    ChangeCheck(f.rig.listUpdateContext(), f.messages).refreshStates();
     int errorSounds = 0;
-    QObject::connect(&f.assembly.display(), &SessionDisplay::errorSound, [&errorSounds] { ++errorSounds; });
+    QObject::connect(&f.display, &SessionDisplay::errorSound, [&errorSounds] { ++errorSounds; });
 
     const UploadReport report = f.runner.run({UploadSender::Upload});
     expectScriptDone(server);
@@ -202,7 +207,12 @@ TEST(UploadRunner, FoldersAreMadeOnceEachParentFirstAndAFailedOneGivesThe501Line
     EXPECT_FALSE(log.contains(QLatin1String("Gibt es nicht"))) << "the folder check is muted";
     EXPECT_FALSE(log.contains(QLatin1String("Verboten"))) << "the folder check is muted";
     EXPECT_EQ(errorSounds, 0) << "and makes no sound";
-    EXPECT_FALSE(f.workspace.isMuted());
+    EXPECT_FALSE(f.rig.log().isMuted());
+    // The bytes the engine moved reached the progress bar: a quarter per file of the same size,
+    // and the bar is emptied when the run ends.
+    EXPECT_EQ(f.rig.status().visiblePercents(), (QList<int>{25, 50, 75, 100}));
+    ASSERT_FALSE(f.rig.status().progress().isEmpty());
+    EXPECT_EQ(f.rig.status().progress().last(), (test::RecordingStatusDisplay::Progress{0, false}));
 }
 
 // Which folders are checked: "alt" holds a file already sent and is not; "weg" holds one too,
@@ -219,12 +229,12 @@ TEST(UploadRunner, AFolderTheListKnowsToExistIsNotChecked)
                              + stored(QStringLiteral("weg/neu.txt"))
                              + QStringLiteral("C: DELE weg/alt.txt\nS: 250 Weg\nIDLE\n"));
     Fixture f(server.port());
-    f.add(QStringLiteral("alt/alt.txt"), EntryState::StateNone, 3, kModified);
-    f.add(QStringLiteral("alt/neu.txt"), EntryState::StateChanged);
-    f.add(QStringLiteral("da/neu.txt"), EntryState::StateChanged);
-    f.add(QStringLiteral("weg/alt.txt"), EntryState::StateServerDelete, -1, kModified);
-    f.add(QStringLiteral("weg/neu.txt"), EntryState::StateChanged);
-    ChangeCheck(f.workspace.listUpdateContext(), f.messages).refreshStates();
+    f.add(QStringLiteral("alt/alt.txt"), EntryState::UpToDate, 3, kModified);
+    f.add(QStringLiteral("alt/neu.txt"), EntryState::Changed);
+    f.add(QStringLiteral("da/neu.txt"), EntryState::Changed);
+    f.add(QStringLiteral("weg/alt.txt"), EntryState::DeleteOnServer, -1, kModified);
+    f.add(QStringLiteral("weg/neu.txt"), EntryState::Changed);
+    ChangeCheck(f.rig.listUpdateContext(), f.messages).refreshStates();
 
     const UploadReport report = f.runner.run({UploadSender::Upload});
 
@@ -246,16 +256,16 @@ TEST(UploadRunner, AFileThatFailsInAnUncheckedFolderChecksItAndGoesAgain)
                              + QStringLiteral("C: PASV\nPASV\nS: 227 Passiv (127,0,0,1,%P1,%P2)\n"
                                               "C: STOR alt/sub/zwei.txt\nS: 553 Voll\nIDLE\n"));
     Fixture f(server.port());
-    f.add(QStringLiteral("alt/sub/alt.txt"), EntryState::StateNone, 3, kModified);
-    f.add(QStringLiteral("alt/sub/neu.txt"), EntryState::StateChanged);
-    f.add(QStringLiteral("alt/sub/zwei.txt"), EntryState::StateChanged);
-    ChangeCheck(f.workspace.listUpdateContext(), f.messages).refreshStates();
+    f.add(QStringLiteral("alt/sub/alt.txt"), EntryState::UpToDate, 3, kModified);
+    f.add(QStringLiteral("alt/sub/neu.txt"), EntryState::Changed);
+    f.add(QStringLiteral("alt/sub/zwei.txt"), EntryState::Changed);
+    ChangeCheck(f.rig.listUpdateContext(), f.messages).refreshStates();
 
     const UploadReport report = f.runner.run({UploadSender::Upload});
 
     expectScriptDone(server);
-    EXPECT_EQ(f.entry(QStringLiteral("alt/sub/neu.txt"))->state, EntryState::StateNone);
-    EXPECT_EQ(f.entry(QStringLiteral("alt/sub/zwei.txt"))->state, EntryState::StateTransferError)
+    EXPECT_EQ(f.entry(QStringLiteral("alt/sub/neu.txt"))->state, EntryState::UpToDate);
+    EXPECT_EQ(f.entry(QStringLiteral("alt/sub/zwei.txt"))->state, EntryState::SendFailed)
         << "its folder was checked already: no second try";
     EXPECT_EQ(report.sent, 1);
     EXPECT_EQ(report.failed, 1);
@@ -268,13 +278,13 @@ TEST(UploadRunner, StopDuringTheThirdOfFiveFilesLeavesTheRestAsTheyWere)
                              + QStringLiteral("C: PASV\nPASV\nS: 227 Passiv (127,0,0,1,%P1,%P2)\nC: STOR c.txt\nIDLE\n"));
     Fixture f(server.port());
     for (const char *name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"})
-        f.add(QString::fromUtf8(name), EntryState::StateChanged, 3, QStringLiteral("alt"));
-    f.add(QStringLiteral("weg.txt"), EntryState::StateServerDelete, -1);
-    ChangeCheck(f.workspace.listUpdateContext(), f.messages).refreshStates();
+        f.add(QString::fromUtf8(name), EntryState::Changed, 3, QStringLiteral("alt"));
+    f.add(QStringLiteral("weg.txt"), EntryState::DeleteOnServer, -1);
+    ChangeCheck(f.rig.listUpdateContext(), f.messages).refreshStates();
     // "Stop" while the third file is on its way.
     QObject::connect(&f.client, &ftp::FtpClient::display, [&f](const QString &line) {
         if (line.startsWith(QLatin1String("> STOR c.txt")))
-            f.workspace.abortFlag().set();
+            f.rig.abortFlag().set();
     });
 
     const UploadReport report = f.runner.run({UploadSender::Upload});
@@ -285,23 +295,23 @@ TEST(UploadRunner, StopDuringTheThirdOfFiveFilesLeavesTheRestAsTheyWere)
     for (const char *name : {"a.txt", "b.txt"}) {
         const FileEntry *entry = f.entry(QString::fromUtf8(name));
         ASSERT_NE(entry, nullptr);
-        EXPECT_EQ(entry->state, EntryState::StateNone) << name;
+        EXPECT_EQ(entry->state, EntryState::UpToDate) << name;
         EXPECT_EQ(entry->sentText, kModified);
         EXPECT_EQ(entry->transferText, QStringLiteral("05.03.2024-07:08:09"));
     }
-    EXPECT_EQ(f.entry(QStringLiteral("c.txt"))->state, EntryState::StateTransferError);
+    EXPECT_EQ(f.entry(QStringLiteral("c.txt"))->state, EntryState::SendFailed);
     EXPECT_TRUE(f.entry(QStringLiteral("c.txt"))->sentText.isEmpty());
     for (const char *name : {"d.txt", "e.txt"}) {
-        EXPECT_EQ(f.entry(QString::fromUtf8(name))->state, EntryState::StateChanged) << name;
+        EXPECT_EQ(f.entry(QString::fromUtf8(name))->state, EntryState::Changed) << name;
         EXPECT_EQ(f.entry(QString::fromUtf8(name))->sentText, QStringLiteral("alt")) << name;
     }
     ASSERT_NE(f.entry(QStringLiteral("weg.txt")), nullptr);
     EXPECT_EQ(report.sent, 2);
     EXPECT_EQ(report.failed, 1);
     EXPECT_EQ(report.notTried, 3);
-    EXPECT_EQ(f.workspace.sentFileLines().size(), 2);
-    EXPECT_FALSE(f.workspace.abortFlag().isSet());
-    EXPECT_FALSE(f.workspace.isBusy());
+    EXPECT_EQ(f.rig.log().sentFileLines().size(), 2);
+    EXPECT_FALSE(f.rig.abortFlag().isSet());
+    EXPECT_FALSE(f.rig.busy().isBusy());
 }
 
 TEST(UploadRunner, AListWithOnlyDeletionsDeletesFromTheLastAndRemovesTheEntries)
@@ -309,22 +319,22 @@ TEST(UploadRunner, AListWithOnlyDeletionsDeletesFromTheLastAndRemovesTheEntries)
     ScriptedFtpServer server(login()
                              + QStringLiteral("C: DELE sub/z.txt\nS: 250 Weg\nC: DELE x.txt\nS: 550 Nicht da\nIDLE\n"));
     Fixture f(server.port());
-    f.add(QStringLiteral("x.txt"), EntryState::StateServerDelete, -1);
-    f.add(QStringLiteral("y.txt"), EntryState::StateNone, 3, kModified);
-    f.add(QStringLiteral("sub/z.txt"), EntryState::StateServerDelete, -1);
-    ChangeCheck(f.workspace.listUpdateContext(), f.messages).refreshStates();
+    f.add(QStringLiteral("x.txt"), EntryState::DeleteOnServer, -1);
+    f.add(QStringLiteral("y.txt"), EntryState::UpToDate, 3, kModified);
+    f.add(QStringLiteral("sub/z.txt"), EntryState::DeleteOnServer, -1);
+    ChangeCheck(f.rig.listUpdateContext(), f.messages).refreshStates();
 
     const UploadReport report = f.runner.run({UploadSender::Upload});
 
     expectScriptDone(server);
     EXPECT_EQ(f.entry(QStringLiteral("sub/z.txt")), nullptr);
     ASSERT_NE(f.entry(QStringLiteral("x.txt")), nullptr) << "a failed DELE keeps its entry";
-    EXPECT_EQ(f.entry(QStringLiteral("x.txt"))->state, EntryState::StateServerDelete);
+    EXPECT_EQ(f.entry(QStringLiteral("x.txt"))->state, EntryState::DeleteOnServer);
     EXPECT_NE(f.entry(QStringLiteral("y.txt")), nullptr);
     EXPECT_EQ(report.deleted, 1);
     EXPECT_EQ(report.deleteFailed, 1);
     EXPECT_EQ(report.sent, 0);
-    EXPECT_EQ(f.workspace.fileList().totals.filesToDelete, 1) << "the status refresh ran at the end";
+    EXPECT_EQ(f.rig.fileList().totals.filesToDelete, 1) << "the status refresh ran at the end";
 }
 
 TEST(UploadRunner, AServerReportingAnotherSizeFailsTheFileWithHostFileSize)
@@ -335,21 +345,21 @@ TEST(UploadRunner, AServerReportingAnotherSizeFailsTheFileWithHostFileSize)
                              // Off by exactly 4 GiB: equal in the lower 32 bits, and still not the same size.
                              + stored(QStringLiteral("c.bin")) + QStringLiteral("C: SIZE c.bin\nS: 213 4294972296\nIDLE\n"));
     Fixture f(server.port());
-    f.workspace.project().config.hostFileSize = true;
-    f.add(QStringLiteral("a.bin"), EntryState::StateAlwaysSend, 5000, QStringLiteral("alt"));
-    f.add(QStringLiteral("b.bin"), EntryState::StateAlwaysSend, 5000, QStringLiteral("alt"));
-    f.add(QStringLiteral("c.bin"), EntryState::StateAlwaysSend, 5000, QStringLiteral("alt"));
-    ChangeCheck(f.workspace.listUpdateContext(), f.messages).refreshStates();
+    f.rig.project().config.hostFileSize = true;
+    f.add(QStringLiteral("a.bin"), EntryState::AlwaysSend, 5000, QStringLiteral("alt"));
+    f.add(QStringLiteral("b.bin"), EntryState::AlwaysSend, 5000, QStringLiteral("alt"));
+    f.add(QStringLiteral("c.bin"), EntryState::AlwaysSend, 5000, QStringLiteral("alt"));
+    ChangeCheck(f.rig.listUpdateContext(), f.messages).refreshStates();
 
     const UploadReport report = f.runner.run({UploadSender::Upload});
 
     expectScriptDone(server);
-    EXPECT_EQ(f.entry(QStringLiteral("a.bin"))->state, EntryState::StateTransferError);
+    EXPECT_EQ(f.entry(QStringLiteral("a.bin"))->state, EntryState::SendFailed);
     EXPECT_TRUE(f.entry(QStringLiteral("a.bin"))->sentText.isEmpty());
-    EXPECT_EQ(f.entry(QStringLiteral("b.bin"))->state, EntryState::StateAlwaysSend) << "always-send stays";
+    EXPECT_EQ(f.entry(QStringLiteral("b.bin"))->state, EntryState::AlwaysSend) << "always-send stays";
     EXPECT_EQ(f.entry(QStringLiteral("b.bin"))->sentText, kModified);
-    EXPECT_EQ(f.entry(QStringLiteral("c.bin"))->state, EntryState::StateTransferError);
-    EXPECT_EQ(f.workspace.sentFileLines().size(), 1);
+    EXPECT_EQ(f.entry(QStringLiteral("c.bin"))->state, EntryState::SendFailed);
+    EXPECT_EQ(f.rig.log().sentFileLines().size(), 1);
 }
 
 TEST(UploadRunner, AsciiDeleteBeforeAndAttributeByExtension)
@@ -362,28 +372,28 @@ TEST(UploadRunner, AsciiDeleteBeforeAndAttributeByExtension)
                                               "C: DELE GROSS.PHP\nS: 250 Weg\n")
                              + stored(QStringLiteral("GROSS.PHP")) + QStringLiteral("IDLE\n"));
     Fixture f(server.port());
-    ProjectConfig &config = f.workspace.project().config;
+    ProjectConfig &config = f.rig.project().config;
     config.asciiExtensions = normalisedAsciiExtensions(QStringLiteral("htm;html"));
     config.attributeRules = {QStringLiteral("php,cgi,755")};
     config.deleteBefore = true;
     for (const char *name : {"seite.htm", "skript.php", "GROSS.PHP"})
-        f.add(QString::fromUtf8(name), EntryState::StateChanged);
-    ChangeCheck(f.workspace.listUpdateContext(), f.messages).refreshStates();
+        f.add(QString::fromUtf8(name), EntryState::Changed);
+    ChangeCheck(f.rig.listUpdateContext(), f.messages).refreshStates();
 
     const UploadReport report = f.runner.run({UploadSender::Upload});
 
     expectScriptDone(server);
     EXPECT_EQ(report.sent, 3) << "neither a failed DELE nor a failed SITE CHMOD fails the upload";
-    ASSERT_EQ(f.workspace.sentFileLines().size(), 3);
-    EXPECT_TRUE(f.workspace.sentFileLines().at(0).contains(QLatin1String("Mode :  Ascii ")));
-    EXPECT_TRUE(f.workspace.sentFileLines().at(1).contains(QLatin1String("Mode : Binary ")));
+    ASSERT_EQ(f.rig.log().sentFileLines().size(), 3);
+    EXPECT_TRUE(f.rig.log().sentFileLines().at(0).contains(QLatin1String("Mode :  Ascii ")));
+    EXPECT_TRUE(f.rig.log().sentFileLines().at(1).contains(QLatin1String("Mode : Binary ")));
 }
 
 TEST(UploadRunner, NothingToDoAndTheAnswerNoMakesNoConnectionButEndsTheRun)
 {
     Fixture f(loftwing::test::freeTcpPort());
-    f.add(QStringLiteral("a.txt"), EntryState::StateNone, 3, kModified);
-    ChangeCheck(f.workspace.listUpdateContext(), f.messages).refreshStates();
+    f.add(QStringLiteral("a.txt"), EntryState::UpToDate, 3, kModified);
+    ChangeCheck(f.rig.listUpdateContext(), f.messages).refreshStates();
     f.presenter.answerNext(MessageResult::No);
     QList<bool> uploadEnabled;
     QObject::connect(&f.runner, &UploadRunner::uploadEnabledChanged, [&](bool on) { uploadEnabled.append(on); });
@@ -417,7 +427,7 @@ TEST(UploadRunner, TheCommandsOnMarkedEntriesTellWhenThereIsNothingToDo)
     };
     for (const Case &c : cases) {
         Fixture f;
-        f.add(QStringLiteral("a.txt"), EntryState::StateNone, 3, kModified);
+        f.add(QStringLiteral("a.txt"), EntryState::UpToDate, 3, kModified);
         f.runner.run({c.sender});
         EXPECT_EQ(f.presenter.texts(), QStringList{QString::fromUtf8(c.message)}) << int(c.sender);
     }
@@ -456,10 +466,10 @@ TEST(UploadRunner, AMassDeletionIsAskedRefusedOrAllowedAndWhatIsDueIsSentEitherW
                                  + stored(QStringLiteral("neu.txt")) + (c.deletes ? deleteScript : QString())
                                  + QStringLiteral("IDLE\n"));
         Fixture f(server.port());
-        f.add(QStringLiteral("neu.txt"), EntryState::StateChanged, 3, QStringLiteral("alt"));
+        f.add(QStringLiteral("neu.txt"), EntryState::Changed, 3, QStringLiteral("alt"));
         for (const QString &name : deletions)
-            f.add(name, EntryState::StateServerDelete, -1);
-        ChangeCheck(f.workspace.listUpdateContext(), f.messages).refreshStates();
+            f.add(name, EntryState::DeleteOnServer, -1);
+        ChangeCheck(f.rig.listUpdateContext(), f.messages).refreshStates();
         f.presenter.answerNext(c.answer);
 
         const UploadReport report = f.runner.run({UploadSender::Upload, c.policy});
@@ -475,12 +485,12 @@ TEST(UploadRunner, AMassDeletionIsAskedRefusedOrAllowedAndWhatIsDueIsSentEitherW
             EXPECT_TRUE(f.presenter.shown().isEmpty());
         }
         EXPECT_EQ(f.log().contains(refusedLine), c.policy == MassDeletion::Refuse) << f.log().toStdString();
-        EXPECT_EQ(f.entry(QStringLiteral("neu.txt"))->state, EntryState::StateNone) << "sent in every case";
+        EXPECT_EQ(f.entry(QStringLiteral("neu.txt"))->state, EntryState::UpToDate) << "sent in every case";
         EXPECT_EQ(report.sent, 1);
         EXPECT_EQ(report.deleted, c.deletes ? 10 : 0);
         EXPECT_EQ(report.deletionsHeldBack, c.deletes ? 0 : 10);
-        EXPECT_EQ(f.workspace.fileList().size(), c.deletes ? 1 : 11);
-        EXPECT_EQ(f.workspace.fileList().totals.filesToDelete, c.deletes ? 0 : 10) << "held back: still marked";
+        EXPECT_EQ(f.rig.fileList().size(), c.deletes ? 1 : 11);
+        EXPECT_EQ(f.rig.fileList().totals.filesToDelete, c.deletes ? 0 : 10) << "held back: still marked";
     }
 }
 
@@ -488,7 +498,7 @@ TEST(UploadRunner, DeletingTheLocallyDeletedFilesOfTheWholeListAsksFirst)
 {
     Fixture f(loftwing::test::freeTcpPort());
     for (const char *name : {"a.txt", "b.txt", "c.txt"})
-        f.add(QString::fromUtf8(name), EntryState::StateLocalDeleted, -1);
+        f.add(QString::fromUtf8(name), EntryState::DeletedLocally, -1);
     f.presenter.answerNext(MessageResult::No);
 
     const UploadReport report = f.runner.run({UploadSender::DeleteLocallyDeleted});
@@ -498,9 +508,9 @@ TEST(UploadRunner, DeletingTheLocallyDeletedFilesOfTheWholeListAsksFirst)
                                          "Ordner geleert oder ist ein Laufwerk nicht verbunden?\r\r"
                                          "Trotzdem löschen?")});
     EXPECT_FALSE(report.connectionTried) << "No: the run does not even connect";
-    EXPECT_EQ(f.workspace.fileList().size(), 3);
+    EXPECT_EQ(f.rig.fileList().size(), 3);
     for (const char *name : {"a.txt", "b.txt", "c.txt"})
-        EXPECT_EQ(f.entry(QString::fromUtf8(name))->state, EntryState::StateLocalDeleted) << name;
+        EXPECT_EQ(f.entry(QString::fromUtf8(name))->state, EntryState::DeletedLocally) << name;
 }
 
 } // namespace

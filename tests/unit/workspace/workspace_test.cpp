@@ -1,10 +1,18 @@
+#include "core/base/messages.h"
 #include "core/base/pause.h"
+#include "core/base/programfolders.h"
+#include "core/base/sessionlogbook.h"
 #include "core/base/settingskeys.h"
 #include "core/base/settingsmigration.h"
 #include "core/base/settingsstore.h"
+#include "core/tools/sounds.h"
 #include "core/workspace/workspace.h"
+#include "support/recordingpresenter.h"
+#include "support/temporaryhome.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -66,6 +74,54 @@ TEST(Workspace, ShowStatusLogsAsHintOnlyWhenAsked)
     workspace.showStatus(QStringLiteral("zwei"), true);
     EXPECT_EQ(shown, (QStringList{QStringLiteral("eins"), QStringLiteral("zwei")}));
     EXPECT_EQ(workspace.logBuffer().lines(), QStringList{QStringLiteral("zwei")}) << "a hint goes to the log without time stamp";
+}
+
+// The workspace keeps one session log and hands it on: its error lines ask for the log panel,
+// the window mode labels its lines, a save goes to the folder of the loaded project, and the
+// error sound keeps quiet while it is muted.
+TEST(Workspace, WiresItsSessionLogToTheWindowAndTheProject)
+{
+    test::TemporaryHome home;
+    SettingsStore store(ProgramFolders::settingsFile());
+    Workspace workspace(store);
+    const QDateTime now(QDate(2026, 12, 13), QTime(9, 5, 7, 42));
+    workspace.clock = [&] { return now; };
+    int panelRequests = 0;
+    QObject::connect(&workspace, &Workspace::logPanelRequested, [&] { ++panelRequests; });
+
+    workspace.writeToLog(QStringLiteral("! Fehler"));
+    EXPECT_EQ(panelRequests, 1);
+    workspace.setMode(WindowMode::Client);
+    workspace.transferContext().log.writeToLog(QStringLiteral("> PWD"));
+    EXPECT_EQ(workspace.logBuffer().lines().last(), QStringLiteral("09:05:07 042 client  > PWD"));
+
+    test::RecordingPresenter presenter;
+    Messages messages(presenter);
+    workspace.project().name = QStringLiteral("Seite");
+    workspace.recordSentFile(QStringLiteral("gesendet"));
+    EXPECT_TRUE(workspace.saveLogFiles(messages));
+    EXPECT_EQ(QDir(ProgramFolders::projectFolder(QStringLiteral("Seite"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("13-12-2026-09-05-07-042.ftpsnd")});
+    EXPECT_TRUE(workspace.sentFileLines().isEmpty());
+
+    struct Player : SoundPlayer
+    {
+        int plays = 0;
+        void play(const QString &) override { ++plays; }
+    } player;
+    const QString soundFile = home.file(QStringLiteral("fehler.wav"));
+    QFile sound(soundFile);
+    ASSERT_TRUE(sound.open(QIODevice::WriteOnly));
+    sound.close();
+    workspace.sounds().setPlayer(&player);
+    workspace.sounds().setErrorSoundFile(soundFile);
+    {
+        LogMuteGuard mute(workspace.transferContext().log);
+        workspace.sounds().playErrorSound();
+    }
+    EXPECT_EQ(player.plays, 0) << "quiet while the log is muted";
+    workspace.sounds().playErrorSound();
+    EXPECT_EQ(player.plays, 1);
 }
 
 TEST(Pause, EndsEarlyOnAbortAndCallsTheHookMeanwhile)
