@@ -174,7 +174,7 @@ struct Site
         for (size_t i = 0; i < stored.size(); ++i) {
             FileEntry &entry = stored[i];
             entry.sentText = i % 50 == 7 ? earlier : entry.modifiedText;
-            entry.state = i % 200 == 11 ? EntryState::StateIgnore : EntryState::StateNone;
+            entry.state = i % 200 == 11 ? EntryState::Ignored : EntryState::UpToDate;
             if (i % 3 == 0)
                 entry.transferText = entry.modifiedText;
             if (i % 1000 == 13) {

@@ -177,7 +177,7 @@ double engineTransfer(bool upload, MemoryUse &memory)
     settings.hostName = QStringLiteral("127.0.0.1");
     settings.port = QString::number(bench.port());
     settings.userName = QStringLiteral("anonymous");
-    settings.passWord = QStringLiteral("bench@example.org");
+    settings.password = QStringLiteral("bench@example.org");
     const QString remote = QStringLiteral("upload/gross.bin");
     const QString local = upload ? bench.localFile() : bench.downloadFile();
     if (!client.open().ok() || !client.sendUserName().ok() || !client.setType(TransferType::Binary).ok())

@@ -98,7 +98,7 @@ int statusCommand(Context &context, const QStringList &arguments)
     }
     qsizetype toDelete = 0;
     for (auto entry = list.entries().crbegin(); entry != list.entries().crend(); ++entry) {
-        if (entry->state == EntryState::StateServerDelete) {
+        if (entry->state == EntryState::DeleteOnServer) {
             out() << "löschen\t" << entry->entryName << '\n';
             ++toDelete;
         }

@@ -122,12 +122,12 @@ void ChangeCheck::refreshStates()
             FileEntry entry = edit.at(row);
             const qint64 size = textforms::sizeOfText(entry.sizeText);
             totals.listBytes += size;
-            if (entry.state == EntryState::StateNone && entry.modifiedText != entry.sentText)
-                entry.state = EntryState::StateChanged;
+            if (entry.state == EntryState::UpToDate && entry.modifiedText != entry.sentText)
+                entry.state = EntryState::Changed;
             if (isToSend(entry.state)) {
                 ++totals.filesToSend;
                 totals.bytesToSend += size;
-            } else if (entry.state == EntryState::StateServerDelete) {
+            } else if (entry.state == EntryState::DeleteOnServer) {
                 ++totals.filesToDelete;
             }
             entry.statusText = statusTextOf(entry.state);
@@ -198,24 +198,24 @@ bool ChangeCheck::checkForChanges()
                     entry.sizeText = textforms::sizeText(quint64(file.size));
                     entry.modifiedText = modified;
                     entry.sentText.clear();
-                    entry.state = EntryState::StateChanged;
+                    entry.state = EntryState::Changed;
                 } else if (modified != entry.sentText) {
                     entry.sizeText = textforms::sizeText(quint64(file.size));
                     entry.modifiedText = modified;
-                    if (entry.state == EntryState::StateNone)
-                        entry.state = EntryState::StateChanged;
+                    if (entry.state == EntryState::UpToDate)
+                        entry.state = EntryState::Changed;
                 }
                 totals.listBytes += file.size;
-                if (entry.state == EntryState::StateLocalDeleted)
-                    entry.state = EntryState::StateNone;
+                if (entry.state == EntryState::DeletedLocally)
+                    entry.state = EntryState::UpToDate;
                 if (isToSend(entry.state)) {
                     ++totals.filesToSend;
                     totals.bytesToSend += file.size;
-                } else if (entry.state == EntryState::StateServerDelete) {
+                } else if (entry.state == EntryState::DeleteOnServer) {
                     ++totals.filesToDelete;
                 }
             } else {
-                entry.state = autoDelete ? EntryState::StateServerDelete : EntryState::StateLocalDeleted;
+                entry.state = autoDelete ? EntryState::DeleteOnServer : EntryState::DeletedLocally;
                 if (autoDelete)
                     ++totals.filesToDelete;
             }

@@ -5,19 +5,19 @@ namespace loftwing {
 QString statusTextOf(EntryState state)
 {
     switch (state) {
-    case EntryState::StateNone:
+    case EntryState::UpToDate:
         return {};
-    case EntryState::StateIgnore:
+    case EntryState::Ignored:
         return QStringLiteral("Ignorieren");
-    case EntryState::StateLocalDeleted:
+    case EntryState::DeletedLocally:
         return QStringLiteral("Wurde lokal gelöscht");
-    case EntryState::StateChanged:
+    case EntryState::Changed:
         return QStringLiteral("Prüfungsergebnis positiv, wird gesendet");
-    case EntryState::StateAlwaysSend:
+    case EntryState::AlwaysSend:
         return QStringLiteral("\"immer senden\", wird gesendet");
-    case EntryState::StateTransferError:
+    case EntryState::SendFailed:
         return QStringLiteral("Übertragungsfehler, muss nochmals gesendet werden");
-    case EntryState::StateServerDelete:
+    case EntryState::DeleteOnServer:
         return QStringLiteral("Wird vom Server gelöscht");
     }
     return {};
@@ -26,7 +26,7 @@ QString statusTextOf(EntryState state)
 EntryState entryStateFromNumber(qint64 number)
 {
     if (number < 0 || number >= kEntryStateCount)
-        return EntryState::StateNone;
+        return EntryState::UpToDate;
     return static_cast<EntryState>(number);
 }
 

@@ -6,26 +6,26 @@ namespace loftwing {
 
 // What the next upload has to do with an entry. The number is stored with the list.
 enum class EntryState : int {
-    StateNone = 0,          // nothing to do
-    StateIgnore = 1,        // the user excluded it from sending
-    StateLocalDeleted = 2,  // the local file is gone; the server copy stays
-    StateChanged = 3,       // new or changed: will be sent
-    StateAlwaysSend = 4,    // sent on every run
-    StateTransferError = 5, // the last send failed: will be sent again
-    StateServerDelete = 6,  // the local file is gone: will be deleted on the server
+    UpToDate = 0,          // nothing to do
+    Ignored = 1,        // the user excluded it from sending
+    DeletedLocally = 2,  // the local file is gone; the server copy stays
+    Changed = 3,       // new or changed: will be sent
+    AlwaysSend = 4,    // sent on every run
+    SendFailed = 5, // the last send failed: will be sent again
+    DeleteOnServer = 6,  // the local file is gone: will be deleted on the server
 };
 
 inline constexpr int kEntryStateCount = 7;
 
-// The status text of a state ("Ignorieren", "Wurde lokal gelöscht", ...); empty for StateNone.
+// The status text of a state ("Ignorieren", "Wurde lokal gelöscht", ...); empty for UpToDate.
 QString statusTextOf(EntryState state);
 // States 3, 4 and 5 are sent by the next upload.
 constexpr bool isToSend(EntryState state)
 {
-    return state == EntryState::StateChanged || state == EntryState::StateAlwaysSend
-        || state == EntryState::StateTransferError;
+    return state == EntryState::Changed || state == EntryState::AlwaysSend
+        || state == EntryState::SendFailed;
 }
-// An entry state from a stored number; out-of-range numbers read as StateNone.
+// An entry state from a stored number; out-of-range numbers read as UpToDate.
 EntryState entryStateFromNumber(qint64 number);
 
 // The transient status texts of the new-file search.
@@ -43,7 +43,7 @@ struct FileEntry
     QString modifiedText;
     QString sentText;
     QString transferText;
-    EntryState state = EntryState::StateNone;
+    EntryState state = EntryState::UpToDate;
 
     friend bool operator==(const FileEntry &, const FileEntry &) = default;
 };

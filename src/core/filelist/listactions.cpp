@@ -76,16 +76,16 @@ void ListActions::changeSelected(const std::function<void(FileEntry &)> &change)
 void ListActions::markAlwaysSend()
 {
     changeSelected([](FileEntry &entry) {
-        if (entry.state != EntryState::StateLocalDeleted)
-            entry.state = EntryState::StateAlwaysSend;
+        if (entry.state != EntryState::DeletedLocally)
+            entry.state = EntryState::AlwaysSend;
     });
 }
 
 void ListActions::markIgnored()
 {
     changeSelected([](FileEntry &entry) {
-        if (entry.state != EntryState::StateLocalDeleted)
-            entry.state = EntryState::StateIgnore;
+        if (entry.state != EntryState::DeletedLocally)
+            entry.state = EntryState::Ignored;
     });
 }
 
@@ -93,7 +93,7 @@ void ListActions::treatAsSent()
 {
     changeSelected([](FileEntry &entry) {
         entry.sentText = entry.modifiedText;
-        entry.state = EntryState::StateNone;
+        entry.state = EntryState::UpToDate;
     });
 }
 
@@ -101,7 +101,7 @@ void ListActions::treatAsNotSent()
 {
     changeSelected([](FileEntry &entry) {
         entry.sentText.clear();
-        entry.state = EntryState::StateNone;
+        entry.state = EntryState::UpToDate;
     });
 }
 
@@ -166,7 +166,7 @@ qsizetype ListActions::markSelectedForServerDeletion(const QString &rootFolder)
             FileEntry entry = edit.at(row);
             if (QFileInfo::exists(root + pathtext::unixFullName(entry.entryName)))
                 continue;
-            entry.state = EntryState::StateServerDelete;
+            entry.state = EntryState::DeleteOnServer;
             edit.set(row, std::move(entry));
             ++marked;
         }
@@ -178,7 +178,7 @@ qsizetype ListActions::markSelectedForServerDeletion(const QString &rootFolder)
 qsizetype ListActions::removeLostFiles()
 {
     m_presentation.selection().clear();
-    return m_list.removeIf([](const FileEntry &entry) { return entry.state == EntryState::StateLocalDeleted; });
+    return m_list.removeIf([](const FileEntry &entry) { return entry.state == EntryState::DeletedLocally; });
 }
 
 qsizetype ListActions::removeFolderOfSelected()
@@ -390,7 +390,7 @@ void ListActions::sortByColumn(int column)
     emit m_presentation.scrollToTopRequested();
 }
 
-void ListActions::iSortFilename()
+void ListActions::sortByFileName()
 {
     m_presentation.sortState().descending = false;
     m_presentation.sortState().arrowShown = false;
@@ -398,7 +398,7 @@ void ListActions::iSortFilename()
     emit m_presentation.sortStateChanged();
 }
 
-void ListActions::iSortFileExt()
+void ListActions::sortByExtension()
 {
     m_presentation.sortState().descending = false;
     m_presentation.sortState().arrowShown = false;
@@ -406,7 +406,7 @@ void ListActions::iSortFileExt()
     emit m_presentation.sortStateChanged();
 }
 
-void ListActions::ipdSortSenden()
+void ListActions::sortWorkFirst()
 {
     m_check.sortWorkFirst();
 }

@@ -96,10 +96,10 @@ public:
     // keeps it. Counts as a change of the list.
     void sortByColumn(int column);
     // "Sortiere nach Dateiname" / "Sortiere nach Erweiterung": ascending, no header arrow.
-    void iSortFilename();
-    void iSortFileExt();
+    void sortByFileName();
+    void sortByExtension();
     // "Sortiere \"Senden | löschen\" zuerst".
-    void ipdSortSenden();
+    void sortWorkFirst();
     // "Sortiere", "Dateiliste sortieren": how sorting works.
     void showSortInfo();
 

@@ -109,7 +109,7 @@ void NewFileSearch::rebuildList()
                 for (qsizetype row = 0; row < edit.size(); ++row) {
                     FileEntry entry = edit.at(row);
                     entry.sentText = entry.modifiedText;
-                    entry.state = EntryState::StateNone;
+                    entry.state = EntryState::UpToDate;
                     edit.set(row, std::move(entry));
                 }
             }
@@ -195,8 +195,8 @@ void NewFileSearch::fileFound(Mode mode, const ExclusionRules &rules, const QStr
             corrected.markerText.clear();
             corrected.modifiedText = modified;
             corrected.sentText.clear();
-            if (corrected.state != EntryState::StateIgnore)
-                corrected.state = EntryState::StateChanged;
+            if (corrected.state != EntryState::Ignored)
+                corrected.state = EntryState::Changed;
             list.update(row, corrected);
             return;
         }
@@ -207,7 +207,7 @@ void NewFileSearch::fileFound(Mode mode, const ExclusionRules &rules, const QStr
     entry.statusText = newFileStatusText();
     entry.sizeText = textforms::sizeText(quint64(file.size));
     entry.modifiedText = modified;
-    entry.state = EntryState::StateNone;
+    entry.state = EntryState::UpToDate;
     m_pending.push_back(std::move(entry));
 }
 

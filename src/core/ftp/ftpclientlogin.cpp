@@ -16,22 +16,22 @@ namespace {
 
 bool isExplicitTls(SslType type)
 {
-    return type == SslType::sslTypeAuthTls || type == SslType::sslTypeAuthSsl;
+    return type == SslType::AuthTls || type == SslType::AuthSsl;
 }
 
 bool throughSocks(ConnectionType type)
 {
-    return type != ConnectionType::ftpDirect && type != ConnectionType::ftpProxy;
+    return type != ConnectionType::Direct && type != ConnectionType::FtpProxy;
 }
 
 SocksVersion socksVersion(ConnectionType type)
 {
     switch (type) {
-    case ConnectionType::ftpSocks4:
+    case ConnectionType::Socks4:
         return SocksVersion::Socks4;
-    case ConnectionType::ftpSocks4A:
+    case ConnectionType::Socks4A:
         return SocksVersion::Socks4A;
-    case ConnectionType::ftpSocks5na:
+    case ConnectionType::Socks5NoAuth:
         return SocksVersion::Socks5NoAuth;
     default:
         return SocksVersion::Socks5;
@@ -47,7 +47,7 @@ struct Endpoint
 
 Endpoint controlEndpoint(const FtpSettings &settings)
 {
-    if (settings.connectionType == ConnectionType::ftpProxy)
+    if (settings.connectionType == ConnectionType::FtpProxy)
         return {settings.proxyServer, settings.proxyPort};
     if (throughSocks(settings.connectionType))
         return {settings.socksServer, settings.socksPort};
@@ -74,7 +74,7 @@ RequestResult FtpClient::open()
 LoginResult FtpClient::logIn()
 {
     LoginResult result;
-    if (m_settings.sslType != SslType::sslTypeNone) {
+    if (m_settings.sslType != SslType::None) {
         runRequest(FtpRequest::Auth, result, [this] { return doTlsBeforeLogin(); });
         if (!result.ok()) {
             result.step = FtpRequest::Auth;
@@ -118,7 +118,7 @@ bool FtpClient::viaSocks() const
 
 QString FtpClient::verifyName() const
 {
-    return m_settings.connectionType == ConnectionType::ftpProxy ? m_settings.proxyServer : m_settings.hostName;
+    return m_settings.connectionType == ConnectionType::FtpProxy ? m_settings.proxyServer : m_settings.hostName;
 }
 
 DataRoute FtpClient::dataRoute() const
@@ -134,7 +134,7 @@ DataRoute FtpClient::dataRoute() const
     route.socks.version = socksVersion(m_settings.connectionType);
     route.socks.server = m_settings.socksServer;
     route.socks.port = route.socksPort;
-    route.socks.user = m_settings.socksUserCode;
+    route.socks.user = m_settings.socksUser;
     route.socks.password = m_settings.socksPassword;
     route.targetHost = m_settings.hostName;
     return route;
@@ -166,7 +166,7 @@ FtpResult FtpClient::doOpen()
     if (m_control && m_sessionOpen)
         dropSession(0);
     m_control = std::make_unique<FtpControlChannel>([this](const QString &line) { emit display(line); },
-                                                    m_settings.sslType != SslType::sslTypeNone);
+                                                    m_settings.sslType != SslType::None);
     connect(&m_control->socket(), &QAbstractSocket::disconnected, this, &FtpClient::onControlDisconnected);
     m_totalSent = 0;
     m_totalReceived = 0;
@@ -193,7 +193,7 @@ FtpResult FtpClient::doOpen()
     setState(FtpState::Connected);
     emit sessionConnected(0);
 
-    if (m_settings.sslType == SslType::sslTypeImplizit) {
+    if (m_settings.sslType == SslType::Implicit) {
         result = secureControl();
         if (!result.ok())
             return result;
@@ -275,7 +275,7 @@ FtpResult FtpClient::doAuth()
         // Implicit TLS (or a second AUTH): the connection is already protected.
         return m_dataProtected ? FtpResult::success() : doProtection();
     }
-    const QString command = m_settings.sslType == SslType::sslTypeAuthSsl ? QStringLiteral("AUTH SSL")
+    const QString command = m_settings.sslType == SslType::AuthSsl ? QStringLiteral("AUTH SSL")
                                                                          : QStringLiteral("AUTH TLS");
     result = commandStep(command, [](int code) { return code == 234 || code == 334; });
     if (!result.ok())
@@ -293,12 +293,12 @@ FtpResult FtpClient::doAuth()
 
 FtpResult FtpClient::doTlsBeforeLogin()
 {
-    if (m_settings.sslType == SslType::sslTypeNone)
+    if (m_settings.sslType == SslType::None)
         return FtpResult::success();
     const FtpResult result = doAuth();
     // With implicit TLS the connection is protected already; a server that refuses PBSZ/PROT
     // before the login gets them again before the first transfer.
-    if (!result.ok() && m_settings.sslType == SslType::sslTypeImplizit && encrypted() && result.code != kCodeAborted
+    if (!result.ok() && m_settings.sslType == SslType::Implicit && encrypted() && result.code != kCodeAborted
         && result.code != kCodeTimedOut)
         return FtpResult::success();
     return result;
@@ -324,7 +324,7 @@ FtpResult FtpClient::doUser()
     if (!result.ok())
         return result;
     QString user = m_settings.userName;
-    if (m_settings.connectionType == ConnectionType::ftpProxy) {
+    if (m_settings.connectionType == ConnectionType::FtpProxy) {
         user += QLatin1Char('@') + m_settings.hostName;
         const QString port = m_settings.port.trimmed();
         if (port != QLatin1String("21") && port.compare(QLatin1String("ftp"), Qt::CaseInsensitive) != 0)
@@ -341,11 +341,11 @@ FtpResult FtpClient::doPass()
     FtpResult result = requireConnection();
     if (result.ok())
         result = loginGuard(m_settings, *m_control);
-    if (result.ok() && holdsLineBreak(m_settings.passWord))
-        result = checkArgument(m_settings.passWord);
+    if (result.ok() && holdsLineBreak(m_settings.password))
+        result = checkArgument(m_settings.password);
     if (!result.ok())
         return result;
-    return commandStep(QStringLiteral("PASS ") + m_settings.passWord,
+    return commandStep(QStringLiteral("PASS ") + m_settings.password,
                        [](int code) { return code == 230 || code == 202 || code == 332; },
                        QStringLiteral("Sende Passwort"));
 }

@@ -195,7 +195,7 @@ FtpResult FtpClient::findResumeOffset(FtpTransfer &transfer)
 
 bool FtpClient::usesPassiveMode() const
 {
-    return m_settings.passive || m_settings.connectionType != ConnectionType::ftpDirect;
+    return m_settings.passive || m_settings.connectionType != ConnectionType::Direct;
 }
 
 FtpResult FtpClient::requestPassivePort(quint16 &port)
@@ -253,7 +253,7 @@ FtpResult FtpClient::sendTransferCommand(FtpTransfer &transfer, FtpDataChannel &
     // before the server takes it: through microsocks an upload that did not wait stalled now and
     // then.
     const bool replyFirst =
-        !transfer.isUpload() || m_dataProtected || m_settings.connectionType != ConnectionType::ftpDirect;
+        !transfer.isUpload() || m_dataProtected || m_settings.connectionType != ConnectionType::Direct;
     // Such an upload in passive mode sends its command before it connects, so that the command
     // is at the server before any of the data: a server may take data arriving on a connection it
     // has no command for as a connection given up (pyftpdlib closes it unread, then waits for

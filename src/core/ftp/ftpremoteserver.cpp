@@ -62,27 +62,27 @@ RequestResult FtpRemoteServer::rename(const QString &from, const QString &to)
 TransferResult FtpRemoteServer::upload(const QString &remotePath, const QString &localPath,
                                        const UploadOptions &options)
 {
-    const TransferResult type = m_client.setType(options.text ? TransferType::Ascii : TransferType::Binary);
-    if (!type.ok())
-        return type;
     StoreOptions store;
     store.mode = options.mode == UploadOptions::Mode::Resume   ? StoreOptions::Mode::Resume
                  : options.mode == UploadOptions::Mode::Append ? StoreOptions::Mode::Append
                                                                 : StoreOptions::Mode::Replace;
     store.resumeAt = options.resumeAt;
-    return m_client.store(remotePath, localPath, store);
+    return inTransferType(options.text, [&] { return m_client.store(remotePath, localPath, store); });
 }
 
 TransferResult FtpRemoteServer::download(const QString &remotePath, const QString &localPath,
                                          const DownloadOptions &options)
 {
-    const TransferResult type = m_client.setType(options.text ? TransferType::Ascii : TransferType::Binary);
-    if (!type.ok())
-        return type;
     RetrieveOptions retrieve;
     retrieve.resume = options.resume;
     retrieve.resumeAt = options.resumeAt;
-    return m_client.retrieve(remotePath, localPath, retrieve);
+    return inTransferType(options.text, [&] { return m_client.retrieve(remotePath, localPath, retrieve); });
+}
+
+TransferResult FtpRemoteServer::inTransferType(bool text, const std::function<TransferResult()> &transfer)
+{
+    const TransferResult type = m_client.setType(text ? TransferType::Ascii : TransferType::Binary);
+    return type.ok() ? transfer() : type;
 }
 
 RequestResult FtpRemoteServer::setPermissions(const QString &path, const QString &octal)

@@ -2,6 +2,8 @@
 
 #include "core/remote/remoteserver.h"
 
+#include <functional>
+
 namespace loftwing::ftp {
 
 class FtpClient;
@@ -37,6 +39,9 @@ public:
     FtpClient &client() { return m_client; }
 
 private:
+    // TYPE A for text, else TYPE I (sent only when another type is in force), then the transfer.
+    TransferResult inTransferType(bool text, const std::function<TransferResult()> &transfer);
+
     FtpClient &m_client;
 };
 

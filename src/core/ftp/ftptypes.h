@@ -8,19 +8,19 @@ namespace loftwing::ftp {
 
 // How the control and data connections reach the server.
 enum class ConnectionType {
-    ftpDirect,   // straight to the server; passive or active data connections
-    ftpProxy,    // through an FTP proxy: "USER user@host[:port]" to ProxyServer:ProxyPort
-    ftpSocks4,
-    ftpSocks4A,
-    ftpSocks5,
-    ftpSocks5na, // SOCKS 5 without user name and password
+    Direct,   // straight to the server; passive or active data connections
+    FtpProxy,    // through an FTP proxy: "USER user@host[:port]" to ProxyServer:ProxyPort
+    Socks4,
+    Socks4A,
+    Socks5,
+    Socks5NoAuth, // SOCKS 5 without user name and password
 };
 
 enum class SslType {
-    sslTypeNone,
-    sslTypeAuthTls,  // explicit: "AUTH TLS" on the plain control connection
-    sslTypeAuthSsl,  // explicit: "AUTH SSL"
-    sslTypeImplizit, // implicit: TLS from the first byte
+    None,
+    AuthTls,  // explicit: "AUTH TLS" on the plain control connection
+    AuthSsl,  // explicit: "AUTH SSL"
+    Implicit, // implicit: TLS from the first byte
 };
 
 // Every blocking request of the client, by the protocol request it makes; requestDone() names
@@ -76,24 +76,24 @@ struct FtpSettings
     QString hostName;
     QString port = QStringLiteral("21");
     QString userName;
-    QString passWord;
+    QString password;
     QString account;
     bool passive = true;
     int timeout = 30;              // seconds; 0 means 30
     int timeoutMilliseconds = 0;   // when above 0, replaces timeout (short waits in tests)
     quint16 dataPortRangeStart = 0; // active mode listening ports; 0 and 0: any
     quint16 dataPortRangeEnd = 0;
-    ConnectionType connectionType = ConnectionType::ftpDirect;
+    ConnectionType connectionType = ConnectionType::Direct;
     QString proxyServer;
     QString proxyPort = QStringLiteral("21");
     QString socksServer;
     QString socksPort = QStringLiteral("1080");
-    QString socksUserCode;
+    QString socksUser;
     QString socksPassword;
     bool bandwidthControl = false;
     qint64 bandwidthLimit = 0;   // bytes per second
     int bandwidthSampling = 1000; // milliseconds
-    SslType sslType = SslType::sslTypeNone;
+    SslType sslType = SslType::None;
     // SHA-256 fingerprints ("AB:CD:...", any letter case, colons optional) of certificates the
     // user trusted for this project although they could not be verified.
     QStringList trustedFingerprints;

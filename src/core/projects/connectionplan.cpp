@@ -12,10 +12,10 @@ namespace {
 SslType sslTypeOf(int stored)
 {
     switch (stored) {
-    case 1: return SslType::sslTypeAuthTls;
-    case 2: return SslType::sslTypeAuthSsl;
-    case 3: return SslType::sslTypeImplizit;
-    default: return SslType::sslTypeNone;
+    case 1: return SslType::AuthTls;
+    case 2: return SslType::AuthSsl;
+    case 3: return SslType::Implicit;
+    default: return SslType::None;
     }
 }
 
@@ -44,32 +44,32 @@ void applyRoute(ConnectionPlan &plan, const ProxyFields &proxy)
         settings.connectionType = type;
         settings.socksServer = proxy.server;
         settings.socksPort = portOrDefault(proxy.port, "1080");
-        settings.socksUserCode = withLogin ? proxy.user : QString();
+        settings.socksUser = withLogin ? proxy.user : QString();
         settings.socksPassword = withLogin ? proxy.password : QString();
     };
     switch (plan.kind) {
     case ConnectionKind::Direct:
         plan.routeName = QStringLiteral("Direkt");
-        settings.connectionType = ConnectionType::ftpDirect;
+        settings.connectionType = ConnectionType::Direct;
         settings.passive = false;
         break;
     case ConnectionKind::DirectPassive:
         plan.routeName = QStringLiteral("Direkt Passiv");
-        settings.connectionType = ConnectionType::ftpDirect;
+        settings.connectionType = ConnectionType::Direct;
         settings.passive = true;
         break;
     case ConnectionKind::Proxy:
     case ConnectionKind::ProxyOld:
         plan.routeName = QStringLiteral("Proxy");
-        settings.connectionType = ConnectionType::ftpProxy;
+        settings.connectionType = ConnectionType::FtpProxy;
         settings.passive = true;
         settings.proxyServer = proxy.server;
         settings.proxyPort = portOrDefault(proxy.port, "21");
         break;
-    case ConnectionKind::Socks4: socks(ConnectionType::ftpSocks4, "SOCKS4", true); break;
-    case ConnectionKind::Socks4A: socks(ConnectionType::ftpSocks4A, "SOCKS4A", true); break;
-    case ConnectionKind::Socks5: socks(ConnectionType::ftpSocks5, "SOCKS5", true); break;
-    case ConnectionKind::Socks5NoAuth: socks(ConnectionType::ftpSocks5na, "SOCKS5 Ohne Anmeldung", false); break;
+    case ConnectionKind::Socks4: socks(ConnectionType::Socks4, "SOCKS4", true); break;
+    case ConnectionKind::Socks4A: socks(ConnectionType::Socks4A, "SOCKS4A", true); break;
+    case ConnectionKind::Socks5: socks(ConnectionType::Socks5, "SOCKS5", true); break;
+    case ConnectionKind::Socks5NoAuth: socks(ConnectionType::Socks5NoAuth, "SOCKS5 Ohne Anmeldung", false); break;
     }
 }
 
@@ -84,7 +84,7 @@ ConnectionPlan connectionPlanFor(const ProjectConfig &config)
     ftp::FtpSettings &settings = plan.settings;
     settings.hostName = config.host;
     settings.userName = config.user;
-    settings.passWord = config.password;
+    settings.password = config.password;
     settings.port = QString::number(config.port);
     settings.timeout = config.timeout;
     settings.trustedFingerprints = config.trustedFingerprints;
@@ -108,7 +108,7 @@ ConnectionPlan connectionPlanFor(const ProjectCheckFields &fields)
     ftp::FtpSettings &settings = plan.settings;
     settings.hostName = fields.host.trimmed();
     settings.userName = fields.user.trimmed();
-    settings.passWord = fields.password.trimmed();
+    settings.password = fields.password.trimmed();
     settings.port = fields.port.trimmed();
     settings.timeout = fields.timeout.trimmed().toInt();
     settings.trustedFingerprints = fields.trustedFingerprints;

@@ -222,7 +222,7 @@ QString SessionDisplay::sessionSizeText(qint64 size)
 QString SessionDisplay::connectHostName() const
 {
     const ftp::FtpSettings &settings = m_client.settings();
-    return settings.connectionType == ftp::ConnectionType::ftpProxy ? settings.proxyServer : settings.hostName;
+    return settings.connectionType == ftp::ConnectionType::FtpProxy ? settings.proxyServer : settings.hostName;
 }
 
 void SessionDisplay::onRequestDone(FtpRequest request, int error)

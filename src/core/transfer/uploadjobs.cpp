@@ -43,8 +43,8 @@ TransferList collectJobs(JobSelection selection, const JobSource &source)
         break;
     case JobSelection::MarkedToSend:
         selectedEntries([&](const FileEntry &entry) {
-            if (entry.state == EntryState::StateIgnore || entry.state == EntryState::StateLocalDeleted
-                || entry.state == EntryState::StateServerDelete)
+            if (entry.state == EntryState::Ignored || entry.state == EntryState::DeletedLocally
+                || entry.state == EntryState::DeleteOnServer)
                 return;
             TransferJob job = jobOf(entry);
             const QFileInfo file(job.localPath);
@@ -53,13 +53,13 @@ TransferList collectJobs(JobSelection selection, const JobSource &source)
         });
         break;
     case JobSelection::ToDelete:
-        lastToFirst(EntryState::StateServerDelete);
+        lastToFirst(EntryState::DeleteOnServer);
         break;
     case JobSelection::MarkedToDelete:
         selectedEntries([&](const FileEntry &entry) { jobs.push_back(jobOf(entry)); });
         break;
     case JobSelection::LocallyDeleted:
-        lastToFirst(EntryState::StateLocalDeleted);
+        lastToFirst(EntryState::DeletedLocally);
         break;
     case JobSelection::MarkedToDownload:
         selectedEntries([&](const FileEntry &entry) {

@@ -68,8 +68,8 @@ QSet<QString> foldersKnownToExist(const FileList &list, const QString &loginFold
     QSet<QString> known;
     QString lastFolder;
     for (const FileEntry &entry : list.entries()) {
-        if (entry.sentText.isEmpty() || entry.state == EntryState::StateServerDelete
-            || entry.state == EntryState::StateLocalDeleted || entry.state == EntryState::StateTransferError)
+        if (entry.sentText.isEmpty() || entry.state == EntryState::DeleteOnServer
+            || entry.state == EntryState::DeletedLocally || entry.state == EntryState::SendFailed)
             continue;
         const QString dir = pathtext::unixFolder(entry.entryName);
         // Entries of one folder mostly stand together.

@@ -324,7 +324,7 @@ void UploadRunner::noteSendResult(const QString &entryName, bool sent)
         if (current >= 0) {
             FileEntry entry = list.at(current);
             entry.sentText.clear();
-            entry.state = EntryState::StateTransferError;
+            entry.state = EntryState::SendFailed;
             list.update(current, entry);
         }
     }
@@ -505,8 +505,8 @@ void UploadRunner::markSent(qsizetype row)
     FileEntry entry = m_list.list.at(row);
     entry.sentText = entry.modifiedText;
     entry.transferText = uploadrules::transferTimestamp(m_transfer.clock());
-    if (entry.state != EntryState::StateAlwaysSend)
-        entry.state = EntryState::StateNone;
+    if (entry.state != EntryState::AlwaysSend)
+        entry.state = EntryState::UpToDate;
     m_list.list.update(row, entry);
 }
 
@@ -534,9 +534,9 @@ bool UploadRunner::noteDownloaded(const QString &localPath)
     entry.modifiedText = textforms::fileTimestamp(file.lastModified());
     entry.sentText = entry.modifiedText;
     entry.transferText = uploadrules::downloadTimestamp(m_transfer.clock());
-    if (entry.state == EntryState::StateLocalDeleted || entry.state == EntryState::StateChanged
-        || entry.state == EntryState::StateTransferError || entry.state == EntryState::StateServerDelete)
-        entry.state = EntryState::StateNone;
+    if (entry.state == EntryState::DeletedLocally || entry.state == EntryState::Changed
+        || entry.state == EntryState::SendFailed || entry.state == EntryState::DeleteOnServer)
+        entry.state = EntryState::UpToDate;
     list.update(row, entry);
     emit saveEnabled();
     return true;

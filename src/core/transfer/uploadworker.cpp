@@ -3,6 +3,7 @@
 #include "core/base/abortflag.h"
 #include "core/ftp/errortexts.h"
 #include "core/ftp/ftpclient.h"
+#include "core/ftp/ftpremoteserver.h"
 
 #include <QSemaphore>
 
@@ -24,6 +25,7 @@ void UploadWorker::report(const std::function<void()> &emitSignal)
 void UploadWorker::start()
 {
     m_client = std::make_unique<ftp::FtpClient>();
+    m_server = std::make_unique<ftp::FtpRemoteServer>(*m_client);
     m_client->settings() = m_setup.settings;
     m_client->setWaitContext(&m_stop, {});
     m_client->setDebugEnabled(m_setup.debugLines);
@@ -64,7 +66,7 @@ bool UploadWorker::logInSteps()
 {
     if (m_client->connected())
         m_client->abort();
-    if (m_stop.isSet() || !m_client->open().ok() || !m_client->logIn().ok())
+    if (m_stop.isSet() || !m_server->open().ok() || !m_server->logIn().ok())
         return false;
     {
         // FEAT only to switch the names to UTF-8 where the server offers it, as the main
@@ -73,7 +75,7 @@ bool UploadWorker::logInSteps()
         m_client->features();
         m_quiet = false;
     }
-    return m_setup.loginFolder.isEmpty() || m_client->changeDirectory(m_setup.loginFolder).ok();
+    return m_setup.loginFolder.isEmpty() || m_server->changeFolder(m_setup.loginFolder).ok();
 }
 
 void UploadWorker::send(const UploadOrder &order)
@@ -98,28 +100,28 @@ void UploadWorker::send(const UploadOrder &order)
 
 bool UploadWorker::sendSteps(const UploadOrder &order, qint64 &bytes)
 {
-    ftp::FtpClient &client = *m_client;
+    RemoteServer &server = *m_server;
     {
         // A folder that exists already refuses MKD: no line for that, as on the main connection.
         m_quiet = true;
         for (const QString &folder : order.foldersFirst) {
-            if (client.makeDirectory(folder).ok() && order.folderAttribute.size() == 3)
-                client.raw(QStringLiteral("SITE CHMOD ") + order.folderAttribute + u' ' + folder);
+            if (server.makeFolder(folder).ok() && order.folderAttribute.size() == 3)
+                server.setPermissions(folder, order.folderAttribute);
         }
         m_quiet = false;
     }
     if (order.deleteFirst)
-        client.deleteFile(order.remotePath);
-    if (!client.setType(order.ascii ? ftp::TransferType::Ascii : ftp::TransferType::Binary).ok())
-        return false;
-    const ftp::TransferResult stored = client.store(order.remotePath, order.localPath);
+        server.deleteFile(order.remotePath);
+    UploadOptions options;
+    options.text = order.ascii;
+    const TransferResult stored = server.upload(order.remotePath, order.localPath, options);
     bytes = stored.bytes;
     if (!stored.ok() || stored.bytes != order.size)
         return false;
     if (order.attribute.size() == 3)
-        client.raw(QStringLiteral("SITE CHMOD ") + order.attribute + u' ' + order.remotePath);
+        server.setPermissions(order.remotePath, order.attribute);
     if (order.checkSize)
-        return client.size(order.remotePath).size == order.size;
+        return server.fileSize(order.remotePath).size == order.size;
     return true;
 }
 
@@ -131,6 +133,7 @@ void UploadWorker::finish()
         else
             m_client->quit();
     }
+    m_server.reset();
     m_client.reset();
 }
 

@@ -15,6 +15,7 @@ class AbortFlag;
 
 namespace ftp {
 class FtpClient;
+class FtpRemoteServer;
 }
 
 // One extra connection of a parallel upload. It lives on a thread of its own, where it makes
@@ -60,6 +61,7 @@ private:
     const AbortFlag &m_stop;
     QSemaphore &m_news;
     std::unique_ptr<ftp::FtpClient> m_client;
+    std::unique_ptr<ftp::FtpRemoteServer> m_server; // the requests of the upload, over m_client
     bool m_retired = false; // could not log in (again): every further order is handed back
     bool m_quiet = false;   // lines of requests nobody needs (FEAT) stay out of the log
     bool m_loggingIn = false;

@@ -132,9 +132,9 @@ void FileListMenus::registerHandlers()
     plain("treatAllAsNotSent", [&list] { list.treatAllAsNotSent(); });
     plain("markChangedWithinDays", [this] { markByAge(); });
     plain("markByExtension", [this] { markByExtension(); });
-    plain("sortByState", [&list] { list.ipdSortSenden(); });
-    plain("sortByFileName", [&list] { list.iSortFilename(); });
-    plain("sortByExtension", [&list] { list.iSortFileExt(); });
+    plain("sortByState", [&list] { list.sortWorkFirst(); });
+    plain("sortByFileName", [&list] { list.sortByFileName(); });
+    plain("sortByExtension", [&list] { list.sortByExtension(); });
     plain("sortMenu", [&list] { list.showSortInfo(); });
     plain("sortList", [&list] { list.showSortInfo(); });
 }

@@ -21,13 +21,13 @@ struct StatePicture
 StatePicture pictureOf(EntryState state)
 {
     switch (state) {
-    case EntryState::StateNone: return {QColor(0x4c, 0x9a, 0x4f), Mark::Dot};
-    case EntryState::StateIgnore: return {QColor(0x8a, 0x8f, 0x96), Mark::Minus};
-    case EntryState::StateLocalDeleted: return {QColor(0xd8, 0x8a, 0x1c), Mark::Cross};
-    case EntryState::StateChanged: return {QColor(0x1f, 0x6f, 0xc4), Mark::Arrow};
-    case EntryState::StateAlwaysSend: return {QColor(0x6a, 0x3f, 0xb5), Mark::DoubleArrow};
-    case EntryState::StateTransferError: return {QColor(0xc6, 0x28, 0x28), Mark::Exclamation};
-    case EntryState::StateServerDelete: return {QColor(0xc6, 0x28, 0x28), Mark::Cross};
+    case EntryState::UpToDate: return {QColor(0x4c, 0x9a, 0x4f), Mark::Dot};
+    case EntryState::Ignored: return {QColor(0x8a, 0x8f, 0x96), Mark::Minus};
+    case EntryState::DeletedLocally: return {QColor(0xd8, 0x8a, 0x1c), Mark::Cross};
+    case EntryState::Changed: return {QColor(0x1f, 0x6f, 0xc4), Mark::Arrow};
+    case EntryState::AlwaysSend: return {QColor(0x6a, 0x3f, 0xb5), Mark::DoubleArrow};
+    case EntryState::SendFailed: return {QColor(0xc6, 0x28, 0x28), Mark::Exclamation};
+    case EntryState::DeleteOnServer: return {QColor(0xc6, 0x28, 0x28), Mark::Cross};
     }
     return {Qt::gray, Mark::Dot};
 }

@@ -64,6 +64,29 @@ TEST_F(ClientModeTest, EnteringShowsBothSidesAndF5ShowsWhatChanged)
     EXPECT_TRUE(namesIn(panel().serverFileModel()).contains(QStringLiteral("neu.htm")));
 }
 
+// RFC 959 lets a server log the user in on USER alone (230) or answer a right PASS with 202.
+class ClientModeLoginTest : public ClientModeTest, public testing::WithParamInterface<const char *>
+{
+protected:
+    void SetUp() override
+    {
+        m_serverOptions.fault = QString::fromLatin1(GetParam());
+        ClientModeTest::SetUp();
+    }
+};
+
+TEST_P(ClientModeLoginTest, EntersAndShowsTheServerFolder)
+{
+    enter();
+    EXPECT_EQ(namesIn(panel().serverFileModel()), QStringList{"index.htm"}) << log().toStdString();
+    EXPECT_TRUE(session().canContinue());
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ClientModeLoginTest, testing::Values("login-at-user", "pass-202"),
+                         [](const testing::TestParamInfo<const char *> &info) {
+                             return std::string(info.param) == "pass-202" ? "Pass202" : "LoginAtUser";
+                         });
+
 TEST_F(ClientModeTest, AFolderIsEnteredAndLeftAndTheLocalSideFollows)
 {
     enter();
@@ -163,7 +186,7 @@ TEST_F(ClientModeTest, MarkedEntriesDownloadFromOneSlashPaths)
         entry.entryName = QLatin1String(name);
         entry.sizeText = QStringLiteral("17");
         entry.modifiedText = QStringLiteral("01.01.2020-10:00:00");
-        entry.state = EntryState::StateChanged;
+        entry.state = EntryState::Changed;
         list.append(entry);
     }
     m_workspace.listPresentation().selection().select({0});
@@ -173,11 +196,11 @@ TEST_F(ClientModeTest, MarkedEntriesDownloadFromOneSlashPaths)
     EXPECT_TRUE(log().contains(QStringLiteral("RETR /www/index.htm"))) << log().toStdString();
     EXPECT_FALSE(log().contains(QStringLiteral("//www")));
     const FileEntry &done = list.at(list.find(QStringLiteral("..\\index.htm")));
-    EXPECT_EQ(done.state, EntryState::StateNone);
+    EXPECT_EQ(done.state, EntryState::UpToDate);
     EXPECT_EQ(done.transferText.mid(10, 1), QStringLiteral("*"));
     EXPECT_EQ(done.sizeText, QStringLiteral("17"));
     const FileEntry &untouched = list.at(list.find(QStringLiteral("..\\kontakt.htm")));
-    EXPECT_EQ(untouched.state, EntryState::StateChanged) << "an entry not marked stays as it was";
+    EXPECT_EQ(untouched.state, EntryState::Changed) << "an entry not marked stays as it was";
     EXPECT_TRUE(untouched.transferText.isEmpty());
     EXPECT_EQ(contentOf(m_site.filePath(QStringLiteral("kontakt.htm"))), QByteArray("kontakt\n"));
 }
@@ -187,7 +210,7 @@ TEST_F(ClientModeTest, SelectedLocalFilesGoToTheServerFolderShownAndTheirEntries
     FileEntry entry;
     entry.entryName = QStringLiteral("..\\kontakt.htm");
     entry.modifiedText = QStringLiteral("01.01.2020-10:00:00");
-    entry.state = EntryState::StateChanged;
+    entry.state = EntryState::Changed;
     m_workspace.fileList().append(entry);
     enter();
     const int row = namesIn(panel().localFileModel()).indexOf(QStringLiteral("kontakt.htm"));
@@ -205,7 +228,7 @@ TEST_F(ClientModeTest, SelectedLocalFilesGoToTheServerFolderShownAndTheirEntries
     EXPECT_EQ(contentOf(serverPath("www/kontakt.htm")), QByteArray("kontakt\n")) << log().toStdString();
     EXPECT_TRUE(namesIn(panel().serverFileModel()).contains(QStringLiteral("kontakt.htm"))) << "the server side is read again";
     const FileEntry &sent = m_workspace.fileList().at(m_workspace.fileList().find(QStringLiteral("..\\kontakt.htm")));
-    EXPECT_EQ(sent.state, EntryState::StateNone);
+    EXPECT_EQ(sent.state, EntryState::UpToDate);
     EXPECT_EQ(sent.sentText, sent.modifiedText);
     EXPECT_EQ(sent.transferText.mid(10, 1), QStringLiteral("-"));
 }

@@ -344,7 +344,7 @@ TEST_F(ClientOperationsTest, FilesOfADownloadedFolderUpdateTheirListEntries)
     FileEntry entry;
     entry.entryName = QStringLiteral("..\\bilder\\tief\\b.txt");
     entry.modifiedText = QStringLiteral("01.01.2020-10:00:00");
-    entry.state = EntryState::StateChanged;
+    entry.state = EntryState::Changed;
     m_workspace.fileList().append(entry);
     panel().selectLocalFolder(m_site.path());
     selectRows(panel().serverFolders(), {"bilder"});

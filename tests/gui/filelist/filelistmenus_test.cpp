@@ -33,7 +33,7 @@ namespace {
 FileEntry entry(const char *name, const char *size)
 {
     const QString time = QStringLiteral("01.02.2020-10:00:00");
-    return FileEntry{QString::fromUtf8(name), {}, {}, QString::fromUtf8(size), time, time, {}, EntryState::StateNone};
+    return FileEntry{QString::fromUtf8(name), {}, {}, QString::fromUtf8(size), time, time, {}, EntryState::UpToDate};
 }
 
 // Every caption of a menu and its submenus.
@@ -157,7 +157,7 @@ TEST_F(FileListMenusTest, EnablingFollowsTheSelectionAndEscapeClearsIt)
     const QString name = m_workspace.fileList().at(1).entryName;
     context->findChild<QAction *>(QStringLiteral("markAlwaysSendItem"))->trigger();
     const FileEntry &changed = m_workspace.fileList().at(m_workspace.fileList().find(name));
-    EXPECT_EQ(changed.state, EntryState::StateAlwaysSend);
+    EXPECT_EQ(changed.state, EntryState::AlwaysSend);
     EXPECT_EQ(selectedCount(), 0);
 }
 
@@ -263,9 +263,9 @@ TEST_F(FileListMenusTest, DeletingLocalFilesOfEntriesUsesTheTrash)
         expected.sort();
         EXPECT_EQ(left, expected);
         const FileList &list = m_workspace.fileList();
-        EXPECT_EQ(list.at(list.find(QStringLiteral("..\\a.htm"))).state == EntryState::StateServerDelete, false);
+        EXPECT_EQ(list.at(list.find(QStringLiteral("..\\a.htm"))).state == EntryState::DeleteOnServer, false);
         if (c.markedForServer) {
-            EXPECT_EQ(list.at(list.find(QStringLiteral("..\\b.htm"))).state, EntryState::StateServerDelete);
+            EXPECT_EQ(list.at(list.find(QStringLiteral("..\\b.htm"))).state, EntryState::DeleteOnServer);
         }
     }
 }

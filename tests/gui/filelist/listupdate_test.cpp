@@ -61,7 +61,7 @@ TEST(ListUpdate, MarksExactlyTheNewChangedAndDeletedFilesInTheView)
         for (qsizetype row = 0; row < edit.size(); ++row) {
             FileEntry entry = edit.at(row);
             entry.sentText = entry.modifiedText;
-            entry.state = EntryState::StateNone;
+            entry.state = EntryState::UpToDate;
             edit.set(row, entry);
         }
     }

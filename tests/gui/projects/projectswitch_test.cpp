@@ -41,7 +41,7 @@ protected:
         ASSERT_TRUE(store.create(name, settings));
         std::vector<FileEntry> entries;
         for (const QString &entryName : entryNames)
-            entries.push_back(FileEntry{entryName, {}, {}, QStringLiteral("10"), {}, {}, {}, EntryState::StateNone});
+            entries.push_back(FileEntry{entryName, {}, {}, QStringLiteral("10"), {}, {}, {}, EntryState::UpToDate});
         ASSERT_TRUE(store.writeList(name, liststream::write(entries, {})));
     }
 };
@@ -63,7 +63,7 @@ TEST_F(ProjectSwitchTest, PickingAProjectShowsItsListAndSavesTheOldOne)
     EXPECT_FALSE(window.actions().action(QStringLiteral("saveList"))->isEnabled());
 
     FileEntry changed = m_workspace.fileList().at(0);
-    changed.state = EntryState::StateAlwaysSend;
+    changed.state = EntryState::AlwaysSend;
     m_workspace.fileList().update(0, changed);
     EXPECT_TRUE(window.actions().action(QStringLiteral("saveList"))->isEnabled());
     window.fileListView()->selectAll();
@@ -78,7 +78,7 @@ TEST_F(ProjectSwitchTest, PickingAProjectShowsItsListAndSavesTheOldOne)
     projects->setCurrentIndex(projects->findText(QStringLiteral("Beta")));
     emit projects->activated(projects->currentIndex());
     ASSERT_EQ(m_workspace.fileList().size(), 1);
-    EXPECT_EQ(m_workspace.fileList().at(0).state, EntryState::StateAlwaysSend) << "the change was saved on switching";
+    EXPECT_EQ(m_workspace.fileList().at(0).state, EntryState::AlwaysSend) << "the change was saved on switching";
 }
 
 } // namespace

@@ -113,7 +113,7 @@ TEST_F(SchedulerEndToEndTest, ModeOneUploadsEveryTickedProjectAndClosesTheProgra
         const liststream::ReadResult list = liststream::read(stored.data);
         ASSERT_FALSE(list.entries.empty()) << name;
         for (const FileEntry &entry : list.entries) {
-            EXPECT_EQ(entry.state, EntryState::StateNone) << name << " " << entry.entryName.toStdString();
+            EXPECT_EQ(entry.state, EntryState::UpToDate) << name << " " << entry.entryName.toStdString();
             EXPECT_FALSE(entry.sentText.isEmpty()) << name << " " << entry.entryName.toStdString();
         }
     }

@@ -96,7 +96,7 @@ TEST_F(UploadWindowTest, UpdatingAndUploadingSendsTheSiteThenOnlyWhatChanged)
     EXPECT_EQ(readFile(serverFile(QStringLiteral("bilder/logo.png"))),
               readFile(m_site.filePath(QStringLiteral("bilder/logo.png"))));
     for (qsizetype row = 0; row < m_workspace.fileList().size(); ++row)
-        EXPECT_EQ(m_workspace.fileList().at(row).state, EntryState::StateNone) << row;
+        EXPECT_EQ(m_workspace.fileList().at(row).state, EntryState::UpToDate) << row;
     EXPECT_EQ(storCount(), 2);
     EXPECT_EQ(m_window->statusPanels()->progressBar()->value(), 0) << "the progress display is cleared at the end";
     EXPECT_TRUE(m_window->actions().action(QStringLiteral("upload"))->isEnabled());

@@ -75,7 +75,7 @@ struct ServerTree : testing::TestWithParam<bool>
         settings.hostName = server.host();
         settings.port = QString::number(server.port());
         settings.userName = PyftpdlibServer::user();
-        settings.passWord = PyftpdlibServer::password();
+        settings.password = PyftpdlibServer::password();
         settings.timeoutMilliseconds = 5000;
         client.setWaitContext(&abortFlag, {});
         ASSERT_TRUE(client.open().ok());
@@ -209,8 +209,8 @@ TEST(VsftpdTree, FoldersAreMadeRenamedAndDeletedWithEverythingBelow)
     settings.hostName = server.host();
     settings.port = QString::number(server.port());
     settings.userName = QStringLiteral("anonymous");
-    settings.passWord = QStringLiteral("test@example.org");
-    settings.sslType = ftp::SslType::sslTypeAuthTls;
+    settings.password = QStringLiteral("test@example.org");
+    settings.sslType = ftp::SslType::AuthTls;
     settings.passive = true;
     settings.trustedFingerprints = {certificateFingerprintOf(server.certificatePath())};
     settings.timeoutMilliseconds = 5000;

@@ -42,25 +42,25 @@ TEST_P(ThroughProxies, UploadAndDownloadPassively)
 
     std::unique_ptr<LaunchedServer> proxy;
     switch (c.type) {
-    case ConnectionType::ftpSocks5: {
+    case ConnectionType::Socks5: {
         auto server = std::make_unique<MicrosocksServer>();
         failure = server->start(QStringLiteral("socksnutzer"), QStringLiteral("sockspass"));
         proxy = std::move(server);
         break;
     }
-    case ConnectionType::ftpSocks5na: {
+    case ConnectionType::Socks5NoAuth: {
         auto server = std::make_unique<MicrosocksServer>();
         failure = server->start();
         proxy = std::move(server);
         break;
     }
-    case ConnectionType::ftpSocks4: {
+    case ConnectionType::Socks4: {
         auto server = std::make_unique<DanteServer>();
         failure = server->start();
         proxy = std::move(server);
         break;
     }
-    case ConnectionType::ftpSocks4A: {
+    case ConnectionType::Socks4A: {
         auto server = std::make_unique<PerlSocks4Server>();
         failure = server->start();
         proxy = std::move(server);
@@ -85,18 +85,18 @@ TEST_P(ThroughProxies, UploadAndDownloadPassively)
     settings.hostName = QString::fromLatin1(c.hostName);
     settings.port = QString::number(ftp.port());
     settings.userName = ftp.user();
-    settings.passWord = ftp.password();
+    settings.password = ftp.password();
     settings.timeoutMilliseconds = 5000;
     settings.connectionType = c.type;
     settings.passive = false; // proxies and SOCKS force passive mode
-    if (c.type == ConnectionType::ftpProxy) {
+    if (c.type == ConnectionType::FtpProxy) {
         settings.proxyServer = proxy->host();
         settings.proxyPort = QString::number(proxy->port());
     } else {
         settings.socksServer = proxy->host();
         settings.socksPort = QString::number(proxy->port());
-        if (c.type == ConnectionType::ftpSocks5) {
-            settings.socksUserCode = QStringLiteral("socksnutzer");
+        if (c.type == ConnectionType::Socks5) {
+            settings.socksUser = QStringLiteral("socksnutzer");
             settings.socksPassword = QStringLiteral("sockspass");
         }
     }
@@ -122,18 +122,18 @@ TEST_P(ThroughProxies, UploadAndDownloadPassively)
     EXPECT_TRUE(lines.contains(QStringLiteral("> PASV"))) << log();
     EXPECT_FALSE(lines.join(QLatin1Char('\n')).contains(QLatin1String("> PORT"))) << log();
     EXPECT_TRUE(succeeded(client.quit())) << log();
-    if (c.type == ConnectionType::ftpSocks4A) {
+    if (c.type == ConnectionType::Socks4A) {
         // Control and data connection: both requests carried the name, not an address.
         EXPECT_GE(proxy->output().count(QStringLiteral("request 1 localhost:")), 3) << proxy->output().toStdString();
     }
 }
 
 const ProxyCase kProxies[] = {
-    {"Socks5WithUser", ConnectionType::ftpSocks5, "127.0.0.1"},
-    {"Socks5WithoutAuthentication", ConnectionType::ftpSocks5na, "127.0.0.1"},
-    {"Socks4", ConnectionType::ftpSocks4, "127.0.0.1"},
-    {"Socks4A", ConnectionType::ftpSocks4A, "localhost"},
-    {"FtpProxy", ConnectionType::ftpProxy, "127.0.0.1"},
+    {"Socks5WithUser", ConnectionType::Socks5, "127.0.0.1"},
+    {"Socks5WithoutAuthentication", ConnectionType::Socks5NoAuth, "127.0.0.1"},
+    {"Socks4", ConnectionType::Socks4, "127.0.0.1"},
+    {"Socks4A", ConnectionType::Socks4A, "localhost"},
+    {"FtpProxy", ConnectionType::FtpProxy, "127.0.0.1"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Proxies, ThroughProxies, testing::ValuesIn(kProxies),

@@ -67,7 +67,7 @@ struct Client
         settings.hostName = host;
         settings.port = QString::number(port);
         settings.userName = user;
-        settings.passWord = password;
+        settings.password = password;
         settings.timeoutMilliseconds = 5000;
         client.setWaitContext(&abortFlag, {});
         QObject::connect(&client, &FtpClient::display, [this](const QString &line) { lines.append(line); });
@@ -157,14 +157,14 @@ TEST_P(PyftpdlibModes, UploadDownloadAndListCompareBytes)
 }
 
 const ModeCase kModes[] = {
-    {"PlainPassive", PyftpdlibServer::Tls::None, SslType::sslTypeNone, true, false},
-    {"PlainActive", PyftpdlibServer::Tls::None, SslType::sslTypeNone, false, false},
-    {"AuthTlsPassive", PyftpdlibServer::Tls::Explicit, SslType::sslTypeAuthTls, true, false},
-    {"AuthTlsActive", PyftpdlibServer::Tls::Explicit, SslType::sslTypeAuthTls, false, false},
-    {"AuthSslPassive", PyftpdlibServer::Tls::Explicit, SslType::sslTypeAuthSsl, true, false},
-    {"ImplicitPassive", PyftpdlibServer::Tls::Implicit, SslType::sslTypeImplizit, true, false},
-    {"Ipv6Epsv", PyftpdlibServer::Tls::None, SslType::sslTypeNone, true, true},
-    {"Ipv6Eprt", PyftpdlibServer::Tls::None, SslType::sslTypeNone, false, true},
+    {"PlainPassive", PyftpdlibServer::Tls::None, SslType::None, true, false},
+    {"PlainActive", PyftpdlibServer::Tls::None, SslType::None, false, false},
+    {"AuthTlsPassive", PyftpdlibServer::Tls::Explicit, SslType::AuthTls, true, false},
+    {"AuthTlsActive", PyftpdlibServer::Tls::Explicit, SslType::AuthTls, false, false},
+    {"AuthSslPassive", PyftpdlibServer::Tls::Explicit, SslType::AuthSsl, true, false},
+    {"ImplicitPassive", PyftpdlibServer::Tls::Implicit, SslType::Implicit, true, false},
+    {"Ipv6Epsv", PyftpdlibServer::Tls::None, SslType::None, true, true},
+    {"Ipv6Eprt", PyftpdlibServer::Tls::None, SslType::None, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Servers, PyftpdlibModes, testing::ValuesIn(kModes),
@@ -290,7 +290,7 @@ TEST(PyftpdlibServerTest, AnUnverifiedCertificateIsRefusedUntilTrusted)
     // Nobody to ask: refused, and the password never left.
     {
         Client session(server.address(), server.port(), server.user(), server.password());
-        session.client.settings().sslType = SslType::sslTypeAuthTls;
+        session.client.settings().sslType = SslType::AuthTls;
         const RequestResult login = session.login();
         EXPECT_TRUE(failedWith(login, 426));
         EXPECT_EQ(login.category, ErrorCategory::Permanent) << "asking again gives the same certificate";
@@ -301,7 +301,7 @@ TEST(PyftpdlibServerTest, AnUnverifiedCertificateIsRefusedUntilTrusted)
     // The user says no.
     {
         Client session(server.address(), server.port(), server.user(), server.password());
-        session.client.settings().sslType = SslType::sslTypeAuthTls;
+        session.client.settings().sslType = SslType::AuthTls;
         RecordingTrust no(false);
         session.client.setCertificateTrust(&no);
         EXPECT_FALSE(session.login().ok());
@@ -314,7 +314,7 @@ TEST(PyftpdlibServerTest, AnUnverifiedCertificateIsRefusedUntilTrusted)
     QStringList trusted;
     {
         Client session(server.address(), server.port(), server.user(), server.password());
-        session.client.settings().sslType = SslType::sslTypeAuthTls;
+        session.client.settings().sslType = SslType::AuthTls;
         RecordingTrust yes(true);
         session.client.setCertificateTrust(&yes);
         QObject::connect(&session.client, &FtpClient::certificateTrusted, [&](const QString &print) { trusted.append(print); });
@@ -324,7 +324,7 @@ TEST(PyftpdlibServerTest, AnUnverifiedCertificateIsRefusedUntilTrusted)
     // Next time the stored fingerprint is enough: nobody is asked.
     {
         Client session(server.address(), server.port(), server.user(), server.password());
-        session.client.settings().sslType = SslType::sslTypeAuthTls;
+        session.client.settings().sslType = SslType::AuthTls;
         session.client.settings().trustedFingerprints = trusted;
         RecordingTrust no(false);
         session.client.setCertificateTrust(&no);
@@ -402,7 +402,7 @@ TEST(VsftpdServerTest, TlsDataConnectionsReuseTheControlSession)
     for (const bool passive : {true, false}) {
         Client session(server.host(), server.port(), QStringLiteral("anonymous"), QStringLiteral("test@example.org"));
         FtpSettings &settings = session.client.settings();
-        settings.sslType = SslType::sslTypeAuthTls;
+        settings.sslType = SslType::AuthTls;
         settings.passive = passive;
         settings.trustedFingerprints = {certificateFingerprintOf(server.certificatePath())};
         ASSERT_TRUE(succeeded(session.login())) << session.log() << server.log().toStdString();

@@ -63,9 +63,9 @@ TEST_P(TlsDataEnding, SucceedsOnlyWithAllTheBytes)
     settings.hostName = server.host();
     settings.port = QString::number(server.port());
     settings.userName = server.user();
-    settings.passWord = server.password();
+    settings.password = server.password();
     settings.timeoutMilliseconds = 5000;
-    settings.sslType = SslType::sslTypeAuthTls;
+    settings.sslType = SslType::AuthTls;
     settings.trustedFingerprints = {certificateFingerprintOf(server.certificatePath())};
     RequestResult result;
     const auto log = [&] {

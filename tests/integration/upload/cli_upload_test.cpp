@@ -174,7 +174,7 @@ void markAlwaysSend(const QString &relative)
     const qsizetype row = workspace.fileList().find(entryName(relative));
     ASSERT_GE(row, 0);
     FileEntry entry = workspace.fileList().at(row);
-    entry.state = EntryState::StateAlwaysSend;
+    entry.state = EntryState::AlwaysSend;
     workspace.fileList().update(row, entry);
     ASSERT_TRUE(loader.saveFileList());
 }

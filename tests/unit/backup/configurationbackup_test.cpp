@@ -49,7 +49,7 @@ TEST_F(ConfigurationBackupTest, ARestoreBringsBackEveryContainerAndTheWholeSetti
     createProject(QStringLiteral("Beta"), "liste beta");
     m_store.writeString(settingskeys::form(QStringLiteral("Planer")), QStringLiteral("CheckBox3_Checked"),
                         QStringLiteral("True"));
-    m_store.writeString(settingskeys::Form1, QStringLiteral("SplitterLogBuffer_Align"), QStringLiteral("alTop"));
+    m_store.writeString(settingskeys::MainWindow, QStringLiteral("SplitterLogBuffer_Align"), QStringLiteral("alTop"));
     const QByteArray settingsBefore = m_store.exportKey(settingskeys::Base);
     const QByteArray alphaSettings = readFile(ProjectStore::settingsFile(QStringLiteral("Alpha")));
     const QByteArray betaList = readFile(ProjectStore::listFile(QStringLiteral("Beta")));
@@ -62,7 +62,7 @@ TEST_F(ConfigurationBackupTest, ARestoreBringsBackEveryContainerAndTheWholeSetti
     // The data is lost ...
     ASSERT_TRUE(QDir(ProgramFolders::configFolder()).removeRecursively());
     m_store.deleteKey(settingskeys::form(QStringLiteral("Planer")));
-    m_store.writeString(settingskeys::Form1, QStringLiteral("SplitterLogBuffer_Align"), QStringLiteral("alBottom"));
+    m_store.writeString(settingskeys::MainWindow, QStringLiteral("SplitterLogBuffer_Align"), QStringLiteral("alBottom"));
 
     // ... and comes back.
     const configurationbackup::Outcome restored = configurationbackup::restore(m_store, archive());
@@ -76,7 +76,7 @@ TEST_F(ConfigurationBackupTest, ARestoreBringsBackEveryContainerAndTheWholeSetti
 
 TEST_F(ConfigurationBackupTest, WithoutProjectsTheArchiveHoldsOnlyTheSettings)
 {
-    m_store.writeString(settingskeys::Form1, QStringLiteral("Left"), QStringLiteral("10"));
+    m_store.writeString(settingskeys::MainWindow, QStringLiteral("Left"), QStringLiteral("10"));
     ASSERT_TRUE(configurationbackup::backUp(m_store).ok);
     ziparchive::Reader reader;
     ASSERT_TRUE(reader.open(archive(), QStringLiteral("backupstore")));

@@ -52,8 +52,8 @@ TEST_F(WindowSettingsTest, MainWindowSettingsRoundTripAndDefaults)
     changed.clientWindowRatio = 0.3;
     changed.skinFile = QStringLiteral("/x/hell.ssk");
     ASSERT_TRUE(changed.write(m_store));
-    EXPECT_EQ(m_store.readString(settingskeys::Form1, QStringLiteral("iMinToTray_Checked")), QStringLiteral("True"));
-    EXPECT_EQ(m_store.readString(settingskeys::Form1, QStringLiteral("Hinweise am Mauszeiger")),
+    EXPECT_EQ(m_store.readString(settingskeys::MainWindow, QStringLiteral("iMinToTray_Checked")), QStringLiteral("True"));
+    EXPECT_EQ(m_store.readString(settingskeys::MainWindow, QStringLiteral("Hinweise am Mauszeiger")),
               QStringLiteral("False"));
 
     SettingsStore reopened(m_store.filePath());
@@ -67,7 +67,7 @@ TEST_F(WindowSettingsTest, MainWindowSettingsRoundTripAndDefaults)
 
 TEST_F(WindowSettingsTest, OddStoredValuesFallBackAsTheRulesSay)
 {
-    const QString key = settingskeys::Form1;
+    const QString key = settingskeys::MainWindow;
     m_store.writeString(key, QStringLiteral("sb_AutoHint"), QStringLiteral("yes"));       // not "true": false
     m_store.writeString(key, QStringLiteral("Folgen1_Checked"), QString());                // empty: default on
     m_store.writeString(key, QStringLiteral("ClientWinRatio"), QStringLiteral("0,6"));     // German decimal comma

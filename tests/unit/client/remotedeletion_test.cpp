@@ -109,7 +109,7 @@ TEST(RemoteDeletion, AFailureKeepsTheFoldersAboveItAndTheAnswerDecidesAboutTheRe
         client.settings().hostName = QStringLiteral("127.0.0.1");
         client.settings().port = QString::number(server.port());
         client.settings().userName = QStringLiteral("anna");
-        client.settings().passWord = QStringLiteral("geheim");
+        client.settings().password = QStringLiteral("geheim");
         AbortFlag abortFlag;
         client.setWaitContext(&abortFlag, [] {});
         ASSERT_TRUE(client.open().ok() && client.logIn().ok());

@@ -23,7 +23,7 @@ protected:
         std::vector<FileEntry> entries;
         for (const char *name : {"..\\index.html", "..\\alt.htm", "..\\intern\\a.html", "..\\Intern\\b.html",
                                  "..\\sicherung.bak", "..\\thumbs.db", "..\\bilder\\logo.gif"})
-            entries.push_back(FileEntry{QString::fromUtf8(name), {}, {}, {}, {}, {}, {}, EntryState::StateNone});
+            entries.push_back(FileEntry{QString::fromUtf8(name), {}, {}, {}, {}, {}, {}, EntryState::UpToDate});
         m_rig.fileList().reset(entries);
     }
 

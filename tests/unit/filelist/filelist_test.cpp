@@ -6,7 +6,7 @@ using namespace loftwing;
 
 namespace {
 
-FileEntry entry(const char *name, EntryState state = EntryState::StateNone)
+FileEntry entry(const char *name, EntryState state = EntryState::UpToDate)
 {
     FileEntry result;
     result.entryName = QString::fromUtf8(name);
@@ -45,7 +45,7 @@ TEST(FileList, UnsavedChangesFollowEveryChangeButNotLoadingOrSaving)
     QList<bool> marks;
     QObject::connect(&list, &FileList::unsavedChangesChanged, [&](bool unsaved) { marks << unsaved; });
 
-    list.reset({entry("..\\a"), entry("..\\b", EntryState::StateChanged)});
+    list.reset({entry("..\\a"), entry("..\\b", EntryState::Changed)});
     EXPECT_FALSE(list.hasUnsavedChanges());
 
     struct Step
@@ -57,7 +57,7 @@ TEST(FileList, UnsavedChangesFollowEveryChangeButNotLoadingOrSaving)
     const Step steps[] = {
         {"same entry written back", [&] { list.update(0, list.at(0)); }, false},
         {"status text", [&] { FileEntry e = list.at(0); e.statusText = QStringLiteral("x"); list.update(0, e); }, true},
-        {"state through bulk change", [&] { list.updateAll([](FileEntry &e) { e.state = EntryState::StateIgnore; return true; }); }, true},
+        {"state through bulk change", [&] { list.updateAll([](FileEntry &e) { e.state = EntryState::Ignored; return true; }); }, true},
         {"bulk change that changes nothing", [&] { list.updateAll([](FileEntry &) { return false; }); }, false},
         {"append", [&] { list.append(entry("..\\c")); }, true},
         {"remove", [&] { list.remove(0); }, true},

@@ -14,7 +14,7 @@ namespace {
 const QString kTime = QStringLiteral("01.02.2020-10:00:00");
 const QString kLaterTime = QStringLiteral("03.02.2020-11:30:00");
 
-FileEntry entry(const char *name, EntryState state = EntryState::StateNone, const QString &modified = kTime,
+FileEntry entry(const char *name, EntryState state = EntryState::UpToDate, const QString &modified = kTime,
                 const QString &sent = kTime, const char *size = "10")
 {
     FileEntry result;
@@ -89,14 +89,14 @@ using enum EntryState;
 
 const StateChangeCase kStateChanges[] = {
     {"ListeSetSenden", &ListActions::markAlwaysSend,
-     {StateAlwaysSend, StateAlwaysSend, StateLocalDeleted, StateAlwaysSend, StateAlwaysSend, StateAlwaysSend,
-      StateAlwaysSend}},
+     {AlwaysSend, AlwaysSend, DeletedLocally, AlwaysSend, AlwaysSend, AlwaysSend,
+      AlwaysSend}},
     {"AIgnore", &ListActions::markIgnored,
-     {StateIgnore, StateIgnore, StateLocalDeleted, StateIgnore, StateIgnore, StateIgnore, StateIgnore}},
+     {Ignored, Ignored, DeletedLocally, Ignored, Ignored, Ignored, Ignored}},
     {"ListeSetzeDatum", &ListActions::treatAsSent,
-     {StateNone, StateNone, StateNone, StateNone, StateNone, StateNone, StateNone}},
+     {UpToDate, UpToDate, UpToDate, UpToDate, UpToDate, UpToDate, UpToDate}},
     {"ListeLoescheDatum", &ListActions::treatAsNotSent,
-     {StateChanged, StateChanged, StateChanged, StateChanged, StateChanged, StateChanged, StateChanged}},
+     {Changed, Changed, Changed, Changed, Changed, Changed, Changed}},
 };
 
 TEST_F(ListActionsTest, StateChangesOfTheSelectedEntriesInEveryState)
@@ -104,7 +104,7 @@ TEST_F(ListActionsTest, StateChangesOfTheSelectedEntriesInEveryState)
     for (const StateChangeCase &change : kStateChanges) {
         for (int before = 0; before < kEntryStateCount; ++before) {
             SCOPED_TRACE(testing::Message() << change.action << " on state " << before);
-            load({entry("..\\ziel.htm", EntryState(before)), entry("..\\daneben.htm", StateIgnore)});
+            load({entry("..\\ziel.htm", EntryState(before)), entry("..\\daneben.htm", Ignored)});
             select({"..\\ziel.htm"});
             (m_actions.*change.run)();
 
@@ -113,21 +113,21 @@ TEST_F(ListActionsTest, StateChangesOfTheSelectedEntriesInEveryState)
             EXPECT_EQ(target.state, expected);
             EXPECT_EQ(target.statusText, statusTextOf(expected)) << "the refresh wrote the status text";
             EXPECT_TRUE(presentation().selection().selectedRows().empty()) << "the entries are deselected";
-            EXPECT_EQ(byName("..\\daneben.htm").state, StateIgnore) << "an unselected entry is left alone";
+            EXPECT_EQ(byName("..\\daneben.htm").state, Ignored) << "an unselected entry is left alone";
             const bool sent = isToSend(expected);
             EXPECT_EQ(list().totals.filesToSend, sent ? 1 : 0);
-            EXPECT_EQ(list().totals.filesToDelete, expected == StateServerDelete ? 1 : 0);
+            EXPECT_EQ(list().totals.filesToDelete, expected == DeleteOnServer ? 1 : 0);
         }
     }
 }
 
 TEST_F(ListActionsTest, TreatAsSentTakesTheModificationTimeAndNotSentEmptiesIt)
 {
-    load({entry("..\\geaendert.htm", StateChanged, kLaterTime, kTime)});
+    load({entry("..\\geaendert.htm", Changed, kLaterTime, kTime)});
     select({"..\\geaendert.htm"});
     m_actions.treatAsSent();
     EXPECT_EQ(byName("..\\geaendert.htm").sentText, kLaterTime);
-    EXPECT_EQ(byName("..\\geaendert.htm").state, StateNone);
+    EXPECT_EQ(byName("..\\geaendert.htm").state, UpToDate);
 
     select({"..\\geaendert.htm"});
     m_actions.treatAsNotSent();
@@ -137,18 +137,18 @@ TEST_F(ListActionsTest, TreatAsSentTakesTheModificationTimeAndNotSentEmptiesIt)
 
 TEST_F(ListActionsTest, AllEntriesAsSentOrNotSent)
 {
-    load({entry("..\\a.htm", StateChanged, kLaterTime, {}), entry("..\\b.htm", StateAlwaysSend),
-          entry("..\\c.htm", StateLocalDeleted)});
+    load({entry("..\\a.htm", Changed, kLaterTime, {}), entry("..\\b.htm", AlwaysSend),
+          entry("..\\c.htm", DeletedLocally)});
     m_actions.treatAllAsSent();
     for (const FileEntry &e : list().entries()) {
-        EXPECT_EQ(e.state, StateNone) << qPrintable(e.entryName);
+        EXPECT_EQ(e.state, UpToDate) << qPrintable(e.entryName);
         EXPECT_EQ(e.sentText, e.modifiedText) << qPrintable(e.entryName);
     }
     EXPECT_EQ(list().totals.filesToSend, 0);
 
     m_actions.treatAllAsNotSent();
     for (const FileEntry &e : list().entries())
-        EXPECT_EQ(e.state, StateChanged) << qPrintable(e.entryName);
+        EXPECT_EQ(e.state, Changed) << qPrintable(e.entryName);
     EXPECT_EQ(list().totals.filesToSend, 3);
     EXPECT_TRUE(presentation().selection().selectedRows().empty());
 }
@@ -158,14 +158,14 @@ TEST_F(ListActionsTest, AllEntriesAsSentOrNotSent)
 
 TEST_F(ListActionsTest, RemovingTheSelectedEntriesRefreshesTheStates)
 {
-    load({entry("..\\a.htm"), entry("..\\b.htm", StateServerDelete), entry("..\\c.htm", StateNone, kLaterTime, kTime)});
+    load({entry("..\\a.htm"), entry("..\\b.htm", DeleteOnServer), entry("..\\c.htm", UpToDate, kLaterTime, kTime)});
     EXPECT_EQ(m_actions.removeSelected(), 0) << "nothing selected, nothing removed";
-    EXPECT_EQ(byName("..\\c.htm").state, StateNone) << "and no refresh either";
+    EXPECT_EQ(byName("..\\c.htm").state, UpToDate) << "and no refresh either";
 
     select({"..\\a.htm", "..\\b.htm"});
     EXPECT_EQ(m_actions.removeSelected(), 2);
     EXPECT_EQ(names(), QStringList{QStringLiteral("..\\c.htm")});
-    EXPECT_EQ(byName("..\\c.htm").state, StateChanged) << "the refresh ran";
+    EXPECT_EQ(byName("..\\c.htm").state, Changed) << "the refresh ran";
     EXPECT_EQ(list().totals.filesToSend, 1);
     EXPECT_EQ(list().totals.filesToDelete, 0);
     EXPECT_TRUE(presentation().selection().selectedRows().empty());
@@ -174,18 +174,18 @@ TEST_F(ListActionsTest, RemovingTheSelectedEntriesRefreshesTheStates)
 
 TEST_F(ListActionsTest, RemovingLostFilesTakesOnlyThoseAndDoesNotRefresh)
 {
-    load({entry("..\\weg.htm", StateLocalDeleted), entry("..\\da.htm", StateNone, kLaterTime, kTime),
-          entry("..\\server.htm", StateServerDelete), entry("..\\auch-weg.htm", StateLocalDeleted)});
+    load({entry("..\\weg.htm", DeletedLocally), entry("..\\da.htm", UpToDate, kLaterTime, kTime),
+          entry("..\\server.htm", DeleteOnServer), entry("..\\auch-weg.htm", DeletedLocally)});
     select({"..\\da.htm"});
     EXPECT_EQ(m_actions.removeLostFiles(), 2);
     EXPECT_EQ(names(), (QStringList{QStringLiteral("..\\da.htm"), QStringLiteral("..\\server.htm")}));
-    EXPECT_EQ(byName("..\\da.htm").state, StateNone) << "no status refresh after this removal";
+    EXPECT_EQ(byName("..\\da.htm").state, UpToDate) << "no status refresh after this removal";
     EXPECT_TRUE(presentation().selection().selectedRows().empty());
 }
 
 TEST_F(ListActionsTest, RemovingTheEntriesOfAFolderNeedsExactlyOneSelected)
 {
-    load({entry("..\\bilder\\a.gif"), entry("..\\Bilder\\B.gif", StateIgnore), entry("..\\bilder\\alt\\c.gif"),
+    load({entry("..\\bilder\\a.gif"), entry("..\\Bilder\\B.gif", Ignored), entry("..\\bilder\\alt\\c.gif"),
           entry("..\\index.htm"), entry("..\\bilderalbum.htm")});
     select({"..\\bilder\\a.gif", "..\\index.htm"});
     EXPECT_EQ(m_actions.removeFolderOfSelected(), 0);
@@ -225,11 +225,11 @@ TEST_F(ListActionsTest, SelectionByAgeCountsWholeDaysBackFromToday)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.days);
-        load({entry("..\\alt.htm", StateNone, QStringLiteral("31.12.2023-12:00:00")),
-              entry("..\\gestern.htm", StateNone, QStringLiteral("14.06.2024-23:59:58")),
-              entry("..\\heute.htm", StateNone, QStringLiteral("15.06.2024-00:00:00")),
-              entry("..\\vor-zehn-tagen.htm", StateNone, QStringLiteral("05.06.2024-08:00:00")),
-              entry("..\\heute-spaet.htm", StateNone, QStringLiteral("15.06.2024-18:00:00"))});
+        load({entry("..\\alt.htm", UpToDate, QStringLiteral("31.12.2023-12:00:00")),
+              entry("..\\gestern.htm", UpToDate, QStringLiteral("14.06.2024-23:59:58")),
+              entry("..\\heute.htm", UpToDate, QStringLiteral("15.06.2024-00:00:00")),
+              entry("..\\vor-zehn-tagen.htm", UpToDate, QStringLiteral("05.06.2024-08:00:00")),
+              entry("..\\heute-spaet.htm", UpToDate, QStringLiteral("15.06.2024-18:00:00"))});
         select({"..\\alt.htm"});
         int sortSignals = 0;
         const auto connection =
@@ -258,8 +258,8 @@ TEST_F(ListActionsTest, SelectionByAgeWithZeroDaysTakesTheFilesChangedToday)
 {
     const QDateTime now = QDateTime::currentDateTime();
     const QString format = QStringLiteral("dd.MM.yyyy-hh:mm:ss");
-    load({entry("..\\vorgestern.htm", StateNone, now.addDays(-2).toString(format)),
-          entry("..\\heute.htm", StateNone, QDateTime(now.date(), QTime(0, 0)).toString(format))});
+    load({entry("..\\vorgestern.htm", UpToDate, now.addDays(-2).toString(format)),
+          entry("..\\heute.htm", UpToDate, QDateTime(now.date(), QTime(0, 0)).toString(format))});
     ASSERT_TRUE(m_actions.beginSelectionByAge());
     EXPECT_EQ(m_actions.selectChangedWithin(0), 1);
     EXPECT_EQ(selectedNames(), QStringList{QStringLiteral("..\\heute.htm")});
@@ -358,8 +358,8 @@ TEST_F(ListActionsTest, TheNameCheckSelectsAndReportsTheSuspiciousEntries)
 
 TEST_F(ListActionsTest, ColumnClicksFlipOnTheSameColumnAndKeepTheDirectionOnAnother)
 {
-    load({entry("..\\b.htm", StateNone, kTime, kTime, "1.000"), entry("..\\a.htm", StateNone, kTime, kTime, "999"),
-          entry("..\\c.htm", StateNone, kTime, kTime, "20")});
+    load({entry("..\\b.htm", UpToDate, kTime, kTime, "1.000"), entry("..\\a.htm", UpToDate, kTime, kTime, "999"),
+          entry("..\\c.htm", UpToDate, kTime, kTime, "20")});
     select({"..\\c.htm"});
     int sortSignals = 0;
     int scrollSignals = 0;
@@ -403,14 +403,14 @@ TEST_F(ListActionsTest, SortingByFileNameOrExtensionIsAscendingWithoutArrow)
 {
     load({entry("..\\z\\b.php"), entry("..\\a\\c.gif"), entry("..\\y\\a.htm")});
     presentation().sortState() = {listsorting::ByStatus, true, true};
-    m_actions.iSortFilename();
+    m_actions.sortByFileName();
     EXPECT_EQ(names(), (QStringList{QStringLiteral("..\\y\\a.htm"), QStringLiteral("..\\z\\b.php"),
                                     QStringLiteral("..\\a\\c.gif")}));
     EXPECT_FALSE(presentation().sortState().descending);
     EXPECT_FALSE(presentation().sortState().arrowShown);
     EXPECT_FALSE(list().hasUnsavedChanges()) << "only a column click counts as a change";
 
-    m_actions.iSortFileExt();
+    m_actions.sortByExtension();
     EXPECT_EQ(names(), (QStringList{QStringLiteral("..\\a\\c.gif"), QStringLiteral("..\\y\\a.htm"),
                                     QStringLiteral("..\\z\\b.php")}));
 }
@@ -458,7 +458,7 @@ TEST_F(ListActionsTest, StatusSummaryText)
     for (const Case &c : cases)
         EXPECT_EQ(ListActions::statusSummaryText(c.entries, c.totals, c.sentInRun, german), c.text) << c.what;
 
-    load({entry("..\\a.htm", StateChanged)});
+    load({entry("..\\a.htm", Changed)});
     m_check.refreshStates();
     m_actions.showStatusSummary();
     ASSERT_EQ(m_presenter.shown().size(), 1);

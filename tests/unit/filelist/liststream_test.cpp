@@ -194,12 +194,12 @@ QByteArray streamWithEverything()
 std::vector<FileEntry> entriesOfStreamWithEverything()
 {
     return {
-        makeEntry(EntryState::StateChanged, u"..\\index.htm"_s, u"Prüfungsergebnis positiv, wird gesendet"_s,
+        makeEntry(EntryState::Changed, u"..\\index.htm"_s, u"Prüfungsergebnis positiv, wird gesendet"_s,
                   {}, u"1.234"_s, u"01.02.2003-04:05:06"_s, {}, {}),
-        makeEntry(EntryState::StateNone, u"..\\unbekannt.htm"_s, {}, {}, {}, {}, {}, {}),
-        makeEntry(EntryState::StateNone, u"..\\negativ.htm"_s, {}, {}, {}, {}, {}, {}),
-        makeEntry(EntryState::StateIgnore, u"..\\alt.htm"_s, u"Ignorieren"_s, {}, u"12"_s, {}, {}, {}),
-        makeEntry(EntryState::StateLocalDeleted, u"..\\mehr.htm"_s, u"Wurde lokal gelöscht"_s, {}, u"5"_s,
+        makeEntry(EntryState::UpToDate, u"..\\unbekannt.htm"_s, {}, {}, {}, {}, {}, {}),
+        makeEntry(EntryState::UpToDate, u"..\\negativ.htm"_s, {}, {}, {}, {}, {}, {}),
+        makeEntry(EntryState::Ignored, u"..\\alt.htm"_s, u"Ignorieren"_s, {}, u"12"_s, {}, {}, {}),
+        makeEntry(EntryState::DeletedLocally, u"..\\mehr.htm"_s, u"Wurde lokal gelöscht"_s, {}, u"5"_s,
                   u"d"_s, u"e"_s, u"f"_s),
     };
 }
@@ -209,8 +209,8 @@ std::vector<FileEntry> entriesOfStreamWithEverything()
 TEST(ListStream, WritesTheExpectedBytes)
 {
     const std::vector<FileEntry> entries = {
-        makeEntry(EntryState::StateChanged, u"..\\ä"_s, u"ok"_s, {}, u"12"_s, u"m1"_s, {}, u"t"_s),
-        makeEntry(EntryState::StateServerDelete, u"..\\b"_s, u"S"_s, {}, {}, {}, {}, {}),
+        makeEntry(EntryState::Changed, u"..\\ä"_s, u"ok"_s, {}, u"12"_s, u"m1"_s, {}, u"t"_s),
+        makeEntry(EntryState::DeleteOnServer, u"..\\b"_s, u"S"_s, {}, {}, {}, {}, {}),
     };
     const char *caption = "07 43 61 70 74 69 6F 6E"; // "Caption"
     const char *width = "05 57 69 64 74 68";        // "Width"
@@ -311,7 +311,7 @@ TEST(ListStream, RoundTripKeepsUmlautsAndCutsLongTextsOnCharacterBoundaries)
                                     state % 2 ? u"24.12.2023-18:43:56"_s : QString(),
                                     u"31.12.2023*23:59:58"_s));
     }
-    entries.push_back(makeEntry(EntryState::StateChanged, u"..\\€ß😀.txt"_s, letterCaseChangedStatusText(),
+    entries.push_back(makeEntry(EntryState::Changed, u"..\\€ß😀.txt"_s, letterCaseChangedStatusText(),
                                 {}, u"0"_s, {}, {}, {}));
     const QString longTexts[] = {
         QString(300, u'ä'),                       // 2 bytes each: 127 fit
@@ -328,7 +328,7 @@ TEST(ListStream, RoundTripKeepsUmlautsAndCutsLongTextsOnCharacterBoundaries)
         QString(85, QChar(0xFFFD)),
     };
     for (const QString &text : longTexts)
-        entries.push_back(makeEntry(EntryState::StateNone, text, text, text, text, text, text, text));
+        entries.push_back(makeEntry(EntryState::UpToDate, text, text, text, text, text, text, text));
 
     const QByteArray written = liststream::write(entries, {222, 111});
     const liststream::ReadResult read = liststream::read(written);
@@ -509,7 +509,7 @@ TEST(ListStream, RefusesHostileStreams)
 TEST(ListStream, CorruptedStreamsFailCleanly)
 {
     std::vector<FileEntry> written = entriesOfStreamWithEverything();
-    written.push_back(makeEntry(EntryState::StateAlwaysSend, QString(300, u'ö'), u"€"_s, {}, {}, {}, {}, {}));
+    written.push_back(makeEntry(EntryState::AlwaysSend, QString(300, u'ö'), u"€"_s, {}, {}, {}, {}, {}));
     const struct
     {
         QByteArray stream;

@@ -103,7 +103,7 @@ TEST_F(SiteTest, SearchListsWhatTheRulesLetThroughFolderByFolder)
                                   "..\\bilder\\logo.gif", "..\\index.html", "..\\zeta\\z.html"}));
     // A folder's files come before the files of its subfolders.
     EXPECT_LT(names().indexOf("..\\bilder\\logo.gif"), names().indexOf("..\\bilder\\groß\\Ölbild.jpg"));
-    EXPECT_EQ(entry("..\\index.html").state, EntryState::StateChanged) << "the refresh marks new files to send";
+    EXPECT_EQ(entry("..\\index.html").state, EntryState::Changed) << "the refresh marks new files to send";
     EXPECT_EQ(entry("..\\index.html").modifiedText, textforms::fileTimestamp(m_past));
     const QString log = m_rig.logLines().join('\n');
     EXPECT_TRUE(log.contains(QStringLiteral("verweist auf sich selbst")));
@@ -131,9 +131,9 @@ TEST_F(SiteTest, SearchCorrectsLetterCaseInsteadOfAddingAgain)
     write(QStringLiteral("logo.gif"));
     write(QStringLiteral("LOGO.gif"));
     m_rig.fileList().reset({
-        FileEntry{QStringLiteral("..\\Index.htm"), {}, {}, QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("x"), {}, EntryState::StateNone},
-        FileEntry{QStringLiteral("..\\logo.gif"), {}, {}, QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("x"), {}, EntryState::StateNone},
-        FileEntry{QStringLiteral("..\\bilder\\A.GIF"), {}, {}, QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("x"), {}, EntryState::StateIgnore},
+        FileEntry{QStringLiteral("..\\Index.htm"), {}, {}, QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("x"), {}, EntryState::UpToDate},
+        FileEntry{QStringLiteral("..\\logo.gif"), {}, {}, QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("x"), {}, EntryState::UpToDate},
+        FileEntry{QStringLiteral("..\\bilder\\A.GIF"), {}, {}, QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("x"), {}, EntryState::Ignored},
     });
     m_search.searchNewFiles(false);
     EXPECT_EQ(names(), (QStringList{"..\\index.htm", "..\\logo.gif", "..\\Bilder\\a.gif"}));
@@ -144,9 +144,9 @@ TEST_F(SiteTest, SearchCorrectsLetterCaseInsteadOfAddingAgain)
         + path(QStringLiteral("LOGO.gif"))))
         << m_rig.logLines().join('\n').toStdString();
     EXPECT_EQ(entry("..\\index.htm").statusText, QStringLiteral("Schreibweise geändert"));
-    EXPECT_EQ(entry("..\\index.htm").state, EntryState::StateChanged);
+    EXPECT_EQ(entry("..\\index.htm").state, EntryState::Changed);
     EXPECT_TRUE(entry("..\\index.htm").sentText.isEmpty());
-    EXPECT_EQ(entry("..\\Bilder\\a.gif").state, EntryState::StateIgnore) << "ignored entries stay ignored";
+    EXPECT_EQ(entry("..\\Bilder\\a.gif").state, EntryState::Ignored) << "ignored entries stay ignored";
 }
 
 TEST_F(SiteTest, StopDuringTheSearchKeepsWhatWasAdded)
@@ -218,7 +218,7 @@ TEST_F(SiteTest, ChangeCheckFollowsTheDecisionTable)
     }
     // The last run had automatic deletion on: every missing entry is to delete, whatever it was.
     EXPECT_EQ(m_rig.fileList().totals.filesToDelete, kEntryStateCount + 2) << "the missing ones and the two kept in 6";
-    EXPECT_EQ(m_rig.fileList().at(0).state, EntryState::StateServerDelete) << "work first, highest state first";
+    EXPECT_EQ(m_rig.fileList().at(0).state, EntryState::DeleteOnServer) << "work first, highest state first";
 }
 
 TEST_F(SiteTest, UnchangedTimeKeepsTheOldSizeAndStopEndsWithoutSorting)
@@ -226,7 +226,7 @@ TEST_F(SiteTest, UnchangedTimeKeepsTheOldSizeAndStopEndsWithoutSorting)
     write(QStringLiteral("a.html"), "viel länger als vorher", m_past);
     const QString sent = textforms::fileTimestamp(m_past);
     m_rig.fileList().reset({FileEntry{QStringLiteral("..\\a.html"), {}, {}, QStringLiteral("1"), sent, sent, {},
-                                            EntryState::StateNone}});
+                                            EntryState::UpToDate}});
     EXPECT_TRUE(m_check.checkForChanges());
     EXPECT_EQ(m_rig.fileList().at(0).sizeText, QStringLiteral("1"));
 
@@ -241,10 +241,10 @@ TEST_F(SiteTest, UnchangedTimeKeepsTheOldSizeAndStopEndsWithoutSorting)
 TEST_F(SiteTest, StatusRefreshMarksChangedEntriesAndCountsTotals)
 {
     m_rig.fileList().reset({
-        FileEntry{"..\\neu.html", "Neue Datei", {}, "1.000", "01.01.2026-10:00:00", {}, {}, EntryState::StateNone},
-        FileEntry{"..\\alt.html", {}, {}, "2.000", "01.01.2026-10:00:00", "01.01.2026-10:00:00", {}, EntryState::StateNone},
-        FileEntry{"..\\weg.html", {}, {}, "5", {}, {}, {}, EntryState::StateServerDelete},
-        FileEntry{"..\\egal.html", {}, {}, "7", {}, {}, {}, EntryState::StateIgnore},
+        FileEntry{"..\\neu.html", "Neue Datei", {}, "1.000", "01.01.2026-10:00:00", {}, {}, EntryState::UpToDate},
+        FileEntry{"..\\alt.html", {}, {}, "2.000", "01.01.2026-10:00:00", "01.01.2026-10:00:00", {}, EntryState::UpToDate},
+        FileEntry{"..\\weg.html", {}, {}, "5", {}, {}, {}, EntryState::DeleteOnServer},
+        FileEntry{"..\\egal.html", {}, {}, "7", {}, {}, {}, EntryState::Ignored},
     });
     m_check.refreshStates();
     const ListTotals &totals = m_rig.fileList().totals;

@@ -35,7 +35,7 @@ public:
         client.settings().hostName = QStringLiteral("127.0.0.1");
         client.settings().port = QString::number(server.port());
         client.settings().userName = QStringLiteral("anna");
-        client.settings().passWord = QStringLiteral("geheim");
+        client.settings().password = QStringLiteral("geheim");
         client.settings().timeoutMilliseconds = timeoutMs;
         client.setWaitContext(&abortFlag, [this] { onHook(); });
         QObject::connect(&client, &FtpClient::display, [this](const QString &line) { lines.append(line); });
@@ -744,7 +744,7 @@ TEST(FtpTranscript, AServerThatClosesGives421AndClosesTheSession)
 TEST(FtpTranscript, ExplicitTlsRefusedNeverSendsTheLogin)
 {
     Session session("S: 220 Willkommen\nC: AUTH TLS\nS: 500 Kenne ich nicht\n");
-    session.client.settings().sslType = SslType::sslTypeAuthTls;
+    session.client.settings().sslType = SslType::AuthTls;
     ASSERT_TRUE(succeeded(session.client.open()));
     const LoginResult login = session.client.logIn();
     EXPECT_TRUE(failedWith(login, 500));
@@ -768,7 +768,7 @@ TEST(FtpTranscript, ProxyLoginNamesTheServerAndItsPort)
                                        "DATA-SEND: x\nS: 226 Ok\n")
                             .arg(QString::fromLatin1(c.user)));
         FtpSettings &settings = session.client.settings();
-        settings.connectionType = ConnectionType::ftpProxy;
+        settings.connectionType = ConnectionType::FtpProxy;
         settings.proxyServer = QStringLiteral("127.0.0.1");
         settings.proxyPort = QString::number(session.server.port());
         settings.hostName = QStringLiteral("ftp.example.org");

@@ -32,7 +32,7 @@ struct Connection
         client.settings().hostName = QStringLiteral("127.0.0.1");
         client.settings().port = QString::number(server.port());
         client.settings().userName = QStringLiteral("anna");
-        client.settings().passWord = QStringLiteral("geheim");
+        client.settings().password = QStringLiteral("geheim");
         client.settings().timeoutMilliseconds = 3000;
         client.setWaitContext(&abortFlag, {});
     }

@@ -28,7 +28,7 @@ protected:
         settings.setString(QStringLiteral("user"), user);
         ASSERT_TRUE(m_projects.create(name, settings));
         std::vector<FileEntry> entries{
-            FileEntry{QStringLiteral("..\\index.html"), {}, {}, QStringLiteral("10"), {}, {}, {}, EntryState::StateNone}};
+            FileEntry{QStringLiteral("..\\index.html"), {}, {}, QStringLiteral("10"), {}, {}, {}, EntryState::UpToDate}};
         ASSERT_TRUE(m_projects.writeList(name, liststream::write(entries, {})));
     }
 

@@ -74,15 +74,15 @@ TEST(UploadRules, OnlyEntriesSentAndStillOnTheServerShowTheirFoldersToExist)
         const char *sent;
     };
     const Row rows[] = {
-        {"..\\wurzel.txt", EntryState::StateNone, "01.02.2024-10:00:00"},
-        {"..\\Bilder\\Urlaub\\a.jpg", EntryState::StateNone, "01.02.2024-10:00:00"}, // and its parent
-        {"..\\immer\\b.txt", EntryState::StateAlwaysSend, "01.02.2024-10:00:00"},
-        {"..\\neu\\c.txt", EntryState::StateChanged, ""},                           // never sent
-        {"..\\geaendert\\d.txt", EntryState::StateChanged, "01.02.2024-10:00:00"},
-        {"..\\fehler\\e.txt", EntryState::StateTransferError, "01.02.2024-10:00:00"},
-        {"..\\weg\\f.txt", EntryState::StateServerDelete, "01.02.2024-10:00:00"},   // deleted by this run
-        {"..\\lokal\\g.txt", EntryState::StateLocalDeleted, "01.02.2024-10:00:00"},
-        {"..\\ignoriert\\h.txt", EntryState::StateIgnore, "01.02.2024-10:00:00"},
+        {"..\\wurzel.txt", EntryState::UpToDate, "01.02.2024-10:00:00"},
+        {"..\\Bilder\\Urlaub\\a.jpg", EntryState::UpToDate, "01.02.2024-10:00:00"}, // and its parent
+        {"..\\immer\\b.txt", EntryState::AlwaysSend, "01.02.2024-10:00:00"},
+        {"..\\neu\\c.txt", EntryState::Changed, ""},                           // never sent
+        {"..\\geaendert\\d.txt", EntryState::Changed, "01.02.2024-10:00:00"},
+        {"..\\fehler\\e.txt", EntryState::SendFailed, "01.02.2024-10:00:00"},
+        {"..\\weg\\f.txt", EntryState::DeleteOnServer, "01.02.2024-10:00:00"},   // deleted by this run
+        {"..\\lokal\\g.txt", EntryState::DeletedLocally, "01.02.2024-10:00:00"},
+        {"..\\ignoriert\\h.txt", EntryState::Ignored, "01.02.2024-10:00:00"},
     };
     FileList list;
     for (const Row &row : rows) {

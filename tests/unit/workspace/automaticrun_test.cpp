@@ -68,7 +68,7 @@ protected:
         if (sent) {
             m_workspace.fileList().updateAll([](FileEntry &entry) {
                 entry.sentText = entry.modifiedText;
-                entry.state = EntryState::StateNone;
+                entry.state = EntryState::UpToDate;
                 return true;
             });
         }

@@ -39,7 +39,7 @@ protected:
         ASSERT_TRUE(ProjectStore(m_store).create(name, settings));
     }
 
-    static FileEntry entry(const QString &name, EntryState state = EntryState::StateNone)
+    static FileEntry entry(const QString &name, EntryState state = EntryState::UpToDate)
     {
         FileEntry result;
         result.entryName = name;
@@ -70,7 +70,7 @@ TEST_F(ProjectLoaderTest, ListSurvivesSaveAndReloadAndSwitchingSavesTheOldList)
     createProject(QStringLiteral("Verein"), m_site.path());
     m_loader.loadFileList(QStringLiteral("Homepage"), false);
     m_workspace.fileList().append(entry(QStringLiteral("..\\index.html")));
-    m_workspace.fileList().append(entry(QStringLiteral("..\\bilder\\Übersicht.gif"), EntryState::StateChanged));
+    m_workspace.fileList().append(entry(QStringLiteral("..\\bilder\\Übersicht.gif"), EntryState::Changed));
     EXPECT_TRUE(m_workspace.fileList().hasUnsavedChanges());
 
     m_loader.switchProject(QStringLiteral("Verein"), false);
@@ -81,7 +81,7 @@ TEST_F(ProjectLoaderTest, ListSurvivesSaveAndReloadAndSwitchingSavesTheOldList)
     m_loader.switchProject(QStringLiteral("Homepage"), false);
     ASSERT_EQ(m_workspace.fileList().size(), 2);
     EXPECT_EQ(m_workspace.fileList().at(1).entryName, QStringLiteral("..\\bilder\\Übersicht.gif"));
-    EXPECT_EQ(m_workspace.fileList().at(1).state, EntryState::StateChanged);
+    EXPECT_EQ(m_workspace.fileList().at(1).state, EntryState::Changed);
     EXPECT_FALSE(m_workspace.fileList().hasUnsavedChanges());
     EXPECT_TRUE(m_presenter.texts().isEmpty()) << m_presenter.texts().join('|').toStdString();
     EXPECT_EQ(m_workspace.listPresentation().header().rightCaption, QStringLiteral("2 Dateien"));
