@@ -82,13 +82,12 @@ public:
     CoreRig(const CoreRig &) = delete;
     CoreRig &operator=(const CoreRig &) = delete;
 
-    SettingsStore &settings() { return m_settings; }
     LoadedProject &project() { return m_project; }
     const LoadedProject &project() const { return m_project; }
+    SettingsStore &settings() { return m_settings; }
     FileList &fileList() { return m_fileList; }
     const FileList &fileList() const { return m_fileList; }
     ListPresentation &listPresentation() { return m_listPresentation; }
-    const ListPresentation &listPresentation() const { return m_listPresentation; }
     RunControl &runControl() { return m_runControl; }
     AbortFlag &abortFlag() { return m_runControl.abortFlag(); }
     void setWaitHook(WaitHook hook) { m_runControl.setWaitHook(std::move(hook)); }

@@ -73,6 +73,24 @@ const char *const kGreetingAnd230User = "S: 220 Willkommen\n"
                                         "C: FEAT\n"
                                         "S: 211 Keine Erweiterungen\n";
 
+// The scripted server of a session, made before the session that connects to it.
+struct ScriptedServerOf
+{
+    ScriptedFtpServer server;
+};
+
+// A session logged in at "/" (USER answered 230), the server then following `then`.
+struct LoggedIn : ScriptedServerOf, Fixture
+{
+    explicit LoggedIn(const QString &then = QStringLiteral("IDLE\n"))
+        : ScriptedServerOf{ScriptedFtpServer(QString::fromUtf8(kGreetingAnd230User)
+                                             + QStringLiteral("C: PWD\nS: 257 \"/\" ist das Verzeichnis\n") + then)},
+          Fixture(server.port())
+    {
+        session.connectToServer();
+    }
+};
+
 TEST(FtpSession, UserAnswered230IsLoggedInWithoutPassAndTheLoginFolderEndsInASlash)
 {
     ScriptedFtpServer server(QString::fromUtf8(kGreetingAnd230User) +
@@ -131,18 +149,15 @@ TEST(FtpSession, APwdFailureAfterLoginLeavesTheLoginFolderEmpty)
 
 TEST(FtpSession, AConnectWhileLoggedInWritesNothingAndSendsNothing)
 {
-    ScriptedFtpServer server(QString::fromUtf8(kGreetingAnd230User) +
-                             QStringLiteral("C: PWD\nS: 257 \"/\" ist das Verzeichnis\nIDLE\n"));
-    Fixture f(server.port());
-    f.session.connectToServer();
+    LoggedIn f;
     ASSERT_TRUE(f.session.isLoggedIn());
     EXPECT_EQ(f.session.loginFolder(), QStringLiteral("/"));
 
     const QStringList logBefore = f.rig.logLines();
-    const QStringList sentBefore = server.received();
+    const QStringList sentBefore = f.server.received();
     f.session.connectToServer();
     EXPECT_EQ(f.rig.logLines(), logBefore);
-    EXPECT_EQ(server.received(), sentBefore);
+    EXPECT_EQ(f.server.received(), sentBefore);
     EXPECT_TRUE(f.session.isLoggedIn());
     f.client.abort();
 }
@@ -151,10 +166,7 @@ TEST(FtpSession, AConnectWhileLoggedInWritesNothingAndSendsNothing)
 // the file list mode the run around it does.
 TEST(FtpSession, ARequestHoldsTheBusyStateOnlyInClientMode)
 {
-    ScriptedFtpServer server(QString::fromUtf8(kGreetingAnd230User) +
-                             QStringLiteral("C: PWD\nS: 257 \"/\" ist das Verzeichnis\nIDLE\n"));
-    Fixture f(server.port());
-    f.session.connectToServer();
+    LoggedIn f;
     ASSERT_TRUE(f.session.isLoggedIn());
     const int stretches = f.rig.busy().stretches();
     bool busyInside = true;
@@ -425,23 +437,19 @@ TEST(FtpSession, ReadServerFolderListsInAsciiAndShowsTheLines)
 
 TEST(FtpSession, KeepAliveSendsPwdAfterSixtyIdleSecondsInClientMode)
 {
-    ScriptedFtpServer server(QString::fromUtf8(kGreetingAnd230User) +
-                             QStringLiteral("C: PWD\nS: 257 \"/\" ist das Verzeichnis\n"
-                                            "C: PWD\nS: 257 \"/\" ist das Verzeichnis\nIDLE\n"));
-    Fixture f(server.port());
-    f.session.connectToServer();
+    LoggedIn f(QStringLiteral("C: PWD\nS: 257 \"/\" ist das Verzeichnis\nIDLE\n"));
     ASSERT_TRUE(f.session.isLoggedIn());
     f.rig.mode = WindowMode::Client;
     f.session.setKeepAlive(true);
     for (int second = 0; second < 59; ++second)
         f.display.trafficTick(second == 30);
-    EXPECT_EQ(server.received().count(QStringLiteral("PWD")), 1) << "traffic reset the count";
+    EXPECT_EQ(f.server.received().count(QStringLiteral("PWD")), 1) << "traffic reset the count";
     // 28 idle seconds so far: the 60th comes after 32 more.
     for (int second = 0; second < 31; ++second)
         f.display.trafficTick(false);
-    EXPECT_EQ(server.received().count(QStringLiteral("PWD")), 1);
+    EXPECT_EQ(f.server.received().count(QStringLiteral("PWD")), 1);
     f.display.trafficTick(false);
-    EXPECT_EQ(server.received().count(QStringLiteral("PWD")), 2);
+    EXPECT_EQ(f.server.received().count(QStringLiteral("PWD")), 2);
     f.client.abort();
 }
 
