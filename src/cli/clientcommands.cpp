@@ -7,13 +7,13 @@
 #include "core/base/textforms.h"
 #include "core/client/downloadpaths.h"
 #include "core/client/remotedownload.h"
-#include "core/client/remotefolderreader.h"
 #include "core/client/remotetreewalk.h"
 #include "core/ftp/ftpclient.h"
 #include "core/ftp/listingparser.h"
+#include "core/remote/remotelisting.h"
 #include "core/transfer/ftpsession.h"
-#include "core/workspace/projectloader.h"
 #include "core/transfer/sessiondisplay.h"
+#include "core/workspace/projectloader.h"
 #include "core/workspace/sessionassembly.h"
 
 #include <QDir>
@@ -70,7 +70,7 @@ Context::LogEcho takeLogEcho(QStringList &arguments)
                                                                  : Context::LogEcho::ErrorsOnly;
 }
 
-QChar typeLetter(const ftp::ListingEntry &entry)
+QChar typeLetter(const ListingEntry &entry)
 {
     if (entry.isLink)
         return u'l';
@@ -91,8 +91,9 @@ int lsCommand(Context &context, QStringList arguments)
 
     const QString folder = arguments.size() == 2 ? server.absolute(arguments.at(1))
                                                  : server.assembly->session().loginFolder();
-    RemoteFolderReader reader(server.assembly->client(), {context.workspace().project().config.listAll, true, false});
-    const std::optional<ftp::ListingReadResult> listing = reader.listFolder(folder);
+    const std::unique_ptr<RemoteFolderSource> reader =
+        server.assembly->session().server().folderReader({context.workspace().project().config.listAll, false});
+    const std::optional<ListingReadResult> listing = reader->listFolder(folder);
     if (!listing) {
         err() << "ls: der Ordner " << downloadpaths::shownName(folder) << " lässt sich nicht lesen" << Qt::endl;
         return exitcode::Failed;
@@ -101,7 +102,7 @@ int lsCommand(Context &context, QStringList arguments)
         err() << "Directory Stuktur nicht erkannt!: " << downloadpaths::shownName(line) << Qt::endl;
     if (!listing->conversionError.isEmpty())
         err() << listing->conversionError << Qt::endl;
-    for (const ftp::ListingEntry &entry : listing->entries) {
+    for (const ListingEntry &entry : listing->entries) {
         if (entry.name == QLatin1String(".") || entry.name == QLatin1String(".."))
             continue;
         out() << typeLetter(entry) << '\t' << (entry.size >= 0 ? QString::number(entry.size) : QStringLiteral("-"))
@@ -130,9 +131,9 @@ int getCommand(Context &context, QStringList arguments)
         return server.failure;
 
     Workspace &workspace = context.workspace();
-    ftp::FtpClient &client = server.assembly->client();
-    RemoteFolderReader reader(client, {workspace.project().config.listAll, true, false});
-    RemoteDownload download(server.assembly->session().server(), reader, workspace.abortFlag(), workspace);
+    RemoteServer &remote = server.assembly->session().server();
+    const std::unique_ptr<RemoteFolderSource> reader = remote.folderReader({workspace.project().config.listAll, false});
+    RemoteDownload download(remote, *reader, workspace.abortFlag(), workspace);
 
     // What the path names, from the listing of its folder.
     const QString path = RemoteTreeWalk::rootOf(server.absolute(arguments.at(1)));
@@ -142,10 +143,10 @@ int getCommand(Context &context, QStringList arguments)
     } else {
         const QString parent = path.left(path.lastIndexOf(u'/'));
         const QString name = downloadpaths::lastPart(path);
-        const std::optional<ftp::ListingReadResult> listing = reader.listFolder(parent.isEmpty() ? QStringLiteral("/") : parent);
-        const ftp::ListingEntry *found = nullptr;
+        const std::optional<ListingReadResult> listing = reader->listFolder(parent.isEmpty() ? QStringLiteral("/") : parent);
+        const ListingEntry *found = nullptr;
         if (listing) {
-            for (const ftp::ListingEntry &entry : listing->entries) {
+            for (const ListingEntry &entry : listing->entries) {
                 if (entry.name == name) {
                     found = &entry;
                     break;
@@ -159,7 +160,7 @@ int getCommand(Context &context, QStringList arguments)
         report = found->isFolder ? download.downloadFolder(path, target)
                                  : download.downloadFile(path, found->size, target);
     }
-    reader.finish();
+    reader->finish();
 
     out() << report.filesDone << " Dateien mit " << textforms::sizeWithUnit(report.bytes) << " empfangen";
     if (report.filesFailed > 0)
@@ -169,7 +170,7 @@ int getCommand(Context &context, QStringList arguments)
     if (report.stopped)
         out() << ", abgebrochen";
     out() << Qt::endl;
-    if (!client.connected())
+    if (!remote.isConnected())
         return exitcode::NoConnection;
     return report.ok() ? exitcode::Success : exitcode::Failed;
 }

@@ -9,8 +9,8 @@
 #include "core/projects/projectstore.h"
 #include "core/projects/trustedcertificates.h"
 #include "core/transfer/ftpsession.h"
-#include "core/workspace/projectloader.h"
 #include "core/transfer/sessiondisplay.h"
+#include "core/workspace/projectloader.h"
 #include "core/workspace/sessionassembly.h"
 
 #include <QLocale>

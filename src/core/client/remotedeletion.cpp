@@ -4,7 +4,7 @@
 #include "core/base/logsink.h"
 #include "core/base/messages.h"
 #include "core/base/statusdisplay.h"
-#include "core/client/remotefolderreader.h"
+#include "core/remote/remotelisting.h"
 #include "core/remote/remoteserver.h"
 
 #include <set>

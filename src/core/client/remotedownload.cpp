@@ -3,8 +3,8 @@
 #include "core/base/abortflag.h"
 #include "core/base/logsink.h"
 #include "core/client/downloadpaths.h"
-#include "core/client/remotefolderreader.h"
 #include "core/client/remotetreewalk.h"
+#include "core/remote/remotelisting.h"
 #include "core/remote/remoteserver.h"
 
 #include <QDir>

@@ -2,8 +2,8 @@
 
 #include "core/base/abortflag.h"
 #include "core/base/logsink.h"
-#include "core/client/remotefolderreader.h"
 #include "core/ftp/ftpreplyparser.h"
+#include "core/remote/remotelisting.h"
 
 #include <algorithm>
 #include <set>
@@ -52,7 +52,7 @@ RemoteTree RemoteTreeWalk::walk(const QString &start, const QString &filter, Wal
         if (m_abortFlag.isSet() || !m_source.usable())
             break;
         const QString &folder = *next;
-        const std::optional<ftp::ListingReadResult> listing = m_source.listFolder(folder);
+        const std::optional<ListingReadResult> listing = m_source.listFolder(folder);
         if (!listing) {
             tree.unreadFolders.append(folder);
             continue;
@@ -65,7 +65,7 @@ RemoteTree RemoteTreeWalk::walk(const QString &start, const QString &filter, Wal
             m_log.writeToLog(QStringLiteral("! ") + listing->conversionError);
 
         const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
-        for (const ftp::ListingEntry &entry : listing->entries) {
+        for (const ListingEntry &entry : listing->entries) {
             if (entry.isFolder && (entry.name == QLatin1String(".") || entry.name == QLatin1String(".."))) {
                 if (entry.name == QLatin1String(".") && !entry.unique.isEmpty())
                     uniques.insert(entry.unique);

@@ -1,6 +1,7 @@
 #include "core/ftp/ftpremoteserver.h"
 
 #include "core/ftp/ftpclient.h"
+#include "core/ftp/ftpfolderreader.h"
 
 namespace loftwing::ftp {
 
@@ -42,6 +43,11 @@ RequestResult FtpRemoteServer::makeFolder(const QString &path)
 RequestResult FtpRemoteServer::removeFolder(const QString &path)
 {
     return m_client.removeDirectory(path);
+}
+
+std::unique_ptr<RemoteFolderSource> FtpRemoteServer::folderReader(const FolderReadOptions &options)
+{
+    return std::make_unique<FtpFolderReader>(m_client, options);
 }
 
 SizeResult FtpRemoteServer::fileSize(const QString &path)

@@ -9,7 +9,7 @@ namespace loftwing::ftp {
 class FtpClient;
 
 // The server requests of the program spoken as FTP over one client: TYPE before each transfer,
-// STOR/REST/APPE and RETR, MKD, RMD, DELE, RNFR/RNTO, SIZE, CWD, PWD, "SITE CHMOD" for the
+// STOR/REST/APPE and RETR, MLSD or LIST (FtpFolderReader), MKD, RMD, DELE, RNFR/RNTO, SIZE, CWD, PWD, "SITE CHMOD" for the
 // permissions and MFMT for the modification time.
 class FtpRemoteServer final : public RemoteServer
 {
@@ -25,6 +25,7 @@ public:
     RequestResult changeFolder(const QString &path) override;
     RequestResult makeFolder(const QString &path) override;
     RequestResult removeFolder(const QString &path) override;
+    std::unique_ptr<RemoteFolderSource> folderReader(const FolderReadOptions &options) override;
 
     SizeResult fileSize(const QString &path) override;
     RequestResult deleteFile(const QString &path) override;

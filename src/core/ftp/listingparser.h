@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/remote/remotelisting.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QList>
@@ -13,18 +15,9 @@
 // functions of their input; the date they compare with is passed in.
 namespace loftwing::ftp {
 
-// One entry of a server folder.
-struct ListingEntry
-{
-    QString name;
-    QString dateText;   // "dd.mm.yyyy-hh:nn", empty when the line gives no readable date
-    QString sizeText;   // "4.096"; "0" for a folder of the DOS form; empty when unknown
-    qint64 size = -1;   // the same in bytes; -1 when unknown
-    QString attributes; // "rwx r-x r-x" from UNIX lines and modes, "." for the DOS form
-    bool isFolder = false;
-    bool isLink = false; // a symbolic link ("l" line, or an MLSD link type)
-    QString unique;      // MLSD's unique fact: the same for every name of one file or folder
-};
+// The entries are the program's own, shared with every protocol.
+using loftwing::ListingEntry;
+using loftwing::ListingReadResult;
 
 // What a listing line's dates are read against: a year given only as a time is the reference
 // year, and a date after today is moved back a year. MLSD times (UTC) are shown in the zone.
@@ -61,14 +54,8 @@ ParsedListingLine parseListingLine(QStringView line, const ListingReference &ref
 ParsedListingLine parseMachineListingLine(QStringView line, const ListingReference &reference);
 
 // A whole listing, split at CR LF, CR or LF; each line is read as UTF-8, or Latin-1 where it is
-// not valid UTF-8.
-struct ListingReadResult
-{
-    QList<ListingEntry> entries;
-    QStringList unrecognisedLines; // UNIX lines without a month word, in order
-    QString conversionError;       // set when a DOS size field ended the reading; entries before it stay
-};
-
+// not valid UTF-8. Unrecognised lines are UNIX lines without a month word; a DOS size field that
+// is no number ends the reading with a conversion error.
 // LIST: lines shorter than kShortestListingLine are skipped; a conversion error ends the reading.
 ListingReadResult readListing(const QByteArray &listing, const ListingReference &reference);
 // MLSD: every line counts; lines that are not fact lines are skipped.

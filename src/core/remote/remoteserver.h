@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/remote/remotelisting.h"
 #include "core/remote/requestresult.h"
 
 #include <QDateTime>
 #include <QString>
+
+#include <memory>
 
 namespace loftwing {
 
@@ -53,6 +56,9 @@ public:
     virtual RequestResult changeFolder(const QString &path) = 0;
     virtual RequestResult makeFolder(const QString &path) = 0;
     virtual RequestResult removeFolder(const QString &path) = 0;
+    // Lists folders for a walk or a pane, one request per folder; each reader belongs to the
+    // connection it was made on.
+    virtual std::unique_ptr<RemoteFolderSource> folderReader(const FolderReadOptions &options) = 0;
 
     virtual SizeResult fileSize(const QString &path) = 0;
     virtual RequestResult deleteFile(const QString &path) = 0;

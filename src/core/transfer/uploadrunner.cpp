@@ -8,7 +8,6 @@
 #include "core/base/statusdisplay.h"
 #include "core/base/textforms.h"
 #include "core/client/remotedownload.h"
-#include "core/client/remotefolderreader.h"
 #include "core/filelist/filelist.h"
 #include "core/filelist/listpresentation.h"
 #include "core/filelist/newfilesearch.h"
@@ -16,6 +15,7 @@
 #include "core/ftp/waitcontext.h"
 #include "core/projects/loadedproject.h"
 #include "core/projects/projectfields.h"
+#include "core/remote/remotelisting.h"
 #include "core/tools/sounds.h"
 #include "core/transfer/ftpsession.h"
 #include "core/transfer/paralleluploadpool.h"
@@ -471,8 +471,8 @@ void UploadRunner::downloadJobs()
     m_progress.startEstimate();
 
     const QString root = m_transfer.project.rootFolder;
-    RemoteFolderReader reader(m_session.client(), {});
-    RemoteDownload download(m_session.server(), reader, m_transfer.runControl.abortFlag(), m_transfer.log);
+    const std::unique_ptr<RemoteFolderSource> reader = m_session.server().folderReader({});
+    RemoteDownload download(m_session.server(), *reader, m_transfer.runControl.abortFlag(), m_transfer.log);
     std::size_t next = 0;
     for (; next < m_jobs.size() && m_session.canContinue(); ++next) {
         const TransferJob job = m_jobs[next];

@@ -3,8 +3,8 @@
 #include "core/filelist/changecheck.h"
 #include "core/filelist/listupdatecontext.h"
 #include "core/filelist/transferlist.h"
-#include "core/transfer/uploadjobs.h"
 #include "core/transfer/transfercontext.h"
+#include "core/transfer/uploadjobs.h"
 
 #include <QObject>
 #include <QSet>

@@ -4,8 +4,8 @@
 #include "core/filelist/changecheck.h"
 #include "core/filelist/newfilesearch.h"
 #include "core/projects/projectlock.h"
-#include "core/workspace/projectloader.h"
 #include "core/transfer/sessiondisplay.h"
+#include "core/workspace/projectloader.h"
 #include "core/workspace/sessionassembly.h"
 #include "core/workspace/workspace.h"
 

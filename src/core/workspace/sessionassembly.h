@@ -27,7 +27,7 @@ class FtpClient;
 //
 // Wiring: the engine watches the workspace's abort flag and calls its wait hook, looked up at
 // each wait (the window sets the hook after it exists); bytes the engine moves reach the
-// progress; a project loaded into the workspace gives the session its connection settings.
+// progress. The session takes the loaded project's connection plan each time it connects.
 class SessionAssembly : public QObject
 {
     Q_OBJECT

@@ -3,12 +3,12 @@
 #include "core/base/messages.h"
 #include "core/base/pathtext.h"
 #include "core/base/textforms.h"
-#include "core/filelist/transferlist.h"
 #include "core/base/textprompt.h"
 #include "core/client/downloadpaths.h"
 #include "core/client/remotedownload.h"
-#include "core/client/remotefolderreader.h"
+#include "core/filelist/transferlist.h"
 #include "core/ftp/ftpclient.h"
+#include "core/remote/remotelisting.h"
 #include "core/transfer/ftpsession.h"
 #include "core/transfer/transferprogress.h"
 #include "core/transfer/uploadrunner.h"
@@ -260,12 +260,12 @@ void ClientController::readServerFolder()
     FtpSession &session = m_session.session();
     m_workspace.abortFlag().clear();
     if (!m_reader) {
-        RemoteFolderReader::Options options;
+        FolderReadOptions options;
         options.listAll = m_workspace.project().config.listAll;
-        m_reader = std::make_unique<RemoteFolderReader>(session.client(), options);
+        m_reader = session.server().folderReader(options);
     }
     const QString folder = session.serverFolder();
-    std::optional<ftp::ListingReadResult> listing;
+    std::optional<ListingReadResult> listing;
     session.runRequest([&] {
         listing = m_reader->listFolder(folder);
         return listing.has_value();
@@ -274,7 +274,7 @@ void ClientController::readServerFolder()
         return;
     QList<FilePaneRow> files;
     files.reserve(listing->entries.size());
-    for (const ftp::ListingEntry &entry : std::as_const(listing->entries)) {
+    for (const ListingEntry &entry : std::as_const(listing->entries)) {
         if (!entry.isFolder && !entry.name.isEmpty())
             files.append({entry.name, entry.dateText, entry.sizeText, entry.attributes});
     }
@@ -366,14 +366,14 @@ RemoteTree ClientController::walk(const QString &start, const QString &filter, W
 {
     FtpSession &session = m_session.session();
     m_workspace.abortFlag().clear();
-    RemoteFolderReader::Options options;
+    FolderReadOptions options;
     options.listAll = m_workspace.project().config.listAll;
-    RemoteFolderReader reader(session.client(), options);
-    ShownFolderSource source(reader, m_workspace);
+    const std::unique_ptr<RemoteFolderSource> reader = session.server().folderReader(options);
+    ShownFolderSource source(*reader, m_workspace);
     RemoteTree tree;
     session.runRequest([&] {
         tree = RemoteTreeWalk(source, m_workspace.abortFlag(), m_workspace).walk(start, filter, mode);
-        reader.finish();
+        reader->finish();
         return tree.complete;
     });
     m_workspace.showStatus(QString());
@@ -475,10 +475,10 @@ bool ClientController::fetch(const QString &target, const QStringList &folders, 
     FtpSession &session = m_session.session();
     m_actions.action(QStringLiteral("clientDownload"))->setEnabled(false);
     m_workspace.abortFlag().clear();
-    RemoteFolderReader::Options options;
+    FolderReadOptions options;
     options.listAll = m_workspace.project().config.listAll;
-    RemoteFolderReader reader(session.client(), options);
-    ShownFolderSource source(reader, m_workspace);
+    const std::unique_ptr<RemoteFolderSource> reader = session.server().folderReader(options);
+    ShownFolderSource source(*reader, m_workspace);
     RemoteDownload download(session.server(), source, m_workspace.abortFlag(), m_workspace);
     // The progress bar follows the bytes of the selected files (their sizes are known from the list)
     // and of each folder tree once it was walked.
@@ -514,7 +514,7 @@ bool ClientController::fetch(const QString &target, const QStringList &folders, 
         }
         if (currentFolder && !m_workspace.abortFlag().isSet())
             add(download.downloadFolderContents(serverPathOf(QStringLiteral(".")), target));
-        reader.finish();
+        reader->finish();
         return total.ok();
     });
     // Files that belong to the site have their list entries updated, in folders too.

@@ -16,7 +16,7 @@ namespace loftwing {
 class ClientPanel;
 class MainActions;
 class Messages;
-class RemoteFolderReader;
+class RemoteFolderSource;
 class SessionController;
 class TextPrompt;
 class Workspace;
@@ -143,7 +143,7 @@ private:
     MainActions &m_actions;
     SessionController &m_session;
     ClientPanel &m_panel;
-    std::unique_ptr<RemoteFolderReader> m_reader; // for the panes, one per connection
+    std::unique_ptr<RemoteFolderSource> m_reader; // for the panes, one per connection
     bool m_restartAfterProjectChange = false;
     bool m_collectingFolder = false; // uploadLocalFolder walks its folder
 };

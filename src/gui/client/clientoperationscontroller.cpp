@@ -7,12 +7,12 @@
 #include "core/base/textprompt.h"
 #include "core/client/foldersync.h"
 #include "core/client/remotedeletion.h"
-#include "core/client/remotefolderreader.h"
 #include "core/client/remotenames.h"
 #include "core/client/typedcommand.h"
 #include "core/filelist/transferlist.h"
 #include "core/ftp/ftpclient.h"
 #include "core/ftp/ftpreplyparser.h"
+#include "core/remote/remotelisting.h"
 #include "core/transfer/ftpsession.h"
 #include "core/transfer/transferprogress.h"
 #include "core/workspace/workspace.h"
@@ -264,8 +264,8 @@ void ClientOperationsController::deleteServerFiles()
 
     m_actions.action(QStringLiteral("deleteRemote"))->setEnabled(false);
     m_workspace.abortFlag().clear();
-    RemoteFolderReader reader(session.client(), {});
-    RemoteDeletion deletion(session.server(), reader, m_workspace.abortFlag(), m_workspace, m_messages, m_workspace);
+    const std::unique_ptr<RemoteFolderSource> reader = session.server().folderReader({});
+    RemoteDeletion deletion(session.server(), *reader, m_workspace.abortFlag(), m_workspace, m_messages, m_workspace);
     session.runRequest([&] { return deletion.deleteFiles(paths).ok(); });
     m_workspace.sounds().playSuccessSound();
     m_session.progress().clearProgress();
@@ -297,10 +297,10 @@ void ClientOperationsController::deleteServerFolders()
     }
     const QString shownBefore = session.serverFolder();
     m_workspace.abortFlag().clear();
-    RemoteFolderReader::Options options;
+    FolderReadOptions options;
     options.listAll = m_workspace.project().config.listAll;
-    RemoteFolderReader reader(session.client(), options);
-    ShownFolderSource source(reader, m_workspace);
+    const std::unique_ptr<RemoteFolderSource> reader = session.server().folderReader(options);
+    ShownFolderSource source(*reader, m_workspace);
     RemoteDeletion deletion(session.server(), source, m_workspace.abortFlag(), m_workspace, m_messages, m_workspace);
     session.runRequest([&] {
         bool allDone = true;

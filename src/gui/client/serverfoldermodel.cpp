@@ -24,13 +24,13 @@ ServerFolderModel::ServerFolderModel(QObject *parent)
 {
 }
 
-void ServerFolderModel::setListing(const QList<ftp::ListingEntry> &entries, const QString &serverFolder)
+void ServerFolderModel::setListing(const QList<ListingEntry> &entries, const QString &serverFolder)
 {
     beginResetModel();
     m_rows.clear();
     bool currentSeen = false;
     bool parentSeen = false;
-    for (const ftp::ListingEntry &entry : entries) {
+    for (const ListingEntry &entry : entries) {
         if (!entry.isFolder || entry.name.isEmpty())
             continue;
         if (entry.name == QLatin1String("..")) {

@@ -32,7 +32,7 @@ public:
     explicit ServerFolderModel(QObject *parent = nullptr);
 
     // The rows of the folder serverFolder from its listing's folder entries (files are passed over).
-    void setListing(const QList<ftp::ListingEntry> &entries, const QString &serverFolder);
+    void setListing(const QList<ListingEntry> &entries, const QString &serverFolder);
     void clear();
     const Row &row(int index) const { return m_rows.at(index); }
     int rowOf(const QString &name) const;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/base/statusdisplay.h"
-#include "core/client/remotefolderreader.h"
+#include "core/remote/remotelisting.h"
 
 namespace loftwing {
 
@@ -12,7 +12,7 @@ class ShownFolderSource : public RemoteFolderSource
 public:
     ShownFolderSource(RemoteFolderSource &source, StatusDisplay &status) : m_source(source), m_status(status) {}
 
-    std::optional<ftp::ListingReadResult> listFolder(const QString &folder) override
+    std::optional<ListingReadResult> listFolder(const QString &folder) override
     {
         m_status.showStatus(QStringLiteral("Ordner : ") + folder);
         return m_source.listFolder(folder);

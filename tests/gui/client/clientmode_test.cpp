@@ -1,10 +1,10 @@
 // The client mode against pyftpdlib: entering and leaving it, both sides filled, F5, moving
 // between server folders with the local side following, search, size, downloads and a project
 // switch while the mode is shown.
-#include "core/transfer/sessiondisplay.h"
 #include "clientmodefixture.h"
 
 #include "core/base/mainwindowsettings.h"
+#include "core/transfer/sessiondisplay.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

@@ -7,9 +7,9 @@
 #include "core/base/statusdisplay.h"
 #include "core/client/remotedeletion.h"
 #include "core/client/remotedownload.h"
-#include "core/client/remotefolderreader.h"
 #include "core/client/remotetreewalk.h"
 #include "core/ftp/ftpclient.h"
+#include "core/ftp/ftpfolderreader.h"
 #include "core/ftp/ftpremoteserver.h"
 #include "support/ftptestservers.h"
 #include "support/recordingpresenter.h"
@@ -65,7 +65,11 @@ struct ServerTree : testing::TestWithParam<bool>
 
     void SetUp() override
     {
-        const QString reason = server.start();
+        // Without MLST the server is listed with LIST.
+        PyftpdlibServer::Options options;
+        if (!GetParam())
+            options.fault = QStringLiteral("no-mlst");
+        const QString reason = server.start(options);
         if (!reason.isEmpty())
             GTEST_SKIP() << reason.toStdString();
         for (auto file = treeFiles().cbegin(); file != treeFiles().cend(); ++file)
@@ -82,12 +86,11 @@ struct ServerTree : testing::TestWithParam<bool>
         ASSERT_TRUE(client.logIn().ok());
     }
 
-    RemoteFolderReader::Options readerOptions() const { return {false, GetParam(), false}; }
+    ftp::FtpFolderReader reader{client, {}};
 };
 
 TEST_P(ServerTree, WalkFindsEveryFolderOnceAndBothLetterCases)
 {
-    RemoteFolderReader reader(client, readerOptions());
     const RemoteTree tree = RemoteTreeWalk(reader, abortFlag, log).walk(QStringLiteral("/Seite"), {}, WalkMode::Size);
     EXPECT_EQ(reader.readsMachineListings(), GetParam());
     EXPECT_TRUE(tree.complete);
@@ -110,7 +113,6 @@ TEST_P(ServerTree, WalkFindsEveryFolderOnceAndBothLetterCases)
 TEST_P(ServerTree, FolderDownloadComesBackByteForByte)
 {
     QTemporaryDir target;
-    RemoteFolderReader reader(client, readerOptions());
     RemoteDownload download(remote, reader, abortFlag, log);
     QList<qint64> announced;
     download.setTreeSizeHook([&announced](qint64 size) { announced.append(size); });
@@ -144,7 +146,6 @@ TEST_P(ServerTree, NothingIsWrittenThroughALocalLink)
     writeFile(outside.filePath(QStringLiteral("ziel.htm")), "unberuehrt");
     ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("ziel.htm")), target.filePath(QStringLiteral("Seite/index.htm"))));
 
-    RemoteFolderReader reader(client, readerOptions());
     const DownloadReport report =
         RemoteDownload(remote, reader, abortFlag, log).downloadFolder(QStringLiteral("/Seite"), target.path());
     EXPECT_FALSE(report.ok());
@@ -170,7 +171,6 @@ TEST_P(ServerTree, AFolderIsDeletedWithEverythingBelowIt)
 {
     // A sibling whose name starts like the deleted folder's stays.
     writeFile(server.rootFolder() + QStringLiteral("/Seite-alt/bleibt.txt"), "x");
-    RemoteFolderReader reader(client, readerOptions());
     RecordingPresenter presenter;
     Messages messages(presenter);
     NoStatus status;
@@ -230,7 +230,7 @@ TEST(VsftpdTree, FoldersAreMadeRenamedAndDeletedWithEverythingBelow)
     EXPECT_TRUE(QFileInfo::exists(upload + QStringLiteral("/baum/A neu.txt")));
 
     RecordingLog log;
-    RemoteFolderReader reader(client, {false, true, false});
+    ftp::FtpFolderReader reader(client, {});
     RecordingPresenter presenter;
     Messages messages(presenter);
     NoStatus status;

@@ -5,9 +5,10 @@
 #include "core/base/messages.h"
 #include "core/base/statusdisplay.h"
 #include "core/client/remotedeletion.h"
-#include "core/client/remotefolderreader.h"
 #include "core/ftp/ftpclient.h"
 #include "core/ftp/ftpremoteserver.h"
+#include "core/ftp/listingparser.h"
+#include "core/remote/remotelisting.h"
 #include "support/recordingpresenter.h"
 #include "support/scriptedftpserver.h"
 
@@ -32,7 +33,7 @@ public:
 class Listings : public RemoteFolderSource
 {
 public:
-    std::optional<ftp::ListingReadResult> listFolder(const QString &folder) override
+    std::optional<ListingReadResult> listFolder(const QString &folder) override
     {
         if (!folders.contains(folder))
             return std::nullopt;

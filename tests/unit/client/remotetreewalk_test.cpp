@@ -2,8 +2,9 @@
 // it collects and what it refuses to follow.
 #include "core/base/abortflag.h"
 #include "core/base/logsink.h"
-#include "core/client/remotefolderreader.h"
 #include "core/client/remotetreewalk.h"
+#include "core/ftp/listingparser.h"
+#include "core/remote/remotelisting.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ public:
 class FakeServer : public RemoteFolderSource
 {
 public:
-    std::optional<ftp::ListingReadResult> listFolder(const QString &folder) override
+    std::optional<ListingReadResult> listFolder(const QString &folder) override
     {
         listed.append(folder);
         if (folder == stopAt)
@@ -132,7 +133,7 @@ TEST(RemoteTreeWalk, ListingProblemsAreLogged)
     class ListServer : public RemoteFolderSource
     {
     public:
-        std::optional<ftp::ListingReadResult> listFolder(const QString &) override
+        std::optional<ListingReadResult> listFolder(const QString &) override
         {
             return ftp::readListing("-rw-r--r--   1 web users 5 Foo 10 14:05 kaputt\x07\r\n",
                                     ftp::ListingReference::of(QDate(2007, 5, 1)));
@@ -157,7 +158,7 @@ TEST(RemoteTreeWalk, FolderLinksAreNotEnteredAndADeletionTakesTheLinkItself)
     class ListServer : public RemoteFolderSource
     {
     public:
-        std::optional<ftp::ListingReadResult> listFolder(const QString &folder) override
+        std::optional<ListingReadResult> listFolder(const QString &folder) override
         {
             listed.append(folder);
             if (folder == QLatin1String("/"))

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/ftp/listingparser.h"
+#include "core/remote/remotelisting.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace loftwing::ftp {
+
+class FtpClient;
+
+// Lists server folders over a logged-in FTP client: changes into the folder, then asks for its
+// listing in ASCII, with MLSD when the server offers MLST (exact names, sizes and UTC times), else
+// with LIST ("LIST -a" when hidden entries are wanted). Dates of LIST lines are read against the
+// day the reader was made. finish() goes back to the folder the server was in before.
+class FtpFolderReader final : public RemoteFolderSource
+{
+public:
+    FtpFolderReader(FtpClient &client, const FolderReadOptions &options,
+                    const ListingReference &reference = ListingReference::of(QDate::currentDate()));
+
+    std::optional<ListingReadResult> listFolder(const QString &folder) override;
+    bool usable() const override;
+    void finish() override;
+
+    // True when the folders are read with MLSD (known after the first listFolder).
+    bool readsMachineListings() const { return m_machineList.value_or(false); }
+
+private:
+    FtpClient &m_client;
+    FolderReadOptions m_options;
+    ListingReference m_reference;
+    std::optional<bool> m_machineList; // MLSD offered; known after the first listFolder
+    QString m_startFolder;
+};
+
+} // namespace loftwing::ftp
