@@ -167,6 +167,8 @@ int getCommand(Context &context, QStringList arguments)
         out() << ", " << report.filesFailed << " fehlgeschlagen";
     if (report.namesRefused > 0)
         out() << ", " << report.namesRefused << " Namen abgelehnt";
+    if (report.foldersSkipped > 0)
+        out() << ", " << report.foldersSkipped << " Ordner übergangen";
     if (report.stopped)
         out() << ", abgebrochen";
     out() << Qt::endl;

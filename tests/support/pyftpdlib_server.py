@@ -24,6 +24,8 @@ without a name it hits every file:
   login-at-user        USER of the known user is answered "230": logged in without a password,
                        and a PASS that follows is answered "503" (RFC 959 allows both)
   pass-202             the right PASS is answered "202" (superfluous, logged in) in place of 230
+  links-as-folders     LIST shows a symbolic link to a folder as the folder itself, as servers on
+                       shared hosts show "www -> ."; with no-mlst nothing tells the two apart
 
 --max-sessions-per-user N refuses a login with "530" while the user has N sessions logged in, as
 hosting servers limit connections per account.
@@ -40,7 +42,7 @@ from pyftpdlib.handlers import DTPHandler, FTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
 
 KINDS = ("refuse-stor", "drop-data", "drop-control", "size-lie", "refuse-mkd", "drop-on-retr", "slow",
-         "hostile-list", "no-mlst", "short-retr", "login-at-user", "pass-202")
+         "hostile-list", "no-mlst", "short-retr", "login-at-user", "pass-202", "links-as-folders")
 
 # The made-up root folder of hostile-list: (type, name).
 HOSTILE_ENTRIES = [
@@ -94,8 +96,16 @@ def add_faults(base, faults, delay_ms):
         # The base class binds its reading function under this name too; the loop calls it.
         handle_read_event = handle_read
 
+    class LinksAsFolders(base.abstracted_fs):
+        """Lists what a link points to in its place."""
+
+        def lstat(self, path):
+            return self.stat(path)
+
     class FaultyHandler(base):
         dtp_handler = DroppingDTP
+        if "links-as-folders" in faults:
+            abstracted_fs = LinksAsFolders
         if "no-mlst" in faults:
             proto_cmds = {name: value for name, value in base.proto_cmds.items() if name not in ("MLST", "MLSD")}
 

@@ -134,6 +134,7 @@ DownloadReport RemoteDownload::downloadTree(const QString &serverFolder, const Q
     RemoteTreeWalk walk(m_source, m_abortFlag, m_log);
     const RemoteTree tree = walk.walk(root, QString(), WalkMode::Collect);
     report.stopped = !tree.complete;
+    report.foldersSkipped = int(tree.skippedFolders.size());
     if (m_treeSizeHook)
         m_treeSizeHook(tree.totalSize);
 

@@ -5,10 +5,45 @@
 #include "core/ftp/ftpreplyparser.h"
 #include "core/remote/remotelisting.h"
 
+#include <QCryptographicHash>
+
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace loftwing {
+
+namespace {
+
+// What a listing shows, in a form two listings of the same folder share: every entry's type,
+// size, date, permissions and name, in name order.
+QByteArray contentsOf(const ListingReadResult &listing)
+{
+    QStringList lines;
+    lines.reserve(listing.entries.size());
+    for (const ListingEntry &entry : listing.entries) {
+        lines.append((entry.isFolder ? QStringLiteral("d|") : QStringLiteral("f|")) + QString::number(entry.size)
+                     + u'|' + entry.dateText + u'|' + entry.attributes + u'|' + entry.name);
+    }
+    lines.sort();
+    return QCryptographicHash::hash(lines.join(u'\n').toUtf8(), QCryptographicHash::Sha256);
+}
+
+// The folder above a path below root; empty for root itself.
+QString parentBelow(const QString &root, const QString &folder)
+{
+    if (folder == root)
+        return {};
+    const qsizetype slash = folder.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : folder.left(slash);
+}
+
+bool tooDeep(const QString &path)
+{
+    return path.count(u'/') > kMaximumFolderDepth || path.size() > kMaximumFolderPathLength;
+}
+
+} // namespace
 
 QStringList RemoteTree::foldersDeepestFirst() const
 {
@@ -47,6 +82,8 @@ RemoteTree RemoteTreeWalk::walk(const QString &start, const QString &filter, Wal
     std::set<QString> queue{tree.root};
     // Folders known by MLSD's unique fact: a link back to a folder already queued is not followed.
     std::set<QString> uniques;
+    // What each folder walked so far lists, to tell a folder that shows one above it again.
+    std::map<QString, QByteArray> contents;
     auto next = queue.begin();
     for (; next != queue.end(); ++next) {
         if (m_abortFlag.isSet() || !m_source.usable())
@@ -63,6 +100,23 @@ RemoteTree RemoteTreeWalk::walk(const QString &start, const QString &filter, Wal
         }
         if (!listing->conversionError.isEmpty())
             m_log.writeToLog(QStringLiteral("! ") + listing->conversionError);
+        const QByteArray listed = contentsOf(*listing);
+        QString same;
+        for (QString above = parentBelow(tree.root, folder); !above.isEmpty(); above = parentBelow(tree.root, above)) {
+            const auto known = contents.find(above);
+            if (known != contents.end() && known->second == listed) {
+                same = above;
+                break;
+            }
+        }
+        if (!same.isEmpty()) {
+            m_log.writeToLog(QStringLiteral("! Ordner übergangen, er zeigt denselben Inhalt wie ")
+                             + ftp::escapeControlCharacters(same) + QStringLiteral(": ")
+                             + ftp::escapeControlCharacters(folder));
+            tree.skippedFolders.append(folder);
+            continue;
+        }
+        contents.emplace(folder, listed);
 
         const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
         for (const ListingEntry &entry : listing->entries) {
@@ -91,7 +145,15 @@ RemoteTree RemoteTreeWalk::walk(const QString &start, const QString &filter, Wal
                                      + ftp::escapeControlCharacters(entry.name));
                     continue;
                 }
-                queue.insert(prefix + name);
+                const QString path = prefix + name;
+                if (tooDeep(path)) {
+                    const QString shown = path.size() > 200 ? path.left(200) + QStringLiteral("...") : path;
+                    m_log.writeToLog(QStringLiteral("! Ordner übergangen, zu tief verschachtelt: ")
+                                     + ftp::escapeControlCharacters(shown));
+                    tree.skippedFolders.append(path);
+                    continue;
+                }
+                queue.insert(path);
                 continue;
             }
             if (!filter.isEmpty() && !name.contains(filter, Qt::CaseSensitive))
@@ -102,8 +164,10 @@ RemoteTree RemoteTreeWalk::walk(const QString &start, const QString &filter, Wal
     }
     // A connection lost during the last listing leaves that folder unread too.
     tree.complete = next == queue.end() && !m_abortFlag.isSet() && m_source.usable();
-    for (const QString &folder : queue)
-        tree.folders.append(folder);
+    for (const QString &folder : queue) {
+        if (!tree.skippedFolders.contains(folder))
+            tree.folders.append(folder);
+    }
     return tree;
 }
 

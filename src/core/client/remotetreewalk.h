@@ -36,6 +36,9 @@ struct RemoteTree
     QList<RemoteFile> files;   // in walk order, each folder's files in listing order
     QStringList folders;       // every folder found, the root first, in walk order
     QStringList unreadFolders; // folders that could not be entered or listed
+    // Folders not walked because they lie too deep or list what a folder above them lists (a
+    // link back up the tree that the server shows as a folder); their contents are missing.
+    QStringList skippedFolders;
     qint64 totalSize = 0;      // of the files
     bool complete = false;     // false when stopped or when the connection went away
 
@@ -56,8 +59,18 @@ struct RemoteTree
 // seen before (a link back up the tree) is not entered again; a link to a file that LIST shows as
 // "name -> target" is taken as the file "name".
 //
+// Where a server shows a link as a plain folder and gives no unique fact, a walk would follow it
+// without end ("www -> ." on shared hosts): a folder is entered only while its path has at most
+// kMaximumFolderDepth levels and kMaximumFolderPathLength characters, and its contents are taken
+// only when its listing differs from that of every folder above it on its path (names, types,
+// sizes, dates and permissions alike). A folder refused either way gets a "!" line and counts as
+// skipped; the rest of the tree is walked.
+//
 // A folder that cannot be entered or listed is passed over; listing lines that cannot be read
 // are logged. The abort flag stops the walk after the folder being listed.
+inline constexpr int kMaximumFolderDepth = 64;
+inline constexpr int kMaximumFolderPathLength = 4096;
+
 class RemoteTreeWalk
 {
 public:

@@ -494,6 +494,7 @@ bool ClientController::fetch(const QString &target, const QStringList &folders, 
         total.filesDone += report.filesDone;
         total.filesFailed += report.filesFailed;
         total.namesRefused += report.namesRefused;
+        total.foldersSkipped += report.foldersSkipped;
         total.bytes += report.bytes;
         total.localFiles += report.localFiles;
         total.stopped = total.stopped || report.stopped;

@@ -7,6 +7,7 @@
 #include "support/testfiles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
@@ -139,6 +140,28 @@ TEST(CliClient, GetFetchesTheWholeSiteByteForByte)
               (QMap<QString, QByteArray>{{QStringLiteral("Grüße an alle.txt"), "Zeile eins\r\nZeile zwei\r\n"}}));
 
     EXPECT_EQ(site.cli({"get", kProject, "/www/fehlt.txt", single.path()}).exitCode, 1);
+}
+
+TEST(CliClient, GetOfAFolderThatListsItselfEndsWithTheRealFilesAndExitOne)
+{
+    // "www/loop -> ." listed as a plain folder, through LIST and through MLSD: the walk starts
+    // below the folder the link leads back to, so only the listing tells the two apart.
+    for (const char *faults : {"links-as-folders,no-mlst", "links-as-folders"}) {
+        SCOPED_TRACE(faults);
+        ServerSite site(QString::fromLatin1(faults));
+        SKIP_WITHOUT_SERVER(site);
+        ASSERT_TRUE(QFile::link(QStringLiteral("."), site.server.rootFolder() + QStringLiteral("/www/loop")));
+        QTemporaryDir target;
+        QElapsedTimer clock;
+        clock.start();
+        const CliResult fetched = site.cli({"get", kProject, "/www", target.path(), "--verbose"});
+        EXPECT_LT(clock.elapsed(), 20000);
+        EXPECT_EQ(filesBelow(target.filePath("www")), siteFiles());
+        EXPECT_EQ(fetched.exitCode, 1) << fetched.out.toStdString() << fetched.err.toStdString();
+        EXPECT_TRUE(fetched.out.contains(QStringLiteral("1 Ordner übergangen"))) << fetched.out.toStdString();
+        EXPECT_TRUE(fetched.out.contains(QStringLiteral("! Ordner übergangen, er zeigt denselben Inhalt wie /www: /www/loop")))
+            << fetched.out.toStdString();
+    }
 }
 
 TEST(CliClient, GetContinuesAPartialFile)

@@ -10,6 +10,8 @@
 
 #include <QMap>
 
+#include <functional>
+
 using namespace loftwing;
 
 namespace {
@@ -188,6 +190,70 @@ TEST(RemoteTreeWalk, FolderLinksAreNotEnteredAndADeletionTakesTheLinkItself)
         EXPECT_EQ(pathsOf(tree), c.files);
         EXPECT_EQ(tree.folders, (QStringList{"/", "/echt"}));
     }
+}
+
+// A server that makes each folder's MLSD text (without unique facts, as servers that show links
+// as plain folders send it) from its path.
+class GeneratedServer : public RemoteFolderSource
+{
+public:
+    explicit GeneratedServer(std::function<QByteArray(const QString &)> folderText) : m_folderText(std::move(folderText)) {}
+    std::optional<ListingReadResult> listFolder(const QString &folder) override
+    {
+        listed.append(folder);
+        return ftp::readMachineListing(m_folderText(folder), ftp::ListingReference::of(QDate(2007, 5, 1)));
+    }
+    bool usable() const override { return true; }
+    QStringList listed;
+
+private:
+    std::function<QByteArray(const QString &)> m_folderText;
+};
+
+TEST(RemoteTreeWalk, AFolderThatListsAFolderAboveItAgainIsSkippedAndTheRestIsWalked)
+{
+    // "www/loop" is a link to "www" that the server lists as a folder, again and again.
+    const QByteArray www = "type=dir;modify=20070101000000; loop\r\n"
+                           "type=file;size=5;modify=20070101000000; index.htm\r\n";
+    GeneratedServer server([&www](const QString &folder) -> QByteArray {
+        if (folder == QLatin1String("/"))
+            return "type=dir;modify=20070101000000; www\r\ntype=dir;modify=20070101000000; bilder\r\n";
+        if (folder == QLatin1String("/bilder"))
+            return "type=file;size=7;modify=20070101000000; a.gif\r\n";
+        return www;
+    });
+    AbortFlag abortFlag;
+    RecordingLog log;
+    for (const WalkMode mode : {WalkMode::Collect, WalkMode::Delete}) {
+        server.listed.clear();
+        const RemoteTree tree = RemoteTreeWalk(server, abortFlag, log).walk(QStringLiteral("/"), {}, mode);
+        EXPECT_EQ(server.listed, (QStringList{"/", "/bilder", "/www", "/www/loop"}));
+        EXPECT_EQ(pathsOf(tree), (QStringList{"/bilder/a.gif", "/www/index.htm"}));
+        EXPECT_EQ(tree.folders, (QStringList{"/", "/bilder", "/www"})) << "a deletion never removes through it";
+        EXPECT_EQ(tree.skippedFolders, QStringList{"/www/loop"});
+        EXPECT_TRUE(tree.complete);
+    }
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("! Ordner übergangen, er zeigt denselben Inhalt wie /www: /www/loop")))
+        << log.lines.join(u'\n').toStdString();
+}
+
+TEST(RemoteTreeWalk, AFolderDeeperThanTheLimitIsSkipped)
+{
+    // Every folder holds "x" and a file named after its depth, so no two listings are alike.
+    GeneratedServer server([](const QString &folder) {
+        const int depth = folder == QLatin1String("/") ? 0 : int(folder.count(u'/'));
+        return QByteArray("type=dir;modify=20070101000000; x\r\ntype=file;size=1;modify=20070101000000; f")
+               + QByteArray::number(depth) + "\r\n";
+    });
+    AbortFlag abortFlag;
+    RecordingLog log;
+    const RemoteTree tree = RemoteTreeWalk(server, abortFlag, log).walk(QStringLiteral("/"), {}, WalkMode::Size);
+    EXPECT_EQ(server.listed.size(), kMaximumFolderDepth + 1) << "the root and 64 levels";
+    ASSERT_EQ(tree.skippedFolders.size(), 1);
+    EXPECT_EQ(tree.skippedFolders.first().count(u'/'), kMaximumFolderDepth + 1);
+    EXPECT_EQ(tree.files.size(), kMaximumFolderDepth + 1);
+    ASSERT_FALSE(log.lines.isEmpty());
+    EXPECT_TRUE(log.lines.last().startsWith(QStringLiteral("! Ordner übergangen, zu tief verschachtelt: /x/x/x")));
 }
 
 } // namespace
