@@ -100,8 +100,8 @@ int lsCommand(Context &context, QStringList arguments)
     }
     for (const QString &line : listing->unrecognisedLines)
         err() << "Directory Stuktur nicht erkannt!: " << downloadpaths::shownName(line) << Qt::endl;
-    if (!listing->conversionError.isEmpty())
-        err() << listing->conversionError << Qt::endl;
+    for (const QString &line : listing->sizeErrorLines)
+        err() << ftp::sizeErrorText(line) << Qt::endl;
     for (const ListingEntry &entry : listing->entries) {
         if (entry.name == QLatin1String(".") || entry.name == QLatin1String(".."))
             continue;
@@ -110,7 +110,7 @@ int lsCommand(Context &context, QStringList arguments)
               << downloadpaths::shownName(entry.name) << '\n';
     }
     out().flush();
-    return listing->conversionError.isEmpty() ? exitcode::Success : exitcode::Failed;
+    return listing->sizeErrorLines.isEmpty() ? exitcode::Success : exitcode::Failed;
 }
 
 int getCommand(Context &context, QStringList arguments)
@@ -169,6 +169,8 @@ int getCommand(Context &context, QStringList arguments)
         out() << ", " << report.namesRefused << " Namen abgelehnt";
     if (report.foldersSkipped > 0)
         out() << ", " << report.foldersSkipped << " Ordner übergangen";
+    if (report.linesSkipped > 0)
+        out() << ", " << report.linesSkipped << " Zeilen der Ordnerlisten nicht lesbar";
     if (report.stopped)
         out() << ", abgebrochen";
     out() << Qt::endl;

@@ -135,6 +135,7 @@ DownloadReport RemoteDownload::downloadTree(const QString &serverFolder, const Q
     const RemoteTree tree = walk.walk(root, QString(), WalkMode::Collect);
     report.stopped = !tree.complete;
     report.foldersSkipped = int(tree.skippedFolders.size());
+    report.linesSkipped = tree.skippedLines;
     if (m_treeSizeHook)
         m_treeSizeHook(tree.totalSize);
 

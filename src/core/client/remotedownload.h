@@ -22,8 +22,12 @@ struct DownloadReport
     QStringList localFiles; // the local paths of the files done, in the order fetched
     bool stopped = false; // the abort flag or a lost connection ended it early
     int foldersSkipped = 0; // folders a walk did not enter (too deep, or a link back up the tree)
+    int linesSkipped = 0;   // listing lines of the walked folders that could not be read
 
-    bool ok() const { return filesFailed == 0 && namesRefused == 0 && foldersSkipped == 0 && !stopped; }
+    bool ok() const
+    {
+        return filesFailed == 0 && namesRefused == 0 && foldersSkipped == 0 && linesSkipped == 0 && !stopped;
+    }
 };
 
 // Fetches server files and folder trees into a local folder, safely:

@@ -3,6 +3,7 @@
 #include "core/base/abortflag.h"
 #include "core/base/logsink.h"
 #include "core/ftp/ftpreplyparser.h"
+#include "core/ftp/listingparser.h"
 #include "core/remote/remotelisting.h"
 
 #include <QCryptographicHash>
@@ -98,8 +99,9 @@ RemoteTree RemoteTreeWalk::walk(const QString &start, const QString &filter, Wal
             m_log.writeToLog(QStringLiteral("! Directory Stuktur nicht erkannt!"));
             m_log.writeToLog(QStringLiteral("! ") + ftp::escapeControlCharacters(line));
         }
-        if (!listing->conversionError.isEmpty())
-            m_log.writeToLog(QStringLiteral("! ") + listing->conversionError);
+        for (const QString &line : listing->sizeErrorLines)
+            m_log.writeToLog(QStringLiteral("! ") + ftp::sizeErrorText(line));
+        tree.skippedLines += int(listing->skippedLines());
         const QByteArray listed = contentsOf(*listing);
         QString same;
         for (QString above = parentBelow(tree.root, folder); !above.isEmpty(); above = parentBelow(tree.root, above)) {

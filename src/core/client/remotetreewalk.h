@@ -39,6 +39,7 @@ struct RemoteTree
     // Folders not walked because they lie too deep or list what a folder above them lists (a
     // link back up the tree that the server shows as a folder); their contents are missing.
     QStringList skippedFolders;
+    int skippedLines = 0;      // listing lines that could not be read; their entries are missing
     qint64 totalSize = 0;      // of the files
     bool complete = false;     // false when stopped or when the connection went away
 

@@ -93,6 +93,26 @@ std::optional<qint64> readCount(QStringView text)
     return value;
 }
 
+// A count whose digits may be grouped by thousands with "," or "." ("9,730", "1.234.567"), as
+// Windows servers write sizes in some locales.
+std::optional<qint64> readGroupedCount(QStringView text)
+{
+    const qsizetype separator = text.indexOf(QLatin1Char(',')) >= 0 ? text.indexOf(QLatin1Char(','))
+                                                                   : text.indexOf(QLatin1Char('.'));
+    if (separator < 0)
+        return readCount(text);
+    const QChar mark = text[separator];
+    if (separator == 0 || separator > 3)
+        return std::nullopt;
+    QString digits = text.left(separator).toString();
+    for (qsizetype at = separator; at < text.size(); at += 4) {
+        if (text[at] != mark || at + 4 > text.size())
+            return std::nullopt;
+        digits += text.mid(at + 1, 3);
+    }
+    return readCount(digits);
+}
+
 std::optional<int> readSmallNumber(QStringView text)
 {
     if (text.isEmpty() || text.size() > 4)
@@ -377,7 +397,7 @@ ParsedListingLine parseDosLine(QStringView line, const ListingReference &referen
         entry.isFolder = true;
         entry.size = 0;
         entry.sizeText = QStringLiteral("0");
-    } else if (const std::optional<qint64> size = readCount(sizeField)) {
+    } else if (const std::optional<qint64> size = readGroupedCount(sizeField)) {
         entry.size = *size;
         entry.sizeText = textforms::sizeText(quint64(*size));
     } else {
@@ -528,9 +548,8 @@ ListingReadResult readLines(const QByteArray &listing, qsizetype shortest, Parse
                     result.unrecognisedLines.append(line);
                     break;
                 case Outcome::ConversionError:
-                    result.conversionError = QStringLiteral("Größe ist kein gültiger Integerwert: %1")
-                                                 .arg(escapeControlCharacters(line));
-                    return result;
+                    result.sizeErrorLines.append(line);
+                    break;
                 case Outcome::Skipped:
                     break;
                 }
@@ -638,6 +657,11 @@ ListingReadResult readMachineListing(const QByteArray &listing, const ListingRef
 {
     ZoneOffsets offsets(reference.zone);
     return readLines(listing, 1, [&offsets](QStringView line) { return parseFactLine(line, offsets); });
+}
+
+QString sizeErrorText(const QString &line)
+{
+    return QStringLiteral("Größe ist kein gültiger Integerwert: ") + escapeControlCharacters(line);
 }
 
 QString isoDateText(const QString &dateText)

@@ -36,7 +36,7 @@ struct ParsedListingLine
         Entry,          // entry holds the line's entry (its name is never empty)
         Skipped,        // a line of neither form, or one that names nothing
         Unrecognised,   // a UNIX line without a month word: the caller may tell the user
-        ConversionError // a DOS line whose size field is not a number: the listing is unusable
+        ConversionError // a DOS line whose size field is not a number: the line is skipped
     };
     Outcome outcome = Outcome::Skipped;
     ListingEntry entry;
@@ -54,12 +54,15 @@ ParsedListingLine parseListingLine(QStringView line, const ListingReference &ref
 ParsedListingLine parseMachineListingLine(QStringView line, const ListingReference &reference);
 
 // A whole listing, split at CR LF, CR or LF; each line is read as UTF-8, or Latin-1 where it is
-// not valid UTF-8. Unrecognised lines are UNIX lines without a month word; a DOS size field that
-// is no number ends the reading with a conversion error.
+// not valid UTF-8. Unrecognised lines are UNIX lines without a month word; a DOS line whose size
+// field is no number is a size error. Both are skipped and the reading goes on.
 // LIST: lines shorter than kShortestListingLine are skipped; a conversion error ends the reading.
 ListingReadResult readListing(const QByteArray &listing, const ListingReference &reference);
 // MLSD: every line counts; lines that are not fact lines are skipped.
 ListingReadResult readMachineListing(const QByteArray &listing, const ListingReference &reference);
+
+// What the user is told of a line whose size could not be read (control characters escaped).
+QString sizeErrorText(const QString &line);
 
 // "dd.mm.yyyy-hh:nn" as "yyyy-mm-dd hh:nn"; other texts come back unchanged.
 QString isoDateText(const QString &dateText);

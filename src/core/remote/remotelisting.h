@@ -26,7 +26,10 @@ struct ListingReadResult
 {
     QList<ListingEntry> entries;
     QStringList unrecognisedLines; // lines of a listing that named nothing readable, in order
-    QString conversionError;       // set when the reading had to end early; entries before it stay
+    QStringList sizeErrorLines;    // lines whose size could not be read, in order; they are skipped
+
+    // Lines the reading passed over, of either kind.
+    qsizetype skippedLines() const { return unrecognisedLines.size() + sizeErrorLines.size(); }
 };
 
 // How a folder reader lists.

@@ -8,6 +8,7 @@
 #include "core/client/remotedownload.h"
 #include "core/filelist/transferlist.h"
 #include "core/ftp/ftpclient.h"
+#include "core/ftp/listingparser.h"
 #include "core/remote/remotelisting.h"
 #include "core/transfer/ftpsession.h"
 #include "core/transfer/transferprogress.h"
@@ -282,8 +283,8 @@ void ClientController::readServerFolder()
     m_panel.serverFolderModel().setListing(listing->entries, folder);
     if (!listing->unrecognisedLines.isEmpty())
         m_messages.showInformation(QStringLiteral("Directory Stuktur nicht erkannt!"), 10);
-    if (!listing->conversionError.isEmpty())
-        m_messages.showWarning(listing->conversionError);
+    if (!listing->sizeErrorLines.isEmpty())
+        m_messages.showWarning(ftp::sizeErrorText(listing->sizeErrorLines.first()));
 }
 
 void ClientController::reloadLocal()
@@ -495,6 +496,7 @@ bool ClientController::fetch(const QString &target, const QStringList &folders, 
         total.filesFailed += report.filesFailed;
         total.namesRefused += report.namesRefused;
         total.foldersSkipped += report.foldersSkipped;
+        total.linesSkipped += report.linesSkipped;
         total.bytes += report.bytes;
         total.localFiles += report.localFiles;
         total.stopped = total.stopped || report.stopped;

@@ -277,18 +277,31 @@ TEST(ListingReading, SplitsLinesSkipsShortOnesAndDecodes)
     EXPECT_EQ(names, (QStringList{"eins", QStringLiteral("grüße.txt"), QStringLiteral("latinü.txt"), "ohne-ende"}));
     EXPECT_EQ(result.unrecognisedLines,
               QStringList{QStringLiteral("-rw-r--r--   1 web users 5 Foo 10 14:05 kaputt")});
-    EXPECT_TRUE(result.conversionError.isEmpty());
+    EXPECT_TRUE(result.sizeErrorLines.isEmpty());
 }
 
-TEST(ListingReading, ConversionErrorEndsTheListingAndKeepsWhatCameBefore)
+TEST(ListingReading, AnUnreadableSizeSkipsItsLineAndTheReadingGoesOn)
 {
-    const QByteArray listing = dosLine("05-01-07  09:15PM                 2048", "a.gif").toUtf8() + "\r\n"
-                               + dosLine("05-01-07  09:15PM                  1x2", "b.gif").toUtf8() + "\r\n"
+    // Windows servers group the digits of sizes by thousands in some locales.
+    const QByteArray listing = dosLine("05-01-07  09:15PM                  1x2", "kaputt.gif").toUtf8() + "\r\n"
+                               + dosLine("05-01-07  09:15PM                9,730", "komma.gif").toUtf8() + "\r\n"
+                               + dosLine("05-01-07  09:15PM            1.234.567", "punkt.zip").toUtf8() + "\r\n"
+                               + dosLine("05-01-07  09:15PM           4294967296", "gross.iso").toUtf8() + "\r\n"
+                               + dosLine("05-01-07  09:15PM                12,34", "halb.gif").toUtf8() + "\r\n"
                                + dosLine("05-01-07  09:15PM                 2048", "c.gif").toUtf8() + "\r\n";
     const ListingReadResult result = readListing(listing, mayDay2007());
-    ASSERT_EQ(result.entries.size(), 1);
-    EXPECT_EQ(result.entries.first().name, QStringLiteral("a.gif"));
-    EXPECT_FALSE(result.conversionError.isEmpty());
+    QStringList names;
+    QList<qint64> sizes;
+    for (const ListingEntry &entry : result.entries) {
+        names.append(entry.name);
+        sizes.append(entry.size);
+    }
+    EXPECT_EQ(names, (QStringList{"komma.gif", "punkt.zip", "gross.iso", "c.gif"}));
+    EXPECT_EQ(sizes, (QList<qint64>{9730, 1234567, 4294967296LL, 2048}));
+    ASSERT_EQ(result.sizeErrorLines.size(), 2);
+    EXPECT_TRUE(result.sizeErrorLines.first().endsWith(QLatin1String("kaputt.gif")));
+    EXPECT_EQ(result.skippedLines(), 2);
+    EXPECT_EQ(sizeErrorText(QStringLiteral("a\x1b")), QStringLiteral("Größe ist kein gültiger Integerwert: a\\x1b"));
 }
 
 TEST(ListingReading, MachineListingKeepsShortLines)
