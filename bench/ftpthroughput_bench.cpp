@@ -180,7 +180,7 @@ double engineTransfer(bool upload, MemoryUse &memory)
     settings.password = QStringLiteral("bench@example.org");
     const QString remote = QStringLiteral("upload/gross.bin");
     const QString local = upload ? bench.localFile() : bench.downloadFile();
-    if (!client.open().ok() || !client.sendUserName().ok() || !client.setType(TransferType::Binary).ok())
+    if (!client.open().ok() || !client.logIn().ok() || !client.setType(TransferType::Binary).ok())
         return -1;
     bench.removeTarget(upload);
     const bool peakReset = resetPeakRss();
