@@ -2,6 +2,7 @@
 
 #include "core/base/messages.h"
 #include "core/base/programfolders.h"
+#include "gui/widgets/helpwindow.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -31,8 +32,8 @@ void openHelpTopic(Messages &messages, const QString &topic)
     const QUrl url = helpUrl(topic);
     if (url.isEmpty())
         messages.showInformation(QStringLiteral("Die Hilfe Datei wurde nicht gefunden"), 5);
-    else
-        QDesktopServices::openUrl(url);
+    else if (!QDesktopServices::openUrl(url))
+        HelpWindow::showPage(url); // no browser could be started
 }
 
 } // namespace loftwing

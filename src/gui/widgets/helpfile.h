@@ -24,7 +24,8 @@ inline constexpr char kEditor[] = "EditorundBildbetrachter"; // the editor and t
 // An empty URL when there is none; else the file's URL with the topic as its fragment.
 QUrl helpUrl(const QString &topic = QString());
 
-// Opens the help in the desktop's browser at the topic; tells the user when there is no help.
+// Opens the help in the desktop's browser at the topic, or in the program's help window when no
+// browser can be started; tells the user when there is no help.
 void openHelpTopic(Messages &messages, const QString &topic = QString());
 
 } // namespace loftwing

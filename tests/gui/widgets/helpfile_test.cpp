@@ -1,3 +1,4 @@
+#include "core/base/messages.h"
 #include "core/base/programfolders.h"
 #include "core/base/settingsstore.h"
 #include "core/base/textprompt.h"
@@ -5,16 +6,19 @@
 #include "core/workspace/workspace.h"
 #include "gui/projects/projectmanagerdialog.h"
 #include "gui/widgets/helpfile.h"
+#include "gui/widgets/helpwindow.h"
 #include "support/recordingpresenter.h"
 #include "support/temporaryhome.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextBrowser>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +75,34 @@ TEST(HelpFile, TheShippedPageHasEveryTopicAndNoDeadLink)
         else
             EXPECT_TRUE(QFileInfo::exists(shippedHelpFolder() + target)) << "missing file " << target.toStdString();
     }
+}
+
+TEST(HelpFile, WithoutABrowserTheHelpOpensInAWindowOfTheProgramAtItsTopic)
+{
+    // The offscreen platform, like a desktop without a registered browser, cannot open URLs.
+    test::TemporaryHome home;
+    ASSERT_TRUE(QDir().mkpath(home.file(QStringLiteral("help"))));
+    ASSERT_TRUE(QFile::copy(shippedHelpFolder() + QStringLiteral("index.html"), home.file(QStringLiteral("help/index.html"))));
+    test::RecordingPresenter presenter;
+    Messages messages(presenter);
+
+    openHelpTopic(messages, QLatin1String(helptopic::kScheduler));
+    openHelpTopic(messages, QLatin1String(helptopic::kEditor));
+
+    QList<HelpWindow *> windows;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<HelpWindow *>(widget); window && window->isVisible())
+            windows.append(window);
+    }
+    ASSERT_EQ(windows.size(), 1) << "one window serves every topic";
+    QTextBrowser *browser = windows.first()->browser();
+    EXPECT_EQ(browser->source(), QUrl::fromLocalFile(home.file(QStringLiteral("help/index.html"))));
+    EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("Zeitplaner")));
+    // A link within the page stays in the window.
+    emit browser->anchorClicked(QUrl(QStringLiteral("#") + QLatin1String(helptopic::kExclusions)));
+    EXPECT_EQ(browser->source(), QUrl::fromLocalFile(home.file(QStringLiteral("help/index.html"))));
+    EXPECT_TRUE(presenter.texts().isEmpty());
+    windows.first()->close();
 }
 
 TEST(HelpFile, TheProjectManagerOpensItsTopicsInTheProgramFoldersHelp)
