@@ -7,6 +7,7 @@
 #include "core/client/downloadpaths.h"
 #include "core/client/remotedownload.h"
 #include "core/filelist/transferlist.h"
+#include "core/filelist/filewalker.h"
 #include "core/ftp/ftpclient.h"
 #include "core/ftp/listingparser.h"
 #include "core/remote/remotelisting.h"
@@ -33,6 +34,8 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace loftwing {
 
@@ -85,15 +88,16 @@ void ClientController::connectActions()
             followServer();
     });
 
-    static const char *const toolBarActions[] = {"fileListMode", "stopClient", "stop", nullptr, "reloadRemote",
-                                                 "serverLoginFolder", "localFollowsServer", nullptr, "clientUpload", "clientDownload",
-                                                 "searchServer", "serverFolderSize"};
-    for (const char *name : toolBarActions) {
+    static const char *const navigation[] = {"fileListMode", "stopClient", "stop", nullptr, "reloadRemote",
+                                             "serverLoginFolder", "localFollowsServer"};
+    for (const char *name : navigation) {
         if (name)
             m_panel.toolBar()->addAction(a.action(QLatin1String(name)));
         else
             m_panel.toolBar()->addSeparator();
     }
+    for (const char *name : {"clientUpload", "clientDownload", "searchServer", "serverFolderSize"})
+        m_panel.transferBar()->addAction(a.action(QLatin1String(name)));
     const auto menuOf = [this](QWidget *pane, std::initializer_list<const char *> names) {
         pane->setContextMenuPolicy(Qt::CustomContextMenu);
         QStringList list;
@@ -604,10 +608,13 @@ void ClientController::uploadLocalFolder(const QString &localFolder, const QStri
     // run every few milliseconds rather than for every file.
     QElapsedTimer sinceHook;
     sinceHook.start();
-    QDirIterator files(folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    // As in the file list: files go whatever their name (".htaccess" too); folders whose name
+    // begins with "." (tool data such as ".git"), except ".well-known", stay home.
+    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QFileInfo file(files.next());
-        if (file.isHidden())
+        const QStringList below = file.path().mid(folder.size()).split(u'/', Qt::SkipEmptyParts);
+        if (std::any_of(below.cbegin(), below.cend(), [](const QString &name) { return isHiddenFolderName(name); }))
             continue;
         if (sinceHook.elapsed() >= ftp::kWaitSliceMs && m_workspace.waitHook()) {
             m_workspace.waitHook()();

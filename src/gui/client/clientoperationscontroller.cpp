@@ -35,7 +35,10 @@
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QShortcut>
+#include <QStyle>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <algorithm>
@@ -43,6 +46,18 @@
 namespace loftwing {
 
 namespace {
+
+// The names a delete question is about, below the question: the first ten, then how many more.
+QString namesForQuestion(const QStringList &names)
+{
+    constexpr qsizetype kShown = 10;
+    QString text = QStringLiteral("\n");
+    for (qsizetype i = 0; i < names.size() && i < kShown; ++i)
+        text += u'\n' + ftp::escapeControlCharacters(names.at(i));
+    if (names.size() > kShown)
+        text += QStringLiteral("\n... und %1 weitere").arg(names.size() - kShown);
+    return text;
+}
 
 // The selected rows of a view in list order.
 QList<int> selectedRowsOf(const QTreeView *view)
@@ -121,22 +136,32 @@ void ClientOperationsController::connectActions()
     a.setHandler(QStringLiteral("deleteLocal"), [this] { deleteLocalFiles(); });
     a.setHandler(QStringLiteral("deleteLocalFolder"), [this] { deleteLocalFolder(); });
     a.setHandler(QStringLiteral("synchronizeFolders"), [this] { synchronizeFolders(); });
-    m_panel.toolBar()->addAction(a.action(QStringLiteral("synchronizeFolders")));
+    m_panel.transferBar()->addAction(a.action(QStringLiteral("synchronizeFolders")));
 
     // The trash button: rows dragged onto it are deleted (after the usual question); a click
     // only says so.
     QAction *trash = a.action(QStringLiteral("clientTrash"));
-    trash->setIcon(QIcon::fromTheme(QStringLiteral("user-trash")));
+    trash->setIcon(QIcon::fromTheme(QStringLiteral("user-trash"), QApplication::style()->standardIcon(QStyle::SP_TrashIcon)));
     a.setHandler(QStringLiteral("clientTrash"), [this] {
         m_messages.showInformation(QStringLiteral("Ziehen Sie Dateien oder Ordner auf dieses Symbol um diese zu löschen"),
                                    10);
     });
-    m_panel.toolBar()->addAction(trash);
-    if (QWidget *button = m_panel.toolBar()->widgetForAction(trash)) {
+    m_panel.transferBar()->addAction(trash);
+    if (auto *button = qobject_cast<QToolButton *>(m_panel.transferBar()->widgetForAction(trash))) {
+        // The symbol things are dropped on; its caption is its tool tip.
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         button->setObjectName(QStringLiteral("trashButton"));
         button->setAcceptDrops(true);
         button->installEventFilter(this);
     }
+
+    // The Delete key deletes the marked files of the file list that has the focus.
+    const auto onDelete = [this](QWidget *list, void (ClientOperationsController::*remove)()) {
+        auto *shortcut = new QShortcut(QKeySequence::Delete, list, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, this, remove);
+    };
+    onDelete(m_panel.serverFiles(), &ClientOperationsController::deleteServerFiles);
+    onDelete(m_panel.localFiles(), &ClientOperationsController::deleteLocalFiles);
 }
 
 bool ClientOperationsController::eventFilter(QObject *watched, QEvent *event)
@@ -253,13 +278,17 @@ void ClientOperationsController::deleteServerFiles()
     const QList<int> rows = selectedRowsOf(m_panel.serverFiles());
     if (rows.isEmpty())
         return;
-    if (m_messages.showBox(QStringLiteral("Sollen die Dateien auf dem Server wirklich gelöscht werden ?"),
+    QStringList names;
+    for (int row : rows)
+        names.append(m_panel.serverFileModel().row(row).name);
+    if (m_messages.showBox(QStringLiteral("Sollen die Dateien auf dem Server wirklich gelöscht werden ?")
+                               + namesForQuestion(names),
                            MessageKind::Confirmation, MessageButton::Yes | MessageButton::No)
         != int(MessageResult::Yes))
         return;
     QStringList paths;
-    for (int row : rows)
-        paths.append(m_client.serverPathOf(m_panel.serverFileModel().row(row).name));
+    for (const QString &name : std::as_const(names))
+        paths.append(m_client.serverPathOf(name));
     m_panel.serverFiles()->clearSelection();
 
     m_actions.action(QStringLiteral("deleteRemote"))->setEnabled(false);
@@ -559,8 +588,11 @@ void ClientOperationsController::deleteLocalFiles()
     QList<int> rows = selectedRowsOf(m_panel.localFiles());
     if (folder.isEmpty() || rows.isEmpty())
         return;
-    if (m_messages.showBox(QStringLiteral("Sollen die Dateien gelöscht werden ?"), MessageKind::Confirmation,
-                           MessageButton::Yes | MessageButton::No)
+    QStringList names;
+    for (int row : std::as_const(rows))
+        names.append(m_panel.localFileModel().row(row).name);
+    if (m_messages.showBox(QStringLiteral("Sollen die Dateien gelöscht werden ?") + namesForQuestion(names),
+                           MessageKind::Confirmation, MessageButton::Yes | MessageButton::No)
         != int(MessageResult::Yes))
         return;
     std::reverse(rows.begin(), rows.end());

@@ -32,6 +32,11 @@ ClientPanel::ClientPanel(QWidget *parent) : QWidget(parent)
     m_toolBar = new QToolBar(this);
     m_toolBar->setObjectName(QStringLiteral("clientToolBar"));
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // The transfer commands get a row of their own: in one row, the window's designed width hid
+    // "Markierte Dateien empfangen" and what follows behind the overflow arrow.
+    m_transferBar = new QToolBar(this);
+    m_transferBar->setObjectName(QStringLiteral("clientTransferBar"));
+    m_transferBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
     auto *captionRow = new QHBoxLayout;
     captionRow->setContentsMargins(4, 2, 4, 2);
@@ -109,6 +114,7 @@ ClientPanel::ClientPanel(QWidget *parent) : QWidget(parent)
     layout->setSpacing(0);
     layout->addLayout(captionRow);
     layout->addWidget(m_toolBar);
+    layout->addWidget(m_transferBar);
     layout->addWidget(m_rows, 1);
 }
 
@@ -192,7 +198,9 @@ void ClientPanel::fillLocalFiles()
     const QString folder = localFolder();
     QList<FilePaneRow> rows;
     if (!folder.isEmpty()) {
-        const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
+        // Files are listed whatever their name: ".htaccess" belongs to a site like any other file.
+        const QFileInfoList files =
+            QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
         rows.reserve(files.size());
         for (const QFileInfo &file : files)
             rows.append({file.fileName(), textforms::fileTimestamp(file.lastModified()),

@@ -28,7 +28,9 @@ public:
     QTreeView *localFiles() const { return m_localFiles; }
     QTreeView *serverFolders() const { return m_serverFolders; }
     QTreeView *serverFiles() const { return m_serverFiles; }
+    // The navigation commands, and below them the transfer commands.
     QToolBar *toolBar() const { return m_toolBar; }
+    QToolBar *transferBar() const { return m_transferBar; }
     QFileSystemModel &localFolderModel() const { return *m_localFolderModel; }
     FilePaneModel &localFileModel() const { return *m_localFileModel; }
     FilePaneModel &serverFileModel() const { return *m_serverFileModel; }
@@ -69,6 +71,7 @@ private:
     QLabel *m_caption = nullptr;
     QLabel *m_serverCaption = nullptr;
     QToolBar *m_toolBar = nullptr;
+    QToolBar *m_transferBar = nullptr;
     QSplitter *m_rows = nullptr;
     QTreeView *m_localTree = nullptr;
     QTreeView *m_localFiles = nullptr;

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -27,9 +28,9 @@ TEST_F(ClientModeTest, EnteringShowsBothSidesAndF5ShowsWhatChanged)
     EXPECT_EQ(panel().localFolder(), m_site.path()) << "the root folder";
     QStringList local = namesIn(panel().localFileModel());
     local.sort();
-    EXPECT_EQ(local, (QStringList{"index.htm", "kontakt.htm"})) << "hidden files stay out";
+    EXPECT_EQ(local, (QStringList{".versteckt", "index.htm", "kontakt.htm"})) << "dot-files are files like any other";
     EXPECT_EQ(panel().localFileModel().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
-              QStringLiteral("Dateien    2"));
+              QStringLiteral("Dateien    3"));
     EXPECT_EQ(panel().serverFileModel().sortColumn(), 1) << "both file lists start newest first";
     EXPECT_EQ(panel().serverFileModel().sortOrder(), Qt::DescendingOrder);
     EXPECT_FALSE(m_window->actions().action(QStringLiteral("upload"))->isEnabled());
@@ -86,6 +87,19 @@ INSTANTIATE_TEST_SUITE_P(Servers, ClientModeLoginTest, testing::Values("login-at
                          [](const testing::TestParamInfo<const char *> &info) {
                              return std::string(info.param) == "pass-202" ? "Pass202" : "LoginAtUser";
                          });
+
+TEST_F(ClientModeTest, EveryToolBarCommandIsVisibleAtTheDesignedWindowSize)
+{
+    enter();
+    for (QToolBar *bar : {panel().toolBar(), panel().transferBar()}) {
+        for (QAction *action : bar->actions()) {
+            if (action->isSeparator())
+                continue;
+            QWidget *button = bar->widgetForAction(action);
+            EXPECT_TRUE(button && button->isVisible()) << action->text().toStdString() << " hides behind the arrow";
+        }
+    }
+}
 
 TEST_F(ClientModeTest, AFolderIsEnteredAndLeftAndTheLocalSideFollows)
 {
@@ -261,7 +275,9 @@ TEST_F(ClientModeTest, ALocalFolderGoesUpWithItsTreeAfterTheQuestionAndComesBack
 {
     writeFile(m_site.filePath(QStringLiteral("bilder/x.gif")), QByteArray(2048, 'x'));
     writeFile(m_site.filePath(QStringLiteral("bilder/mit blank/Grüße.txt")), "hallo\n");
-    writeFile(m_site.filePath(QStringLiteral("bilder/.versteckt")), "nein\n");
+    writeFile(m_site.filePath(QStringLiteral("bilder/.htaccess")), "ja\n");
+    writeFile(m_site.filePath(QStringLiteral("bilder/.git/config")), "nein\n");
+    writeFile(m_site.filePath(QStringLiteral("bilder/.well-known/security.txt")), "ja\n");
     QDir().mkpath(serverPath("www/css"));
     enter();
 
@@ -270,15 +286,17 @@ TEST_F(ClientModeTest, ALocalFolderGoesUpWithItsTreeAfterTheQuestionAndComesBack
     m_window->client().uploadLocalFolder(m_site.filePath(QStringLiteral("bilder")), QStringLiteral("/www/css"));
     EXPECT_FALSE(QFile::exists(serverPath("www/css/bilder/x.gif")));
     ASSERT_FALSE(m_presenter.texts().isEmpty());
-    EXPECT_TRUE(m_presenter.texts().last().startsWith(QStringLiteral("2 Dateien mit 2,01 kb werden gesendet"))
-                || m_presenter.texts().last().startsWith(QStringLiteral("2 Dateien mit 2.01 kb werden gesendet")))
+    EXPECT_TRUE(m_presenter.texts().last().startsWith(QStringLiteral("4 Dateien mit 2,01 kb werden gesendet"))
+                || m_presenter.texts().last().startsWith(QStringLiteral("4 Dateien mit 2.01 kb werden gesendet")))
         << m_presenter.texts().last().toStdString();
 
     m_presenter.answerNext(MessageResult::Yes);
     m_window->client().uploadLocalFolder(m_site.filePath(QStringLiteral("bilder")), QStringLiteral("/www/css"));
     EXPECT_EQ(contentOf(serverPath("www/css/bilder/x.gif")), QByteArray(2048, 'x')) << log().toStdString();
     EXPECT_EQ(contentOf(serverPath("www/css/bilder/mit blank/Grüße.txt")), QByteArray("hallo\n"));
-    EXPECT_FALSE(QFile::exists(serverPath("www/css/bilder/.versteckt"))) << "hidden files stay home";
+    EXPECT_EQ(contentOf(serverPath("www/css/bilder/.htaccess")), QByteArray("ja\n")) << "dot-files go like any file";
+    EXPECT_EQ(contentOf(serverPath("www/css/bilder/.well-known/security.txt")), QByteArray("ja\n"));
+    EXPECT_FALSE(QFile::exists(serverPath("www/css/bilder/.git"))) << "tool folders stay home";
     EXPECT_EQ(session().serverFolder(), QStringLiteral("/www")) << "the server side shows its folder again";
 
     // And back into another local folder, dropped onto it from the server folder list.

@@ -178,7 +178,8 @@ TEST_F(ClientOperationsTest, ServerDeletionsAskFirstAndFoldersGoWithEverythingBe
     m_presenter.clear();
     m_presenter.answerNext(MessageResult::Yes);
     ASSERT_TRUE(run("deleteRemote"));
-    EXPECT_EQ(m_presenter.texts(), QStringList{"Sollen die Dateien auf dem Server wirklich gelöscht werden ?"});
+    EXPECT_EQ(m_presenter.texts(), QStringList{"Sollen die Dateien auf dem Server wirklich gelöscht werden ?\n\nalt.htm"})
+        << "the question names the files";
     EXPECT_FALSE(QFileInfo::exists(serverPath("www/alt.htm")));
     EXPECT_EQ(namesIn(panel().serverFileModel()), QStringList{"index.htm"});
 
@@ -278,6 +279,24 @@ TEST_F(ClientOperationsTest, TheRawListingShowsWhatTheServerSentReadOnlyInTheEdi
     EXPECT_TRUE(lines.join(u'\n').contains(QStringLiteral(" index.htm")));
 }
 
+TEST_F(ClientOperationsTest, TheDeleteKeyDeletesTheMarkedFilesOfTheListWithTheFocus)
+{
+    writeFile(serverPath("www/weg.htm"), "weg");
+    m_window->client().reloadServer();
+    selectRows(panel().serverFiles(), {"weg.htm"});
+    m_presenter.answerNext(MessageResult::Yes);
+    giveFocus(panel().serverFiles());
+    QTest::keyClick(panel().serverFiles(), Qt::Key_Delete);
+    EXPECT_FALSE(QFileInfo::exists(serverPath("www/weg.htm"))) << log().toStdString();
+
+    selectRows(panel().localFiles(), {"kontakt.htm"});
+    m_presenter.answerNext(MessageResult::Yes);
+    giveFocus(panel().localFiles());
+    QTest::keyClick(panel().localFiles(), Qt::Key_Delete);
+    EXPECT_TRUE(QFileInfo::exists(m_data.filePath("Trash/files/kontakt.htm")));
+    EXPECT_TRUE(QFileInfo::exists(serverPath("www/index.htm"))) << "only the list with the focus";
+}
+
 TEST_F(ClientOperationsTest, LocalDeletionsGoToTheTrash)
 {
     selectRows(panel().localFiles(), {"kontakt.htm"});
@@ -285,7 +304,7 @@ TEST_F(ClientOperationsTest, LocalDeletionsGoToTheTrash)
     ASSERT_TRUE(run("deleteLocal"));
     EXPECT_FALSE(QFileInfo::exists(m_site.filePath("kontakt.htm")));
     EXPECT_TRUE(QFileInfo::exists(m_data.filePath("Trash/files/kontakt.htm")));
-    EXPECT_EQ(namesIn(panel().localFileModel()), QStringList{"index.htm"});
+    EXPECT_EQ(namesIn(panel().localFileModel()), (QStringList{".versteckt", "index.htm"}));
 
     panel().selectLocalFolder(m_site.filePath("bilder"));
     m_presenter.answerNext(MessageResult::Yes);
@@ -308,9 +327,10 @@ TEST_F(ClientOperationsTest, FolderComparisonOffersWhatEachSideLacks)
     m_presenter.answerNext(MessageResult::Yes);
     ASSERT_TRUE(run("synchronizeFolders"));
     EXPECT_EQ(m_presenter.texts(),
-              (QStringList{"Es müssen 1 Dateien mit 3  b zum Server geschickt werden\nSollen die Daten jetzt gesendet werden ?",
+              (QStringList{"Es müssen 2 Dateien mit 5  b zum Server geschickt werden\nSollen die Daten jetzt gesendet werden ?",
                            "Es müssen 1 Dateien mit 3  b vom Server empfangen werden\nSollen die Daten jetzt empfangen werden ?"}));
     EXPECT_EQ(contentOf(serverPath("www/b.htm")), "bbb");
+    EXPECT_EQ(contentOf(serverPath("www/.versteckt")), "x\n") << "a dot-file is a file like any other";
     EXPECT_EQ(contentOf(m_site.filePath("NUR-SERVER.gif")), "gif");
     EXPECT_EQ(contentOf(m_site.filePath("kontakt.htm")), "kontakt\n") << "letter case alone is no difference";
 
