@@ -11,6 +11,8 @@
 #include "gui/editor/keywordlexer.h"
 #include "gui/widgets/helpfile.h"
 
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
 #include <Qsci/qscilexercss.h>
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qscilexerjavascript.h>
@@ -34,6 +36,7 @@
 #include <QPrintDialog>
 #include <QProgressDialog>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -168,8 +171,7 @@ void EditorWindow::buildActions()
     add("exportHtml", QStringLiteral("Im HTML format exportieren"), {}, [this] { exportWithDialog(true); });
     add("exportRtf", QStringLiteral("Im RTFormat exportieren "), {}, [this] { exportWithDialog(false); });
     add("send", QStringLiteral("Datei zum Server senden"), {}, [this] { sendToServer(); });
-    add("sendAuto", QStringLiteral("Senden (Transfermode AUTO]"), QKeySequence(QStringLiteral("Ctrl+S")),
-        [this] { sendWithMode(TransferMode::Auto); });
+    add("sendAuto", QStringLiteral("Senden (Transfermode AUTO]"), {}, [this] { sendWithMode(TransferMode::Auto); });
     add("sendBinary", QStringLiteral("Senden [Transfermode BINARY]"), {}, [this] { sendWithMode(TransferMode::Binary); });
     add("sendAscii", QStringLiteral("Senden [Transfermode ASCII]"), {}, [this] { sendWithMode(TransferMode::Ascii); });
     add("print", QStringLiteral("Datei drucken"), {}, [this] { print(); });
@@ -191,6 +193,21 @@ void EditorWindow::buildActions()
     symbols->setToolTip(QStringLiteral("Sonderzeichen anzeigen"));
     for (const char *name : {"send", "sendAuto", "sendBinary", "sendAscii"})
         m_actions.value(QLatin1String(name))->setEnabled(false);
+    assignSaveKey();
+    // Esc closes the editor (asking first when the text was changed). The text area would take
+    // the key for itself (cancelling a selection), so it gives it up to the window.
+    if (QsciCommand *cancel = m_text->standardCommands()->boundTo(Qt::Key_Escape))
+        cancel->setKey(0);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QDialog::reject);
+}
+
+void EditorWindow::assignSaveKey()
+{
+    // Ctrl+S sends a server file and saves a local one.
+    const QKeySequence key(QStringLiteral("Ctrl+S"));
+    m_actions.value(QStringLiteral("sendAuto"))->setShortcut(m_upload ? key : QKeySequence());
+    m_actions.value(QStringLiteral("save"))->setShortcut(m_upload ? QKeySequence() : key);
 }
 
 void EditorWindow::buildMenus()
@@ -364,6 +381,7 @@ void EditorWindow::setServerUpload(Upload upload, ModeChoice modeChoice)
     m_modeChoice = std::move(modeChoice);
     for (const char *name : {"send", "sendAuto", "sendBinary", "sendAscii"})
         m_actions.value(QLatin1String(name))->setEnabled(bool(m_upload));
+    assignSaveKey();
 }
 
 void EditorWindow::showText(const QString &text)
@@ -759,7 +777,8 @@ bool EditorWindow::findNext()
         int toIndex = 0;
         m_text->getSelection(&line, &index, &toLine, &toIndex);
     }
-    const bool found = m_text->findFirst(what, false, m_find->caseSensitive(), m_find->wholeWords(), false,
+    // At the end of the text the search goes on from its start (and backwards from its end).
+    const bool found = m_text->findFirst(what, false, m_find->caseSensitive(), m_find->wholeWords(), true,
                                          !m_find->backwards(), line, index);
     if (!found)
         inform(QStringLiteral("Der Text \"%1\" wurde nicht gefunden.").arg(what));

@@ -82,6 +82,8 @@ public:
 
 private:
     void buildActions();
+    // Ctrl+S: "Senden" for a file from the server, "Speichern" for a local one.
+    void assignSaveKey();
     void buildMenus();
     void buildStatusBar();
     void readPlacement();

@@ -146,7 +146,41 @@ TEST_F(EditorTest, SendingIsOfferedOnlyForAServerFile)
         EXPECT_TRUE(server.action(QLatin1String(name))->isEnabled()) << name;
     }
     EXPECT_EQ(server.action(QStringLiteral("sendAuto"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    EXPECT_TRUE(server.action(QStringLiteral("save"))->shortcut().isEmpty());
+    EXPECT_EQ(local.action(QStringLiteral("save"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")))
+        << "a local file is saved with Ctrl+S";
     EXPECT_EQ(server.statusText(3), QStringLiteral("/www/seite.htm"));
+}
+
+TEST_F(EditorTest, CtrlSSavesALocalFileTheSearchWrapsAndEscCloses)
+{
+    const QString path = file("seite.htm", "<p>eins</p>\n<p>zwei</p>\n");
+    EditorWindow editor(m_store, m_messages);
+    ASSERT_TRUE(editor.loadFile(path, path));
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    QApplication::setActiveWindow(&editor);
+    editor.textArea()->setFocus();
+
+    type(editor, QStringLiteral("<p>drei</p>"));
+    QTest::keyClick(editor.textArea(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(contentOf(path), "<p>eins</p>\r\n<p>zwei</p>\r\n<p>drei</p>\r\n");
+    EXPECT_FALSE(editor.isModified());
+
+    // From the end of the text the search starts again at the top.
+    editor.action(QStringLiteral("find"))->trigger();
+    auto *find = editor.findChild<FindReplaceDialog *>();
+    ASSERT_NE(find, nullptr);
+    find->findChildren<QLineEdit *>().first()->setText(QStringLiteral("eins"));
+    editor.textArea()->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    editor.action(QStringLiteral("findNext"))->trigger();
+    EXPECT_EQ(editor.textArea()->selectedText(), QStringLiteral("eins"));
+    find->hide();
+
+    QApplication::setActiveWindow(&editor);
+    editor.textArea()->setFocus();
+    QTest::keyClick(editor.textArea(), Qt::Key_Escape);
+    EXPECT_FALSE(editor.isVisible()) << "Esc closes the editor";
 }
 
 TEST_F(EditorTest, TheSchemeFollowsTheExtension)
