@@ -18,12 +18,14 @@ InfoBox::InfoBox(const QString &version, const QString &webSite, QWidget *parent
 {
     setObjectName(QStringLiteral("InfoBox"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setStyleSheet(QStringLiteral("#InfoBox { background: black; }"));
+    // The panel alone, in the middle of the screen: a black cover of the whole screen blacks out
+    // the desktop where no compositor makes it translucent.
+    setFixedSize(378, 202);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
-        setGeometry(screen->geometry());
+        move(screen->geometry().center() - rect().center());
 
     auto *panel = new QFrame(this);
-    panel->setFixedSize(378, 202);
+    panel->setFrameShape(QFrame::Box);
     panel->setAutoFillBackground(true);
     auto *header = new QLabel(QStringLiteral("Loftwing - das tool für den webmaster"), panel);
     auto *name = new QLabel(QStringLiteral("Loftwing"), panel);
@@ -54,7 +56,8 @@ InfoBox::InfoBox(const QString &version, const QString &webSite, QWidget *parent
     inner->addWidget(ok, 0, Qt::AlignRight);
 
     auto *outer = new QVBoxLayout(this);
-    outer->addWidget(panel, 0, Qt::AlignCenter);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(panel);
     QTimer::singleShot(kShownMs, this, &QWidget::close);
 }
 

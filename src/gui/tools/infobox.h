@@ -5,9 +5,9 @@
 
 namespace loftwing {
 
-// "Info": a black, borderless window over the whole screen with the program's panel in the
-// middle (name, version, the maker's web site when one is set, "ok"); it closes by itself after
-// four seconds, on "ok", or when the link is followed.
+// "Info": the program's panel, borderless and on top in the middle of the screen (name, version,
+// the maker's web site when one is set, "ok"); it closes by itself after four seconds, on "ok",
+// or when the link is followed.
 class InfoBox : public QWidget
 {
     Q_OBJECT

@@ -51,6 +51,7 @@ TEST(InfoBox, ShowsTheVersionAndTheWebSiteOnlyWhenOneIsSet)
     for (const QLabel *label : withSite.findChildren<QLabel *>())
         linked = linked || label->text().contains(QStringLiteral("href=\"https://example.org\""));
     EXPECT_TRUE(linked);
+    EXPECT_EQ(withSite.size(), QSize(378, 202)) << "the panel alone, the desktop stays visible around it";
 }
 
 } // namespace
