@@ -327,7 +327,9 @@ void ProjectManagerDialog::runFirstProjectWizard()
     privatefiles::ensureFolder(ProgramFolders::projectFolder(name));
     m_dialUpPage->useNoModem();
     m_expert->parallelTransfersBox()->setValue(projectfields::kNewProjectParallelTransfers);
-    m_pages->setCurrentIndex(m_dialUpPage->hasEntries() ? ServerPage : DialUpPage);
+    // The server page, where the port and the connection type are set: what a new project most
+    // likely still needs (the wizard asks for neither).
+    m_pages->setCurrentIndex(ServerPage);
     updateActions();
 }
 

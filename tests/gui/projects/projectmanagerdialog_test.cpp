@@ -355,7 +355,7 @@ TEST_F(ProjectManagerTest, ANewProjectTakesTheWizardsDetailsAndIsOfferedForSavin
     EXPECT_EQ(dialog.projectListWidget()->currentItem()->text(), QStringLiteral("Projekt2"));
     EXPECT_EQ(dialog.generalPage()->rootFolder(), m_site.path() + QLatin1Char('/'));
     EXPECT_EQ(dialog.serverPage()->connectionTypeBox()->currentText(), QStringLiteral("Direkt passiv"));
-    EXPECT_EQ(dialog.pageControl()->currentIndex(), 2) << "no dial-up profiles: the page LAN und Modem";
+    EXPECT_EQ(dialog.pageControl()->currentIndex(), 1) << "the page Server und ftp, with the port";
     EXPECT_EQ(ProjectStore(m_store).names(), (QStringList{QStringLiteral("projekt1"), QStringLiteral("Projekt2")}));
 
     m_presenter.answerNext(MessageResult::Yes);
