@@ -31,6 +31,15 @@ public:
         return messagebox::buttonResult(messagebox::defaultButton(buttons));
     }
 
+    // Without a scripted answer, the question gets its Enter button.
+    int showChoice(const QString &text, MessageKind kind, MessageButtons buttons, MessageButton enterButton) override
+    {
+        m_shown.append({text, kind, buttons, 0});
+        if (!m_answers.isEmpty())
+            return m_answers.takeFirst();
+        return messagebox::buttonResult(enterButton);
+    }
+
     void answerNext(int result) { m_answers.append(result); }
     const QList<Shown> &shown() const { return m_shown; }
     QStringList texts() const

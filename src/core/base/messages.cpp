@@ -148,6 +148,11 @@ int Messages::showBox(const QString &text, MessageKind kind, MessageButtons butt
     return m_presenter.showMessageBox(text, kind, buttons, 0);
 }
 
+int Messages::showBox(const QString &text, MessageKind kind, MessageButtons buttons, MessageButton enterButton)
+{
+    return m_presenter.showChoice(text, kind, buttons, enterButton);
+}
+
 bool Messages::askToStop(const QString &text)
 {
     const QString question = text + QStringLiteral("\n") + QStringLiteral(" trotzdem weiter machen ?");

@@ -75,6 +75,13 @@ public:
     virtual ~MessagePresenter() = default;
     virtual int showMessageBox(const QString &text, MessageKind kind, MessageButtons buttons,
                                int seconds) = 0;
+    // A question whose answer on Enter is enterButton rather than the set's usual default. Where
+    // nobody presses keys (the command line) it is the same box.
+    virtual int showChoice(const QString &text, MessageKind kind, MessageButtons buttons, MessageButton enterButton)
+    {
+        Q_UNUSED(enterButton);
+        return showMessageBox(text, kind, buttons, 0);
+    }
 };
 
 // The message wrappers the program logic calls.
@@ -89,6 +96,8 @@ public:
     void showWarning(const QString &text, int seconds = 0);
     // Any box without a time limit (unless the set is empty); returns its result.
     int showBox(const QString &text, MessageKind kind, MessageButtons buttons);
+    // The same with the button Enter answers (Yes where No would lose the user's work).
+    int showBox(const QString &text, MessageKind kind, MessageButtons buttons, MessageButton enterButton);
     // Confirmation with Yes and No of text + "\n trotzdem weiter machen ?"; true when the answer
     // is No.
     bool askToStop(const QString &text);

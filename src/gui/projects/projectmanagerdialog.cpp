@@ -253,7 +253,8 @@ void ProjectManagerDialog::saveProject(QString name, WriteMode mode)
     const int answer = m_messages.showBox(QStringLiteral("Die Angaben zum Projekt ") + name
                                                 + QStringLiteral(" wurden geändert\r\nSollen die Änderungen "
                                                                  "übernommen werden ?"),
-                                            MessageKind::Confirmation, MessageButton::Yes | MessageButton::No);
+                                            MessageKind::Confirmation, MessageButton::Yes | MessageButton::No,
+                                            MessageButton::Yes);
     if (answer != MessageResult::Yes)
         return;
     QString error;

@@ -19,4 +19,14 @@ int DialogMessagePresenter::showMessageBox(const QString &text, MessageKind kind
     return dialog.exec();
 }
 
+int DialogMessagePresenter::showChoice(const QString &text, MessageKind kind, MessageButtons buttons,
+                                       MessageButton enterButton)
+{
+    MessageBoxDialog dialog(m_owner, m_applicationTitle, text, kind, buttons, 0);
+    dialog.setEnterButton(enterButton);
+    if (m_soundPlayer)
+        dialog.setOpeningSound([player = m_soundPlayer, file = boxSoundFile(kind)] { player->play(file); });
+    return dialog.exec();
+}
+
 } // namespace loftwing

@@ -19,6 +19,7 @@ public:
 
     int showMessageBox(const QString &text, MessageKind kind, MessageButtons buttons,
                        int seconds) override;
+    int showChoice(const QString &text, MessageKind kind, MessageButtons buttons, MessageButton enterButton) override;
 
     // Plays each box's kind sound; without a player the boxes beep.
     void setSoundPlayer(SoundPlayer *player) { m_soundPlayer = player; }

@@ -203,6 +203,17 @@ int showMessageBox(QWidget *owner, const QString &text, MessageKind kind, Messag
     return dialog.exec();
 }
 
+void MessageBoxDialog::setEnterButton(MessageButton button)
+{
+    const QString wanted = QStringLiteral("button_") + messagebox::buttonCaption(button);
+    QPushButton *chosen = findChild<QPushButton *>(wanted);
+    if (!chosen)
+        return;
+    for (QPushButton *pushButton : findChildren<QPushButton *>())
+        pushButton->setDefault(pushButton == chosen);
+    chosen->setFocus(Qt::OtherFocusReason);
+}
+
 QString boxSoundFile(MessageKind kind)
 {
     switch (kind) {

@@ -35,6 +35,8 @@ public:
     int autoCloseSeconds() const { return m_autoCloseSeconds; }
     QString text() const { return m_text; }
     MessageButtons buttons() const { return m_buttons; }
+    // The button Enter presses (and the focus starts on) in place of the set's usual default.
+    void setEnterButton(MessageButton button);
     // What sounds when the box opens; without it the system beep stands in.
     void setOpeningSound(std::function<void()> sound) { m_openingSound = std::move(sound); }
 

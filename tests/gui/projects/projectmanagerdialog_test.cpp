@@ -203,7 +203,7 @@ TEST_F(ProjectManagerTest, StoredValuesAreShownAndWrittenBackByTheDialogsRules)
             dialog.selectProject(QStringLiteral("Alpha"));
             EXPECT_EQ(shownValue(dialog, c.key), c.shown) << c.stored.toStdString();
             dialog.serverPage()->userEdit()->setText(QStringLiteral("b"));
-            m_presenter.answerNext(MessageResult::Yes);
+            // No scripted answer: the question is answered as Enter answers it, and keeps the changes.
             dialog.closeManager();
         }
         EXPECT_EQ(m_presenter.texts().join(QLatin1Char('|')).toStdString(),

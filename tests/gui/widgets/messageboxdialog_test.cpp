@@ -97,6 +97,17 @@ TEST(MessageBoxDialog, ReturnPressesTheDefaultButton)
     EXPECT_EQ(box.dialog.result(), MessageResult::Ok);
 }
 
+TEST(MessageBoxDialog, AQuestionCanLetEnterAnswerYes)
+{
+    // "Sollen die Änderungen übernommen werden ?": Enter must not throw the changes away.
+    Box box(B::Yes | B::No);
+    box.dialog.setEnterButton(B::Yes);
+    EXPECT_TRUE(box.button("Ja")->isDefault());
+    EXPECT_FALSE(box.button("Nein")->isDefault());
+    box.press(Qt::Key_Return);
+    EXPECT_EQ(box.dialog.result(), MessageResult::Yes);
+}
+
 TEST(MessageBoxDialog, EscapeAnswersWithTheEscapeResult)
 {
     const struct
