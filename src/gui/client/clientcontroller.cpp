@@ -71,7 +71,10 @@ void ClientController::connectActions()
         if (!m_prompt.askText(QStringLiteral("Dateiname angeben"), QStringLiteral("Bitte geben Sie den Dateinamen ein"),
                               false, answer))
             return;
-        showSearchResults(searchServer(answer));
+        // A search that was stopped (or lost its connection) shows nothing: its list would be
+        // taken for the whole answer.
+        if (const RemoteTree tree = searchServer(answer); tree.complete)
+            showSearchResults(tree);
     });
     a.setHandler(QStringLiteral("serverFolderSize"), [this] {
         if (const std::optional<RemoteTree> tree = measureSelectedFolder(); tree && tree->complete)

@@ -5,6 +5,7 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QUrl>
 
 namespace loftwing {
@@ -37,11 +38,20 @@ bool FileViewer::showImage(const QString &path)
     return ImageWindow::view(path, m_messages, &m_window);
 }
 
+viewerchoice::Viewer FileViewer::viewerOf(const QString &path)
+{
+    const viewerchoice::Viewer viewer = viewerchoice::choose(path);
+    if (viewer != viewerchoice::Viewer::Image)
+        return viewer;
+    const QByteArray format = viewerchoice::extensionOf(path).mid(1).toLatin1();
+    return QImageReader::supportedImageFormats().contains(format) ? viewer : viewerchoice::Viewer::None;
+}
+
 void FileViewer::viewLocalFile(const QString &path, OtherKinds others)
 {
     if (!QFileInfo(path).isFile())
         return;
-    switch (viewerchoice::choose(path)) {
+    switch (viewerOf(path)) {
     case viewerchoice::Viewer::Image:
         showImage(path);
         break;

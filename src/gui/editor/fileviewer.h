@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/editor/viewerchoice.h"
 #include "gui/editor/editorwindow.h"
 
 #include <QObject>
@@ -32,6 +33,9 @@ public:
     bool showImage(const QString &path);
     // A local file by its kind: picture, text, or (with OtherKinds::Desktop) the desktop's program.
     void viewLocalFile(const QString &path, OtherKinds others);
+    // How a local file is shown here: as viewerchoice decides, except that a picture in a format
+    // the image window cannot read (WMF, EMF) is not shown here at all.
+    static viewerchoice::Viewer viewerOf(const QString &path);
 
 private:
     SettingsStore &m_settings;

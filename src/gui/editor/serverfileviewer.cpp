@@ -60,7 +60,7 @@ void ServerFileViewer::view(const QString &serverFolder, const QStringList &name
     const bool fetched = session.canContinue() && session.download(name, localPath).ok();
     m_session.progress().clearProgress();
     if (fetched && QFileInfo(localPath).isFile()) {
-        switch (viewerchoice::choose(localPath)) {
+        switch (FileViewer::viewerOf(localPath)) {
         case viewerchoice::Viewer::Image:
             m_viewer.showImage(localPath);
             break;

@@ -1,4 +1,5 @@
 #include "core/base/messages.h"
+#include "gui/editor/fileviewer.h"
 #include "gui/editor/imagewindow.h"
 #include "support/recordingpresenter.h"
 
@@ -52,4 +53,29 @@ TEST(ImageWindow, PngIsDrawnStillOtherKindsAnimateAndBadFilesAreTold)
     ASSERT_EQ(presenter.shown().size(), 1);
     EXPECT_EQ(presenter.shown()[0].text, QStringLiteral("Grafikdatei konnte nicht geladen werden"));
     EXPECT_EQ(presenter.shown()[0].seconds, 5);
+}
+
+TEST(ImageWindow, OnlyPicturesItCanReadAreShownThere)
+{
+    struct Case
+    {
+        const char *name;
+        viewerchoice::Viewer viewer;
+    };
+    // WMF and EMF are pictures the image window cannot draw: the desktop's program gets them.
+    const Case cases[] = {{"bild.png", viewerchoice::Viewer::Image},
+                          {"bild.GIF", viewerchoice::Viewer::Image},
+                          {"kaputt.jpg", viewerchoice::Viewer::Image},
+                          {"zeichnung.wmf", viewerchoice::Viewer::None},
+                          {"zeichnung.emf", viewerchoice::Viewer::None},
+                          {"seite.htm", viewerchoice::Viewer::Text}};
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        const QString path = dir.filePath(QLatin1String(c.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<p>kein Bild</p>\n");
+        file.close();
+        EXPECT_EQ(FileViewer::viewerOf(path), c.viewer) << c.name;
+    }
 }
