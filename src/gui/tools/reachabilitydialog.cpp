@@ -59,7 +59,11 @@ ReachabilityDialog::ReachabilityDialog(SettingsStore &settings, Messages &messag
                             this);
     hint->setWordWrap(true);
     auto *browser = new QPushButton(QStringLiteral("Browser starten"), this);
-    const QString webSite = settings.readString(settingskeys::Base, QStringLiteral("Webseite"));
+    browser->setObjectName(QStringLiteral("browserButton"));
+    // The web site set in the settings, else the project's server as a web address.
+    QString webSite = settings.readString(settingskeys::Base, QStringLiteral("Webseite"));
+    if (webSite.isEmpty() && !projectHost.trimmed().isEmpty())
+        webSite = QStringLiteral("https://") + projectHost.trimmed();
     browser->setEnabled(!webSite.isEmpty());
     connect(browser, &QPushButton::clicked, this, [webSite] { QDesktopServices::openUrl(QUrl(webSite)); });
 

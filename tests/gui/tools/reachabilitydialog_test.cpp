@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -44,6 +45,22 @@ TEST(ReachabilityDialog, TracesTheProjectsHostAndRemembersIt)
     dialog.results()->clear();
     dialog.run();
     EXPECT_TRUE(dialog.results()->toPlainText().isEmpty());
+}
+
+TEST(ReachabilityDialog, BrowserStartsAtTheSetWebSiteElseAtTheProjectsServer)
+{
+    QTemporaryDir folder;
+    SettingsStore store(folder.filePath(QStringLiteral("s.reg")));
+    test::RecordingPresenter presenter;
+    Messages messages(presenter);
+    const auto button = [](const ReachabilityDialog &dialog) {
+        return dialog.findChild<QPushButton *>(QStringLiteral("browserButton"));
+    };
+    ReachabilityDialog without(store, messages, QString());
+    ASSERT_NE(button(without), nullptr);
+    EXPECT_FALSE(button(without)->isEnabled()) << "nowhere to go";
+    ReachabilityDialog withHost(store, messages, QStringLiteral("www.example.org"));
+    EXPECT_TRUE(button(withHost)->isEnabled()) << "the project's server as a web address";
 }
 
 TEST(ReachabilityDialog, AWrongIpIsRefused)
