@@ -148,6 +148,11 @@ QString errorText(int code, bool withTip)
     return QStringLiteral("! Unbekannter Fehler : ") + number;
 }
 
+int winsockError(QHostInfo::HostInfoError error)
+{
+    return error == QHostInfo::HostNotFound ? 11001 : 11002;
+}
+
 int winsockError(QAbstractSocket::SocketError error)
 {
     switch (error) {

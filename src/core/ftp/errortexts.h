@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractSocket>
+#include <QHostInfo>
 #include <QString>
 
 #include <span>
@@ -25,5 +26,8 @@ std::span<const ErrorTextEntry> errorTextTable();
 // reset 10054, network unreachable 10051, host unreachable 10065, host not found 11001, ...),
 // so that the error texts and tips apply on Linux too.
 int winsockError(QAbstractSocket::SocketError error);
+// The same for a failed name lookup: 11001 when the name is unknown, 11002 (a failure the name
+// server may not have the last word on: no answer, no network) for everything else.
+int winsockError(QHostInfo::HostInfoError error);
 
 } // namespace loftwing::ftp

@@ -227,7 +227,10 @@ void ReachabilityDialog::onLookupDone(const QHostInfo &info)
 {
     m_lookupId = -1;
     if (info.error() != QHostInfo::NoError) {
-        m_results->appendPlainText(ftp::errorText(11001, false));
+        // The system's own words follow where the name was not simply unknown.
+        const int code = ftp::winsockError(info.error());
+        m_results->appendPlainText(ftp::errorText(code, false)
+                                   + (code == 11001 ? QString() : QStringLiteral(" (") + info.errorString() + u')'));
         return;
     }
     m_results->clear();

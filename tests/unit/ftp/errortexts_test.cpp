@@ -132,6 +132,9 @@ TEST(WinsockError, MapsTheCommonSocketErrors)
     EXPECT_EQ(winsockError(QAbstractSocket::ProxyConnectionRefusedError), 10061);
     EXPECT_EQ(winsockError(QAbstractSocket::ProxyAuthenticationRequiredError), 20015);
     EXPECT_EQ(winsockError(QAbstractSocket::SslHandshakeFailedError), 10053);
+    // Name lookups: an unknown name, and a lookup that could not be answered.
+    EXPECT_EQ(winsockError(QHostInfo::HostNotFound), 11001);
+    EXPECT_EQ(winsockError(QHostInfo::UnknownError), 11002);
 }
 
 TEST(WinsockError, EveryKnownSocketErrorHasATextRow)
