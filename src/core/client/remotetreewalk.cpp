@@ -95,13 +95,6 @@ RemoteTree RemoteTreeWalk::walk(const QString &start, const QString &filter, Wal
             tree.unreadFolders.append(folder);
             continue;
         }
-        for (const QString &line : listing->unrecognisedLines) {
-            m_log.writeToLog(QStringLiteral("! Directory Stuktur nicht erkannt!"));
-            m_log.writeToLog(QStringLiteral("! ") + ftp::escapeControlCharacters(line));
-        }
-        for (const QString &line : listing->sizeErrorLines)
-            m_log.writeToLog(QStringLiteral("! ") + ftp::sizeErrorText(line));
-        tree.skippedLines += int(listing->skippedLines());
         const QByteArray listed = contentsOf(*listing);
         QString same;
         for (QString above = parentBelow(tree.root, folder); !above.isEmpty(); above = parentBelow(tree.root, above)) {
@@ -119,6 +112,13 @@ RemoteTree RemoteTreeWalk::walk(const QString &start, const QString &filter, Wal
             continue;
         }
         contents.emplace(folder, listed);
+        for (const QString &line : listing->unrecognisedLines) {
+            m_log.writeToLog(QStringLiteral("! Directory Stuktur nicht erkannt!"));
+            m_log.writeToLog(QStringLiteral("! ") + ftp::escapeControlCharacters(line));
+        }
+        for (const QString &line : listing->sizeErrorLines)
+            m_log.writeToLog(QStringLiteral("! ") + ftp::sizeErrorText(line));
+        tree.skippedLines += int(listing->skippedLines());
 
         const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
         for (const ListingEntry &entry : listing->entries) {

@@ -11,7 +11,7 @@ namespace loftwing::ftp {
 
 QString requestName(FtpRequest request)
 {
-    static const char *const names[] = {"Open", "User", "Pass", "Acct", "Login", "Auth", "Type", "Cwd",
+    static const char *const names[] = {"Open", "Login", "Auth", "Type", "Cwd",
                                         "Pwd", "Size", "Mkd", "Rmd", "Dele", "Rename", "Put",
                                         "RestPut", "Append", "Get", "RestGet", "Dir", "DirAll", "MachineList",
                                         "Feat", "Syst", "Quote", "ConnectionTest", "Abort", "Quit"};

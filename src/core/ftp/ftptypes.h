@@ -27,11 +27,8 @@ enum class SslType {
 // the one that ended, and debug lines use these names.
 enum class FtpRequest {
     Open,           // open()
-    User,           // sendUserName()
-    Pass,           // sendPassword()
-    Acct,           // sendAccount()
     Login,          // logIn(): USER, then PASS or ACCT as the server asks
-    Auth,           // startTls()
+    Auth,           // logIn() with TLS chosen: AUTH, the handshake, PBSZ and PROT
     Type,           // setType()
     Cwd,            // changeDirectory()
     Pwd,            // printDirectory()

@@ -228,13 +228,12 @@ void FtpSession::endRequest()
 
 bool FtpSession::runRequest(const std::function<bool()> &work)
 {
-    return request([&work] {
-               RequestResult done;
-               if (!work())
-                   done.code = ftp::kCodeFailure;
-               return done;
-           })
-        .ok();
+    RequestResult refused;
+    if (!beginRequest(refused))
+        return false;
+    const bool done = work();
+    endRequest();
+    return done;
 }
 
 SizeResult FtpSession::serverFileSize(const QString &name)

@@ -242,9 +242,7 @@ void UploadRunner::sendJobs()
 
     m_list.presentation.selection().clear();
     m_transfer.busy.beginBusy();
-    for (const TransferJob &job : jobs)
-        m_progress.totalBytes += qMax<qint64>(job.size, 0);
-    m_progress.startEstimate();
+    startProgress();
     makeRelativeFolders();
 
     // No more connections than files.
@@ -466,9 +464,7 @@ void UploadRunner::downloadJobs()
     if (m_jobs.empty())
         return;
     m_transfer.busy.beginBusy();
-    for (const TransferJob &job : m_jobs)
-        m_progress.totalBytes += qMax<qint64>(job.size, 0);
-    m_progress.startEstimate();
+    startProgress();
 
     const QString root = m_transfer.project.rootFolder;
     const std::unique_ptr<RemoteFolderSource> reader = m_session.server().folderReader({});
@@ -498,6 +494,15 @@ void UploadRunner::downloadJobs()
     m_report.notTried += int(m_jobs.size() - next);
     m_sounds.playSuccessSound();
     endBatch();
+}
+
+void UploadRunner::startProgress()
+{
+    m_progress.totalBytes = 0;
+    m_progress.currentBytes = 0;
+    for (const TransferJob &job : m_jobs)
+        m_progress.totalBytes += qMax<qint64>(job.size, 0);
+    m_progress.startEstimate();
 }
 
 void UploadRunner::markSent(qsizetype row)
@@ -725,11 +730,7 @@ UploadReport UploadRunner::sendFiles(const FileUploadRequest &request)
     m_running = true;
     m_report = {};
     m_jobs = request.jobs;
-    m_progress.totalBytes = 0;
-    m_progress.currentBytes = 0;
-    for (const TransferJob &job : m_jobs)
-        m_progress.totalBytes += qMax<qint64>(job.size, 0);
-    m_progress.startEstimate();
+    startProgress();
     if (request.makeFolders && m_session.canContinue())
         checkFolders(uploadrules::absoluteFolders(m_jobs), true);
     const TransferMode mode = m_session.transferMode();

@@ -145,6 +145,8 @@ private:
     bool mayDeleteJobs();
     bool connected();
     qsizetype showEntryOf(const QString &localName);
+    // The progress bar and the remaining time count the jobs' bytes from here on.
+    void startProgress();
     void endBatch();
     // Sends the jobs: over the main connection, or with more than one connection allowed, over
     // the main connection and extra connections at once.

@@ -13,6 +13,8 @@ HelpWindow::HelpWindow()
 {
     setWindowTitle(QStringLiteral("Hilfe"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // An open help window does not keep the program running once the main window is closed.
+    setAttribute(Qt::WA_QuitOnClose, false);
     resize(760, 620);
     m_browser = new QTextBrowser(this);
     m_browser->setOpenLinks(false);
