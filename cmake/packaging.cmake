@@ -24,7 +24,7 @@ else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libqt6core6 (>= 6.4), libqt6network6 (>= 6.4), libqt6dbus6 (>= 6.4), libqt6gui6 (>= 6.4), \
 libqt6widgets6 (>= 6.4), libqt6printsupport6 (>= 6.4), libqt6multimedia6 (>= 6.4), \
-libqscintilla2-qt6-15, libzip4, qt6-qpa-plugins, qt6-translations-l10n")
+libqscintilla2-qt6-15, libzip4, libssh-4, qt6-qpa-plugins, qt6-translations-l10n")
 endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hicolor-icon-theme, xdg-utils")
 set(CPACK_GENERATOR DEB)

@@ -10,7 +10,7 @@ set -euo pipefail
 FLOORS='
 4 workspace
 3 transfer client scheduler backup editor tools
-2 filelist projects ftp remote
+2 filelist projects ftp sftp remote
 1 base
 '
 # What each outer folder must not include.

@@ -2,6 +2,7 @@
 
 #include "core/ftp/ftptypes.h"
 #include "core/projects/projectconfig.h"
+#include "core/sftp/sshsettings.h"
 
 #include <QString>
 
@@ -16,7 +17,11 @@ struct ProjectCheckFields;
 // mode, the project manager's test) takes its engine settings from one of these.
 struct ConnectionPlan
 {
+    ServerProtocol protocol = ServerProtocol::Ftp;
+    // FTP and FTPS: the FTP engine's settings.
     ftp::FtpSettings settings;
+    // SFTP: the SSH connection's settings (the known-hosts file is the session's to set).
+    sftp::SshSettings ssh;
     ConnectionKind kind = ConnectionKind::DirectPassive;
     // "Direkt", "Direkt Passiv", "SOCKS4", "SOCKS4A", "SOCKS5", "SOCKS5 Ohne Anmeldung", "Proxy".
     QString routeName;

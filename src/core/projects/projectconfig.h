@@ -20,6 +20,9 @@ enum class ConnectionKind : int {
     Socks5NoAuth = 7,
 };
 
+// The protocol a project speaks ("Protocol": 0 or missing FTP with its TLS types, 1 SFTP).
+enum class ServerProtocol : int { Ftp = 0, Sftp = 1 };
+
 // The stored connection type ("usever") as a kind: the values of ConnectionKind, and any other
 // value is the FTP proxy.
 ConnectionKind connectionKindOf(int storedType);
