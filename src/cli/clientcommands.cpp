@@ -42,7 +42,7 @@ struct ServerSession
         assembly = std::make_unique<SessionAssembly>(context.workspace(), context.messages(), prompt);
         assembly->display().setWindowCaption(QStringLiteral("loftwing-cli"));
         assembly->session().connectToServer();
-        if (!assembly->session().isLoggedIn() || !assembly->client().connected()) {
+        if (!assembly->session().isLoggedIn() || !assembly->session().engine().connected()) {
             assembly->dropConnection();
             failure = exitcode::NoConnection;
         }

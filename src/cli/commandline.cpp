@@ -1,5 +1,6 @@
 #include "cli/commandline.h"
 
+#include "cli/clitextprompt.h"
 #include "cli/context.h"
 #include "cli/output.h"
 #include "core/base/logbuffer.h"
@@ -101,7 +102,9 @@ void printHelp()
     }
     out() << "\nOptionen:\n"
              "  --help       diese Hilfe\n"
-             "  --version    die Version\n\n"
+             "  --version    die Version\n"
+             "  --passphrase-stdin\n"
+             "               die Passphrase des SFTP-Schlüssels aus der ersten Zeile der Standardeingabe\n\n"
              "Daten: "
           << ProgramFolders::programFolder()
           << " (mit LOFTWING_HOME änderbar)\n"
@@ -124,10 +127,12 @@ int run(const QStringList &arguments)
         out() << "loftwing-cli " << kFileVersion << Qt::endl;
         return exitcode::Success;
     }
+    QStringList commandArguments = arguments.mid(1);
+    CliTextPrompt::passphraseFromStdin = commandArguments.removeAll(QStringLiteral("--passphrase-stdin")) > 0;
     for (const Command &command : allCommands()) {
         if (arguments.first() == QLatin1String(command.name)) {
             Context context;
-            const int code = command.run(context, arguments.mid(1));
+            const int code = command.run(context, commandArguments);
             out().flush();
             err().flush();
             return code;

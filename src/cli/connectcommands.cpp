@@ -4,8 +4,10 @@
 #include "cli/commandline.h"
 #include "cli/context.h"
 #include "cli/output.h"
+#include "core/base/programfolders.h"
 #include "core/ftp/ftpclient.h"
 #include "core/ftp/ftptls.h"
+#include "core/sftp/sftpclient.h"
 #include "core/projects/projectstore.h"
 #include "core/projects/trustedcertificates.h"
 #include "core/transfer/ftpsession.h"
@@ -65,6 +67,75 @@ private:
     bool m_trusted = false;
 };
 
+// Shows an SFTP server's host key that the known-hosts file does not hold and asks on the
+// terminal whether to trust it; with --yes the answer is yes without asking.
+class TerminalHostKeyTrust : public sftp::HostKeyTrust
+{
+public:
+    explicit TerminalHostKeyTrust(bool assumeYes) : m_assumeYes(assumeYes) {}
+
+    bool trustHostKey(const sftp::HostKeyInfo &key) override
+    {
+        m_asked = true;
+        out() << "Server          : " << key.host << Qt::endl;
+        out() << "Schlüssel       : " << key.keyType << Qt::endl;
+        out() << "Fingerabdruck   : " << key.fingerprint << Qt::endl;
+        out() << "Diesem Schlüssel vertrauen? (j/n) " << Qt::flush;
+        if (m_assumeYes) {
+            out() << "j (--yes)" << Qt::endl;
+            m_trusted = true;
+        } else {
+            const QString answer = readSecretLine().trimmed().toLower();
+            m_trusted = answer == QLatin1String("j") || answer == QLatin1String("ja");
+        }
+        return m_trusted;
+    }
+
+    bool asked() const { return m_asked; }
+    bool trusted() const { return m_trusted; }
+
+private:
+    bool m_assumeYes;
+    bool m_asked = false;
+    bool m_trusted = false;
+};
+
+// trust for an SFTP project: the host key goes into the known-hosts file after the question.
+int trustHostKey(Context &context, const QString &name, bool assumeYes)
+{
+    context.echoLog();
+    TerminalHostKeyTrust trust(assumeYes);
+    CliTextPrompt prompt;
+    bool loggedIn = false;
+    sftp::HostKeyInfo key;
+    sftp::HostKeyStatus status = sftp::HostKeyStatus::Unknown;
+    {
+        SessionAssembly assembly(context.workspace(), context.messages(), prompt);
+        assembly.setHostKeyTrust(&trust);
+        assembly.display().setWindowCaption(QStringLiteral("loftwing-cli"));
+        assembly.session().connectToServer();
+        loggedIn = assembly.session().isLoggedIn() && assembly.session().engine().connected();
+        key = assembly.sftpClient().hostKey();
+        status = assembly.sftpClient().hostKeyStatus();
+        assembly.quit();
+    }
+    if (!trust.asked()) {
+        if (status == sftp::HostKeyStatus::Known && !key.fingerprint.isEmpty()) {
+            out() << "Der Schlüssel des Servers ist bereits bekannt: " << key.keyType << ' ' << key.fingerprint
+                  << Qt::endl;
+            return loggedIn ? exitcode::Success : exitcode::NoConnection;
+        }
+        err() << "trust: der Schlüssel des Servers wurde nicht übernommen" << Qt::endl;
+        return key.fingerprint.isEmpty() ? exitcode::NoConnection : exitcode::Failed;
+    }
+    if (!trust.trusted()) {
+        err() << "trust: dem Schlüssel wird nicht vertraut; nichts gespeichert" << Qt::endl;
+        return exitcode::Failed;
+    }
+    out() << "Der Schlüssel wurde in " << ProgramFolders::configFolder() << "known_hosts gespeichert." << Qt::endl;
+    return loggedIn ? exitcode::Success : exitcode::NoConnection;
+}
+
 // Loads the named project into the workspace; false (with the message printed) when there is no
 // such project or it cannot be read.
 bool loadProject(Context &context, const QString &argument, QString &name)
@@ -95,11 +166,12 @@ int connectCommand(Context &context, const QStringList &arguments)
     assembly.display().setWindowCaption(QStringLiteral("loftwing-cli"));
 
     session.connectToServer();
-    if (!session.isLoggedIn() || !client.connected()) {
+    if (!session.isLoggedIn() || !session.engine().connected()) {
         assembly.dropConnection();
         return exitcode::NoConnection;
     }
-    session.runRequest([&client] { return client.system().ok(); });
+    if (session.speaksFtp())
+        session.runRequest([&client] { return client.system().ok(); });
     assembly.quit();
     return exitcode::Success;
 }
@@ -116,6 +188,8 @@ int trustCommand(Context &context, const QStringList &arguments)
     if (!loadProject(context, names.first(), name))
         return exitcode::ProjectUnavailable;
     Workspace &workspace = context.workspace();
+    if (workspace.project().config.protocol == ServerProtocol::Sftp)
+        return trustHostKey(context, name, assumeYes);
     if (workspace.project().config.sslType == 0) {
         err() << "trust: das Projekt " << name << " verwendet kein SSL; es gibt kein Zertifikat zu prüfen" << Qt::endl;
         return exitcode::Failed;
@@ -171,7 +245,7 @@ QList<Command> connectCommands()
          "Verbindungstest mit den Einstellungen des Projekts: anmelden, SYST, QUIT; zeigt das Protokoll",
          connectCommand},
         {"trust", "trust NAME [--yes]",
-         "Zeigt das Zertifikat des Servers und vertraut ihm für das Projekt (nach Rückfrage, mit --yes ohne)",
+         "Zeigt das Zertifikat (SFTP: den Schlüssel) des Servers und vertraut ihm für das Projekt (nach Rückfrage, mit --yes ohne)",
          trustCommand},
     };
 }

@@ -27,7 +27,7 @@ QString stateName(FtpState state)
 }
 
 FtpClient::FtpClient(QObject *parent)
-    : QObject(parent)
+    : RemoteEngine(parent)
 {
 }
 
@@ -109,7 +109,7 @@ void FtpClient::runRequest(FtpRequest request, RequestResult &result, const std:
         result.code = kCodeFailure;
         result.errorText = QStringLiteral("426 Es läuft bereits eine Anfrage");
         result.category = ErrorCategory::Retryable;
-        emit requestDone(request, result.code);
+        reportDone(request, result.code);
         return;
     }
     m_busy = true;
@@ -145,7 +145,15 @@ void FtpClient::runRequest(FtpRequest request, RequestResult &result, const std:
     m_busy = false;
     if (m_state != FtpState::Closed)
         setState(connected() ? FtpState::Ready : FtpState::Closed);
-    emit requestDone(request, result.code);
+    reportDone(request, result.code);
+}
+
+void FtpClient::reportDone(FtpRequest request, int error)
+{
+    emit requestDone(request, error);
+    // The session reports a failed connection or login itself.
+    if (error != 0 && request != FtpRequest::Open && request != FtpRequest::Login)
+        emit requestFailed(error);
 }
 
 RequestResult FtpClient::runRequest(FtpRequest request, const std::function<FtpResult()> &body)

@@ -5,6 +5,7 @@
 #include "core/ftp/ftptypes.h"
 #include "core/ftp/requestresult.h"
 #include "core/ftp/waitcontext.h"
+#include "core/remote/remoteengine.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -33,7 +34,7 @@ struct FtpTransfer;
 // ftpclient.cpp (running requests, state), ftpclientlogin.cpp (connection, TLS, login, quit),
 // ftpclientcommands.cpp (single commands), ftpclienttransfers.cpp (store, retrieve and the steps
 // of a data transfer that list shares), ftpclientlistings.cpp (list, machineList).
-class FtpClient : public QObject
+class FtpClient : public RemoteEngine
 {
     Q_OBJECT
 
@@ -67,9 +68,9 @@ public:
     LoginResult logIn();
     // open, the login, SYST, QUIT: one request.
     RequestResult testConnection();
-    RequestResult quit();
+    RequestResult quit() override;
     // Drops both connections at once, without QUIT. May be called from the wait hook.
-    void abort();
+    void abort() override;
 
     // Single commands. A path or command holding CR, LF or NUL is refused with 501 unsent.
     RequestResult setType(TransferType type); // not sent when that type is already in force
@@ -97,37 +98,32 @@ public:
     ListingResult machineList(const QString &path = QString(), const ListOptions &options = {});
 
     // The session.
-    qint64 totalSent() const { return m_totalSent; } // data bytes of the session
-    qint64 totalReceived() const { return m_totalReceived; }
-    bool connected() const;
+    qint64 totalSent() const override { return m_totalSent; } // data bytes of the session
+    qint64 totalReceived() const override { return m_totalReceived; }
+    bool connected() const override;
     bool encrypted() const;
     FtpState state() const { return m_state; }
     // The address the control connection reached (the proxy or SOCKS server when one is used).
-    QHostAddress peerAddress() const { return m_peerAddress; }
+    QHostAddress peerAddress() const override { return m_peerAddress; }
     // The server's certificate on a TLS connection (also after it was refused).
     CertificateInfo peerCertificate() const { return m_peerCertificate; }
 
 signals:
-    // A line for the session log: "> " command, "< " reply, "! " error, "+ " status.
-    void display(const QString &line);
+    // Besides the engine's signals (display, debugLine, sessionConnected, sessionClosed,
+    // progress, requestFailed): every request that ended, by its kind.
     void requestDone(loftwing::ftp::FtpRequest request, int error);
-    void sessionConnected(int error);
-    void sessionClosed(int error);
     void stateChanged(loftwing::ftp::FtpState state);
-    // While data moves: the bytes of this transfer so far and those since the last signal. A
-    // handler stops the transfer by setting the abort flag.
-    void progress(qint64 count, qint64 currentCount);
     // Each completed TLS handshake: the control connection's and every data connection's.
     void sslHandshakeDone();
     // The user trusted a certificate that failed verification: store the fingerprint.
     void certificateTrusted(const QString &fingerprint);
-    // Debug mode only: "* " lines about states and connections, never a password.
-    void debugLine(const QString &line);
 
 private:
     // ftpclient.cpp: running a request and talking on the control connection.
     void runRequest(FtpRequest request, RequestResult &result, const std::function<FtpResult()> &body);
     RequestResult runRequest(FtpRequest request, const std::function<FtpResult()> &body);
+    // requestDone, and requestFailed for a failure the session does not report itself.
+    void reportDone(FtpRequest request, int error);
     FtpResult commandStep(const QString &command, const std::function<bool(int code)> &accepted,
                           const QString &shownAs = QString());
     FtpResult exchange(const QString &command, FtpReply &reply, const QString &shownAs = QString());

@@ -9,7 +9,9 @@ ConnectionTest::ConnectionTest(Messages &messages, QObject *parent)
     : QObject(parent), m_messages(messages)
 {
     m_client.setWaitContext(&m_abortFlag, {});
+    m_sftpClient.setWaitContext(&m_abortFlag, {});
     connect(&m_client, &ftp::FtpClient::display, this, &ConnectionTest::log);
+    connect(&m_sftpClient, &sftp::SftpClient::display, this, &ConnectionTest::log);
     connect(&m_client, &ftp::FtpClient::certificateTrusted, this, &ConnectionTest::certificateTrusted);
 }
 
@@ -19,11 +21,13 @@ ConnectionTest::~ConnectionTest()
     m_stopped = true;
     blockSignals(true);
     m_client.abort();
+    m_sftpClient.abort();
 }
 
 void ConnectionTest::setWaitHook(WaitHook hook)
 {
-    m_client.setWaitContext(&m_abortFlag, std::move(hook));
+    m_client.setWaitContext(&m_abortFlag, hook);
+    m_sftpClient.setWaitContext(&m_abortFlag, std::move(hook));
 }
 
 QString ConnectionTest::stampedLine(const QDateTime &time, const QString &text)
@@ -60,10 +64,11 @@ bool ConnectionTest::run(const ProjectCheckFields &fields)
 
     bool success = false;
     if (!m_stopped) {
-        prepareClient(fields);
-        m_client.abort();
+        RemoteEngine &engine = prepareClient(fields);
+        engine.abort();
         log(QStringLiteral(" "));
-        const ftp::RequestResult result = m_client.testConnection();
+        const RequestResult result =
+            &engine == &m_client ? m_client.testConnection() : m_sftpClient.testConnection();
         success = result.ok();
         if (success)
             log(QStringLiteral("Prüfung erfolgreich"));
@@ -81,11 +86,18 @@ void ConnectionTest::stop()
     emit logCleared();
     m_abortFlag.set();
     m_client.abort();
+    m_sftpClient.abort();
 }
 
-void ConnectionTest::prepareClient(const ProjectCheckFields &fields)
+RemoteEngine &ConnectionTest::prepareClient(const ProjectCheckFields &fields)
 {
     const ConnectionPlan plan = connectionPlanFor(fields);
+    if (plan.protocol == ServerProtocol::Sftp) {
+        m_sftpClient.settings() = plan.ssh;
+        log(QStringLiteral("Protokoll       : SFTP"));
+        log(QStringLiteral("Verbindungs Typ : ") + plan.routeName);
+        return m_sftpClient;
+    }
     m_client.settings() = plan.settings;
     if (plan.kind == ConnectionKind::Proxy || plan.kind == ConnectionKind::ProxyOld) {
         log(QStringLiteral("|Verbindungs Typ : Proxy"));
@@ -94,6 +106,7 @@ void ConnectionTest::prepareClient(const ProjectCheckFields &fields)
     } else {
         log(QStringLiteral("Verbindungs Typ : ") + plan.routeName);
     }
+    return m_client;
 }
 
 } // namespace loftwing

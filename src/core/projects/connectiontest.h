@@ -3,6 +3,7 @@
 #include "core/base/abortflag.h"
 #include "core/base/waithook.h"
 #include "core/ftp/ftpclient.h"
+#include "core/sftp/sftpclient.h"
 #include "core/projects/projectcheck.h"
 
 #include <QDateTime>
@@ -15,7 +16,7 @@ namespace loftwing {
 class Messages;
 
 // The connection test of the project manager: checks the entered fields, connects with them
-// through a client of its own (log in, SYST, QUIT) and reports every step as a time-stamped log
+// through a client of its own (log in, SYST, QUIT; over SFTP the login and the goodbye) and reports every step as a time-stamped log
 // line. Nothing is stored. The test blocks while it runs and calls the wait hook between its
 // waits, so stop() can be called from a button meanwhile.
 class ConnectionTest : public QObject
@@ -31,6 +32,9 @@ public:
     // Asked about a certificate that fails verification and is not among the fields' trusted
     // ones; without one such a certificate fails the test.
     void setCertificateTrust(ftp::CertificateTrust *trust) { m_client.setCertificateTrust(trust); }
+    // Asked about an SFTP server's host key that the known-hosts file does not hold; without one
+    // such a key fails the test.
+    void setHostKeyTrust(sftp::HostKeyTrust *trust) { m_sftpClient.setHostKeyTrust(trust); }
     // The dial-up step, run before connecting when the fields ask for dial-up.
     std::function<void()> dialUp;
     // The time of the log stamps; tests set their own.
@@ -59,11 +63,13 @@ signals:
 
 private:
     void log(const QString &text);
-    // The client takes the fields' connection plan; the way to the server is logged.
-    void prepareClient(const ProjectCheckFields &fields);
+    // The client of the fields' protocol takes their connection plan; the way to the server is
+    // logged.
+    RemoteEngine &prepareClient(const ProjectCheckFields &fields);
 
     Messages &m_messages;
     ftp::FtpClient m_client;
+    sftp::SftpClient m_sftpClient;
     AbortFlag m_abortFlag;
     bool m_running = false;
     bool m_stopped = false;

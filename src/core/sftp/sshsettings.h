@@ -27,6 +27,8 @@ struct SshSettings
     QString socksPort = QStringLiteral("1080");
     QString socksUser;
     QString socksPassword;
+    qint64 bandwidthLimit = 0;    // bytes per second of file data; 0: no limit
+    int bandwidthSampling = 1000; // milliseconds
 };
 
 // The server's host key as shown to the user.

@@ -13,6 +13,21 @@ bool CertificateQuestion::trustCertificate(const ftp::CertificateInfo &certifica
     return answer == MessageResult::Yes;
 }
 
+bool CertificateQuestion::trustHostKey(const sftp::HostKeyInfo &key)
+{
+    const int answer = m_messages.showBox(hostKeyQuestionText(key), MessageKind::Warning,
+                                          MessageButtons(MessageButton::Yes) | MessageButton::No);
+    return answer == MessageResult::Yes;
+}
+
+QString CertificateQuestion::hostKeyQuestionText(const sftp::HostKeyInfo &key)
+{
+    return QStringLiteral("Der Schlüssel des Servers %1 ist noch nicht bekannt.\n\nTyp           : %2"
+                          "\nFingerabdruck : %3\n\nNur vertrauen, wenn Sie den Fingerabdruck mit dem des Servers "
+                          "verglichen haben (ssh-keygen -lf auf dem Server).\nSoll diesem Schlüssel vertraut werden?")
+        .arg(key.host, key.keyType, key.fingerprint);
+}
+
 QString CertificateQuestion::questionText(const ftp::CertificateInfo &certificate)
 {
     const QLocale locale;

@@ -6,7 +6,9 @@
 #include "core/base/sessionlogbook.h"
 #include "core/base/textprompt.h"
 #include "core/ftp/errortexts.h"
+#include "core/base/programfolders.h"
 #include "core/ftp/ftpclient.h"
+#include "core/sftp/sftpclient.h"
 #include "core/projects/connectionplan.h"
 #include "core/projects/loadedproject.h"
 #include "core/projects/projectcheck.h"
@@ -14,18 +16,63 @@
 
 namespace loftwing {
 
-FtpSession::FtpSession(const TransferContext &context, Messages &messages, ftp::FtpClient &client, TextPrompt &prompt,
-                       QObject *parent)
-    : QObject(parent), m_context(context), m_messages(messages), m_client(client), m_prompt(prompt)
+FtpSession::FtpSession(const TransferContext &context, Messages &messages, ftp::FtpClient &client,
+                       sftp::SftpClient &sftpClient, TextPrompt &prompt, QObject *parent)
+    : QObject(parent), m_context(context), m_messages(messages), m_client(client), m_sftpClient(sftpClient),
+      m_engine(&client), m_prompt(prompt)
 {
-    connect(&m_client, &ftp::FtpClient::display, this, [this](const QString &line) { m_context.log.writeToLog(line); });
-    connect(&m_client, &ftp::FtpClient::debugLine, this, [this](const QString &line) {
+    watchEngine(m_client);
+    watchEngine(m_sftpClient);
+    connect(&m_client, &ftp::FtpClient::certificateTrusted, this, &FtpSession::keepTrustedCertificate);
+    m_sftpClient.setPassphraseSource([this](const QString &keyFile) { return keyPassphrase(keyFile); });
+}
+
+void FtpSession::watchEngine(RemoteEngine &engine)
+{
+    // Only the engine of the running connection speaks; the other one is idle.
+    connect(&engine, &RemoteEngine::display, this, [this](const QString &line) { m_context.log.writeToLog(line); });
+    connect(&engine, &RemoteEngine::debugLine, this, [this](const QString &line) {
         if (m_context.log.debugLinesWanted())
             m_context.log.writeToLog(line);
     });
-    connect(&m_client, &ftp::FtpClient::sessionConnected, this, &FtpSession::onSessionConnected);
-    connect(&m_client, &ftp::FtpClient::sessionClosed, this, &FtpSession::onSessionClosed);
-    connect(&m_client, &ftp::FtpClient::certificateTrusted, this, &FtpSession::keepTrustedCertificate);
+    connect(&engine, &RemoteEngine::sessionConnected, this, &FtpSession::onSessionConnected);
+    connect(&engine, &RemoteEngine::sessionClosed, this, &FtpSession::onSessionClosed);
+    connect(&engine, &RemoteEngine::requestFailed, this, &FtpSession::requestFailed);
+}
+
+std::optional<QString> FtpSession::keyPassphrase(const QString &keyFile)
+{
+    if (m_passphraseKeyFile == keyFile && !m_passphrase.isEmpty())
+        return m_passphrase;
+    QString entry;
+    if (!m_prompt.askText(QStringLiteral("Passphrase"),
+                          QStringLiteral("Bitte die Passphrase für den Schlüssel ") + keyFile + QStringLiteral(" eingeben"),
+                          true, entry)
+        || entry.isEmpty())
+        return std::nullopt;
+    // Kept for the loaded project until another one is loaded; never stored.
+    m_passphrase = entry;
+    m_passphraseKeyFile = keyFile;
+    return entry;
+}
+
+void FtpSession::takeEngineOf(ConnectionPlan &plan)
+{
+    m_protocol = plan.protocol;
+    if (m_protocol == ServerProtocol::Sftp) {
+        plan.ssh.knownHostsFile = ProgramFolders::configFolder() + QStringLiteral("known_hosts");
+        m_sftpClient.settings() = plan.ssh;
+        m_engine = &m_sftpClient;
+        m_server = &m_sftpServer;
+        const QStringList ignored = ignoredSftpSettings(m_context.project.config);
+        if (!ignored.isEmpty())
+            m_context.log.writeToLog(QStringLiteral("+ Über SFTP ohne Bedeutung und nicht verwendet: ")
+                                     + ignored.join(QStringLiteral(", ")));
+    } else {
+        m_client.settings() = plan.settings;
+        m_engine = &m_client;
+        m_server = &m_ftpServer;
+    }
 }
 
 void FtpSession::keepTrustedCertificate(const QString &fingerprint)
@@ -71,6 +118,11 @@ bool FtpSession::checkConnectionSettings()
         return false;
     }
 
+    // An SFTP login with a key file or through the user's agent needs no password.
+    const bool passwordNeeded = ServerProtocol(config.protocol) != ServerProtocol::Sftp
+                                || (config.keyFile.isEmpty() && qEnvironmentVariableIsEmpty("SSH_AUTH_SOCK"));
+    if (!passwordNeeded)
+        return true;
     // A password entered here holds for the loaded project until another one is loaded; it is
     // never stored.
     if (config.password.isEmpty()) {
@@ -92,7 +144,7 @@ bool FtpSession::connectToServer()
     } enableAgain{this};
 
     m_context.runControl.abortFlag().clear();
-    if (!m_client.connected())
+    if (!m_engine->connected())
         m_loggedIn = false;
     if (m_loggedIn)
         return true;
@@ -109,8 +161,8 @@ bool FtpSession::connectToServer()
     if (!m_lineReady)
         return false;
 
-    if (m_client.connected())
-        m_client.abort();
+    if (m_engine->connected())
+        m_engine->abort();
 
     struct EndBusy
     {
@@ -119,9 +171,9 @@ bool FtpSession::connectToServer()
     } endBusy{m_context.busy};
     m_connecting = false;
 
-    const ConnectionPlan plan = connectionPlanFor(m_context.project.config);
-    m_client.settings() = plan.settings;
+    ConnectionPlan plan = connectionPlanFor(m_context.project.config);
     emit connecting(plan);
+    takeEngineOf(plan);
 
     m_context.busy.beginBusy();
     if (m_context.runControl.waitHook())
@@ -131,15 +183,22 @@ bool FtpSession::connectToServer()
     m_sessionOpen = false;
     m_loggedIn = false;
     m_serverFolder.clear();
-    const ftp::RequestResult opened = m_client.open();
+    const RequestResult opened = m_server->open();
     if (!opened.ok()) {
         m_context.log.writeToLog(ftp::errorText(opened.code, true) + u'\r'
                                  + QStringLiteral("Es konnte keine Verbindug zum FTP-Server hergestellt werden"));
+        if (!speaksFtp() && m_sftpClient.hostKeyStatus() == sftp::HostKeyStatus::Unknown
+            && !m_sftpClient.hostKey().fingerprint.isEmpty())
+            m_context.log.writeToLog(QStringLiteral("+ Dem Schlüssel vertrauen: im Programmfenster beim Verbinden oder mit "
+                                                    "\"loftwing-cli trust ")
+                                     + m_context.project.name + u'"');
         connectionFailed();
         return false;
     }
-    const ftp::LoginResult login = m_client.logIn();
+    const RequestResult login = m_server->logIn();
     if (!login.ok()) {
+        // A passphrase that did not open the key is asked again next time.
+        m_passphrase.clear();
         // The server's reply is in the log; a refused explicit TLS has its line from the request.
         connectionFailed();
         return false;
@@ -161,14 +220,13 @@ void FtpSession::loginCompleted()
     m_loggedIn = true;
     emit disconnectEnabledChanged(true);
 
-    m_client.setType(ftp::TransferType::Ascii);
-
-    {
+    if (speaksFtp()) {
+        m_client.setType(ftp::TransferType::Ascii);
         LogMuteGuard mute(m_context.log);
         m_client.features();
     }
 
-    const FolderResult where = m_client.printDirectory();
+    const FolderResult where = speaksFtp() ? m_client.printDirectory() : m_server->currentFolder();
     if (!where.ok())
         return;
     m_serverFolder = where.folder;
@@ -187,14 +245,14 @@ bool FtpSession::wantsKeepAlive() const
 
 void FtpSession::keepAlive()
 {
-    const FolderResult where = request([this] { return m_server.currentFolder(); });
+    const FolderResult where = request([this] { return m_server->currentFolder(); });
     if (where.ok())
         m_serverFolder = where.folder;
 }
 
 bool FtpSession::canContinue() const
 {
-    return !m_context.runControl.abortFlag().isSet() && m_loggedIn && m_client.connected() && !m_closing;
+    return !m_context.runControl.abortFlag().isSet() && m_loggedIn && m_engine->connected() && !m_closing;
 }
 
 bool FtpSession::beginRequest(RequestResult &refused)
@@ -209,7 +267,7 @@ bool FtpSession::beginRequest(RequestResult &refused)
         return refuse(ftp::kCodeFailure, QStringLiteral("426 Es läuft bereits eine Anfrage"), ErrorCategory::Retryable);
     if (m_context.runControl.abortFlag().isSet())
         return refuse(ftp::kCodeAborted, QStringLiteral("426 Abbruch durch Anwender"), ErrorCategory::Aborted);
-    if (!m_client.connected() || !m_loggedIn)
+    if (!m_engine->connected() || !m_loggedIn)
         return refuse(600, QStringLiteral("600 Keine Verbindung zum Server"), ErrorCategory::Retryable);
     m_commandBusy = true;
     m_requestHoldsBusy = m_context.windowMode() == WindowMode::Client;
@@ -238,30 +296,30 @@ bool FtpSession::runRequest(const std::function<bool()> &work)
 
 SizeResult FtpSession::serverFileSize(const QString &name)
 {
-    return request([&] { return m_server.fileSize(name); });
+    return request([&] { return m_server->fileSize(name); });
 }
 
 RequestResult FtpSession::removeServerFolder(const QString &name)
 {
-    return request([&] { return m_server.removeFolder(name); });
+    return request([&] { return m_server->removeFolder(name); });
 }
 
 RequestResult FtpSession::makeServerFolder(const QString &name)
 {
-    const RequestResult made = request([&] { return m_server.makeFolder(name); });
+    const RequestResult made = request([&] { return m_server->makeFolder(name); });
     const QString attribute = m_context.project.config.folderAttribute;
     if (made.ok() && attribute.size() == 3)
-        request([&] { return m_server.setPermissions(name, attribute); });
+        request([&] { return m_server->setPermissions(name, attribute); });
     return made;
 }
 
 RequestResult FtpSession::changeServerFolder(const QString &folder)
 {
     const QString path = folder.isEmpty() ? QStringLiteral("/") : folder;
-    const RequestResult changed = request([&] { return m_server.changeFolder(path); });
+    const RequestResult changed = request([&] { return m_server->changeFolder(path); });
     if (!changed.ok())
         return changed;
-    const FolderResult where = request([this] { return m_server.currentFolder(); });
+    const FolderResult where = request([this] { return m_server->currentFolder(); });
     if (where.ok())
         m_serverFolder = where.folder;
     return where;
@@ -270,7 +328,7 @@ RequestResult FtpSession::changeServerFolder(const QString &folder)
 RequestResult FtpSession::enterServerFolder(const QString &folder)
 {
     const QString path = folder.isEmpty() ? QStringLiteral("/") : folder;
-    const RequestResult entered = request([&] { return m_server.changeFolder(path); });
+    const RequestResult entered = request([&] { return m_server->changeFolder(path); });
     if (entered.ok())
         m_serverFolder.clear();
     return entered;
@@ -285,6 +343,8 @@ bool FtpSession::isInLoginFolder() const
 
 ListingResult FtpSession::readServerFolder()
 {
+    if (!speaksFtp())
+        return request([this] { return m_sftpServer.longListing(QStringLiteral(".")); });
     const RequestResult type = request([this] { return m_client.setType(ftp::TransferType::Ascii); });
     if (!type.ok()) {
         ListingResult failed;
@@ -299,14 +359,14 @@ ListingResult FtpSession::readServerFolder()
 
 TransferResult FtpSession::download(const QString &serverName, const QString &localName)
 {
-    return request([&] { return m_server.download(serverName, localName); });
+    return request([&] { return m_server->download(serverName, localName); });
 }
 
 TransferResult FtpSession::resumeDownload(const QString &serverName, const QString &localName)
 {
     DownloadOptions options;
     options.resume = true;
-    return request([&] { return m_server.download(serverName, localName, options); });
+    return request([&] { return m_server->download(serverName, localName, options); });
 }
 
 RequestResult FtpSession::renameServerFile(const QString &oldName, const QString &newName,
@@ -319,7 +379,7 @@ RequestResult FtpSession::renameServerFile(const QString &oldName, const QString
         refused.category = ErrorCategory::Permanent;
         return refused;
     }
-    const RequestResult done = request([&] { return m_server.rename(oldName, newName); });
+    const RequestResult done = request([&] { return m_server->rename(oldName, newName); });
     if (done.ok()) {
         if (renamed)
             renamed(newName);
@@ -333,14 +393,16 @@ void FtpSession::disconnectClient()
 {
     emit disconnectEnabledChanged(false);
     m_context.runControl.abortFlag().clear();
-    m_client.abort();
+    m_engine->abort();
     emit fileListModeRequested();
 }
 
 void FtpSession::endConnection()
 {
-    if (m_client.connected())
-        m_client.abort();
+    if (m_engine->connected())
+        m_engine->abort();
+    m_passphrase.clear();
+    m_passphraseKeyFile.clear();
     clearState();
     emit disconnectEnabledChanged(false);
 }
@@ -350,7 +412,7 @@ void FtpSession::stop()
     m_context.runControl.abortFlag().set();
     if (m_connecting) {
         clearState();
-        m_client.abort();
+        m_engine->abort();
     }
 }
 

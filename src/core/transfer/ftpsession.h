@@ -2,6 +2,7 @@
 
 #include "core/ftp/ftpremoteserver.h"
 #include "core/ftp/ftptypes.h"
+#include "core/sftp/sftpremoteserver.h"
 #include "core/projects/connectionplan.h"
 #include "core/remote/requestresult.h"
 #include "core/transfer/transfercontext.h"
@@ -10,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace loftwing {
 
@@ -19,25 +21,37 @@ class TextPrompt;
 namespace ftp {
 class FtpClient;
 }
+namespace sftp {
+class SftpClient;
+}
 
 // How files travel, from the transfer mode menu.
 enum class TransferMode { Auto, Ascii, Binary };
 
-// The FTP session of the main window: takes the current project's connection settings to a
-// logged-in session on the window's FTP client, keeps the connection state, writes every step to
-// the session log, and offers the single requests the upload run, the client mode and the editor
-// issue. Everything runs on the user-interface thread; requests block and call the wait hook.
+// The server session of the main window: takes the current project's connection settings to a
+// logged-in session, over the window's FTP client or, for an SFTP project, its SFTP client; keeps
+// the connection state, writes every step to the session log, and offers the single requests the
+// upload run, the client mode and the editor issue. Everything runs on the user-interface
+// thread; requests block and call the wait hook.
 class FtpSession : public QObject
 {
     Q_OBJECT
 
 public:
-    FtpSession(const TransferContext &context, Messages &messages, ftp::FtpClient &client, TextPrompt &prompt,
-               QObject *parent = nullptr);
+    FtpSession(const TransferContext &context, Messages &messages, ftp::FtpClient &client,
+               sftp::SftpClient &sftpClient, TextPrompt &prompt, QObject *parent = nullptr);
 
+    // The FTP client; only for what FTP alone offers (typed commands, SYST, certificates).
     ftp::FtpClient &client() { return m_client; }
-    // The server the session is logged in to, for the requests every protocol offers.
-    RemoteServer &server() { return m_server; }
+    // The protocol of the last connection (the loaded project's, once connected).
+    ServerProtocol protocol() const { return m_protocol; }
+    bool speaksFtp() const { return m_protocol == ServerProtocol::Ftp; }
+    // The connection of the project's protocol and the server over it, for the requests every
+    // protocol offers.
+    RemoteEngine &engine() { return *m_engine; }
+    const RemoteEngine &engine() const { return *m_engine; }
+    RemoteServer &server() { return *m_server; }
+    sftp::SftpClient &sftpClient() { return m_sftpClient; }
 
     // The connection state; the session alone changes it.
     bool isConnecting() const { return m_connecting; }     // from open until the login completed or failed
@@ -139,6 +153,8 @@ signals:
     void connecting(const ConnectionPlan &plan);
     void sessionOpened();
     void sessionClosing(int error);
+    // A request of the engine, other than connecting and logging in, failed with this code.
+    void requestFailed(int error);
 
 private:
     // The request gate: false, with refused saying why, when no request may run now; else the
@@ -151,13 +167,26 @@ private:
     void keepTrustedCertificate(const QString &fingerprint);
     void connectionFailed();
     void loginCompleted();
+    // Takes the engine of the plan's protocol; SFTP gets the known-hosts file and the log line
+    // about FTP settings it does not use.
+    void takeEngineOf(ConnectionPlan &plan);
+    void watchEngine(RemoteEngine &engine);
+    // The passphrase of the project's key file, asked once per loaded project.
+    std::optional<QString> keyPassphrase(const QString &keyFile);
     void clearState();
 
     TransferContext m_context;
     Messages &m_messages;
     ftp::FtpClient &m_client;
-    ftp::FtpRemoteServer m_server{m_client};
+    ftp::FtpRemoteServer m_ftpServer{m_client};
+    sftp::SftpClient &m_sftpClient;
+    sftp::SftpRemoteServer m_sftpServer{m_sftpClient};
+    ServerProtocol m_protocol = ServerProtocol::Ftp;
+    RemoteEngine *m_engine = nullptr;
+    RemoteServer *m_server = &m_ftpServer;
     TextPrompt &m_prompt;
+    QString m_passphrase;        // the key file's passphrase as entered, for the loaded project
+    QString m_passphraseKeyFile; // the key file it belongs to
 
     bool m_connecting = false;
     bool m_sessionOpen = false;

@@ -79,7 +79,7 @@ SessionDisplay::SessionDisplay(const TransferContext &context, FtpSession &sessi
                                QObject *parent)
     : QObject(parent), m_context(context), m_session(session), m_client(client)
 {
-    connect(&m_client, &ftp::FtpClient::requestDone, this, &SessionDisplay::onRequestDone);
+    connect(&m_session, &FtpSession::requestFailed, this, &SessionDisplay::onRequestFailed);
     connect(&m_client, &ftp::FtpClient::stateChanged, this, &SessionDisplay::onStateChanged);
     connect(&m_client, &ftp::FtpClient::sslHandshakeDone, this, &SessionDisplay::sslActive);
     connect(&m_session, &FtpSession::connectStarted, this, [this] { m_sessionLast = m_sessionStart; });
@@ -167,6 +167,8 @@ void SessionDisplay::writeConnectionReport(const ConnectionPlan &plan)
 void SessionDisplay::writeRouteReport(const ConnectionPlan &plan)
 {
     auto log = [this](const QString &line) { m_context.log.writeToLog(line); };
+    if (plan.protocol == ServerProtocol::Sftp)
+        log(QStringLiteral("|Protokoll       : SFTP"));
     log(QStringLiteral("|Verbindungs Typ : ") + plan.routeName);
     if (plan.kind == ConnectionKind::Direct) {
         log(QStringLiteral("|Port Range      : ") + QString::number(plan.settings.dataPortRangeStart)
@@ -179,7 +181,8 @@ void SessionDisplay::writeRouteReport(const ConnectionPlan &plan)
 
 qint64 SessionDisplay::trafficSoFar() const
 {
-    return m_client.totalSent() + m_client.totalReceived() + m_session.otherConnectionsTraffic();
+    const RemoteEngine &engine = m_session.engine();
+    return engine.totalSent() + engine.totalReceived() + m_session.otherConnectionsTraffic();
 }
 
 void SessionDisplay::trafficTick(bool moved)
@@ -225,13 +228,10 @@ QString SessionDisplay::connectHostName() const
     return settings.connectionType == ftp::ConnectionType::FtpProxy ? settings.proxyServer : settings.hostName;
 }
 
-void SessionDisplay::onRequestDone(FtpRequest request, int error)
+void SessionDisplay::onRequestFailed(int error)
 {
-    // Open and Login: the session reports these itself. While the log is muted (the folder
-    // check, where a folder that does not exist yet is expected to fail) a failure makes no line
-    // and no sound.
-    if (error == 0 || request == FtpRequest::Open || request == FtpRequest::Login)
-        return;
+    // While the log is muted (the folder check, where a folder that does not exist yet is
+    // expected to fail) a failure makes no line and no sound.
     if (!m_context.runControl.abortFlag().isSet() && !m_context.log.isMuted()) {
         m_context.log.writeToLog(ftp::errorText(error, true));
         emit errorSound();
@@ -258,8 +258,8 @@ void SessionDisplay::onSessionClosing(int error)
     if (m_sessionStart.isValid() && m_sessionLast > m_sessionStart) {
         m_context.log.writeToLog(QStringLiteral("+ Verbunden mit Server : ")
                                  + durationText(m_sessionStart.secsTo(m_sessionLast)) + QStringLiteral(" Total gesendet : ")
-                                 + sessionSizeText(m_client.totalSent() + m_session.otherConnectionsTraffic())
-                                 + QStringLiteral(" Total empfangen : ") + sessionSizeText(m_client.totalReceived()));
+                                 + sessionSizeText(m_session.engine().totalSent() + m_session.otherConnectionsTraffic())
+                                 + QStringLiteral(" Total empfangen : ") + sessionSizeText(m_session.engine().totalReceived()));
     }
 }
 

@@ -63,7 +63,7 @@ private:
     void writeConnectionReport(const ConnectionPlan &plan);
     // The way to the server: "|Verbindungs Typ : ...", the port range or the proxy.
     void writeRouteReport(const ConnectionPlan &plan);
-    void onRequestDone(ftp::FtpRequest request, int error);
+    void onRequestFailed(int error);
     void onStateChanged(ftp::FtpState state);
     void onSessionOpened();
     void onSessionClosing(int error);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/ftp/ftptypes.h"
+#include "core/projects/projectconfig.h"
+#include "core/sftp/sshsettings.h"
 
 #include <QMetaType>
 #include <QString>
@@ -51,7 +53,12 @@ struct UploadOutcome
 // the band limit it shares and whether engine debug lines are wanted.
 struct UploadConnectionSetup
 {
-    ftp::FtpSettings settings;
+    ServerProtocol protocol = ServerProtocol::Ftp;
+    ftp::FtpSettings settings; // FTP
+    sftp::SshSettings ssh;     // SFTP
+    // SFTP: the passphrase of an encrypted key file, as the main connection got it. Called on the
+    // connection's own thread: it must not ask the user.
+    sftp::PassphraseSource passphrases;
     QString loginFolder;
     std::shared_ptr<ftp::BandwidthLimiter> bandwidth;
     bool debugLines = false;

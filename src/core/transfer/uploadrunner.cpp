@@ -12,6 +12,7 @@
 #include "core/filelist/listpresentation.h"
 #include "core/filelist/newfilesearch.h"
 #include "core/ftp/ftpclient.h"
+#include "core/sftp/sftpclient.h"
 #include "core/ftp/waitcontext.h"
 #include "core/projects/loadedproject.h"
 #include "core/projects/projectfields.h"
@@ -98,7 +99,7 @@ UploadReport UploadRunner::run(const UploadRequest &request)
     // The end, also after an error.
     m_jobs.clear();
     m_list.presentation.announceTotals();
-    m_session.client().abort();
+    m_session.engine().abort();
     if (hooks.modemOff)
         hooks.modemOff();
     m_check.refreshStates();
@@ -276,11 +277,18 @@ bool UploadRunner::sendsIntoUncheckedFolder(const TransferJob &job) const
                        [this](const QString &folder) { return m_uncheckedFolders.contains(folder.toCaseFolded()); });
 }
 
+bool UploadRunner::sendsAsText(const QString &localPath) const
+{
+    // SFTP has no text transfers: every file travels as it is.
+    return m_session.speaksFtp()
+           && uploadrules::sendsAscii(m_session.transferMode(), m_transfer.project.config.asciiExtensions, localPath);
+}
+
 void UploadRunner::sendOnMainConnection(const TransferJob &job, bool mayRetry)
 {
     const FileList &list = m_list.list;
     const ProjectConfig &config = m_transfer.project.config;
-    const bool ascii = uploadrules::sendsAscii(m_session.transferMode(), config.asciiExtensions, job.localPath);
+    const bool ascii = sendsAsText(job.localPath);
     const qsizetype row = showEntryOf(job.localPath);
     const QString entryName = row >= 0 ? list.at(row).entryName : QString();
     if (config.deleteBefore) {
@@ -337,7 +345,7 @@ UploadOrder UploadRunner::orderFor(std::size_t jobIndex) const
     order.remotePath = job.remotePath;
     order.localPath = job.localPath;
     order.size = job.size;
-    order.ascii = uploadrules::sendsAscii(m_session.transferMode(), config.asciiExtensions, job.localPath);
+    order.ascii = sendsAsText(job.localPath);
     order.deleteFirst = config.deleteBefore;
     order.attribute =
         config.attributeRules.isEmpty() ? QString() : uploadrules::attributeFor(config.attributeRules, job.localPath);
@@ -361,14 +369,24 @@ void UploadRunner::sendJobsInParallel(int connections)
 
     // The extra connections log in as the main connection did, without asking anything again:
     // a certificate the main login accepted is trusted for them too.
-    ftp::FtpClient &client = m_session.client();
     UploadConnectionSetup setup;
-    setup.settings = client.settings();
-    const QString fingerprint = client.encrypted() ? client.peerCertificate().sha256Fingerprint : QString();
-    if (!fingerprint.isEmpty())
-        setup.settings.trustedFingerprints.append(fingerprint);
+    setup.protocol = m_session.protocol();
+    if (m_session.speaksFtp()) {
+        ftp::FtpClient &client = m_session.client();
+        setup.settings = client.settings();
+        const QString fingerprint = client.encrypted() ? client.peerCertificate().sha256Fingerprint : QString();
+        if (!fingerprint.isEmpty())
+            setup.settings.trustedFingerprints.append(fingerprint);
+        setup.bandwidth = client.bandwidthLimiter();
+    } else {
+        // The host key is in the known-hosts file now, and the key file's passphrase was
+        // entered for the main connection: nothing is asked again.
+        sftp::SftpClient &client = m_session.sftpClient();
+        setup.ssh = client.settings();
+        setup.bandwidth = client.bandwidthLimiter();
+        setup.passphrases = client.passphraseSource();
+    }
     setup.loginFolder = m_session.loginFolder();
-    setup.bandwidth = client.bandwidthLimiter();
     setup.debugLines = m_transfer.log.debugLinesWanted();
 
     ParallelUploadPool pool([this](const QString &line) { m_transfer.log.writeToLog(line); },
@@ -447,8 +465,7 @@ void UploadRunner::noteOutcome(const UploadOutcome &outcome, ParallelUploadPool 
     }
     const QString name = uploadrules::entryNameOf(m_transfer.project.rootFolder, job.localPath);
     if (sent) {
-        const bool ascii = uploadrules::sendsAscii(m_session.transferMode(), m_transfer.project.config.asciiExtensions,
-                                                   job.localPath);
+        const bool ascii = sendsAsText(job.localPath);
         m_transfer.log.recordSentFile(
             uploadrules::sendListLine(m_list.presentation.isShown(), m_transfer.clock(), ascii, job.localPath));
     } else if (!m_transfer.runControl.abortFlag().isSet()) {
@@ -733,13 +750,11 @@ UploadReport UploadRunner::sendFiles(const FileUploadRequest &request)
     startProgress();
     if (request.makeFolders && m_session.canContinue())
         checkFolders(uploadrules::absoluteFolders(m_jobs), true);
-    const TransferMode mode = m_session.transferMode();
-    const QString &asciiList = m_transfer.project.config.asciiExtensions;
     std::size_t next = 0;
     for (; next < m_jobs.size() && m_session.canContinue(); ++next) {
         const TransferJob &job = m_jobs[next];
         m_transfer.status.showStatus(QStringLiteral("Upload : ") + job.localPath);
-        const bool ascii = uploadrules::sendsAscii(mode, asciiList, job.localPath);
+        const bool ascii = sendsAsText(job.localPath);
         if (sendFile(job.remotePath, job.localPath, ascii, job.size, request.resume)) {
             ++m_report.sent;
             noteUploaded(job.localPath);

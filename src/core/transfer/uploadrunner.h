@@ -131,6 +131,8 @@ signals:
     void saveEnabled();
 
 private:
+    // Whether a file goes as text: by the transfer mode and the ASCII list, over FTP only.
+    bool sendsAsText(const QString &localPath) const;
     // The jobs of a selection of the current list.
     TransferList jobsFor(JobSelection selection) const;
     // The entry in row was sent: its sent time is its modified time, its transfer time now.

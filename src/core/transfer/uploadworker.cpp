@@ -4,6 +4,8 @@
 #include "core/ftp/errortexts.h"
 #include "core/ftp/ftpclient.h"
 #include "core/ftp/ftpremoteserver.h"
+#include "core/sftp/sftpclient.h"
+#include "core/sftp/sftpremoteserver.h"
 
 #include <QSemaphore>
 
@@ -22,31 +24,52 @@ void UploadWorker::report(const std::function<void()> &emitSignal)
     m_news.release();
 }
 
+void UploadWorker::makeEngine()
+{
+    if (m_setup.protocol == ServerProtocol::Sftp) {
+        auto client = std::make_unique<sftp::SftpClient>();
+        client->settings() = m_setup.ssh;
+        client->setWaitContext(&m_stop, {});
+        client->setDebugEnabled(m_setup.debugLines);
+        // The main connection put the host key into the known-hosts file: an unknown key here
+        // is another server, and no one is asked.
+        client->setPassphraseSource(m_setup.passphrases);
+        if (m_setup.bandwidth)
+            client->setBandwidthLimiter(m_setup.bandwidth);
+        m_server = std::make_unique<sftp::SftpRemoteServer>(*client);
+        m_engine = std::move(client);
+        return;
+    }
+    auto client = std::make_unique<ftp::FtpClient>();
+    client->settings() = m_setup.settings;
+    client->setWaitContext(&m_stop, {});
+    client->setDebugEnabled(m_setup.debugLines);
+    if (m_setup.bandwidth)
+        client->setBandwidthLimiter(m_setup.bandwidth);
+    m_ftpClient = client.get();
+    m_server = std::make_unique<ftp::FtpRemoteServer>(*client);
+    m_engine = std::move(client);
+}
+
 void UploadWorker::start()
 {
-    m_client = std::make_unique<ftp::FtpClient>();
-    m_server = std::make_unique<ftp::FtpRemoteServer>(*m_client);
-    m_client->settings() = m_setup.settings;
-    m_client->setWaitContext(&m_stop, {});
-    m_client->setDebugEnabled(m_setup.debugLines);
-    if (m_setup.bandwidth)
-        m_client->setBandwidthLimiter(m_setup.bandwidth);
-    connect(m_client.get(), &ftp::FtpClient::display, this, [this](const QString &line) {
+    makeEngine();
+    connect(m_engine.get(), &RemoteEngine::display, this, [this](const QString &line) {
         if (!m_quiet)
             report([&] { emit lineWritten(m_number, line); });
     });
     if (m_setup.debugLines) {
-        connect(m_client.get(), &ftp::FtpClient::debugLine, this,
+        connect(m_engine.get(), &RemoteEngine::debugLine, this,
                 [this](const QString &line) { report([&] { emit lineWritten(m_number, line); }); });
     }
     // The failure of a request gets its line with the tip, as on the main connection; a
     // stopped run and the quiet requests make none, and neither does a refused login: the
     // server's reply is in the log, and the pool says that the run goes on without it.
-    connect(m_client.get(), &ftp::FtpClient::requestDone, this, [this](ftp::FtpRequest, int error) {
-        if (error != 0 && !m_quiet && !m_loggingIn && !m_stop.isSet())
+    connect(m_engine.get(), &RemoteEngine::requestFailed, this, [this](int error) {
+        if (!m_quiet && !m_loggingIn && !m_stop.isSet())
             report([&] { emit lineWritten(m_number, ftp::errorText(error, true)); });
     });
-    connect(m_client.get(), &ftp::FtpClient::progress, this,
+    connect(m_engine.get(), &RemoteEngine::progress, this,
             [this](qint64, qint64 moved) { report([&] { emit bytesMoved(moved); }); });
 
     const bool loggedIn = logIn();
@@ -64,15 +87,15 @@ bool UploadWorker::logIn()
 
 bool UploadWorker::logInSteps()
 {
-    if (m_client->connected())
-        m_client->abort();
+    if (m_engine->connected())
+        m_engine->abort();
     if (m_stop.isSet() || !m_server->open().ok() || !m_server->logIn().ok())
         return false;
-    {
+    if (m_ftpClient) {
         // FEAT only to switch the names to UTF-8 where the server offers it, as the main
         // connection does.
         m_quiet = true;
-        m_client->features();
+        m_ftpClient->features();
         m_quiet = false;
     }
     return m_setup.loginFolder.isEmpty() || m_server->changeFolder(m_setup.loginFolder).ok();
@@ -87,7 +110,7 @@ void UploadWorker::send(const UploadOrder &order)
         return;
     }
     // The connection broke with an earlier file: a new login first.
-    if (!m_client->connected() && !logIn()) {
+    if (!m_engine->connected() && !logIn()) {
         m_retired = true;
         report([&] { emit orderFinished(m_number, outcome); });
         return;
@@ -127,14 +150,15 @@ bool UploadWorker::sendSteps(const UploadOrder &order, qint64 &bytes)
 
 void UploadWorker::finish()
 {
-    if (m_client && m_client->connected()) {
+    if (m_engine && m_engine->connected()) {
         if (m_stop.isSet())
-            m_client->abort();
+            m_engine->abort();
         else
-            m_client->quit();
+            m_engine->quit();
     }
     m_server.reset();
-    m_client.reset();
+    m_ftpClient = nullptr;
+    m_engine.reset();
 }
 
 } // namespace loftwing

@@ -11,15 +11,17 @@ class QSemaphore;
 
 namespace loftwing {
 
-class AbortFlag;
-
 namespace ftp {
 class FtpClient;
-class FtpRemoteServer;
 }
 
+class AbortFlag;
+
+class RemoteEngine;
+class RemoteServer;
+
 // One extra connection of a parallel upload. It lives on a thread of its own, where it makes
-// its own FTP engine, logs in and sends the files it is handed, one after the other, each with
+// its own engine (FTP or SFTP, as the main connection), logs in and sends the files it is handed, one after the other, each with
 // blocking requests; it shares nothing with the user-interface thread but the stop flag and the
 // band limit (both thread-safe) and reports everything through queued signals. A connection
 // that breaks is logged in again before the next file; one that cannot log in hands its files
@@ -55,13 +57,16 @@ private:
     bool logInSteps();
     bool sendSteps(const UploadOrder &order, qint64 &bytes);
     void report(const std::function<void()> &emitSignal);
+    // The engine of the setup's protocol and the server over it.
+    void makeEngine();
 
     int m_number;
     UploadConnectionSetup m_setup;
     const AbortFlag &m_stop;
     QSemaphore &m_news;
-    std::unique_ptr<ftp::FtpClient> m_client;
-    std::unique_ptr<ftp::FtpRemoteServer> m_server; // the requests of the upload, over m_client
+    std::unique_ptr<RemoteEngine> m_engine;
+    std::unique_ptr<RemoteServer> m_server; // the requests of the upload, over m_engine
+    ftp::FtpClient *m_ftpClient = nullptr;   // m_engine when it speaks FTP
     bool m_retired = false; // could not log in (again): every further order is handed back
     bool m_quiet = false;   // lines of requests nobody needs (FEAT) stay out of the log
     bool m_loggingIn = false;

@@ -18,8 +18,12 @@ namespace ftp {
 class CertificateTrust;
 class FtpClient;
 } // namespace ftp
+namespace sftp {
+class HostKeyTrust;
+class SftpClient;
+} // namespace sftp
 
-// One connection to the project's server, put together in one place: the FTP engine, the
+// One connection to the project's server, put together in one place: the FTP and SFTP engines, the
 // session that logs in with the loaded project's settings, what it shows (log lines, panels), the progress of a batch and the
 // upload runner, wired to the workspace once. The window, loftwing-cli, the automatic run and
 // the tests all build their connection through it and only add what is their own (captions,
@@ -37,6 +41,7 @@ public:
     ~SessionAssembly() override;
 
     ftp::FtpClient &client() { return *m_client; }
+    sftp::SftpClient &sftpClient() { return *m_sftpClient; }
     FtpSession &session() { return *m_session; }
     SessionDisplay &display() { return *m_display; }
     TransferProgress &progress() { return *m_progress; }
@@ -44,6 +49,8 @@ public:
 
     // Asked about server certificates that fail verification; null refuses them.
     void setCertificateTrust(ftp::CertificateTrust *trust);
+    // Asked about SFTP host keys the known-hosts file does not hold; null refuses them.
+    void setHostKeyTrust(sftp::HostKeyTrust *trust);
 
     // Drops the connection at once, without QUIT; the session reports that it ended.
     void dropConnection();
@@ -55,6 +62,7 @@ public:
 private:
     Workspace &m_workspace;
     std::unique_ptr<ftp::FtpClient> m_client;
+    std::unique_ptr<sftp::SftpClient> m_sftpClient;
     std::unique_ptr<FtpSession> m_session;
     std::unique_ptr<SessionDisplay> m_display;
     std::unique_ptr<TransferProgress> m_progress;

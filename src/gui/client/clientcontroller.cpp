@@ -222,7 +222,7 @@ bool ClientController::enter()
     if (!session.isLoggedIn())
         m_reader.reset();
     session.connectToServer();
-    if (!session.isLoggedIn() || !session.client().connected()) {
+    if (!session.isLoggedIn() || !session.engine().connected()) {
         emit fileListModeRequested();
         return false;
     }

@@ -262,11 +262,18 @@ void ClientOperationsController::showFolderSelectionHint()
 bool ClientOperationsController::sendCommand(const QString &command)
 {
     FtpSession &session = m_session.session();
+    if (!session.speaksFtp()) {
+        m_messages.showInformation(QStringLiteral("Über SFTP gibt es keine FTP-Befehle; der Befehl wurde nicht gesendet."));
+        return false;
+    }
     return session.runRequest([&] { return session.client().raw(command).ok(); });
 }
 
 bool ClientOperationsController::sendPermissions(const QString &octal, const QString &name)
 {
+    FtpSession &session = m_session.session();
+    if (!session.speaksFtp())
+        return session.request([&] { return session.server().setPermissions(name, octal); }).ok();
     return sendCommand(remotenames::permissionCommand(octal, name));
 }
 
@@ -436,7 +443,7 @@ bool ClientOperationsController::renameOnServer(const QString &oldName, const QS
         return false;
     FtpSession &session = m_session.session();
     const QString folder = pathtext::folderWithSlash(session.serverFolder());
-    if (!session.runRequest([&] { return session.client().rename(folder + oldName, folder + newName).ok(); })) {
+    if (!session.request([&] { return session.server().rename(folder + oldName, folder + newName); }).ok()) {
         m_reloadLater->stop();
         m_messages.showInformation(oldName + QStringLiteral(" konnte nicht umbenannt werden"));
         return false;
@@ -472,7 +479,7 @@ void ClientOperationsController::changeLetterCase(bool upper)
         const QString changed = remotenames::withLetterCase(name, upper);
         if (changed == name)
             continue;
-        if (session.runRequest([&] { return session.client().rename(folder + name, folder + changed).ok(); }))
+        if (session.request([&] { return session.server().rename(folder + name, folder + changed); }).ok())
             m_panel.serverFileModel().renameRow(row, name, changed);
         else
             m_messages.showInformation(name + QStringLiteral("  konnte nicht umbenannt werden"), 10);
@@ -541,6 +548,10 @@ void ClientOperationsController::changeFolderPermissions()
 void ClientOperationsController::askSystem()
 {
     FtpSession &session = m_session.session();
+    if (!session.speaksFtp()) {
+        m_workspace.writeToLog(QStringLiteral("+ ") + session.sftpClient().serverBanner());
+        return;
+    }
     session.runRequest([&] { return session.client().system().ok(); });
 }
 

@@ -14,6 +14,7 @@ ConnectionTestPanel::ConnectionTestPanel(Messages &messages, WaitHook waitHook, 
 {
     m_test.setWaitHook(std::move(waitHook));
     m_test.setCertificateTrust(&m_certificateQuestion);
+    m_test.setHostKeyTrust(&m_certificateQuestion);
 
     m_view = new QTreeView(this);
     m_view->setObjectName(QStringLiteral("lvTest"));

@@ -1,6 +1,7 @@
 #include "gui/transfer/sessioncontroller.h"
 
 #include "core/ftp/ftpclient.h"
+#include "core/sftp/sftpclient.h"
 #include "core/transfer/certificatequestion.h"
 #include "core/transfer/dialupsession.h"
 #include "core/transfer/ftpsession.h"
@@ -29,14 +30,14 @@ SessionController::SessionController(Workspace &workspace, Messages &messages, T
     m_display = &m_assembly->display();
     m_progress = &m_assembly->progress();
     m_assembly->setCertificateTrust(m_certificateQuestion.get());
+    m_assembly->setHostKeyTrust(m_certificateQuestion.get());
     m_display->setWindowCaption(window.windowTitle());
     m_session->setDialUpStep([this] { return m_dialUp.dialUpIfNeeded(); });
 
     // Hanging up the line takes the FTP session down with it.
     connect(&m_dialUp, &DialUpSession::sessionAbortRequested, this, [this] {
         m_workspace.abortFlag().set();
-        if (m_client->connected())
-            m_client->abort();
+        m_assembly->dropConnection();
     });
     connect(m_session, &FtpSession::fileListModeRequested, this, &SessionController::fileListModeRequested);
     connect(m_display, &SessionDisplay::errorSound, this, [this] { m_workspace.sounds().playErrorSound(); });
@@ -91,7 +92,10 @@ void SessionController::connectActions()
     connect(keepAlive, &QAction::toggled, this, [this](bool on) { m_session->setKeepAlive(on); });
     m_session->setKeepAlive(keepAlive->isChecked());
     QAction *debugger = m_actions.action(QStringLiteral("debugLog"));
-    connect(debugger, &QAction::toggled, this, [this](bool on) { m_client->setDebugEnabled(on); });
+    connect(debugger, &QAction::toggled, this, [this](bool on) {
+        m_client->setDebugEnabled(on);
+        m_assembly->sftpClient().setDebugEnabled(on);
+    });
     takeTransferMode();
 }
 

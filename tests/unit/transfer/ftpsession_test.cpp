@@ -1,6 +1,7 @@
 #include "core/base/messages.h"
 #include "core/base/textprompt.h"
 #include "core/ftp/ftpclient.h"
+#include "core/sftp/sftpclient.h"
 #include "core/transfer/ftpsession.h"
 #include "core/transfer/sessiondisplay.h"
 #include "support/corerig.h"
@@ -44,8 +45,9 @@ struct Fixture
     RecordingPresenter presenter;
     Messages messages{presenter};
     ftp::FtpClient client;
+    sftp::SftpClient sftpClient;
     ScriptedPrompt prompt;
-    FtpSession session{rig.transferContext(), messages, client, prompt};
+    FtpSession session{rig.transferContext(), messages, client, sftpClient, prompt};
     SessionDisplay display{rig.transferContext(), session, client};
 
     explicit Fixture(quint16 port = 21)

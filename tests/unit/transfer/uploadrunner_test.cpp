@@ -4,6 +4,7 @@
 #include "core/base/textprompt.h"
 #include "core/filelist/changecheck.h"
 #include "core/ftp/ftpclient.h"
+#include "core/sftp/sftpclient.h"
 #include "core/transfer/ftpsession.h"
 #include "core/transfer/sessiondisplay.h"
 #include "core/transfer/transferprogress.h"
@@ -58,7 +59,8 @@ struct Fixture
     Messages messages{presenter};
     NoTextPrompt prompt;
     ftp::FtpClient client;
-    FtpSession session{rig.transferContext(), messages, client, prompt};
+    sftp::SftpClient sftpClient;
+    FtpSession session{rig.transferContext(), messages, client, sftpClient, prompt};
     SessionDisplay display{rig.transferContext(), session, client};
     TransferProgress progress{rig.status(), rig.project(), rig.clock};
     UploadRunner runner{rig.transferContext(), rig.listUpdateContext(), rig.sounds(), messages, session, progress};

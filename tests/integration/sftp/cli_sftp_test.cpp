@@ -1,0 +1,158 @@
+// loftwing-cli over SFTP against OpenSSH's sshd on 127.0.0.1: trusting the host key, uploads and
+// the runs after changes, parallel connections, permissions from the extension rules, get back
+// byte for byte, and a changed host key that stops everything before anything is sent.
+#include "integration/clirunner.h"
+#include "support/sshdserver.h"
+#include "support/temporaryhome.h"
+#include "support/testfiles.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace loftwing;
+using loftwing::test::CliResult;
+using loftwing::test::runCli;
+using loftwing::test::SshdServer;
+
+namespace {
+
+const QString kProject = QStringLiteral("Seite");
+
+const QMap<QString, QByteArray> &siteFiles()
+{
+    static const QMap<QString, QByteArray> files{
+        {QStringLiteral("index.html"), "<html>\n<body>Hallo</body>\n</html>\n"},
+        {QStringLiteral(".htaccess"), "Options -Indexes\r\n"},
+        {QStringLiteral("über uns/Grüße an alle.txt"), "Zeile eins\r\nZeile zwei\r\n"},
+        {QStringLiteral("bilder/2024/foto 1.jpg"), test::patternBytes(20000, 1)},
+        {QStringLiteral("skript.php"), "<?php echo 1; ?>\n"},
+        {QStringLiteral("download/gross.bin"), test::patternBytes(3000000, 2)},
+    };
+    return files;
+}
+
+// Relative path -> bytes of every file below root.
+QMap<QString, QByteArray> treeOf(const QString &root)
+{
+    QMap<QString, QByteArray> result;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        result.insert(path.mid(root.size() + 1), test::readFile(path));
+    }
+    return result;
+}
+
+struct SftpSite
+{
+    test::TemporaryHome home;
+    QTemporaryDir site;
+    SshdServer server;
+    QString skipReason;
+
+    SftpSite()
+    {
+        skipReason = server.start();
+        if (!skipReason.isEmpty())
+            return;
+        for (auto file = siteFiles().cbegin(); file != siteFiles().cend(); ++file)
+            test::writeFile(site.filePath(file.key()), file.value());
+        const CliResult created =
+            cli({"new", kProject, "--root", site.path(), "--protocol", "sftp", "--host", "127.0.0.1", "--port",
+                 QString::number(server.port()), "--user", server.userName(), "--password-stdin"},
+                server.password().toUtf8() + '\n');
+        EXPECT_EQ(created.exitCode, 0) << created.err.toStdString();
+        const CliResult changed = cli({"set", kProject, "EAttr=\"php,cgi,750\"", "parallel=1"});
+        EXPECT_EQ(changed.exitCode, 0) << changed.err.toStdString();
+    }
+
+    CliResult cli(const QStringList &arguments, const QByteArray &input = {}) const
+    {
+        return runCli(home.path(), arguments, input);
+    }
+
+    QString knownHostsFile() const { return home.path() + QStringLiteral("/Config/known_hosts"); }
+};
+
+std::string both(const CliResult &result)
+{
+    return (result.out + result.err).toStdString();
+}
+
+TEST(CliSftp, TrustedHostKeyThenUploadsRunsAndGetMirrorTheSite)
+{
+    SftpSite site;
+    if (!site.server.passwordLogins())
+        GTEST_SKIP() << "password logins need root: " << site.skipReason.toStdString();
+    ASSERT_TRUE(site.skipReason.isEmpty()) << site.skipReason.toStdString();
+
+    // An unknown key is refused by connect and upload: nothing is asked, nothing sent.
+    const CliResult refused = site.cli({"upload", kProject});
+    EXPECT_EQ(refused.exitCode, 2) << both(refused);
+    EXPECT_TRUE(refused.out.contains(QLatin1String("SHA256:"))) << both(refused);
+    EXPECT_TRUE(treeOf(site.server.siteFolder()).isEmpty());
+
+    const CliResult trusted = site.cli({"trust", kProject, "--yes"});
+    ASSERT_EQ(trusted.exitCode, 0) << both(trusted);
+    EXPECT_TRUE(trusted.out.contains(QLatin1String("Fingerabdruck   : SHA256:"))) << both(trusted);
+    QString found;
+    EXPECT_TRUE(test::runTool(QStringLiteral("ssh-keygen"),
+                              {"-F", QStringLiteral("[127.0.0.1]:%1").arg(site.server.port()), "-f",
+                               site.knownHostsFile()},
+                              &found)
+                    .isEmpty())
+        << found.toStdString();
+
+    const CliResult uploaded = site.cli({"upload", kProject});
+    ASSERT_EQ(uploaded.exitCode, 0) << both(uploaded);
+    EXPECT_EQ(treeOf(site.server.siteFolder()), treeOf(site.site.path()));
+    EXPECT_EQ(QFileInfo(site.server.siteFolder() + QStringLiteral("/skript.php")).permissions()
+                  & (QFile::ReadOther | QFile::ExeGroup | QFile::ExeOwner),
+              QFile::ExeGroup | QFile::ExeOwner)
+        << "750 from the extension rule";
+    EXPECT_FALSE((uploaded.out + uploaded.err).contains(site.server.password()));
+
+    // A changed file and a deleted one, sent over three connections.
+    test::writeFile(site.site.filePath(QStringLiteral("index.html")), "<html>neu</html>\n");
+    QFile::remove(site.site.filePath(QStringLiteral("bilder/2024/foto 1.jpg")));
+    for (int i = 0; i < 12; ++i)
+        test::writeFile(site.site.filePath(QStringLiteral("neu/datei%1.txt").arg(i)), test::patternBytes(5000 + i, i));
+    const CliResult again = site.cli({"upload", kProject, "--parallel", "3"});
+    ASSERT_EQ(again.exitCode, 0) << both(again);
+    EXPECT_EQ(treeOf(site.server.siteFolder()), treeOf(site.site.path()));
+
+    QTemporaryDir fetched;
+    const CliResult got = site.cli({"get", kProject, site.server.siteFolder(), fetched.path()});
+    ASSERT_EQ(got.exitCode, 0) << both(got);
+    EXPECT_EQ(treeOf(fetched.path()), treeOf(site.site.path()));
+
+    // The server gets a new host key: the next run stops with both fingerprints and sends nothing.
+    ASSERT_TRUE(site.server.replaceHostKey().isEmpty());
+    test::writeFile(site.site.filePath(QStringLiteral("index.html")), "<html>nicht senden</html>\n");
+    const CliResult changedKey = site.cli({"upload", kProject});
+    EXPECT_EQ(changedKey.exitCode, 2) << both(changedKey);
+    EXPECT_EQ(changedKey.out.count(QLatin1String("SHA256:")), 2) << both(changedKey);
+    EXPECT_EQ(test::readFile(site.server.siteFolder() + QStringLiteral("/index.html")), "<html>neu</html>\n");
+}
+
+TEST(CliSftp, AWrongPasswordFailsTheLoginWithoutShowingIt)
+{
+    SftpSite site;
+    if (!site.server.passwordLogins())
+        GTEST_SKIP() << "password logins need root";
+    ASSERT_TRUE(site.skipReason.isEmpty()) << site.skipReason.toStdString();
+    ASSERT_EQ(site.cli({"trust", kProject, "--yes"}).exitCode, 0);
+    ASSERT_EQ(site.cli({"set", kProject, "--password-stdin"}, "ganz-falsch-123\n").exitCode, 0);
+    const CliResult refused = site.cli({"connect", kProject});
+    EXPECT_EQ(refused.exitCode, 2) << both(refused);
+    EXPECT_TRUE(refused.out.contains(QLatin1String("530"))) << both(refused);
+    EXPECT_FALSE((refused.out + refused.err).contains(QLatin1String("ganz-falsch-123")));
+}
+
+} // namespace
