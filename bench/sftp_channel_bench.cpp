@@ -6,9 +6,7 @@
 
 #include "core/sftp/sftpchannel.h"
 
-// The test helper that runs sftp-server on pipes; the benchmark program does not link the test
-// support library, so its one source file is compiled in here.
-#include "../tests/support/sftpserverprocess.cpp"
+#include "support/sftpserverprocess.h"
 
 #include <benchmark/benchmark.h>
 
