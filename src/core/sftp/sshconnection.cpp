@@ -449,16 +449,16 @@ void SshConnection::freeSession()
         m_transport->detach();
     m_transport = nullptr;
     if (m_session) {
-        if (m_socketHandedOver && ssh_is_connected(m_session))
+        if (ssh_is_connected(m_session))
             ssh_disconnect(m_session);
         ssh_free(m_session);
         m_session = nullptr;
     }
-    if (m_socket >= 0 && !m_socketHandedOver)
+    // A socket handed to libssh with SSH_OPTIONS_FD stays ours to close.
+    if (m_socket >= 0)
         ::close(m_socket);
     m_socket = -1;
     m_relay.reset();
-    m_socketHandedOver = false;
     m_connected = false;
     m_authenticated = false;
 }
@@ -620,7 +620,6 @@ ftp::FtpResult SshConnection::runHandshake(ftp::FtpWait &wait)
     ssh_options_set(m_session, SSH_OPTIONS_FD, &socket);
     ssh_set_blocking(m_session, 0);
 
-    m_socketHandedOver = true;
     ftp::FtpResult stop;
     const int answer = repeatWhileAgain(wait, SSH_AGAIN, [this] { return ssh_connect(m_session); }, stop);
     if (!stop.ok())

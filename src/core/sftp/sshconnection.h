@@ -104,8 +104,7 @@ private:
     SshSettings m_settings;
 
     ssh_session_struct *m_session = nullptr;
-    int m_socket = -1;               // the connected socket; libssh closes it once it has it
-    bool m_socketHandedOver = false;
+    int m_socket = -1;               // the connected socket libssh runs on; ours to close
     bool m_connected = false;
     bool m_authenticated = false;
     int m_busy = 0;                  // waits running; disconnect() then only marks the drop

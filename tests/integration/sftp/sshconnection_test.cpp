@@ -19,6 +19,13 @@
 #include <QTemporaryDir>
 
 #include <optional>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace loftwing;
 using namespace loftwing::sftp;
@@ -60,6 +67,92 @@ QByteArray keyOf(const QString &publicKeyFile)
     const QList<QByteArray> fields = file.readAll().simplified().split(' ');
     return fields.size() >= 2 ? fields.at(0) + ' ' + fields.at(1) : QByteArray();
 }
+
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot).size());
+}
+
+// A SOCKS 5 server for one client that waits for the target's first line and sends it in the
+// same packet as its reply, as a busy proxy may: the client reads the target's bytes together
+// with the end of the handshake. Then it relays both ways until one side closes.
+class EagerSocksServer
+{
+public:
+    explicit EagerSocksServer(quint16 targetPort)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        ::listen(m_listener, 1);
+        ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this, targetPort] { serve(targetPort); });
+    }
+    ~EagerSocksServer()
+    {
+        ::shutdown(m_listener, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_listener);
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    static bool readExactly(int descriptor, char *buffer, size_t count)
+    {
+        return ::recv(descriptor, buffer, count, MSG_WAITALL) == ssize_t(count);
+    }
+
+    void serve(quint16 targetPort)
+    {
+        const int client = ::accept(m_listener, nullptr, nullptr);
+        if (client < 0)
+            return;
+        char buffer[65536];
+        // Greeting "05 01 00", then "05 01 00 01 <IPv4> <port>".
+        if (readExactly(client, buffer, 3) && ::send(client, "\x05\x00", 2, 0) == 2 && readExactly(client, buffer, 10)) {
+            const int target = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            address.sin_port = htons(targetPort);
+            QByteArray reply("\x05\x00\x00\x01\x7f\x00\x00\x01\x00\x16", 10);
+            if (::connect(target, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0) {
+                while (!reply.endsWith('\n')) {
+                    const ssize_t read = ::recv(target, buffer, sizeof buffer, 0);
+                    if (read <= 0)
+                        break;
+                    reply.append(buffer, read);
+                }
+                ::send(client, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL);
+                relay(client, target, buffer, sizeof buffer);
+            }
+            ::close(target);
+        }
+        ::close(client);
+    }
+
+    static void relay(int client, int target, char *buffer, size_t size)
+    {
+        pollfd entries[2] = {{client, POLLIN, 0}, {target, POLLIN, 0}};
+        while (::poll(entries, 2, 5000) > 0) {
+            for (int i = 0; i < 2; ++i) {
+                if (!entries[i].revents)
+                    continue;
+                const ssize_t read = ::recv(entries[i].fd, buffer, size, 0);
+                if (read <= 0 || ::send(entries[1 - i].fd, buffer, size_t(read), MSG_NOSIGNAL) != read)
+                    return;
+            }
+        }
+    }
+
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::thread m_thread;
+};
 
 class SshConnectionTest : public ::testing::Test
 {
@@ -160,6 +253,7 @@ TEST_F(SshConnectionTest, UnknownKeyIsSavedOnlyWhenTrusted)
     };
     for (const Case &c : {Case{"no trust", std::nullopt}, Case{"declined", false}, Case{"trusted", true}}) {
         SCOPED_TRACE(c.name);
+        const int descriptorsBefore = openDescriptors();
         QDir(QFileInfo(knownHostsFile()).path()).removeRecursively();
         ScriptedTrust trust(c.answer.value_or(false));
         m_connection.setHostKeyTrust(c.answer ? &trust : nullptr);
@@ -190,6 +284,7 @@ TEST_F(SshConnectionTest, UnknownKeyIsSavedOnlyWhenTrusted)
             EXPECT_FALSE(QFile::exists(knownHostsFile()));
         }
         m_connection.disconnect();
+        EXPECT_EQ(openDescriptors(), descriptorsBefore);
     }
 }
 
@@ -506,24 +601,39 @@ TEST_F(SshConnectionTest, SftpChannelRoundTrip)
     transport->waitForActivity(10, true);
 }
 
+// Through microsocks, and through a SOCKS server whose reply comes with the server's first line.
 TEST_F(SshConnectionTest, ThroughSocks5)
 {
     START_SERVER();
-    MicrosocksServer socks;
-    const QString started = socks.start();
+    MicrosocksServer microsocks;
+    const QString started = microsocks.start();
     if (!started.isEmpty())
         GTEST_SKIP() << started.toStdString();
-    SshSettings wanted = settings();
-    wanted.connectionType = ftp::ConnectionType::Socks5NoAuth;
-    wanted.socksServer = socks.host();
-    wanted.socksPort = QString::number(socks.port());
+    EagerSocksServer eager(m_server.port());
     const QString key = path(QStringLiteral("id_socks"));
     ASSERT_EQ(generateSshKey(key, QStringLiteral("ed25519")), QString());
     ASSERT_EQ(m_server.authorizeKey(key + QStringLiteral(".pub")), QString());
-    wanted.keyFile = key;
-    const ftp::FtpResult result = connectAndLogIn(wanted);
-    EXPECT_TRUE(result.ok()) << result.text.toStdString() << log().toStdString();
-    EXPECT_EQ(m_connection.hostKeyStatus(), HostKeyStatus::Known);
+    for (const quint16 port : {microsocks.port(), eager.port()}) {
+        SCOPED_TRACE(port == eager.port() ? "eager" : "microsocks");
+        const int descriptorsBefore = openDescriptors();
+        SshSettings wanted = settings();
+        wanted.connectionType = ftp::ConnectionType::Socks5NoAuth;
+        wanted.socksServer = QStringLiteral("127.0.0.1");
+        wanted.socksPort = QString::number(port);
+        wanted.keyFile = key;
+        ftp::FtpResult result = connectAndLogIn(wanted);
+        ASSERT_TRUE(result.ok()) << result.text.toStdString() << log().toStdString();
+        EXPECT_EQ(m_connection.hostKeyStatus(), HostKeyStatus::Known);
+        if (port == eager.port()) {
+            // The bytes read ahead reached libssh through the relay.
+            EXPECT_TRUE(m_debugLines.filter(QStringLiteral("mitgeschickt")).size() == 1) << m_debugLines.join(u'\n').toStdString();
+        }
+        std::unique_ptr<SftpTransport> transport = m_connection.openSftpChannel(result);
+        EXPECT_TRUE(transport) << result.text.toStdString();
+        transport.reset();
+        m_connection.disconnect();
+        EXPECT_EQ(openDescriptors(), descriptorsBefore);
+    }
 }
 
 } // namespace
