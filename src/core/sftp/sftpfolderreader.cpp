@@ -24,7 +24,7 @@ std::optional<ListingEntry> listingEntryOf(const SftpNameEntry &name, const ftp:
         facts += QStringLiteral(";size=") + QString::number(attributes.size);
     if (attributes.modified >= 0) {
         facts += QStringLiteral(";modify=")
-                 + QDateTime::fromSecsSinceEpoch(attributes.modified, QTimeZone::UTC).toString(QStringLiteral("yyyyMMddHHmmss"));
+                 + QDateTime::fromSecsSinceEpoch(attributes.modified, Qt::UTC).toString(QStringLiteral("yyyyMMddHHmmss"));
     }
     if (attributes.hasPermissions)
         facts += QStringLiteral(";unix.mode=%1").arg(attributes.permissions & 07777, 4, 8, QLatin1Char('0'));

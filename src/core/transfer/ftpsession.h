@@ -2,6 +2,7 @@
 
 #include "core/ftp/ftpremoteserver.h"
 #include "core/ftp/ftptypes.h"
+#include "core/remote/remoteengine.h"
 #include "core/sftp/sftpremoteserver.h"
 #include "core/projects/connectionplan.h"
 #include "core/remote/requestresult.h"

@@ -23,7 +23,7 @@ SftpNameEntry nameOf(const QString &name, quint32 mode, qint64 size, qint64 modi
 
 TEST(SftpListingEntry, NamesBecomeEntriesAsMachineListingsDo)
 {
-    const ftp::ListingReference reference{2026, QDate(2026, 12, 14), QTimeZone::UTC};
+    const ftp::ListingReference reference{2026, QDate(2026, 12, 14), QTimeZone::utc()};
     struct Case
     {
         const char *what;
