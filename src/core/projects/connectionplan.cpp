@@ -73,6 +73,51 @@ void applyRoute(ConnectionPlan &plan, const ProxyFields &proxy)
     }
 }
 
+bool isSocks(ConnectionType type)
+{
+    return type == ConnectionType::Socks4 || type == ConnectionType::Socks4A || type == ConnectionType::Socks5
+           || type == ConnectionType::Socks5NoAuth;
+}
+
+// Turns a plan worked out for FTP into the SFTP plan: the SSH settings from the FTP settings'
+// host, account, port, time limit and SOCKS server; the FTP-only settings dropped.
+void useSsh(ConnectionPlan &plan, const QString &keyFile)
+{
+    ftp::FtpSettings &settings = plan.settings;
+    plan.protocol = ServerProtocol::Sftp;
+    const bool socks = isSocks(settings.connectionType);
+    if (!socks) {
+        plan.kind = ConnectionKind::Direct;
+        plan.routeName = QStringLiteral("Direkt");
+        settings.connectionType = ConnectionType::Direct;
+        settings.proxyServer.clear();
+        settings.proxyPort.clear();
+    }
+    settings.passive = false;
+    settings.sslType = SslType::None;
+    settings.dataPortRangeStart = 0;
+    settings.dataPortRangeEnd = 0;
+
+    sftp::SshSettings &ssh = plan.ssh;
+    ssh.hostName = settings.hostName;
+    bool portOk = false;
+    const uint port = settings.port.trimmed().toUInt(&portOk);
+    ssh.port = portOk && port > 0 && port <= 65535 ? static_cast<quint16>(port) : quint16(22);
+    ssh.userName = settings.userName;
+    ssh.password = settings.password;
+    ssh.keyFile = keyFile.trimmed();
+    ssh.useAgent = true;
+    if (settings.timeout > 0)
+        ssh.timeoutMs = settings.timeout * 1000;
+    ssh.connectionType = settings.connectionType;
+    if (socks) {
+        ssh.socksServer = settings.socksServer;
+        ssh.socksPort = settings.socksPort;
+        ssh.socksUser = settings.socksUser;
+        ssh.socksPassword = settings.socksPassword;
+    }
+}
+
 } // namespace
 
 ConnectionPlan connectionPlanFor(const ProjectConfig &config)
@@ -98,6 +143,8 @@ ConnectionPlan connectionPlanFor(const ProjectConfig &config)
         settings.bandwidthControl = true;
         settings.bandwidthLimit = static_cast<qint64>(config.bandLimit) * 1024;
     }
+    if (config.protocol == ServerProtocol::Sftp)
+        useSsh(plan, config.keyFile);
     return plan;
 }
 
@@ -114,7 +161,32 @@ ConnectionPlan connectionPlanFor(const ProjectCheckFields &fields)
     settings.trustedFingerprints = fields.trustedFingerprints;
     settings.sslType = sslTypeOf(fields.sslType);
     applyRoute(plan, {fields.proxy, fields.proxyPort, fields.proxyUser, fields.proxyPassword});
+    if (fields.protocol == ServerProtocol::Sftp)
+        useSsh(plan, fields.keyFile);
     return plan;
+}
+
+QStringList ignoredSftpSettings(const ProjectConfig &config)
+{
+    if (config.protocol != ServerProtocol::Sftp)
+        return {};
+    const ConnectionKind kind = connectionKindOf(config.connectionType);
+    QStringList ignored;
+    if (config.sslType != 0)
+        ignored << QStringLiteral("SSL/TLS");
+    if (kind == ConnectionKind::Proxy || kind == ConnectionKind::ProxyOld)
+        ignored << QStringLiteral("FTP-Proxy");
+    if (kind == ConnectionKind::Direct && !config.passive)
+        ignored << QStringLiteral("Aktiver Modus");
+    if (config.portStart != 0 || config.portEnd != 0)
+        ignored << QStringLiteral("Datenport-Bereich");
+    if (config.listAll)
+        ignored << QStringLiteral("LIST -a");
+    // The list a new project gets, and an empty one, are the defaults; anything else was chosen.
+    const QString ascii = config.asciiExtensions;
+    if (ascii != QLatin1String(",") && ascii != normalisedAsciiExtensions(QStringLiteral("pl;cgi;pm;dat")))
+        ignored << QStringLiteral("ASCII-Liste");
+    return ignored;
 }
 
 } // namespace loftwing

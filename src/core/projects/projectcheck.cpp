@@ -51,10 +51,14 @@ QStringList findings(const ProjectCheckFields &fields, const CheckScope &scope)
     }
     if (fields.user.isEmpty())
         found << QStringLiteral("Server Username fehlt");
-    if (fields.password.isEmpty())
+    const bool sftp = fields.protocol == ServerProtocol::Sftp;
+    if (fields.password.isEmpty() && !sftp)
         found << QStringLiteral("Server Passwort fehlt");
 
-    const ConnectionKind kind = fields.connectionType;
+    // Over SFTP the FTP proxy is left out and the connection goes direct, active or passive alike.
+    ConnectionKind kind = fields.connectionType;
+    if (sftp && !isSocks(kind))
+        kind = ConnectionKind::DirectPassive;
     if ((isProxy(kind) || isSocks(kind)) && fields.proxy.isEmpty())
         found << QStringLiteral("Proxy/Socks Adresse fehlt");
 

@@ -12,6 +12,8 @@ namespace loftwing {
 struct ProjectCheckFields
 {
     QString rootFolder;
+    ServerProtocol protocol = ServerProtocol::Ftp;
+    QString keyFile; // SFTP: private key file; empty: password and agent only
     QString host;
     QString user;
     QString password;
@@ -45,7 +47,9 @@ bool allowedInHostName(QChar c);
 // The position of the first character a server address may not hold; -1 when there is none.
 qsizetype firstForbiddenHostCharacter(const QString &host);
 
-// "Projekt prüfen": whether every needed field is filled in (no connection is made).
+// "Projekt prüfen": whether every needed field is filled in (no connection is made). An SFTP
+// project may log in without a password (key file or agent), and the FTP proxy's fields and the
+// data port range are not looked at, as SFTP does not use them.
 ProjectCheckReport checkProjectFields(const ProjectCheckFields &fields);
 // The check before a connection test: the same without the root folder and the proxy password.
 ProjectCheckReport checkConnectionFields(const ProjectCheckFields &fields);

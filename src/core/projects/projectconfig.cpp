@@ -38,6 +38,8 @@ ProjectConfig ProjectConfig::read(ProjectSettings &settings, const PasswordProte
     config.timeout = number("timeout", 60);
     config.serverFolder = text("dir");
     config.root = text("root");
+    config.protocol = serverProtocolOf(settings.getInteger(QStringLiteral("Protocol"), 0));
+    config.keyFile = text("SshKeyFile");
     config.connectionType = number("usever", 1);
     config.passive = flag("passiv", false);
     config.sslType = number("SSLType", 0);
@@ -78,6 +80,11 @@ ProjectConfig ProjectConfig::read(ProjectSettings &settings, const PasswordProte
     config.noRootFiles = flag("NoRootFile", false);
     config.trustedFingerprints = trustedcertificates::read(settings);
     return config;
+}
+
+ServerProtocol serverProtocolOf(qint64 storedProtocol)
+{
+    return storedProtocol == 1 ? ServerProtocol::Sftp : ServerProtocol::Ftp;
 }
 
 ConnectionKind connectionKindOf(int storedType)

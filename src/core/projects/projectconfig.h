@@ -23,6 +23,10 @@ enum class ConnectionKind : int {
 // The protocol a project speaks ("Protocol": 0 or missing FTP with its TLS types, 1 SFTP).
 enum class ServerProtocol : int { Ftp = 0, Sftp = 1 };
 
+// The stored "Protocol" as a protocol: 1 is SFTP, every other value FTP, so that a project stored
+// before the setting existed stays an FTP project.
+ServerProtocol serverProtocolOf(qint64 storedProtocol);
+
 // The stored connection type ("usever") as a kind: the values of ConnectionKind, and any other
 // value is the FTP proxy.
 ConnectionKind connectionKindOf(int storedType);
@@ -44,6 +48,8 @@ struct ProjectConfig
     int timeout = 60;        // "timeout", seconds
     QString serverFolder;    // "dir"
     QString root;            // "root", as stored
+    ServerProtocol protocol = ServerProtocol::Ftp; // "Protocol"
+    QString keyFile;         // "SshKeyFile": private key for SFTP; empty: password and agent only
     int connectionType = 1;  // "usever"
     bool passive = false;    // "passiv"
     int sslType = 0;         // "SSLType": 0 none, 1 AUTH TLS, 2 AUTH SSL, 3 implicit

@@ -28,6 +28,17 @@ QString numberProblem(const QString &key, const QString &value, qint64 minimum, 
     return {};
 }
 
+// "Protocol" as the words the user types or the stored numbers; empty when it is neither.
+QString protocolNumber(const QString &value)
+{
+    const QString lower = value.trimmed().toLower();
+    if (lower == QLatin1String("ftp") || lower == QLatin1String("0"))
+        return QStringLiteral("0");
+    if (lower == QLatin1String("sftp") || lower == QLatin1String("1"))
+        return QStringLiteral("1");
+    return {};
+}
+
 QString booleanProblem(const QString &key, const QString &value)
 {
     const QString lower = value.toLower();
@@ -78,6 +89,9 @@ const QList<Field> &fields()
         {"connPW", "", true},
         {"adis", "false", false},
         {"dpause", "3", false},
+        // Written only once a project speaks SFTP or names a key file (see ProjectForm::write).
+        {"Protocol", nullptr, false},
+        {"SshKeyFile", nullptr, false},
     };
     return table;
 }
@@ -123,6 +137,9 @@ QString problem(const QString &key, const QString &value)
             return range;
     } else if (name == QLatin1String("SSLType")) {
         return numberProblem(name, value, 0, 3);
+    } else if (name == QLatin1String("Protocol")) {
+        if (protocolNumber(value).isEmpty())
+            return QStringLiteral("Protocol: erlaubt sind ftp, sftp, 0 und 1");
     } else if (name == QLatin1String("FAttr")) {
         const bool octal = value.size() == 3
                         && std::all_of(value.begin(), value.end(), [](QChar c) { return c >= u'0' && c <= u'7'; });
@@ -141,12 +158,25 @@ QString problem(const QString &key, const QString &value)
 QString normalised(const QString &key, const QString &value)
 {
     const Field *known = field(key);
+    if (known && QLatin1String(known->key) == QLatin1String("Protocol")) {
+        const QString number = protocolNumber(value);
+        return number.isEmpty() ? value : number;
+    }
     if (known && QLatin1String(known->key) == QLatin1String("BandLimit")) {
         const int limit = value.toInt();
         if (limit == 1 || limit == 2)
             return QStringLiteral("3");
     }
     return value;
+}
+
+int portForProtocol(ServerProtocol chosen, int port)
+{
+    if (chosen == ServerProtocol::Sftp && port == 21)
+        return 22;
+    if (chosen == ServerProtocol::Ftp && port == 22)
+        return 21;
+    return port;
 }
 
 int parallelTransfers(qint64 stored)
@@ -157,8 +187,10 @@ int parallelTransfers(qint64 stored)
 ProjectSettings newProjectSettings()
 {
     ProjectSettings settings;
-    for (const Field &field : fields())
-        settings.setString(QLatin1String(field.key), QLatin1String(field.newProjectValue));
+    for (const Field &field : fields()) {
+        if (field.newProjectValue)
+            settings.setString(QLatin1String(field.key), QLatin1String(field.newProjectValue));
+    }
     settings.setString(QStringLiteral("lvattr"), attributerules::writeRows(attributerules::defaultRows()));
     return settings;
 }

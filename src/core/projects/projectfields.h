@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/projects/projectconfig.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,10 +22,14 @@ inline constexpr int kNewProjectParallelTransfers = 4;
 // The number of connections a stored value stands for, in the range above.
 int parallelTransfers(qint64 stored);
 
+// The port once the protocol is chosen: the other protocol's usual port (21 for FTP, 22 for
+// SFTP) becomes the chosen one's; any other port stays.
+int portForProtocol(ServerProtocol chosen, int port);
+
 struct Field
 {
     const char *key;
-    const char *newProjectValue; // what a new project stores
+    const char *newProjectValue; // what a new project stores; nullptr: not written for a new project
     bool secret;                 // a password: stored protected, entered only on standard input
 };
 
@@ -34,7 +40,8 @@ const Field *field(const QString &key);
 
 // Why a value cannot be stored under the key, in German; empty when it can.
 QString problem(const QString &key, const QString &value);
-// The value as it is stored: "BandLimit" 1 and 2 become 3.
+// The value as it is stored: "BandLimit" 1 and 2 become 3; "Protocol" takes "ftp" and "sftp"
+// in any letter case and stores 0 and 1.
 QString normalised(const QString &key, const QString &value);
 
 // The settings of a new project: every field with its new-project value.

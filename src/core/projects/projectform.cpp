@@ -56,6 +56,8 @@ ProjectForm ProjectForm::read(const ProjectSettings &settings, const PasswordPro
     form.deleteBefore = settings.getBool(QStringLiteral("DeleteBefore"), false);
     form.asciiExtensions = settings.getString(QStringLiteral("transAscii"), QStringLiteral("pl;cgi;pm;dat"));
 
+    form.protocol = serverProtocolOf(settings.getInteger(QStringLiteral("Protocol"), 0));
+    form.keyFile = settings.getString(QStringLiteral("SshKeyFile"));
     form.host = settings.getString(QStringLiteral("url"));
     form.user = settings.getString(QStringLiteral("user"));
     form.password = protection.reveal(settings.value(QStringLiteral("pw")));
@@ -134,6 +136,10 @@ void ProjectForm::write(ProjectSettings &settings, const PasswordProtection &pro
     secret("connPW", dialUpPassword);
     settings.setBool(QStringLiteral("adis"), hangUpAtEnd);
     settings.setInteger(QStringLiteral("dpause"), dialPause);
+    if (protocol != ServerProtocol::Ftp || settings.contains(QStringLiteral("Protocol")))
+        settings.setInteger(QStringLiteral("Protocol"), static_cast<int>(protocol));
+    if (!keyFile.trimmed().isEmpty() || settings.contains(QStringLiteral("SshKeyFile")))
+        text("SshKeyFile", keyFile);
 }
 
 } // namespace loftwing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/projects/attributerules.h"
+#include "core/projects/projectconfig.h"
 
 #include <QList>
 #include <QString>
@@ -25,6 +26,8 @@ struct ProjectForm
     QString asciiExtensions = QStringLiteral("pl;cgi;pm;dat"); // "transAscii"
 
     // "Server und ftp"
+    ServerProtocol protocol = ServerProtocol::Ftp; // "Protocol"
+    QString keyFile;      // "SshKeyFile": private key for SFTP; empty: password and agent only
     QString host;         // "url"
     QString user;         // "user"
     QString password;     // "pw", revealed
@@ -59,6 +62,8 @@ struct ProjectForm
 
     static ProjectForm read(const ProjectSettings &settings, const PasswordProtection &protection);
     // Writes every field; "passiv" is always false, a band limit of 1 or 2 is written as 3.
+    // "Protocol" and "SshKeyFile" are written once they differ from FTP and no key file, or
+    // when the settings hold them already, so that saving an FTP project changes no byte of it.
     void write(ProjectSettings &settings, const PasswordProtection &protection) const;
 };
 

@@ -77,6 +77,20 @@ TEST_F(ProjectCheckTable, FindingsInOrderForProjectAndConnectionCheck)
          {"Port Range : Endwert kleiner als Startwert!"}, {"Port Range : Endwert kleiner als Startwert!"}},
         {"passive ignores the port range",
          [](ProjectCheckFields &f) { f.portStart = 5000; f.portEnd = 4000; }, {}, {}},
+        {"sftp logs in without a password (key file or agent)",
+         [](ProjectCheckFields &f) { f.protocol = ServerProtocol::Sftp; f.password.clear(); }, {}, {}},
+        {"sftp ignores the ftp proxy and the port range",
+         [](ProjectCheckFields &f) {
+             f.protocol = ServerProtocol::Sftp;
+             f.connectionType = ConnectionKind::Proxy;
+             f.portStart = 5000;
+             f.portEnd = 4000;
+         },
+         {}, {}},
+        {"sftp still checks the socks fields",
+         [](ProjectCheckFields &f) { f.protocol = ServerProtocol::Sftp; f.connectionType = ConnectionKind::Socks5; },
+         {"Proxy/Socks Adresse fehlt", "Socks Username fehlt", "Socks Passwort fehlt"},
+         {"Proxy/Socks Adresse fehlt", "Socks Username fehlt", "Socks Passwort fehlt"}},
     };
 
     for (const CheckCase &c : cases) {

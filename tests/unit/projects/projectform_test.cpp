@@ -1,5 +1,7 @@
 #include "core/projects/passwordprotection.h"
+#include "core/projects/projectconfig.h"
 #include "core/projects/projectfieldcorrections.h"
+#include "core/projects/projectfields.h"
 #include "core/projects/projectform.h"
 #include "core/projects/projectsettings.h"
 
@@ -91,6 +93,91 @@ TEST(ProjectFormTest, TheModemBoxIsStoredInverted)
     ProjectSettings settings;
     form.write(settings, protection);
     EXPECT_EQ(settings.value(QStringLiteral("usedun")), QStringLiteral("true"));
+}
+
+TEST(ProjectFormTest, ProtocolAndKeyFileAreWrittenOnlyOnceTheyAreUsed)
+{
+    const PasswordProtection protection;
+    // An FTP project written by the dialog before SFTP existed: reading and writing it again
+    // changes no byte.
+    ProjectSettings ftpProject;
+    ProjectForm::read(ftpProject, protection).write(ftpProject, protection);
+    const QByteArray ftpBytes = ftpProject.toBytes();
+    const ProjectForm ftpForm = ProjectForm::read(ftpProject, protection);
+    EXPECT_EQ(ftpForm.protocol, ServerProtocol::Ftp);
+    EXPECT_TRUE(ftpForm.keyFile.isEmpty());
+    ftpForm.write(ftpProject, protection);
+    EXPECT_EQ(ftpProject.toBytes(), ftpBytes);
+    EXPECT_FALSE(ftpBytes.contains("Protocol"));
+    EXPECT_FALSE(ftpBytes.contains("SshKeyFile"));
+
+    ProjectForm sftpForm = ftpForm;
+    sftpForm.protocol = ServerProtocol::Sftp;
+    sftpForm.keyFile = QStringLiteral(" /home/web/.ssh/id_ed25519 ");
+    ProjectSettings sftpProject = ftpProject;
+    sftpForm.write(sftpProject, protection);
+    EXPECT_TRUE(sftpProject.toBytes().endsWith("dpause=3\r\nProtocol=1\r\nSshKeyFile=/home/web/.ssh/id_ed25519\r\n"))
+        << sftpProject.toBytes().toStdString();
+    const ProjectForm reread = ProjectForm::read(sftpProject, protection);
+    EXPECT_EQ(reread.protocol, ServerProtocol::Sftp);
+    EXPECT_EQ(reread.keyFile, QStringLiteral("/home/web/.ssh/id_ed25519"));
+
+    // Back to FTP without a key: both keys stay, with the values that say so.
+    sftpForm.protocol = ServerProtocol::Ftp;
+    sftpForm.keyFile.clear();
+    sftpForm.write(sftpProject, protection);
+    EXPECT_EQ(sftpProject.value(QStringLiteral("Protocol")), QStringLiteral("0"));
+    EXPECT_TRUE(sftpProject.contains(QStringLiteral("SshKeyFile")));
+    EXPECT_TRUE(sftpProject.value(QStringLiteral("SshKeyFile")).isEmpty());
+    EXPECT_FALSE(sftpProject.toBytes().contains("passphrase"));
+}
+
+TEST(ProjectFormTest, StoredProtocolValuesAsTheProjectReadsThem)
+{
+    struct Case
+    {
+        const char *stored;
+        ServerProtocol protocol;
+    };
+    const Case cases[] = {
+        {"", ServerProtocol::Ftp},          {"Protocol=0\r\n", ServerProtocol::Ftp},
+        {"Protocol=1\r\n", ServerProtocol::Sftp}, {"protocol= 1 \r\n", ServerProtocol::Sftp},
+        {"Protocol=2\r\n", ServerProtocol::Ftp},  {"Protocol=sftp\r\n", ServerProtocol::Ftp},
+    };
+    for (const Case &c : cases) {
+        ProjectSettings settings = settingsOf(QString::fromLatin1(c.stored) + QStringLiteral("SshKeyFile=/k\r\n"));
+        EXPECT_EQ(ProjectForm::read(settings, PasswordProtection()).protocol, c.protocol) << c.stored;
+        const ProjectConfig config = ProjectConfig::read(settings, PasswordProtection());
+        EXPECT_EQ(config.protocol, c.protocol) << c.stored;
+        EXPECT_EQ(config.keyFile, QStringLiteral("/k")) << c.stored;
+    }
+}
+
+TEST(ProjectFieldsTest, ProtocolTakesWordsAndNumbers)
+{
+    struct Case
+    {
+        const char *typed;
+        const char *stored; // nullptr: refused
+    };
+    const Case cases[] = {{"sftp", "1"}, {"SFTP", "1"}, {"1", "1"}, {"ftp", "0"}, {"Ftp", "0"},
+                          {"0", "0"},    {"ssh", nullptr}, {"2", nullptr}, {"", nullptr}};
+    for (const Case &c : cases) {
+        const QString problem = projectfields::problem(QStringLiteral("protocol"), QLatin1String(c.typed));
+        if (!c.stored) {
+            EXPECT_EQ(problem, QStringLiteral("Protocol: erlaubt sind ftp, sftp, 0 und 1")) << c.typed;
+            continue;
+        }
+        EXPECT_TRUE(problem.isEmpty()) << c.typed;
+        EXPECT_EQ(projectfields::normalised(QStringLiteral("Protocol"), QLatin1String(c.typed)),
+                  QLatin1String(c.stored))
+            << c.typed;
+    }
+    EXPECT_TRUE(projectfields::problem(QStringLiteral("sshkeyfile"), QStringLiteral("/any/path")).isEmpty());
+    // A new FTP project is stored as before.
+    const ProjectSettings fresh = projectfields::newProjectSettings();
+    EXPECT_FALSE(fresh.contains(QStringLiteral("Protocol")));
+    EXPECT_FALSE(fresh.contains(QStringLiteral("SshKeyFile")));
 }
 
 TEST(ProjectFieldCorrectionsTest, LeavingAFieldCorrectsItsValue)
