@@ -1,5 +1,6 @@
 #include "core/projects/connectionplan.h"
 
+#include "core/base/programfolders.h"
 #include "core/projects/projectcheck.h"
 
 namespace loftwing {
@@ -107,6 +108,9 @@ void useSsh(ConnectionPlan &plan, const QString &keyFile)
     ssh.password = settings.password;
     ssh.keyFile = keyFile.trimmed();
     ssh.useAgent = true;
+    ssh.knownHostsFile = ProgramFolders::configFolder() + QStringLiteral("known_hosts");
+    ssh.bandwidthLimit = settings.bandwidthControl ? settings.bandwidthLimit : 0;
+    ssh.bandwidthSampling = settings.bandwidthSampling;
     if (settings.timeout > 0)
         ssh.timeoutMs = settings.timeout * 1000;
     ssh.connectionType = settings.connectionType;

@@ -21,7 +21,8 @@ struct ConnectionPlan
     ServerProtocol protocol = ServerProtocol::Ftp;
     // FTP and FTPS: the FTP engine's settings.
     ftp::FtpSettings settings;
-    // SFTP: the SSH connection's settings (the known-hosts file is the session's to set).
+    // SFTP: the SSH connection's settings; host keys are checked against "known_hosts" in the
+    // configuration folder.
     sftp::SshSettings ssh;
     ConnectionKind kind = ConnectionKind::DirectPassive;
     // "Direkt", "Direkt Passiv", "SOCKS4", "SOCKS4A", "SOCKS5", "SOCKS5 Ohne Anmeldung", "Proxy".
@@ -32,7 +33,7 @@ struct ConnectionPlan
 // direct type uses the data port range; a band limit applies from 3 KB/s on; an unknown TLS
 // type is none. The password is the project's own: the FTP proxy gets it unchanged.
 // For SFTP the plan also holds the SSH settings: the project's host, port, account, key file
-// and time limit, the agent, and the SOCKS server when a SOCKS type is chosen. The FTP-only
+// and time limit, the band limit, the agent, the known-hosts file, and the SOCKS server when a SOCKS type is chosen. The FTP-only
 // settings (TLS type, FTP proxy, active mode, data port range) are left out: the FTP proxy and
 // both direct types become "Direkt", and the FTP settings carry only host, port, account and
 // time limit (and the SOCKS server), which the connection report shows.

@@ -6,7 +6,6 @@
 #include "core/base/sessionlogbook.h"
 #include "core/base/textprompt.h"
 #include "core/ftp/errortexts.h"
-#include "core/base/programfolders.h"
 #include "core/ftp/ftpclient.h"
 #include "core/sftp/sftpclient.h"
 #include "core/projects/connectionplan.h"
@@ -56,11 +55,10 @@ std::optional<QString> FtpSession::keyPassphrase(const QString &keyFile)
     return entry;
 }
 
-void FtpSession::takeEngineOf(ConnectionPlan &plan)
+void FtpSession::takeEngineOf(const ConnectionPlan &plan)
 {
     m_protocol = plan.protocol;
     if (m_protocol == ServerProtocol::Sftp) {
-        plan.ssh.knownHostsFile = ProgramFolders::configFolder() + QStringLiteral("known_hosts");
         m_sftpClient.settings() = plan.ssh;
         m_engine = &m_sftpClient;
         m_server = &m_sftpServer;
@@ -171,7 +169,7 @@ bool FtpSession::connectToServer()
     } endBusy{m_context.busy};
     m_connecting = false;
 
-    ConnectionPlan plan = connectionPlanFor(m_context.project.config);
+    const ConnectionPlan plan = connectionPlanFor(m_context.project.config);
     emit connecting(plan);
     takeEngineOf(plan);
 

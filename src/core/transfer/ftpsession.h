@@ -168,9 +168,9 @@ private:
     void keepTrustedCertificate(const QString &fingerprint);
     void connectionFailed();
     void loginCompleted();
-    // Takes the engine of the plan's protocol; SFTP gets the known-hosts file and the log line
-    // about FTP settings it does not use.
-    void takeEngineOf(ConnectionPlan &plan);
+    // Takes the engine of the plan's protocol; over SFTP the log says which FTP settings it
+    // does not use.
+    void takeEngineOf(const ConnectionPlan &plan);
     void watchEngine(RemoteEngine &engine);
     // The passphrase of the project's key file, asked once per loaded project.
     std::optional<QString> keyPassphrase(const QString &keyFile);

@@ -13,6 +13,7 @@
 #include "core/ftp/ftpclient.h"
 #include "core/ftp/ftpreplyparser.h"
 #include "core/remote/remotelisting.h"
+#include "core/sftp/sftpclient.h"
 #include "core/transfer/ftpsession.h"
 #include "core/transfer/transferprogress.h"
 #include "core/workspace/workspace.h"

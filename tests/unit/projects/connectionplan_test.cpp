@@ -85,7 +85,7 @@ TEST(ConnectionPlanTest, SftpTakesHostAccountKeyAndSocksButNoFtpOnlySetting)
         EXPECT_EQ(plan.ssh.keyFile, QStringLiteral("/home/web/.ssh/id_ed25519")) << c.name;
         EXPECT_TRUE(plan.ssh.useAgent) << c.name;
         EXPECT_EQ(plan.ssh.timeoutMs, 45000) << c.name;
-        EXPECT_TRUE(plan.ssh.knownHostsFile.isEmpty()) << c.name;
+        EXPECT_TRUE(plan.ssh.knownHostsFile.endsWith(QLatin1String("/Config/known_hosts"))) << c.name;
         EXPECT_EQ(plan.ssh.connectionType, c.sshRoute) << c.name;
         EXPECT_EQ(plan.ssh.socksServer, c.socksServer) << c.name;
         EXPECT_EQ(plan.ssh.socksPort, QStringLiteral("1080")) << c.name;
