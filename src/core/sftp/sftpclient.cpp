@@ -134,7 +134,9 @@ RequestResult SftpClient::logIn()
     }
     m_busy = false;
     if (!outcome.ok()) {
-        emit display(QStringLiteral("! ") + outcome.text);
+        // A stopped login needs no line: whoever stopped it knows.
+        if (outcome.code != ftp::kCodeAborted)
+            emit display(QStringLiteral("! ") + outcome.text);
         dropSession(0);
         return resultOf(outcome);
     }

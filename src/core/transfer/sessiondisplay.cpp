@@ -170,7 +170,7 @@ void SessionDisplay::writeRouteReport(const ConnectionPlan &plan)
     if (plan.protocol == ServerProtocol::Sftp)
         log(QStringLiteral("|Protokoll       : SFTP"));
     log(QStringLiteral("|Verbindungs Typ : ") + plan.routeName);
-    if (plan.kind == ConnectionKind::Direct) {
+    if (plan.kind == ConnectionKind::Direct && plan.protocol == ServerProtocol::Ftp) {
         log(QStringLiteral("|Port Range      : ") + QString::number(plan.settings.dataPortRangeStart)
             + QStringLiteral(" - ") + QString::number(plan.settings.dataPortRangeEnd));
     } else if (plan.kind == ConnectionKind::Proxy) {
