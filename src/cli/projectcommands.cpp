@@ -6,11 +6,15 @@
 #include "core/filelist/exclusionsettings.h"
 #include "core/filelist/liststream.h"
 #include "core/projects/passwordprotection.h"
+#include "core/projects/projectconfig.h"
 #include "core/projects/projectfieldcorrections.h"
 #include "core/projects/projectfields.h"
 #include "core/projects/projectlock.h"
 #include "core/projects/projectnames.h"
 #include "core/projects/projectstore.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -26,6 +30,18 @@ int usage(const QString &text)
     return exitcode::Usage;
 }
 
+// A key file as it is stored: "~/" is the home folder and a relative path is taken from the
+// current folder, so that the stored path holds wherever the program runs; empty stays empty.
+QString storedKeyFile(const QString &typed)
+{
+    if (typed.isEmpty())
+        return typed;
+    QString path = typed;
+    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+        path = QDir::homePath() + path.mid(1);
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
 // The value a field stores, or why it cannot: checked and normalised by the dialogs' rules.
 bool applyField(ProjectSettings &settings, const QString &key, const QString &value, QString *problem)
 {
@@ -34,7 +50,9 @@ bool applyField(ProjectSettings &settings, const QString &key, const QString &va
         *problem = exclusionsettings::storeTyped(settings, key, value);
         return problem->isEmpty();
     }
-    const projectfields::Field *field = projectfields::field(key);
+    // "keyfile" is the short name of the stored "SshKeyFile".
+    const bool keyFile = key.compare(QLatin1String("keyfile"), Qt::CaseInsensitive) == 0;
+    const projectfields::Field *field = projectfields::field(keyFile ? QStringLiteral("SshKeyFile") : key);
     if (!field) {
         *problem = QStringLiteral("Unbekannte Einstellung: %1").arg(key);
         return false;
@@ -51,15 +69,18 @@ bool applyField(ProjectSettings &settings, const QString &key, const QString &va
             return false;
         text = fieldcorrections::storedRootFolder(text);
     }
+    if (QLatin1String(field->key) == QLatin1String("SshKeyFile"))
+        text = storedKeyFile(text);
     // The corrections the dialogs make when a field is left (a port of 20 or less becomes 21, a
     // time limit below 10 becomes 10, ...), so that both store the same value. An empty value
     // still clears the setting.
     if (!text.isEmpty())
         text = fieldcorrections::corrected(QLatin1String(field->key), text);
-    *problem = projectfields::problem(key, text);
+    const QString name = QLatin1String(field->key);
+    *problem = projectfields::problem(name, text);
     if (!problem->isEmpty())
         return false;
-    settings.setString(QLatin1String(field->key), projectfields::normalised(key, text));
+    settings.setString(name, projectfields::normalised(name, text));
     return true;
 }
 
@@ -78,6 +99,8 @@ bool parseChanges(const QStringList &arguments, ChangeRequest &request, QString 
         {QStringLiteral("--user"), QStringLiteral("user")},   {QStringLiteral("--port"), QStringLiteral("port")},
         {QStringLiteral("--dir"), QStringLiteral("dir")},     {QStringLiteral("--type"), QStringLiteral("usever")},
         {QStringLiteral("--ssl"), QStringLiteral("SSLType")}, {QStringLiteral("--parallel"), QStringLiteral("parallel")},
+        {QStringLiteral("--protocol"), QStringLiteral("Protocol")},
+        {QStringLiteral("--keyfile"), QStringLiteral("SshKeyFile")},
     };
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
@@ -110,11 +133,27 @@ bool parseChanges(const QStringList &arguments, ChangeRequest &request, QString 
     return true;
 }
 
+bool names(const ChangeRequest &request, const char *key)
+{
+    return std::any_of(request.values.cbegin(), request.values.cend(), [key](const auto &pair) {
+        return pair.first.compare(QLatin1String(key), Qt::CaseInsensitive) == 0;
+    });
+}
+
 bool applyChanges(Context &context, ProjectSettings &settings, const ChangeRequest &request, QString *problem)
 {
     for (const auto &[key, value] : request.values) {
         if (!applyField(settings, key, value, problem))
             return false;
+    }
+    // A chosen protocol brings its usual port along, as in the project manager, unless a port
+    // is given too.
+    if (names(request, "Protocol") && !names(request, "port")) {
+        const ServerProtocol protocol = serverProtocolOf(settings.getInteger(QStringLiteral("Protocol"), 0));
+        const int port = int(settings.getInteger(QStringLiteral("port"), 21));
+        const int proposed = projectfields::portForProtocol(protocol, port);
+        if (proposed != port)
+            settings.setInteger(QStringLiteral("port"), proposed);
     }
     if (!request.secretKey.isEmpty()) {
         const QString password = readSecretLine();
@@ -149,10 +188,7 @@ int newProject(Context &context, const QStringList &arguments)
     if (!parseChanges(arguments.mid(1), request, &problem))
         return usage(problem);
     for (const char *required : {"root", "url", "user"}) {
-        const bool given = std::any_of(request.values.cbegin(), request.values.cend(), [&](const auto &pair) {
-            return pair.first.compare(QLatin1String(required), Qt::CaseInsensitive) == 0;
-        });
-        if (!given)
+        if (!names(request, required))
             return usage(QStringLiteral("new: %1 fehlt (--root, --host und --user sind nötig)").arg(QLatin1String(required)));
     }
     ProjectSettings settings = projectfields::newProjectSettings();
@@ -218,6 +254,11 @@ int showProject(Context &context, const QStringList &arguments)
         return exitcode::Failed;
     }
     const ProjectSettings settings = ProjectSettings::fromBytes(container.data);
+    // The protocol and key file as the project reads them, also when the keys are missing.
+    const bool sftp = serverProtocolOf(settings.getInteger(QStringLiteral("Protocol"), 0)) == ServerProtocol::Sftp;
+    const QString keyFile = settings.getString(QStringLiteral("SshKeyFile"));
+    out() << "Protokoll: " << (sftp ? "SFTP" : "FTP") << '\n';
+    out() << "Schlüsseldatei: " << (keyFile.isEmpty() ? QStringLiteral("keine") : keyFile) << '\n';
     for (const QString &line : settings.lines()) {
         const QString key = line.section(QLatin1Char('='), 0, 0);
         const bool secret = kSecretKeys.contains(key, Qt::CaseInsensitive);
@@ -259,11 +300,14 @@ QList<Command> projectCommands()
     return {
         {"projects", "projects", "die Namen aller Projekte, einer je Zeile", listProjects},
         {"new", "new NAME --root ORDNER --host SERVER --user NAME [--port N] [--dir D] [--type N] [--ssl N] [--parallel N] "
-                "[--password-stdin] [SCHLÜSSEL=WERT ...]",
+                "[--protocol ftp|sftp] [--keyfile DATEI] [--password-stdin] [SCHLÜSSEL=WERT ...]",
          "legt ein Projekt an; das Kennwort wird von der Standardeingabe gelesen", newProject},
         {"set", "set NAME [SCHLÜSSEL=WERT ...] [--password-stdin [pw|proxyPw|connPW]]",
-         "ändert Einstellungen eines Projekts", setProject},
-        {"show", "show NAME", "zeigt die Einstellungen eines Projekts (Kennwörter verdeckt)", showProject},
+         "ändert Einstellungen eines Projekts (auch protocol=ftp|sftp, das Port 21 und 22 mitwechselt, und "
+         "keyfile=DATEI)",
+         setProject},
+        {"show", "show NAME",
+         "zeigt Protokoll, Schlüsseldatei und die Einstellungen eines Projekts (Kennwörter verdeckt)", showProject},
         {"list", "list NAME",
          "zeigt die Dateiliste: Zustand, Status, Name, Größe, geändert, gesendet, Transfer (durch Tab getrennt)",
          listFiles},

@@ -199,3 +199,73 @@ TEST(Cli, ExclusionsAreSettableShownAndFollowedByTheSearch)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Cli, ProtocolAndKeyFileAreSetAndShown)
+{
+    QTemporaryDir home;
+    QTemporaryDir site;
+    const QString root = site.path();
+    const QString relativeKey = QDir::current().absoluteFilePath(QStringLiteral("schluessel/id_rsa"));
+    struct Step
+    {
+        QStringList arguments;
+        int exitCode;
+        const char *inError;
+        // What "show Seite" prints afterwards.
+        const char *protocolLine;
+        QString keyFileLine;
+        const char *portLine;
+    };
+    const Step steps[] = {
+        {{"new", "Seite", "--root", root, "--host", "h", "--user", "u"}, 0, "", "Protokoll: FTP\n",
+         QStringLiteral("Schlüsseldatei: keine\n"), "\nport=21\n"},
+        {{"set", "Seite", "protocol=SFTP", "keyfile=/keys/id_ed25519"}, 0, "", "Protokoll: SFTP\n",
+         QStringLiteral("Schlüsseldatei: /keys/id_ed25519\n"), "\nport=22\n"},
+        {{"set", "Seite", "protocol=ftp"}, 0, "", "Protokoll: FTP\n", QStringLiteral("Schlüsseldatei: /keys/id_ed25519\n"),
+         "\nport=21\n"},
+        {{"set", "Seite", "Protocol=1", "port=2222"}, 0, "", "Protokoll: SFTP\n",
+         QStringLiteral("Schlüsseldatei: /keys/id_ed25519\n"), "\nport=2222\n"},
+        {{"set", "Seite", "protocol=0"}, 0, "", "Protokoll: FTP\n", QStringLiteral("Schlüsseldatei: /keys/id_ed25519\n"),
+         "\nport=2222\n"},
+        {{"set", "Seite", "protocol=ssh"}, 64, "Protocol: erlaubt sind ftp, sftp, 0 und 1", "Protokoll: FTP\n",
+         QStringLiteral("Schlüsseldatei: /keys/id_ed25519\n"), "\nport=2222\n"},
+        {{"set", "Seite", "protocol=2"}, 64, "Protocol: erlaubt sind ftp, sftp, 0 und 1", "Protokoll: FTP\n",
+         QStringLiteral("Schlüsseldatei: /keys/id_ed25519\n"), "\nport=2222\n"},
+        {{"set", "Seite", "keyfile=schluessel/id_rsa"}, 0, "", "Protokoll: FTP\n",
+         QStringLiteral("Schlüsseldatei: ") + relativeKey + QStringLiteral("\n"), "\nport=2222\n"},
+        {{"set", "Seite", "SshKeyFile="}, 0, "", "Protokoll: FTP\n", QStringLiteral("Schlüsseldatei: keine\n"),
+         "\nport=2222\n"},
+        {{"new", "Zweite", "--root", root, "--host", "h", "--user", "u", "--protocol"}, 64, "--protocol: Wert fehlt",
+         "Protokoll: FTP\n", QStringLiteral("Schlüsseldatei: keine\n"), "\nport=2222\n"},
+    };
+    for (const Step &step : steps) {
+        const std::string name = step.arguments.join(' ').toStdString();
+        const CliResult result = runCli(home.path(), step.arguments);
+        EXPECT_EQ(result.exitCode, step.exitCode) << name << ": " << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains(QString::fromUtf8(step.inError))) << name << ": " << result.err.toStdString();
+        const CliResult shown = runCli(home.path(), {"show", "Seite"});
+        EXPECT_TRUE(shown.out.startsWith(QString::fromUtf8(step.protocolLine) + step.keyFileLine))
+            << name << ": " << shown.out.toStdString();
+        EXPECT_TRUE(shown.out.contains(QString::fromUtf8(step.portLine))) << name << ": " << shown.out.toStdString();
+    }
+
+    // A new project can be SFTP from the start; it gets port 22 unless one is given.
+    ASSERT_EQ(runCli(home.path(), {"new", "Dritte", "--root", root, "--host", "h", "--user", "u", "--protocol", "sftp",
+                                   "--keyfile", "/keys/k"})
+                  .exitCode,
+              0);
+    const QString third = runCli(home.path(), {"show", "Dritte"}).out;
+    EXPECT_TRUE(third.startsWith(QStringLiteral("Protokoll: SFTP\nSchlüsseldatei: /keys/k\n"))) << third.toStdString();
+    EXPECT_TRUE(third.contains(QStringLiteral("\nport=22\n")));
+    EXPECT_TRUE(third.contains(QStringLiteral("\nProtocol=1\n")));
+    EXPECT_TRUE(third.contains(QStringLiteral("\nSshKeyFile=/keys/k\n")));
+    // An FTP project made as before holds neither key.
+    const QString first = runCli(home.path(), {"new", "Vierte", "--root", root, "--host", "h", "--user", "u"}).out
+                          + runCli(home.path(), {"show", "Vierte"}).out;
+    EXPECT_FALSE(first.contains(QStringLiteral("Protocol="))) << first.toStdString();
+    EXPECT_FALSE(first.contains(QStringLiteral("SshKeyFile="))) << first.toStdString();
+}
+
+} // namespace

@@ -5,7 +5,9 @@
 #include "gui/projects/fieldexit.h"
 #include "gui/widgets/helpfile.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFont>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -60,6 +62,10 @@ FirstProjectWizard::FirstProjectWizard(MessagePresenter &presenter, QWidget *par
     : QDialog(parent), m_messages(presenter)
 {
     folderChooser = [this](const QString &start) { return chooseHomepageFolder(this, start); };
+    keyFileChooser = [this] {
+        return QFileDialog::getOpenFileName(this, QStringLiteral("Schlüsseldatei wählen"),
+                                            QDir::homePath() + QStringLiteral("/.ssh"));
+    };
     buildForm();
 }
 
@@ -107,6 +113,12 @@ void FirstProjectWizard::buildForm()
                                                   "ftp-Server!"),
                                    this));
     auto *login = new QFormLayout;
+    m_loginForm = login;
+    m_protocolBox = new QComboBox(this);
+    m_protocolBox->setObjectName(QStringLiteral("cbProtocol"));
+    m_protocolBox->addItems({QStringLiteral("FTP"), QStringLiteral("SFTP (SSH)")});
+    m_protocolBox->setToolTip(QStringLiteral("SFTP verwendet den Port 22, FTP den Port 21"));
+    login->addRow(QStringLiteral("Protokoll"), m_protocolBox);
     m_host = new QLineEdit(this);
     m_host->setObjectName(QStringLiteral("host"));
     m_host->setValidator(hostNameValidator(m_host, true));
@@ -120,6 +132,19 @@ void FirstProjectWizard::buildForm()
     login->addRow(QStringLiteral("Server-Adresse"), m_host);
     login->addRow(QStringLiteral("Username"), m_userEdit);
     login->addRow(QStringLiteral("Passwort"), m_passwordEdit);
+    m_keyFileRow = new QWidget(this);
+    auto *keyFileLayout = new QHBoxLayout(m_keyFileRow);
+    keyFileLayout->setContentsMargins(0, 0, 0, 0);
+    m_keyFileEdit = new QLineEdit(m_keyFileRow);
+    m_keyFileEdit->setObjectName(QStringLiteral("edKeyFile"));
+    m_keyFileEdit->setToolTip(QStringLiteral("Privater SSH-Schlüssel für die Anmeldung. Bleibt das Feld leer, "
+                                             "wird mit dem Passwort und dem SSH-Agenten angemeldet."));
+    m_keyFileButton = new QToolButton(m_keyFileRow);
+    m_keyFileButton->setObjectName(QStringLiteral("keyFileButton"));
+    m_keyFileButton->setText(QStringLiteral("..."));
+    keyFileLayout->addWidget(m_keyFileEdit, 1);
+    keyFileLayout->addWidget(m_keyFileButton);
+    login->addRow(QStringLiteral("Schlüsseldatei"), m_keyFileRow);
     layout->addLayout(login);
 
     auto *buttons = new QHBoxLayout;
@@ -135,6 +160,13 @@ void FirstProjectWizard::buildForm()
     connect(m_accept, &QPushButton::clicked, this, &FirstProjectWizard::takeOver);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_folderButton, &QToolButton::clicked, this, &FirstProjectWizard::chooseRootFolder);
+    connect(m_protocolBox, &QComboBox::currentIndexChanged, this, &FirstProjectWizard::applyProtocol);
+    connect(m_keyFileButton, &QToolButton::clicked, this, [this] {
+        const QString chosen = keyFileChooser ? keyFileChooser() : QString();
+        if (!chosen.isEmpty())
+            m_keyFileEdit->setText(chosen);
+    });
+    applyProtocol();
     m_rootFolderEdit->installEventFilter(this);
     onFieldLeft(m_rootFolderEdit, [this] {
         if (!m_choosing)
@@ -164,6 +196,8 @@ void FirstProjectWizard::takeOver()
 {
     checkProjectName();
     for (QLineEdit *field : {m_rootFolderEdit, m_host, m_userEdit, m_passwordEdit}) {
+        if (field == m_passwordEdit && protocol() == ServerProtocol::Sftp)
+            continue;
         if (field->text().trimmed().isEmpty()) {
             m_messages.showInformation(QStringLiteral("Ihre Angaben sind unvollständig!\r\rVervollständigen Sie die Angaben oder "
                                             "wählen Sie Abbrechen"),
@@ -178,6 +212,18 @@ void FirstProjectWizard::takeOver()
         return;
     }
     accept();
+}
+
+ServerProtocol FirstProjectWizard::protocol() const
+{
+    return m_protocolBox->currentIndex() == 1 ? ServerProtocol::Sftp : ServerProtocol::Ftp;
+}
+
+void FirstProjectWizard::applyProtocol()
+{
+    const bool sftp = protocol() == ServerProtocol::Sftp;
+    m_loginForm->setRowVisible(m_keyFileRow, sftp);
+    m_keyFileRow->setEnabled(sftp);
 }
 
 void FirstProjectWizard::chooseRootFolder()

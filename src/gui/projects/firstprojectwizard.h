@@ -1,11 +1,14 @@
 #pragma once
 
 #include "core/base/messages.h"
+#include "core/projects/projectconfig.h"
 #include "gui/projects/homepagefolderbrowser.h"
 
 #include <QDialog>
 #include <QStringList>
 
+class QComboBox;
+class QFormLayout;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -13,9 +16,9 @@ class QValidator;
 
 namespace loftwing {
 
-// The small dialog through which a new project gets its name, its local root folder and the
-// three login details of its server. The caller fills in the names of the existing projects and
-// a proposed name, and on Accepted reads the five fields.
+// The small dialog through which a new project gets its name, its local root folder, the
+// protocol and the login details of its server (for SFTP also a key file). The caller fills in
+// the names of the existing projects and a proposed name, and on Accepted reads the fields.
 class FirstProjectWizard : public QDialog
 {
     Q_OBJECT
@@ -30,17 +33,24 @@ public:
     QLineEdit *host() const { return m_host; }                 // server address
     QLineEdit *userEdit() const { return m_userEdit; }         // user name
     QLineEdit *passwordEdit() const { return m_passwordEdit; } // password
+    QComboBox *protocolBox() const { return m_protocolBox; }   // "FTP" or "SFTP (SSH)"
+    QLineEdit *keyFileEdit() const { return m_keyFileEdit; }   // SFTP: private key file
+    QToolButton *keyFileButton() const { return m_keyFileButton; }
+    ServerProtocol protocol() const;
     QToolButton *folderButton() const { return m_folderButton; }
     QPushButton *acceptButton() const { return m_accept; }
     QPushButton *cancelButton() const { return m_cancel; }
 
     // Opens the folder browser; replaced by tests.
     FolderChooser folderChooser;
+    // Opens the file dialog for the key file in ~/.ssh; the chosen file or empty. Replaced by tests.
+    std::function<QString()> keyFileChooser;
 
     // Trims the project name; a name that exists already or holds a character not allowed in
     // file names is refused with a message and emptied. False when it was refused.
     bool checkProjectName();
-    // "Übernehmen": closes with OK when name and the four details are given.
+    // "Übernehmen": closes with OK when name and the four details are given (with SFTP the
+    // password may stay empty: the key file or the agent can stand in for it).
     void takeOver();
 
 protected:
@@ -51,6 +61,8 @@ private:
     void buildForm();
     void chooseRootFolder();
     void checkRootFolder();
+    // Shows the key file only for SFTP.
+    void applyProtocol();
 
     Messages m_messages;
     QStringList m_existingNames;
@@ -59,6 +71,11 @@ private:
     QLineEdit *m_host = nullptr;
     QLineEdit *m_userEdit = nullptr;
     QLineEdit *m_passwordEdit = nullptr;
+    QFormLayout *m_loginForm = nullptr;
+    QComboBox *m_protocolBox = nullptr;
+    QWidget *m_keyFileRow = nullptr;
+    QLineEdit *m_keyFileEdit = nullptr;
+    QToolButton *m_keyFileButton = nullptr;
     QToolButton *m_folderButton = nullptr;
     QPushButton *m_accept = nullptr;
     QPushButton *m_cancel = nullptr;

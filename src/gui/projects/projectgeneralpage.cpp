@@ -35,10 +35,10 @@ ProjectGeneralPage::ProjectGeneralPage(Messages &messages, QWidget *parent) : QW
     m_noTemporaryFilesBox = addBox("cbNoTemp", QStringLiteral("Keine Temp-Dateien verwenden"));
     m_deleteBeforeUploadBox = addBox("cbDeleteBefore", QStringLiteral("Datei vor dem Upload vom Server löschen, erzwingt "
                                                                "Aktualisierung des Datums"));
-    auto *asciiLabel = new QLabel(
+    m_asciiLabel = new QLabel(
         QStringLiteral("Im Transfermode Auto Dateien mit diesen Erweiterung im Modus ASCII übertragen"), this);
-    asciiLabel->setWordWrap(true);
-    layout->addWidget(asciiLabel);
+    m_asciiLabel->setWordWrap(true);
+    layout->addWidget(m_asciiLabel);
     m_asciiExtensionsEdit = new QLineEdit(QStringLiteral("pl;cgi;pm;dat"), this);
     m_asciiExtensionsEdit->setObjectName(QStringLiteral("edAsciiTrans"));
     layout->addWidget(m_asciiExtensionsEdit);
@@ -63,6 +63,13 @@ void ProjectGeneralPage::setRootFolder(const QString &folder)
 {
     m_root = folder;
     m_rootFolderLabel->setText(QDir::toNativeSeparators(folder));
+}
+
+void ProjectGeneralPage::setAsciiListEnabled(bool enabled)
+{
+    m_asciiLabel->setEnabled(enabled);
+    m_asciiExtensionsEdit->setEnabled(enabled);
+    m_asciiExtensionsEdit->setToolTip(enabled ? QString() : QStringLiteral("Bei SFTP ohne Bedeutung"));
 }
 
 void ProjectGeneralPage::showForm(const ProjectForm &form)

@@ -26,6 +26,10 @@ public:
     QString rootFolder() const { return m_root; }
     void setRootFolder(const QString &folder);
     QPushButton *changeRootButton() const { return m_changeRoot; }
+    QLineEdit *asciiExtensionsEdit() const { return m_asciiExtensionsEdit; }
+
+    // SFTP transfers every file as it is: the ASCII list then has no meaning.
+    void setAsciiListEnabled(bool enabled);
 
 signals:
     // "ändern ..." beside the root folder.
@@ -43,6 +47,7 @@ private:
     QCheckBox *m_confirmSizeBox = nullptr;
     QCheckBox *m_noTemporaryFilesBox = nullptr;
     QCheckBox *m_deleteBeforeUploadBox = nullptr;
+    QLabel *m_asciiLabel = nullptr;
     QLineEdit *m_asciiExtensionsEdit = nullptr;
 };
 

@@ -145,6 +145,8 @@ void ProjectManagerDialog::buildWindow()
             [this](QListWidgetItem *current) { projectSelected(current); });
     connect(m_general, &ProjectGeneralPage::rootChangeRequested, this, &ProjectManagerDialog::changeRootFolder);
     connect(m_server, &ProjectServerPage::connectionTypeChanged, this, &ProjectManagerDialog::applyConnectionType);
+    connect(m_server, &ProjectServerPage::protocolChanged, this,
+            [this] { applyConnectionType(m_server->connectionTypeBox()->currentIndex()); });
     connect(m_server->connectionTestButton(), &QPushButton::clicked, this, &ProjectManagerDialog::connectionTestClicked);
     connect(m_testPanel, &ConnectionTestPanel::testStarted, this,
             [this] { m_settingsOrTest->setCurrentWidget(m_testPanel); });
@@ -221,7 +223,9 @@ void ProjectManagerDialog::showForm(const ProjectForm &form)
 void ProjectManagerDialog::applyConnectionType(int index)
 {
     m_server->applyConnectionType(index);
-    m_expert->setPortRangeEnabled(index == 0);
+    const bool sftp = m_server->protocol() == ServerProtocol::Sftp;
+    m_expert->setPortRangeEnabled(index == 0 && !sftp);
+    m_general->setAsciiListEnabled(!sftp);
 }
 
 void ProjectManagerDialog::loadProject(const QString &name)
@@ -321,6 +325,12 @@ void ProjectManagerDialog::runFirstProjectWizard()
     m_server->userEdit()->setText(wizard.userEdit()->text().trimmed());
     m_server->passwordEdit()->setText(wizard.passwordEdit()->text().trimmed());
     m_server->connectionTypeBox()->setCurrentIndex(1);
+    // Choosing the protocol proposes its port; an SFTP project gets port 22 in any case.
+    m_server->protocolBox()->setCurrentIndex(wizard.protocol() == ServerProtocol::Sftp ? 1 : 0);
+    if (wizard.protocol() == ServerProtocol::Sftp)
+        m_server->portEdit()->setText(QStringLiteral("22"));
+    m_server->keyFileEdit()->setText(wizard.protocol() == ServerProtocol::Sftp ? wizard.keyFileEdit()->text().trimmed()
+                                                                               : QString());
     m_editedProject = name;
     // Nothing is stored yet: leaving the new project always offers to save it.
     m_loadedSettings = ProjectSettings();
@@ -448,6 +458,8 @@ ProjectCheckFields ProjectManagerDialog::checkFields() const
     m_dialUpPage->collect(form);
     ProjectCheckFields fields;
     fields.rootFolder = form.root;
+    fields.protocol = form.protocol;
+    fields.keyFile = form.keyFile.trimmed();
     fields.host = form.host.trimmed();
     fields.user = form.user.trimmed();
     fields.password = form.password.trimmed();
@@ -496,9 +508,11 @@ void ProjectManagerDialog::updateActions()
     const bool anyProject = m_projectListWidget->count() > 0;
     for (const char *name : {"copyProject", "deleteProject", "renameProject", "checkProject"})
         action(QLatin1String(name))->setEnabled(anyProject);
-    m_server->connectionTestButton()->setEnabled(!m_server->host()->text().isEmpty()
-                                                 && !m_server->userEdit()->text().isEmpty()
-                                                 && !m_server->passwordEdit()->text().isEmpty());
+    // An SFTP login may need no password: the key file or the agent can stand in for it.
+    const bool passwordNeeded = m_server->protocol() == ServerProtocol::Ftp;
+    m_server->connectionTestButton()->setEnabled(
+        !m_server->host()->text().isEmpty() && !m_server->userEdit()->text().isEmpty()
+        && (!passwordNeeded || !m_server->passwordEdit()->text().isEmpty()));
     setWindowTitle(QStringLiteral("Loftwing Projekt Verwaltung ") + QString::number(m_projectListWidget->count())
                    + QStringLiteral(" Projekte"));
 }

@@ -1,22 +1,28 @@
 #pragma once
 
+#include "core/projects/projectconfig.h"
+
 #include <QWidget>
 
 #include <functional>
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 
 namespace loftwing {
 
 struct ProjectForm;
 
-// The project manager's page "Server und ftp": the server account, the connection type with
-// SSL, port and time limit, and the proxy or SOCKS data.
+// The project manager's page "Server und ftp": the protocol (FTP or SFTP), the server account
+// with the SSH key file, the connection type with SSL, port and time limit, and the proxy or
+// SOCKS data. With SFTP the FTP-only controls are disabled: the TLS type, the active direct type
+// and the FTP proxy, and "LIST -a".
 class ProjectServerPage : public QWidget
 {
     Q_OBJECT
@@ -27,8 +33,20 @@ public:
     void showForm(const ProjectForm &form);
     void collect(ProjectForm &form) const;
 
-    // Enables the proxy group and its user and password fields as the connection type needs.
+    // Enables the proxy group and its user and password fields as the connection type and the
+    // protocol need.
     void applyConnectionType(int index);
+
+    ServerProtocol protocol() const;
+
+    // Opens the file dialog for the key file, starting at the given file or in ~/.ssh; the
+    // chosen file or empty. Replaced by tests.
+    std::function<QString(const QString &start)> keyFileChooser;
+
+    QComboBox *protocolBox() const { return m_protocolBox; }
+    QLineEdit *keyFileEdit() const { return m_keyFileEdit; }
+    QToolButton *keyFileButton() const { return m_keyFileButton; }
+    QCheckBox *listAllBox() const { return m_listAllBox; }
 
     QLineEdit *host() const { return m_host; }
     QLineEdit *userEdit() const { return m_userEdit; }
@@ -47,11 +65,23 @@ public:
 
 signals:
     void connectionTypeChanged(int index);
+    // The protocol was changed in its box (not when a project is shown).
+    void protocolChanged(ServerProtocol protocol);
 
 private:
     QLineEdit *addField(QWidget *parent, const char *name, const QString &pattern);
+    // The user chose another protocol: proposes its usual port in place of the other's.
+    void protocolChosen();
+    // Shows the key file only for SFTP and disables what SFTP does not use.
+    void applyProtocol();
+    void chooseKeyFile();
 
     std::function<void(const QString &)> m_report;
+    QFormLayout *m_serverForm = nullptr;
+    QComboBox *m_protocolBox = nullptr;
+    QWidget *m_keyFileRow = nullptr;
+    QLineEdit *m_keyFileEdit = nullptr;
+    QToolButton *m_keyFileButton = nullptr;
     QLineEdit *m_host = nullptr;
     QLineEdit *m_userEdit = nullptr;
     QLineEdit *m_passwordEdit = nullptr;

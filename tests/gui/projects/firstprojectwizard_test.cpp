@@ -2,10 +2,12 @@
 #include "support/recordingpresenter.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +134,26 @@ TEST_F(FirstProjectWizardTest, UebernehmenNeedsTheFourDetailsAndAName)
     m_wizard.projectNameEdit()->setText(QStringLiteral("Neu"));
     QTest::mouseClick(m_wizard.acceptButton(), Qt::LeftButton);
     EXPECT_TRUE(m_presenter.shown().isEmpty());
+    EXPECT_EQ(m_wizard.result(), QDialog::Accepted);
+}
+
+TEST_F(FirstProjectWizardTest, SftpShowsTheKeyFileAndNeedsNoPassword)
+{
+    EXPECT_EQ(m_wizard.protocol(), ServerProtocol::Ftp);
+    EXPECT_FALSE(m_wizard.keyFileEdit()->isVisible()) << "FTP has no key file";
+
+    m_wizard.protocolBox()->setCurrentIndex(1);
+    EXPECT_EQ(m_wizard.protocol(), ServerProtocol::Sftp);
+    ASSERT_TRUE(m_wizard.keyFileEdit()->isVisible());
+    m_wizard.keyFileChooser = [] { return QStringLiteral("/home/web/.ssh/id_ed25519"); };
+    QTest::mouseClick(m_wizard.keyFileButton(), Qt::LeftButton);
+    EXPECT_EQ(m_wizard.keyFileEdit()->text(), QStringLiteral("/home/web/.ssh/id_ed25519"));
+
+    m_wizard.projectNameEdit()->setText(QStringLiteral("Neu"));
+    fillDetails();
+    m_wizard.passwordEdit()->clear();
+    QTest::mouseClick(m_wizard.acceptButton(), Qt::LeftButton);
+    EXPECT_TRUE(m_presenter.shown().isEmpty()) << m_presenter.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(m_wizard.result(), QDialog::Accepted);
 }
 

@@ -23,10 +23,14 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace loftwing;
 
@@ -239,6 +243,107 @@ TEST_F(ProjectManagerTest, ProxyTypesEnableTheProxyFields)
     }
 }
 
+TEST_F(ProjectManagerTest, ChoosingSftpProposesPort22AndDisablesTheFtpOnlyControls)
+{
+    createProject(QStringLiteral("Alpha"), QStringLiteral("usever=0\r\nSSLType=1\r\nlista=true\r\nuser=a\r\n"));
+    ProjectManagerDialog dialog(m_workspace, m_presenter, m_prompt, nullptr);
+    dialog.selectProject(QStringLiteral("Alpha"));
+    ProjectServerPage *page = dialog.serverPage();
+    const auto entryEnabled = [page](const QString &caption) {
+        auto *model = qobject_cast<QStandardItemModel *>(page->connectionTypeBox()->model());
+        return model->item(page->connectionTypeBox()->findText(caption))->isEnabled();
+    };
+    struct Control
+    {
+        const char *name;
+        std::function<bool()> usable;
+    };
+    const Control controls[] = {
+        {"TLS type", [&] { return page->sslTypeBox()->isEnabled(); }},
+        {"LIST -a", [&] { return page->listAllBox()->isEnabled(); }},
+        {"active direct entry", [&] { return entryEnabled(QStringLiteral("Direkt")); }},
+        {"ftp proxy entry", [&] { return entryEnabled(QStringLiteral("Proxy")); }},
+        {"data port range", [&] { return dialog.expertPage()->portRangeStartEdit()->isEnabled(); }},
+        {"ascii list", [&] { return dialog.generalPage()->asciiExtensionsEdit()->isEnabled(); }},
+    };
+    struct Case
+    {
+        int protocolIndex;
+        QString portBefore;
+        QString portAfter;
+    };
+    // The usual port follows the protocol; a port of one's own stays.
+    const Case cases[] = {
+        {1, QStringLiteral("21"), QStringLiteral("22")},
+        {0, QStringLiteral("22"), QStringLiteral("21")},
+        {1, QStringLiteral("2121"), QStringLiteral("2121")},
+        {0, QStringLiteral("2222"), QStringLiteral("2222")},
+    };
+    EXPECT_EQ(page->protocolBox()->currentText(), QStringLiteral("FTP")) << "a project without the key is FTP";
+    for (const Case &c : cases) {
+        page->portEdit()->setText(c.portBefore);
+        page->protocolBox()->setCurrentIndex(c.protocolIndex);
+        const bool sftp = c.protocolIndex == 1;
+        EXPECT_EQ(page->portEdit()->text(), c.portAfter) << c.portBefore.toStdString();
+        EXPECT_EQ(page->keyFileEdit()->isVisibleTo(page), sftp);
+        EXPECT_EQ(page->keyFileEdit()->isEnabledTo(page), sftp);
+        for (const Control &control : controls)
+            EXPECT_EQ(control.usable(), !sftp) << control.name << " with protocol " << c.protocolIndex;
+        EXPECT_TRUE(entryEnabled(QStringLiteral("Socks 5"))) << "SOCKS stays for both";
+    }
+
+    // With SFTP the SOCKS fields stay, the FTP proxy's go.
+    page->protocolBox()->setCurrentIndex(1);
+    page->connectionTypeBox()->setCurrentText(QStringLiteral("Socks 5"));
+    EXPECT_TRUE(page->proxyGroup()->isEnabled());
+    page->connectionTypeBox()->setCurrentText(QStringLiteral("Proxy"));
+    EXPECT_FALSE(page->proxyGroup()->isEnabled());
+    page->protocolBox()->setCurrentIndex(0);
+    EXPECT_TRUE(page->proxyGroup()->isEnabled());
+}
+
+TEST_F(ProjectManagerTest, AnSftpProjectStoresItsProtocolAndKeyFile)
+{
+    createProject(QStringLiteral("Alpha"), QStringLiteral("user=a\r\nport=21\r\n"));
+    QStringList chooserStarts;
+    {
+        ProjectManagerDialog dialog(m_workspace, m_presenter, m_prompt, nullptr);
+        dialog.selectProject(QStringLiteral("Alpha"));
+        ProjectServerPage *page = dialog.serverPage();
+        page->protocolBox()->setCurrentIndex(1);
+        page->keyFileChooser = [&](const QString &start) {
+            chooserStarts.append(start);
+            return QStringLiteral("/home/web/.ssh/id_ed25519");
+        };
+        page->keyFileButton()->click();
+        m_presenter.answerNext(MessageResult::Yes);
+        dialog.closeManager();
+    }
+    EXPECT_EQ(chooserStarts, QStringList{QString()}) << "no key yet: the chooser opens in ~/.ssh";
+    const ProjectSettings stored = storedSettings(QStringLiteral("Alpha"));
+    EXPECT_EQ(stored.value(QStringLiteral("Protocol")), QStringLiteral("1"));
+    EXPECT_EQ(stored.value(QStringLiteral("SshKeyFile")), QStringLiteral("/home/web/.ssh/id_ed25519"));
+    EXPECT_EQ(stored.value(QStringLiteral("port")), QStringLiteral("22"));
+    EXPECT_TRUE(stored.toBytes().endsWith("Protocol=1\r\nSshKeyFile=/home/web/.ssh/id_ed25519\r\n"));
+
+    // Shown again as stored, and the shown project's port is not proposed anew.
+    createProject(QStringLiteral("Beta"), QStringLiteral("Protocol=1\r\nport=21\r\nSSLType=2\r\n"));
+    createProject(QStringLiteral("Gamma"), QStringLiteral("port=22\r\n"));
+    ProjectManagerDialog dialog(m_workspace, m_presenter, m_prompt, nullptr);
+    dialog.selectProject(QStringLiteral("Alpha"));
+    EXPECT_EQ(dialog.serverPage()->protocolBox()->currentText(), QStringLiteral("SFTP (SSH)"));
+    EXPECT_EQ(dialog.serverPage()->keyFileEdit()->text(), QStringLiteral("/home/web/.ssh/id_ed25519"));
+    dialog.selectProject(QStringLiteral("Gamma"));
+    EXPECT_EQ(dialog.serverPage()->protocolBox()->currentText(), QStringLiteral("FTP"));
+    EXPECT_EQ(dialog.serverPage()->portEdit()->text(), QStringLiteral("22"));
+    EXPECT_FALSE(dialog.serverPage()->keyFileEdit()->isVisibleTo(dialog.serverPage()));
+    dialog.selectProject(QStringLiteral("Beta"));
+    EXPECT_EQ(dialog.serverPage()->portEdit()->text(), QStringLiteral("21"));
+    EXPECT_TRUE(dialog.serverPage()->keyFileEdit()->text().isEmpty());
+    EXPECT_FALSE(dialog.serverPage()->sslTypeBox()->isEnabled());
+    EXPECT_EQ(dialog.serverPage()->sslTypeBox()->currentText(), QStringLiteral("AUTH SSL")) << "kept, only unused";
+}
+
 TEST_F(ProjectManagerTest, LeavingAnEditedProjectAsksWhetherToSave)
 {
     for (const int answer : {MessageResult::Yes, MessageResult::No}) {
@@ -369,6 +474,33 @@ TEST_F(ProjectManagerTest, ANewProjectTakesTheWizardsDetailsAndIsOfferedForSavin
     EXPECT_EQ(stored.value(QStringLiteral("root")), m_site.path() + QLatin1Char('/'));
     EXPECT_FALSE(stored.value(QStringLiteral("pw")).isEmpty());
     EXPECT_NE(stored.value(QStringLiteral("pw")), QStringLiteral("geheim"));
+}
+
+TEST_F(ProjectManagerTest, ANewSftpProjectFromTheWizardGetsPort22AndItsKeyFile)
+{
+    createProject(QStringLiteral("projekt1"), QStringLiteral("port=2121\r\n"));
+    ProjectManagerDialog dialog(m_workspace, m_presenter, m_prompt, nullptr);
+    dialog.selectProject(QStringLiteral("projekt1"));
+    dialog.wizardRunner = [&](FirstProjectWizard &wizard) {
+        wizard.rootFolderEdit()->setText(m_site.path());
+        wizard.protocolBox()->setCurrentIndex(1);
+        wizard.host()->setText(QStringLiteral("sftp.example.org"));
+        wizard.userEdit()->setText(QStringLiteral("web"));
+        wizard.keyFileEdit()->setText(QStringLiteral(" /keys/id_ed25519 "));
+        wizard.takeOver();
+        return wizard.result();
+    };
+    dialog.newProject();
+    EXPECT_EQ(dialog.serverPage()->protocolBox()->currentText(), QStringLiteral("SFTP (SSH)"));
+    EXPECT_EQ(dialog.serverPage()->portEdit()->text(), QStringLiteral("22"));
+    EXPECT_TRUE(dialog.serverPage()->connectionTestButton()->isEnabled()) << "SFTP may log in without a password";
+
+    m_presenter.answerNext(MessageResult::Yes);
+    dialog.closeManager();
+    const ProjectSettings stored = storedSettings(QStringLiteral("Projekt2"));
+    EXPECT_EQ(stored.value(QStringLiteral("Protocol")), QStringLiteral("1"));
+    EXPECT_EQ(stored.value(QStringLiteral("SshKeyFile")), QStringLiteral("/keys/id_ed25519"));
+    EXPECT_EQ(stored.value(QStringLiteral("port")), QStringLiteral("22"));
 }
 
 TEST_F(ProjectManagerTest, CancellingTheFolderBrowserKeepsTheFileList)
