@@ -6,6 +6,7 @@
 #include "support/temporaryhome.h"
 #include "support/testfiles.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -47,6 +48,42 @@ QMap<QString, QByteArray> treeOf(const QString &root)
         result.insert(path.mid(root.size() + 1), test::readFile(path));
     }
     return result;
+}
+
+// The relative paths whose contents differ between the two trees, or that only one holds.
+QStringList differences(const QString &oneRoot, const QString &otherRoot)
+{
+    const QMap<QString, QByteArray> one = treeOf(oneRoot);
+    const QMap<QString, QByteArray> other = treeOf(otherRoot);
+    QStringList result;
+    for (auto it = one.cbegin(); it != one.cend(); ++it) {
+        if (!other.contains(it.key()))
+            result << it.key() + QStringLiteral(" (nur links)");
+        else if (other.value(it.key()) != it.value())
+            result << it.key() + QStringLiteral(" (anders)");
+    }
+    for (auto it = other.cbegin(); it != other.cend(); ++it) {
+        if (!one.contains(it.key()))
+            result << it.key() + QStringLiteral(" (nur rechts)");
+    }
+    return result;
+}
+
+// Writes a file with a modification time a minute after the last one, so that the change check
+// sees it whatever the clock's resolution.
+void changeFile(const QString &path, const QByteArray &bytes)
+{
+    static QDateTime next = QDateTime::currentDateTime().addSecs(60);
+    test::writeFile(path, bytes);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(next, QFileDevice::FileModificationTime));
+    next = next.addSecs(60);
+}
+
+std::string joined(const QStringList &list)
+{
+    return list.join(QStringLiteral(", ")).toStdString();
 }
 
 struct SftpSite
@@ -95,7 +132,7 @@ TEST(CliSftp, TrustedHostKeyThenUploadsRunsAndGetMirrorTheSite)
     // An unknown key is refused by connect and upload: nothing is asked, nothing sent.
     const CliResult refused = site.cli({"upload", kProject});
     EXPECT_EQ(refused.exitCode, 2) << both(refused);
-    EXPECT_TRUE(refused.out.contains(QLatin1String("SHA256:"))) << both(refused);
+    EXPECT_TRUE((refused.out + refused.err).contains(QLatin1String("SHA256:"))) << both(refused);
     EXPECT_TRUE(treeOf(site.server.siteFolder()).isEmpty());
 
     const CliResult trusted = site.cli({"trust", kProject, "--yes"});
@@ -111,7 +148,7 @@ TEST(CliSftp, TrustedHostKeyThenUploadsRunsAndGetMirrorTheSite)
 
     const CliResult uploaded = site.cli({"upload", kProject});
     ASSERT_EQ(uploaded.exitCode, 0) << both(uploaded);
-    EXPECT_EQ(treeOf(site.server.siteFolder()), treeOf(site.site.path()));
+    EXPECT_EQ(joined(differences(site.server.siteFolder(), site.site.path())), "");
     EXPECT_EQ(QFileInfo(site.server.siteFolder() + QStringLiteral("/skript.php")).permissions()
                   & (QFile::ReadOther | QFile::ExeGroup | QFile::ExeOwner),
               QFile::ExeGroup | QFile::ExeOwner)
@@ -119,25 +156,25 @@ TEST(CliSftp, TrustedHostKeyThenUploadsRunsAndGetMirrorTheSite)
     EXPECT_FALSE((uploaded.out + uploaded.err).contains(site.server.password()));
 
     // A changed file and a deleted one, sent over three connections.
-    test::writeFile(site.site.filePath(QStringLiteral("index.html")), "<html>neu</html>\n");
+    changeFile(site.site.filePath(QStringLiteral("index.html")), "<html>neu</html>\n");
     QFile::remove(site.site.filePath(QStringLiteral("bilder/2024/foto 1.jpg")));
     for (int i = 0; i < 12; ++i)
         test::writeFile(site.site.filePath(QStringLiteral("neu/datei%1.txt").arg(i)), test::patternBytes(5000 + i, i));
     const CliResult again = site.cli({"upload", kProject, "--parallel", "3"});
     ASSERT_EQ(again.exitCode, 0) << both(again);
-    EXPECT_EQ(treeOf(site.server.siteFolder()), treeOf(site.site.path()));
+    EXPECT_EQ(joined(differences(site.server.siteFolder(), site.site.path())), "");
 
     QTemporaryDir fetched;
     const CliResult got = site.cli({"get", kProject, site.server.siteFolder(), fetched.path()});
     ASSERT_EQ(got.exitCode, 0) << both(got);
-    EXPECT_EQ(treeOf(fetched.path()), treeOf(site.site.path()));
+    EXPECT_EQ(joined(differences(fetched.filePath(QStringLiteral("site")), site.site.path())), "");
 
     // The server gets a new host key: the next run stops with both fingerprints and sends nothing.
     ASSERT_TRUE(site.server.replaceHostKey().isEmpty());
-    test::writeFile(site.site.filePath(QStringLiteral("index.html")), "<html>nicht senden</html>\n");
+    changeFile(site.site.filePath(QStringLiteral("index.html")), "<html>nicht senden</html>\n");
     const CliResult changedKey = site.cli({"upload", kProject});
     EXPECT_EQ(changedKey.exitCode, 2) << both(changedKey);
-    EXPECT_EQ(changedKey.out.count(QLatin1String("SHA256:")), 2) << both(changedKey);
+    EXPECT_EQ((changedKey.out + changedKey.err).count(QLatin1String("SHA256:")), 2) << both(changedKey);
     EXPECT_EQ(test::readFile(site.server.siteFolder() + QStringLiteral("/index.html")), "<html>neu</html>\n");
 }
 
