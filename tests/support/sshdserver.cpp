@@ -180,6 +180,20 @@ QString SshdServer::writeConfiguration(quint16 port, const Options &options)
     return {};
 }
 
+void SshdServer::dropSessions()
+{
+    QFile pidFile(workFolder() + QStringLiteral("/sshd.pid"));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return;
+    const QString listener = QString::fromLatin1(pidFile.readAll()).trimmed();
+    // Each session is a monitor process below the listener with the user's process below it.
+    QString monitors;
+    runTool(QStringLiteral("pgrep"), {QStringLiteral("-P"), listener}, &monitors);
+    for (const QString &monitor : monitors.split(u'\n', Qt::SkipEmptyParts))
+        runTool(QStringLiteral("pkill"), {QStringLiteral("-KILL"), QStringLiteral("-P"), monitor.trimmed()});
+    runTool(QStringLiteral("pkill"), {QStringLiteral("-KILL"), QStringLiteral("-P"), listener});
+}
+
 QString SshdServer::authorizeKey(const QString &publicKeyFile)
 {
     QFile key(publicKeyFile);

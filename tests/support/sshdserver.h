@@ -44,6 +44,9 @@ public:
     // Gives the server a new ed25519 host key and has it read it (SIGHUP: sshd starts itself
     // again on the same port). Empty once it listens again, else the reason.
     QString replaceHostKey();
+    // Kills the server's processes of the open sessions at once (the listener stays): every
+    // connection breaks as when a link goes down.
+    void dropSessions();
 
 private:
     QString writeConfiguration(quint16 port, const Options &options);

@@ -50,15 +50,25 @@ std::optional<ListingReadResult> SftpFolderReader::listFolder(const QString &fol
     const FolderEntriesResult read = client.readFolder(m_server.absolutePath(folder));
     if (!read.ok())
         return std::nullopt;
+    const QString prefix = m_server.absolutePath(folder) + u'/';
     ListingReadResult result;
     result.entries.reserve(read.entries.size());
     for (const SftpNameEntry &name : read.entries) {
         if (m_options.showLines)
             emit client.display(ftp::escapeControlCharacters(name.longName.isEmpty() ? name.name : name.longName));
-        if (std::optional<ListingEntry> entry = listingEntryOf(name, m_reference))
-            result.entries.append(std::move(*entry));
-        else
+        std::optional<ListingEntry> entry = listingEntryOf(name, m_reference);
+        if (!entry) {
             result.unrecognisedLines.append(name.longName);
+            continue;
+        }
+        // A link to a folder is a folder that walks never enter, as with FTP listings; a link to
+        // a file stands for the file.
+        if (entry->isLink && !entry->name.contains(u'/') && entry->name != QLatin1String("..")) {
+            const AttributesResult target = client.stat(prefix + entry->name);
+            if (target.ok() && target.attributes.isFolder())
+                entry->isFolder = true;
+        }
+        result.entries.append(std::move(*entry));
     }
     return result;
 }
