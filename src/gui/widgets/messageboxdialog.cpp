@@ -101,9 +101,15 @@ void MessageBoxDialog::buildLayout(MessageKind kind)
         / kMessageWidthDenominator;
     const QFontMetrics messageMetrics = message->fontMetrics();
     int naturalWidth = 0;
-    for (const QString &line : m_text.split(QLatin1Char('\n')))
+    int longestWord = 0;
+    for (const QString &line : shown.split(QLatin1Char('\n'))) {
         naturalWidth = std::max(naturalWidth, messageMetrics.horizontalAdvance(line));
-    const int width = std::min(naturalWidth + 2 * message->margin(), maxWidth);
+        for (const QString &word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            longestWord = std::max(longestWord, messageMetrics.horizontalAdvance(word));
+    }
+    // A word cannot wrap: a fingerprint or a path is shown whole, up to most of the screen.
+    const int wordWidth = std::min(longestWord, screenFor(parentWidget())->geometry().width() * 9 / 10);
+    const int width = std::max(std::min(naturalWidth, maxWidth), wordWidth) + 2 * message->margin();
     message->setFixedSize(width, message->heightForWidth(width));
 
     auto *top = new QHBoxLayout;
