@@ -33,6 +33,19 @@ void printCertificate(const ftp::CertificateInfo &certificate)
         out() << "Nicht geprüft   : " << problem << Qt::endl;
 }
 
+// Asks the question on the terminal and reads "j" or "ja" as yes; with --yes the answer is yes
+// without reading.
+bool answeredYes(const char *question, bool assumeYes)
+{
+    out() << question << Qt::flush;
+    if (assumeYes) {
+        out() << "j (--yes)" << Qt::endl;
+        return true;
+    }
+    const QString answer = readSecretLine().trimmed().toLower();
+    return answer == QLatin1String("j") || answer == QLatin1String("ja");
+}
+
 // Shows a certificate that failed verification and asks on the terminal whether to trust it;
 // with --yes the answer is yes without asking.
 class TerminalCertificateTrust : public ftp::CertificateTrust
@@ -45,14 +58,7 @@ public:
         m_asked = true;
         m_certificate = certificate;
         printCertificate(certificate);
-        out() << "Diesem Zertifikat vertrauen? (j/n) " << Qt::flush;
-        if (m_assumeYes) {
-            out() << "j (--yes)" << Qt::endl;
-            m_trusted = true;
-        } else {
-            const QString answer = readSecretLine().trimmed().toLower();
-            m_trusted = answer == QLatin1String("j") || answer == QLatin1String("ja");
-        }
+        m_trusted = answeredYes("Diesem Zertifikat vertrauen? (j/n) ", m_assumeYes);
         return m_trusted;
     }
 
@@ -80,14 +86,7 @@ public:
         out() << "Server          : " << key.host << Qt::endl;
         out() << "Schlüssel       : " << key.keyType << Qt::endl;
         out() << "Fingerabdruck   : " << key.fingerprint << Qt::endl;
-        out() << "Diesem Schlüssel vertrauen? (j/n) " << Qt::flush;
-        if (m_assumeYes) {
-            out() << "j (--yes)" << Qt::endl;
-            m_trusted = true;
-        } else {
-            const QString answer = readSecretLine().trimmed().toLower();
-            m_trusted = answer == QLatin1String("j") || answer == QLatin1String("ja");
-        }
+        m_trusted = answeredYes("Diesem Schlüssel vertrauen? (j/n) ", m_assumeYes);
         return m_trusted;
     }
 
