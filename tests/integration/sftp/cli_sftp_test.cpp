@@ -193,3 +193,30 @@ TEST(CliSftp, AWrongPasswordFailsTheLoginWithoutShowingIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CliSftp, AnEncryptedKeyFileOpensWithThePassphraseFromStandardInput)
+{
+    SftpSite site;
+    ASSERT_TRUE(site.skipReason.isEmpty()) << site.skipReason.toStdString();
+    const QString key = QDir::cleanPath(site.home.path() + QStringLiteral("/id_ed25519"));
+    ASSERT_EQ(test::generateSshKey(key, QStringLiteral("ed25519"), QStringLiteral("Satz-mit-Geheimnis")), QString());
+    ASSERT_EQ(site.server.authorizeKey(key + QStringLiteral(".pub")), QString());
+    ASSERT_EQ(site.cli({"trust", kProject, "--yes"}).exitCode, 0);
+    ASSERT_EQ(site.cli({"set", kProject, QStringLiteral("keyfile=") + key}).exitCode, 0);
+    ASSERT_EQ(site.cli({"set", kProject, "--password-stdin"}, "nicht-das-passwort\n").exitCode, 0);
+
+    const CliResult withoutPassphrase = site.cli({"connect", kProject});
+    EXPECT_EQ(withoutPassphrase.exitCode, 2) << both(withoutPassphrase);
+    EXPECT_TRUE(withoutPassphrase.err.contains(QLatin1String("--passphrase-stdin"))) << both(withoutPassphrase);
+
+    const CliResult withPassphrase =
+        site.cli({"connect", kProject, "--passphrase-stdin"}, "Satz-mit-Geheimnis\n");
+    EXPECT_EQ(withPassphrase.exitCode, 0) << both(withPassphrase);
+    EXPECT_TRUE(withPassphrase.out.contains(QStringLiteral("> Anmeldung mit Schlüssel ") + key))
+        << key.toStdString() << both(withPassphrase);
+    EXPECT_FALSE((withPassphrase.out + withPassphrase.err).contains(QLatin1String("Satz-mit-Geheimnis")));
+}
+
+} // namespace
