@@ -104,7 +104,10 @@ bool FtpSession::checkConnectionSettings()
     const ConnectionKind kind = connectionKindOf(config.connectionType);
     const bool socksWithLogin =
         kind == ConnectionKind::Socks4 || kind == ConnectionKind::Socks4A || kind == ConnectionKind::Socks5;
-    if (kind != ConnectionKind::Direct && kind != ConnectionKind::DirectPassive && config.proxy.isEmpty())
+    // Over SFTP an FTP proxy is not used, so it needs no address.
+    const bool proxyUnused = config.protocol == ServerProtocol::Sftp
+                             && (kind == ConnectionKind::Proxy || kind == ConnectionKind::ProxyOld);
+    if (kind != ConnectionKind::Direct && kind != ConnectionKind::DirectPassive && !proxyUnused && config.proxy.isEmpty())
         text += QStringLiteral("Proxy/Socks Adresse wurde nicht angegeben!");
     if (socksWithLogin && config.proxyUser.isEmpty())
         text += QStringLiteral("Socks Username wurde nicht angegeben!");
@@ -117,7 +120,7 @@ bool FtpSession::checkConnectionSettings()
     }
 
     // An SFTP login with a key file or through the user's agent needs no password.
-    const bool passwordNeeded = ServerProtocol(config.protocol) != ServerProtocol::Sftp
+    const bool passwordNeeded = config.protocol != ServerProtocol::Sftp
                                 || (config.keyFile.isEmpty() && qEnvironmentVariableIsEmpty("SSH_AUTH_SOCK"));
     if (!passwordNeeded)
         return true;

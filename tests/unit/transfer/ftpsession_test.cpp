@@ -314,6 +314,26 @@ TEST(FtpSession, AnEmptyPasswordIsAskedFor)
     EXPECT_EQ(f.rig.project().config.password, QStringLiteral("neu"));
 }
 
+TEST(FtpSession, AnSftpLoginWithAKeyFileNeedsNoPasswordAndNoFtpProxyAddress)
+{
+    Fixture f;
+    ProjectConfig &config = f.rig.project().config;
+    config.protocol = ServerProtocol::Sftp;
+    config.password.clear();
+    config.keyFile = QStringLiteral("/home/web/.ssh/id_ed25519");
+    config.connectionType = int(ConnectionKind::Proxy);
+    config.proxy.clear();
+    EXPECT_TRUE(f.session.checkConnectionSettings());
+    EXPECT_TRUE(f.prompt.asked.isEmpty());
+    EXPECT_TRUE(f.presenter.texts().isEmpty());
+
+    // Without a key file and an agent the password is asked for, as over FTP.
+    config.keyFile.clear();
+    qunsetenv("SSH_AUTH_SOCK");
+    EXPECT_FALSE(f.session.checkConnectionSettings());
+    EXPECT_EQ(f.prompt.asked.size(), 1);
+}
+
 TEST(FtpSession, RequestsRunNothingWithoutALoginAndSayWhy)
 {
     Fixture f;
