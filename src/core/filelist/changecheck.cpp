@@ -139,6 +139,39 @@ void ChangeCheck::refreshStates()
         sortWorkFirst();
 }
 
+qsizetype ChangeCheck::restoreReturnedFiles()
+{
+    const QString root = m_context.project.rootFolder;
+    if (root.isEmpty())
+        return 0;
+    FileList &list = m_context.list;
+    qsizetype restored = 0;
+    {
+        FileList::BulkEdit edit(list);
+        for (qsizetype row = 0; row < edit.size(); ++row) {
+            const FileEntry &current = edit.at(row);
+            if (current.state != EntryState::DeletedLocally && current.state != EntryState::DeleteOnServer)
+                continue;
+            const LocalFile file = statFile(root + pathtext::unixFullName(current.entryName));
+            if (!file.exists)
+                continue;
+            FileEntry entry = current;
+            entry.sizeText = textforms::sizeText(quint64(file.size));
+            entry.modifiedText = textforms::fileTimestamp(file.modifiedSeconds);
+            entry.state = entry.modifiedText == entry.sentText ? EntryState::UpToDate : EntryState::Changed;
+            edit.set(row, std::move(entry));
+            ++restored;
+        }
+    }
+    if (restored > 0) {
+        m_context.status.showStatus(
+            QStringLiteral("%1 Dateien sind lokal wieder vorhanden und werden nicht auf dem Server gelöscht").arg(restored),
+            true);
+        refreshStates();
+    }
+    return restored;
+}
+
 void ChangeCheck::sortWorkFirst()
 {
     FileList &list = m_context.list;
@@ -206,8 +239,10 @@ bool ChangeCheck::checkForChanges()
                         entry.state = EntryState::Changed;
                 }
                 totals.listBytes += file.size;
-                if (entry.state == EntryState::DeletedLocally)
-                    entry.state = EntryState::UpToDate;
+                // The file is there again (moved away and back, a drive mounted again): it is
+                // compared like any other entry and never deleted on the server.
+                if (entry.state == EntryState::DeletedLocally || entry.state == EntryState::DeleteOnServer)
+                    entry.state = modified == entry.sentText ? EntryState::UpToDate : EntryState::Changed;
                 if (isToSend(entry.state)) {
                     ++totals.filesToSend;
                     totals.bytesToSend += file.size;

@@ -20,6 +20,11 @@ public:
     void refreshStates();
     // Compares every entry with its local file. Returns false when it was stopped.
     bool checkForChanges();
+    // Entries marked as deleted locally or for deletion on the server whose local file exists
+    // again leave that state: unchanged since it was sent they are up to date, else changed (and
+    // sent). Nothing is deleted on the server while its local file exists. Returns how many came
+    // back; states and totals are refreshed when any did.
+    qsizetype restoreReturnedFiles();
     // Sorts the entries with work first (by state, highest first).
     void sortWorkFirst();
     // Search, then check. With ask set, the user is asked whether to upload now; the answer is

@@ -83,6 +83,7 @@ UploadReport UploadRunner::run(const UploadRequest &request)
         runCollected(JobSelection::MarkedToDelete, [this] { deleteJobs(false); }, kNoJobs);
         break;
     case UploadSender::DeleteLocallyDeleted:
+        m_check.restoreReturnedFiles();
         runCollected(JobSelection::LocallyDeleted, [this] { deleteJobs(true); }, kNoMatchingFiles, true);
         break;
     case UploadSender::DownloadMarked:
@@ -124,6 +125,8 @@ void UploadRunner::uploadAndDelete(bool &searchAfterwards)
                            == MessageResult::Yes;
         return;
     }
+    // A file that is there again is never deleted on the server, whatever its entry said.
+    m_check.restoreReturnedFiles();
     // Decided before connecting: a held-back deletion does not hold up what is to be sent, and
     // with nothing else to do the run does not connect at all.
     m_jobs = jobsFor(JobSelection::ToDelete);

@@ -190,8 +190,10 @@ TEST_F(SiteTest, ChangeCheckFollowsTheDecisionTable)
     {
         int missingWithoutAutoDelete, recased, same, touched;
     };
+    // An entry of a file that was gone (2, 6) and is there again is compared like any other:
+    // unchanged it is up to date, touched it is changed; it is never deleted on the server.
     const Row table[kEntryStateCount] = {
-        {2, 3, 0, 3}, {2, 3, 1, 1}, {2, 3, 0, 0}, {2, 3, 3, 3}, {2, 3, 4, 4}, {2, 3, 5, 5}, {2, 3, 6, 6},
+        {2, 3, 0, 3}, {2, 3, 1, 1}, {2, 3, 0, 3}, {2, 3, 3, 3}, {2, 3, 4, 4}, {2, 3, 5, 5}, {2, 3, 0, 3},
     };
     for (const bool autoDelete : {false, true}) {
         m_rig.project().config.autoDeleteLost = autoDelete;
@@ -217,8 +219,29 @@ TEST_F(SiteTest, ChangeCheckFollowsTheDecisionTable)
         EXPECT_TRUE(recased.sentText.isEmpty());
     }
     // The last run had automatic deletion on: every missing entry is to delete, whatever it was.
-    EXPECT_EQ(m_rig.fileList().totals.filesToDelete, kEntryStateCount + 2) << "the missing ones and the two kept in 6";
+    EXPECT_EQ(m_rig.fileList().totals.filesToDelete, kEntryStateCount) << "only the missing ones";
     EXPECT_EQ(m_rig.fileList().at(0).state, EntryState::DeleteOnServer) << "work first, highest state first";
+}
+
+TEST_F(SiteTest, FilesThatCameBackAreNotDeletedOnTheServer)
+{
+    const QString sent = textforms::fileTimestamp(m_past);
+    write(QStringLiteral("zurück.html"), "x", m_past);
+    write(QStringLiteral("ordner/geändert.html"), "neu", m_past.addSecs(3600));
+    m_rig.fileList().reset({
+        FileEntry{QStringLiteral("..\\zurück.html"), {}, {}, QStringLiteral("1"), sent, sent, {}, EntryState::DeleteOnServer},
+        FileEntry{QStringLiteral("..\\ordner\\geändert.html"), {}, {}, QStringLiteral("1"), sent, sent, {},
+                  EntryState::DeletedLocally},
+        FileEntry{QStringLiteral("..\\weg.html"), {}, {}, QStringLiteral("1"), sent, sent, {}, EntryState::DeleteOnServer},
+    });
+    EXPECT_EQ(m_check.restoreReturnedFiles(), 2);
+    EXPECT_EQ(entry("..\\zurück.html").state, EntryState::UpToDate);
+    EXPECT_EQ(entry("..\\ordner\\geändert.html").state, EntryState::Changed);
+    EXPECT_EQ(entry("..\\ordner\\geändert.html").sizeText, QStringLiteral("3"));
+    EXPECT_EQ(entry("..\\weg.html").state, EntryState::DeleteOnServer);
+    EXPECT_EQ(m_rig.fileList().totals.filesToDelete, 1);
+    EXPECT_EQ(m_rig.fileList().totals.filesToSend, 1);
+    EXPECT_EQ(m_check.restoreReturnedFiles(), 0);
 }
 
 TEST_F(SiteTest, UnchangedTimeKeepsTheOldSizeAndStopEndsWithoutSorting)
