@@ -22,8 +22,11 @@ constexpr qint64 kBlockSize = 32 * 1024;
 constexpr int kMaxInFlight = 64;
 // The local file is read in pieces of this size, each cut into WRITE packets.
 constexpr qint64 kLocalReadSize = 1024 * 1024;
-// How much one read of the stream takes at most.
-constexpr qint64 kStreamReadSize = 512 * 1024;
+// How much one read of the stream takes at most: as much as an SSH channel's receive window, so
+// that the transport may open that window wide in one read.
+constexpr qint64 kStreamReadSize = 4 * 1024 * 1024;
+// What the receive buffer holds from the start; it grows when a download needs more.
+constexpr qsizetype kInitialReceiveCapacity = 256 * 1024;
 // The consumed front of the buffers is dropped once it grows past this.
 constexpr qsizetype kCompactAfter = 1024 * 1024;
 
@@ -43,7 +46,7 @@ FtpResult localWriteFailure()
 
 SftpChannel::SftpChannel(SftpTransport &transport) : m_transport(transport)
 {
-    m_receiveBuffer.reserve(2 * kStreamReadSize);
+    m_receiveBuffer.reserve(kInitialReceiveCapacity);
     m_hookClock.start();
 }
 
