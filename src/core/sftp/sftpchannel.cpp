@@ -601,6 +601,12 @@ FtpResult SftpChannel::upload(const QString &remotePath, const QString &localPat
     FtpResult failure;
     qint64 pauseMs = 0;
     m_sendBuffer.reserve(std::max<qsizetype>(m_sendBuffer.capacity(), (kBlockSize + 64) * kMaxInFlight));
+    // Once the last WRITE is queued, the CLOSE follows it at once instead of a round trip later:
+    // the server handles the requests of one handle in order, so it closes after the last write,
+    // and a small file costs two round trips (OPEN, then WRITE and CLOSE) instead of three.
+    quint32 closeId = 0;
+    bool closeAnswered = false;
+    FtpResult closed;
 
     while (true) {
         pauseMs = 0;
@@ -639,7 +645,11 @@ FtpResult SftpChannel::upload(const QString &remotePath, const QString &localPat
             nextLocal += length;
             ++inFlight;
         }
-        if (inFlight == 0) {
+        if (localEnd && failure.ok() && closeId == 0) {
+            closeId = takeId();
+            packets::appendStringRequest(m_sendBuffer, PacketType::Close, closeId, handle);
+        }
+        if (inFlight == 0 && (closeId == 0 || closeAnswered)) {
             if (!failure.ok() || localEnd)
                 break;
             if (pauseMs > 0) {
@@ -654,6 +664,13 @@ FtpResult SftpChannel::upload(const QString &remotePath, const QString &localPat
         result = nextReply(packet);
         if (!result.ok())
             return result;
+        if (closeId != 0 && packet.id == closeId && !closeAnswered) {
+            closeAnswered = true;
+            closed = statusReply(packet);
+            if (m_broken)
+                return closed;
+            continue;
+        }
         const auto pending = lengths.constFind(packet.id);
         if (pending == lengths.constEnd())
             return malformed();
@@ -674,7 +691,8 @@ FtpResult SftpChannel::upload(const QString &remotePath, const QString &localPat
         }
     }
 
-    const FtpResult closed = closeHandle(handle);
+    if (closeId == 0)
+        closed = closeHandle(handle);
     if (!failure.ok())
         return failure;
     return closed;
