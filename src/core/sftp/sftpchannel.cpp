@@ -22,8 +22,11 @@ constexpr qint64 kBlockSize = 32 * 1024;
 constexpr int kMaxInFlight = 64;
 // The local file is read in pieces of this size, each cut into WRITE packets.
 constexpr qint64 kLocalReadSize = 1024 * 1024;
-// How much one read of the stream takes at most.
-constexpr qint64 kStreamReadSize = 512 * 1024;
+// How much one read of the stream takes at most: as much as an SSH channel's receive window, so
+// that the transport may open that window wide in one read.
+constexpr qint64 kStreamReadSize = 4 * 1024 * 1024;
+// What the receive buffer holds from the start; it grows when a download needs more.
+constexpr qsizetype kInitialReceiveCapacity = 256 * 1024;
 // The consumed front of the buffers is dropped once it grows past this.
 constexpr qsizetype kCompactAfter = 1024 * 1024;
 
@@ -43,7 +46,7 @@ FtpResult localWriteFailure()
 
 SftpChannel::SftpChannel(SftpTransport &transport) : m_transport(transport)
 {
-    m_receiveBuffer.reserve(2 * kStreamReadSize);
+    m_receiveBuffer.reserve(kInitialReceiveCapacity);
     m_hookClock.start();
 }
 
@@ -598,6 +601,12 @@ FtpResult SftpChannel::upload(const QString &remotePath, const QString &localPat
     FtpResult failure;
     qint64 pauseMs = 0;
     m_sendBuffer.reserve(std::max<qsizetype>(m_sendBuffer.capacity(), (kBlockSize + 64) * kMaxInFlight));
+    // Once the last WRITE is queued, the CLOSE follows it at once instead of a round trip later:
+    // the server handles the requests of one handle in order, so it closes after the last write,
+    // and a small file costs two round trips (OPEN, then WRITE and CLOSE) instead of three.
+    quint32 closeId = 0;
+    bool closeAnswered = false;
+    FtpResult closed;
 
     while (true) {
         pauseMs = 0;
@@ -636,7 +645,11 @@ FtpResult SftpChannel::upload(const QString &remotePath, const QString &localPat
             nextLocal += length;
             ++inFlight;
         }
-        if (inFlight == 0) {
+        if (localEnd && failure.ok() && closeId == 0) {
+            closeId = takeId();
+            packets::appendStringRequest(m_sendBuffer, PacketType::Close, closeId, handle);
+        }
+        if (inFlight == 0 && (closeId == 0 || closeAnswered)) {
             if (!failure.ok() || localEnd)
                 break;
             if (pauseMs > 0) {
@@ -651,6 +664,13 @@ FtpResult SftpChannel::upload(const QString &remotePath, const QString &localPat
         result = nextReply(packet);
         if (!result.ok())
             return result;
+        if (closeId != 0 && packet.id == closeId && !closeAnswered) {
+            closeAnswered = true;
+            closed = statusReply(packet);
+            if (m_broken)
+                return closed;
+            continue;
+        }
         const auto pending = lengths.constFind(packet.id);
         if (pending == lengths.constEnd())
             return malformed();
@@ -671,7 +691,8 @@ FtpResult SftpChannel::upload(const QString &remotePath, const QString &localPat
         }
     }
 
-    const FtpResult closed = closeHandle(handle);
+    if (closeId == 0)
+        closed = closeHandle(handle);
     if (!failure.ok())
         return failure;
     return closed;

@@ -27,9 +27,19 @@ namespace loftwing::sftp {
 
 namespace {
 
-// The most one read takes from the channel. Asking libssh for this much also widens the
-// channel's receive window to it, which keeps a fast download from stalling on window updates.
-constexpr qint64 kReadChunk = 4 * 1024 * 1024;
+// The channel's receive window. libssh widens it only inside a read, and only to what that read
+// asks for beyond the bytes it holds already; left to itself it keeps about 1.2 MB open, which
+// holds a download from a server 20 ms away to some 40 MB/s. A read of this size opens the window
+// to it again.
+constexpr qint64 kReceiveWindow = 4 * 1024 * 1024;
+// How much of the window may be used up before the next read opens it again. Each opening is an
+// SSH_MSG_CHANNEL_WINDOW_ADJUST of its own, so one per read would double the packets a download
+// sends; the window stays between three quarters and all of kReceiveWindow, above the 2 MiB that
+// the READ requests of the SFTP channel keep in flight.
+constexpr qint64 kWindowRefill = kReceiveWindow / 4;
+// What a read takes at most while the window is open wide enough: less than the window's lower
+// bound, so that libssh sees no reason to widen it.
+constexpr qint64 kPlainReadSize = 1024 * 1024;
 
 void initializeLibrary()
 {
@@ -289,16 +299,20 @@ public:
     {
         if (!m_channel)
             return Status::Failed;
-        const qint64 count = std::min(maxBytes, kReadChunk);
+        const bool widen = m_readSinceWidened >= kWindowRefill;
+        const qint64 count = std::min(maxBytes, widen ? kReceiveWindow : kPlainReadSize);
         if (count <= 0)
             return Status::Ok;
         if (!m_scratch)
-            m_scratch = std::make_unique<char[]>(size_t(kReadChunk));
+            m_scratch = std::make_unique<char[]>(size_t(kReceiveWindow));
         const int read = ssh_channel_read_timeout(m_channel, m_scratch.get(), uint32_t(count), 0, 0);
         if (read < 0) {
             noteSessionError();
             return Status::Failed;
         }
+        if (widen && count == kReceiveWindow)
+            m_readSinceWidened = 0;
+        m_readSinceWidened += read;
         if (read > 0) {
             buffer.append(m_scratch.get(), read);
             return Status::Ok;
@@ -349,6 +363,9 @@ private:
     SshConnection *m_connection;
     ssh_channel m_channel;
     std::unique_ptr<char[]> m_scratch;
+    // Bytes read since a read last opened the receive window to kReceiveWindow; the first read
+    // opens it.
+    qint64 m_readSinceWidened = kWindowRefill;
     QString m_error;
 };
 

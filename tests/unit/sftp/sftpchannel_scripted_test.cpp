@@ -29,6 +29,9 @@ public:
     QByteArray content;        // the one file it serves
     bool announcesSize = true; // FSTAT tells the size
     qint64 longestRead = 10000;
+    // The types of the requests that had arrived each time the channel read, one list per read
+    // that found any.
+    QList<QList<PacketType>> batches;
 
     qint64 writeSome(const char *data, qint64 size) override
     {
@@ -53,9 +56,11 @@ private:
     {
         // Replies to the READs of one batch go out last first.
         QList<QByteArray> reads;
+        QList<PacketType> batch;
         PacketView packet;
         qsizetype consumed = 0;
         while (nextPacket(m_requests.constData(), m_requests.size(), packet, consumed) == FrameOutcome::Complete) {
+            batch.append(packet.type);
             QByteArray out;
             answer(packet, out);
             if (packet.type == PacketType::Read)
@@ -66,6 +71,8 @@ private:
         }
         for (const QByteArray &read : std::as_const(reads))
             m_replies += read;
+        if (!batch.isEmpty())
+            batches.append(batch);
     }
 
     void answer(const PacketView &request, QByteArray &out)
@@ -149,6 +156,40 @@ TEST(SftpChannelScripted, DownloadPlacesOutOfOrderAndShortRepliesByOffset)
         EXPECT_TRUE(result.ok()) << result.text.toStdString();
         EXPECT_EQ(moved, server.content.size());
         EXPECT_TRUE(test::readFile(local) == server.content);
+        EXPECT_FALSE(channel.isBroken());
+    }
+}
+
+// The CLOSE goes out right behind the last WRITE, without waiting for the WRITEs' answers; a
+// refused WRITE still fails the upload, and the handle is closed once.
+TEST(SftpChannelScripted, UploadSendsTheCloseBehindTheLastWrite)
+{
+    QTemporaryDir folder;
+    const QString local = folder.filePath(QStringLiteral("lokal.bin"));
+    const QByteArray content = test::patternBytes(100000, 3); // four WRITEs of at most 32 KiB
+    ASSERT_TRUE(test::writeFile(local, content));
+    const QList<PacketType> writesAndClose{PacketType::Write, PacketType::Write, PacketType::Write,
+                                           PacketType::Write, PacketType::Close};
+    struct Case
+    {
+        ScriptedServer::Behaviour behaviour;
+        int code;
+        qint64 moved;
+    };
+    for (const Case &item : {Case{ScriptedServer::Behaviour::Serve, 0, 100000},
+                             Case{ScriptedServer::Behaviour::RefuseWithMessage, 550, 0}}) {
+        SCOPED_TRACE(int(item.behaviour));
+        ScriptedServer server;
+        server.behaviour = item.behaviour;
+        SftpChannel channel(server);
+        ASSERT_TRUE(channel.start().ok());
+        server.batches.clear();
+        qint64 moved = -1;
+        const ftp::FtpResult result =
+            channel.upload(QStringLiteral("/f"), local, SftpChannel::UploadMode::Replace, 0, moved);
+        EXPECT_EQ(result.ok() ? 0 : result.code, item.code) << result.text.toStdString();
+        EXPECT_EQ(moved, item.moved);
+        EXPECT_EQ(server.batches, (QList<QList<PacketType>>{{PacketType::Open}, writesAndClose}));
         EXPECT_FALSE(channel.isBroken());
     }
 }
