@@ -632,6 +632,11 @@ TEST_F(SshConnectionTest, ThroughSocks5)
         EXPECT_TRUE(transport) << result.text.toStdString();
         transport.reset();
         m_connection.disconnect();
+        // The test's SOCKS server closes its two sockets on its own thread once it sees the end.
+        QElapsedTimer waited;
+        waited.start();
+        while (openDescriptors() != descriptorsBefore && waited.elapsed() < 2000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_EQ(openDescriptors(), descriptorsBefore);
     }
 }
