@@ -63,8 +63,13 @@ AutorunResult AutomaticRun::run(const QString &projectName, const AutorunOptions
             result.listSaved = loader.saveFileList(lock);
         return result;
     }
-    if (!result.hadWork)
+    if (!result.hadWork) {
+        // Nothing to send or delete, but the check may have changed entries (a file that came
+        // back is no longer marked for deletion): they are kept.
+        if (list.hasUnsavedChanges())
+            result.listSaved = loader.saveFileList(lock);
         return result;
+    }
 
     UploadRequest request;
     // Nobody is there to answer a question about a mass deletion.

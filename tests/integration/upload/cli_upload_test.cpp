@@ -547,3 +547,39 @@ TEST(CliUpload, StatusNamesWhatTheNextUploadSendsAndDeletesAndWritesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// A file or a folder moved away, checked (its entries marked for deletion on the server), and
+// moved back: nothing of it is deleted on the server, and the next run has nothing to do.
+TEST(CliUpload, FilesMovedAwayAndBackAreNeverDeletedOnTheServer)
+{
+    UploadSite s;
+    START_OR_SKIP(s);
+    ASSERT_EQ(s.cli({"upload", kProject}).exitCode, 0);
+
+    const struct
+    {
+        const char *what;
+        QString path;
+    } cases[] = {{"one file", QStringLiteral("skript.php")}, {"a folder", QStringLiteral("bilder")}};
+    QTemporaryDir away;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString moved = away.filePath(QStringLiteral("weg"));
+        ASSERT_TRUE(QDir().rename(s.site.filePath(c.path), moved));
+        const CliResult checked = s.cli({"check", kProject});
+        EXPECT_EQ(checked.exitCode, 0) << checked.err.toStdString();
+        EXPECT_TRUE(s.cli({"status", kProject}).out.contains(QStringLiteral("löschen\t"))) << "marked for deletion";
+        ASSERT_TRUE(QDir().rename(moved, s.site.filePath(c.path)));
+
+        const CliResult run = s.cli({"upload", kProject, "--verbose"});
+        EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+        EXPECT_FALSE(run.out.contains(QLatin1String("> DELE"))) << run.out.toStdString();
+        EXPECT_EQ(treeDifferences(s.site.path(), s.server.rootFolder()), QStringList());
+        for (const QStringList &fields : s.entries())
+            EXPECT_EQ(fields.at(0), QStringLiteral("0")) << fields.join(u'|').toStdString();
+    }
+}
+
+} // namespace
