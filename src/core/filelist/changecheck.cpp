@@ -276,6 +276,12 @@ bool ChangeCheck::checkForChanges()
     return !stopped;
 }
 
+void ChangeCheck::showListIsCurrent()
+{
+    m_context.presentation.setCaption(QStringLiteral("Automatischer Upload von neuen und geänderten Dateien"),
+                                      false);
+}
+
 bool ChangeCheck::updateFileList(NewFileSearch &search, bool ask)
 {
     const LoadedProject &project = m_context.project;
@@ -283,8 +289,7 @@ bool ChangeCheck::updateFileList(NewFileSearch &search, bool ask)
         return false;
     search.searchNewFiles(false);
     checkForChanges();
-    m_context.presentation.setCaption(QStringLiteral("Automatischer Upload von neuen und geänderten Dateien"),
-                                      false);
+    showListIsCurrent();
     if (!ask)
         return false;
     const ListTotals &totals = m_context.list.totals;

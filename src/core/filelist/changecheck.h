@@ -25,6 +25,8 @@ public:
     // sent). Nothing is deleted on the server while its local file exists. Returns how many came
     // back; states and totals are refreshed when any did.
     qsizetype restoreReturnedFiles();
+    // The header no longer warns that the list was not brought up to date since it was loaded.
+    void showListIsCurrent();
     // Sorts the entries with work first (by state, highest first).
     void sortWorkFirst();
     // Search, then check. With ask set, the user is asked whether to upload now; the answer is

@@ -97,6 +97,8 @@ void NewFileSearch::rebuildList()
         m_check.refreshStates();
         m_context.runControl.abortFlag().clear();
     }
+    // A list just made from the disk is up to date: no red warning above it.
+    m_check.showListIsCurrent();
     if (!list.isEmpty()) {
         const int answer = m_messages.showBox(
             QStringLiteral("Die neue Dateiliste wurde erstellt. Wenn diese Dateien bereits auf dem \r"

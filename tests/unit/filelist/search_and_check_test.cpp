@@ -244,6 +244,17 @@ TEST_F(SiteTest, FilesThatCameBackAreNotDeletedOnTheServer)
     EXPECT_EQ(m_check.restoreReturnedFiles(), 0);
 }
 
+TEST_F(SiteTest, ANewListIsUpToDateAndSaysSo)
+{
+    write(QStringLiteral("index.html"));
+    m_rig.listPresentation().setCaption(QStringLiteral("Dateiliste wurde nicht aktualisiert"), true);
+    m_presenter.answerNext(MessageResult::No); // not marked as sent
+    m_search.rebuildList();
+    EXPECT_EQ(names(), QStringList{QStringLiteral("..\\index.html")});
+    EXPECT_FALSE(m_rig.listPresentation().header().warning);
+    EXPECT_EQ(m_rig.listPresentation().header().caption, QStringLiteral("Automatischer Upload von neuen und geänderten Dateien"));
+}
+
 TEST_F(SiteTest, UnchangedTimeKeepsTheOldSizeAndStopEndsWithoutSorting)
 {
     write(QStringLiteral("a.html"), "viel länger als vorher", m_past);
