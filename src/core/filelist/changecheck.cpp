@@ -303,6 +303,9 @@ bool ChangeCheck::updateFileList(NewFileSearch &search, bool ask)
     if (totals.filesToDelete > 0)
         question += QStringLiteral("\nEs sind %1 Dateien zu löschen").arg(totals.filesToDelete);
     question += QStringLiteral("\nSollen die Dateien jetzt gesendet bzw. gelöscht werden?");
+    // The list shows the changes the question is about before the question comes.
+    if (const WaitHook &hook = m_context.runControl.waitHook())
+        hook();
     return m_messages.showBox(question, MessageKind::Confirmation, MessageButton::Yes | MessageButton::No)
         == MessageResult::Yes;
 }
