@@ -8,6 +8,11 @@
 #include "core/client/downloadpaths.h"
 #include "core/client/remotedownload.h"
 #include "core/client/remotetreewalk.h"
+#include "core/client/serververification.h"
+#include "core/filelist/changecheck.h"
+#include "core/filelist/filelist.h"
+#include "core/projects/projectlock.h"
+#include "core/transfer/uploadrules.h"
 #include "core/ftp/ftpclient.h"
 #include "core/ftp/listingparser.h"
 #include "core/remote/remotelisting.h"
@@ -32,10 +37,14 @@ struct ServerSession
     std::unique_ptr<SessionAssembly> assembly;
     int failure = exitcode::Success;
 
-    ServerSession(Context &context, const QString &argument)
+    // withList: the project's file list is loaded too.
+    ServerSession(Context &context, const QString &argument, bool withList = false)
     {
         const QString name = context.existingProject(argument);
-        if (name.isEmpty() || !ProjectLoader(context.workspace(), context.messages()).loadProjectSettings(name)) {
+        ProjectLoader loader(context.workspace(), context.messages());
+        if (withList)
+            loader.loadFileList(name, false);
+        if (name.isEmpty() || (withList ? context.workspace().currentProject().isEmpty() : !loader.loadProjectSettings(name))) {
             failure = exitcode::ProjectUnavailable;
             return;
         }
@@ -179,6 +188,77 @@ int getCommand(Context &context, QStringList arguments)
     return report.ok() ? exitcode::Success : exitcode::Failed;
 }
 
+int verifyCommand(Context &context, QStringList arguments)
+{
+    const Context::LogEcho echo = takeLogEcho(arguments);
+    const bool mark = arguments.removeAll(QStringLiteral("--mark")) > 0;
+    if (arguments.size() != 1 || arguments.first().startsWith(u'-')) {
+        err() << "verify: genau ein Projektname erwartet, dazu wahlweise --mark" << Qt::endl;
+        return exitcode::Usage;
+    }
+    // Marking changes the list: nobody else may hold it meanwhile.
+    std::optional<ProjectLock> lock;
+    if (mark) {
+        lock.emplace(arguments.first());
+        if (!lock->isLocked()) {
+            err() << lock->busyMessage() << Qt::endl;
+            return exitcode::ProjectUnavailable;
+        }
+    }
+    context.echoLog(echo);
+    ServerSession server(context, arguments.first(), true);
+    if (server.failure != exitcode::Success)
+        return server.failure;
+
+    Workspace &workspace = context.workspace();
+    FtpSession &session = server.assembly->session();
+    const QString root = session.loginFolder();
+    const std::unique_ptr<RemoteFolderSource> reader = session.server().folderReader({true, false});
+    RemoteTreeWalk walk(*reader, workspace.abortFlag(), workspace);
+    const RemoteTree tree = walk.walk(root, QString(), WalkMode::Collect);
+    reader->finish();
+
+    VerificationRules rules;
+    rules.exactTimes = reader->givesExactTimes();
+    if (session.speaksFtp()) {
+        const ProjectConfig &config = workspace.project().config;
+        rules.sentAsText = [&config, &session](const QString &entryName) {
+            return uploadrules::sendsAscii(session.transferMode(), config.asciiExtensions, entryName);
+        };
+    }
+    const VerificationReport report =
+        compareWithServer(workspace.fileList().entries(), tree, root, rules);
+    for (const VerificationFinding &finding : report.findings) {
+        out() << findingWord(finding.kind) << '\t' << downloadpaths::shownName(finding.serverPath);
+        if (finding.kind == VerificationFinding::Kind::SizeDiffers)
+            out() << '\t' << finding.localSize << '\t' << finding.serverSize;
+        else if (finding.kind == VerificationFinding::Kind::ChangedOnServer)
+            out() << '\t' << ftp::isoDateText(finding.serverDate);
+        out() << '\n';
+    }
+    using Kind = VerificationFinding::Kind;
+    out() << report.count(Kind::Missing) << " fehlen, " << report.count(Kind::SizeDiffers) << " andere Größe, "
+          << report.count(Kind::ChangedOnServer) << " auf dem Server geändert, " << report.count(Kind::Unknown)
+          << " unbekannt; " << report.comparedEntries << " Dateien der Liste geprüft, " << report.serverFiles
+          << " Dateien auf dem Server";
+    if (!tree.skippedFolders.isEmpty())
+        out() << ", " << tree.skippedFolders.size() << " Ordner übergangen";
+    if (!tree.complete)
+        out() << ", nicht vollständig";
+    out() << Qt::endl;
+
+    if (mark) {
+        const int marked = markForSending(workspace.fileList(), report);
+        ChangeCheck(workspace.listUpdateContext(), context.messages()).refreshStates();
+        if (workspace.fileList().hasUnsavedChanges() && !ProjectLoader(workspace, context.messages()).saveFileList(*lock))
+            return exitcode::Failed;
+        out() << marked << " Dateien zum Senden markiert" << Qt::endl;
+    }
+    if (!session.engine().connected())
+        return exitcode::NoConnection;
+    return report.clean() && tree.complete && tree.skippedFolders.isEmpty() ? exitcode::Success : exitcode::Failed;
+}
+
 } // namespace
 
 QList<Command> clientCommands()
@@ -192,6 +272,11 @@ QList<Command> clientCommands()
          "Lädt eine Datei oder einen ganzen Ordner (mit Unterordnern, als ORDNER/Name; \"/\" direkt in ORDNER) vom "
          "Server; ein abgebrochener Download wird fortgesetzt",
          getCommand},
+        {"verify", "verify NAME [--mark] [--verbose]",
+         "Vergleicht die Dateiliste mit dem Server: fehlt, Größe (lokal, Server), geändert (auf dem Server nach dem "
+         "Senden), unbekannt (nur auf dem Server, wird nie gelöscht); mit --mark werden fehlende und abweichende "
+         "Dateien zum Senden markiert",
+         verifyCommand},
     };
 }
 

@@ -24,6 +24,7 @@ public:
     std::optional<ListingReadResult> listFolder(const QString &folder) override;
     bool usable() const override;
     void finish() override;
+    bool givesExactTimes() const override { return readsMachineListings(); }
 
     // True when the folders are read with MLSD (known after the first listFolder).
     bool readsMachineListings() const { return m_machineList.value_or(false); }

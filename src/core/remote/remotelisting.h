@@ -51,6 +51,9 @@ public:
     virtual bool usable() const = 0;
     // The walk is over: the server goes back to the folder it was in before the first listing.
     virtual void finish() {}
+    // Whether the entries' dates are exact times (known after the first listing): MLSD and SFTP
+    // give them, LIST lines only what the server chose to show.
+    virtual bool givesExactTimes() const { return false; }
 };
 
 } // namespace loftwing

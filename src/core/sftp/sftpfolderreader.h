@@ -22,6 +22,7 @@ public:
 
     std::optional<ListingReadResult> listFolder(const QString &folder) override;
     bool usable() const override;
+    bool givesExactTimes() const override { return true; }
 
 private:
     SftpRemoteServer &m_server;

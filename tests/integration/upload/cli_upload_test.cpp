@@ -583,3 +583,50 @@ TEST(CliUpload, FilesMovedAwayAndBackAreNeverDeletedOnTheServer)
 }
 
 } // namespace
+
+namespace {
+
+// A file deleted, one changed (same size, later time) and one added on the server: verify names
+// exactly those three; after --mark and upload the site verifies clean but for the added file,
+// which is shown and never deleted.
+TEST(CliUpload, VerifyNamesWhatChangedOnTheServerAndMarkRepairsIt)
+{
+    UploadSite s;
+    START_OR_SKIP(s);
+    ASSERT_EQ(s.cli({"upload", kProject}).exitCode, 0);
+    const CliResult clean = s.cli({"verify", kProject});
+    EXPECT_EQ(clean.exitCode, 0) << clean.out.toStdString() << clean.err.toStdString();
+
+    ASSERT_TRUE(QFile::remove(s.serverFile(QStringLiteral("download/gross.bin"))));
+    const QString photo = s.serverFile(QStringLiteral("bilder/2024/foto 1.jpg"));
+    writeFile(photo, test::patternBytes(20000, 9));
+    {
+        QFile file(photo);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(3600), QFileDevice::FileModificationTime));
+    }
+    writeFile(s.serverFile(QStringLiteral("fremd.txt")), "nicht von uns\n");
+
+    const CliResult found = s.cli({"verify", kProject});
+    EXPECT_EQ(found.exitCode, 1);
+    QStringList lines = found.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    lines.removeLast(); // the summary
+    for (QString &line : lines)
+        line = line.section(u'\t', 0, 1);
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("fehlt\t/download/gross.bin"), QStringLiteral("geändert\t/bilder/2024/foto 1.jpg"),
+                                  QStringLiteral("unbekannt\t/fremd.txt")}))
+        << found.out.toStdString();
+
+    const CliResult marked = s.cli({"verify", kProject, "--mark"});
+    EXPECT_TRUE(marked.out.contains(QLatin1String("2 Dateien zum Senden markiert"))) << marked.out.toStdString();
+    ASSERT_EQ(s.cli({"upload", kProject}).exitCode, 0);
+    const CliResult repaired = s.cli({"verify", kProject});
+    EXPECT_TRUE(repaired.out.startsWith(QStringLiteral("unbekannt\t/fremd.txt\n0 fehlen, 0 andere Größe, 0 auf dem Server geändert, 1 unbekannt")))
+        << repaired.out.toStdString();
+    EXPECT_EQ(test::readFile(s.serverFile(QStringLiteral("bilder/2024/foto 1.jpg"))), test::patternBytes(20000, 1));
+    EXPECT_TRUE(QFile::exists(s.serverFile(QStringLiteral("fremd.txt"))));
+}
+
+} // namespace
