@@ -80,6 +80,18 @@ int monthOfField(QStringView field)
     return index < 0 ? 13 : index % 12 + 1;
 }
 
+// The first place of c in text from from on, or -1: a plain loop, as the fields searched are a
+// few characters long.
+qsizetype findCharacter(QStringView text, char16_t c, qsizetype from = 0)
+{
+    const char16_t *const characters = text.utf16();
+    for (qsizetype i = from; i < text.size(); ++i) {
+        if (characters[i] == c)
+            return i;
+    }
+    return -1;
+}
+
 bool isDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
@@ -420,7 +432,7 @@ std::optional<CalendarDay> readMonthAndDay(QStringView field)
 {
     if (field.size() < 3 || field.size() > 5)
         return std::nullopt;
-    const qsizetype dash = field.indexOf(u'-');
+    const qsizetype dash = findCharacter(field, u'-');
     if (dash < 0)
         return std::nullopt;
     const int month = readOneOrTwoDigits(field.left(dash));
@@ -440,6 +452,13 @@ int monthOfWord(QStringView field)
     if (!field.isEmpty() && field.back() == u'.')
         field.chop(1);
     if (field.size() < 3 || field.size() > 9)
+        return 0;
+    // Most fields are no month word: their first three letters decide that quickly.
+    const auto lowerLetter = [](QChar c) {
+        return c.unicode() == u'\u00c4' ? u'\u00e4' : lowerLatinLetter(c.unicode());
+    };
+    if (monthWordIndex(lowerLetter(field[0]), lowerLetter(field[1]), lowerLetter(field[2])) < 0
+        && !sameWord(field, "mrz"_L1))
         return 0;
     std::array<char16_t, 9> lower{};
     for (qsizetype i = 0; i < field.size(); ++i) {
@@ -986,11 +1005,11 @@ QString ListingLineReader::dosDateText(QStringView dateField, QStringView timeFi
         if (addHours >= 0)
             time.chop(2);
     }
-    const qsizetype colon = time.indexOf(u':');
+    const qsizetype colon = findCharacter(time, u':');
     if (colon < 0)
         return {};
     QStringView minuteField = time.mid(colon + 1);
-    if (const qsizetype secondColon = minuteField.indexOf(u':'); secondColon >= 0) {
+    if (const qsizetype secondColon = findCharacter(minuteField, u':'); secondColon >= 0) {
         if (readOneOrTwoDigits(minuteField.mid(secondColon + 1)) < 0)
             return {};
         minuteField = minuteField.left(secondColon);
@@ -1183,19 +1202,25 @@ QString MachineLineReader::timeText(QStringView value)
 {
     if (value.size() < 14)
         return {};
-    const std::optional<int> year = readSmallNumber(value.mid(0, 4));
-    const std::optional<int> month = readSmallNumber(value.mid(4, 2));
-    const std::optional<int> day = readSmallNumber(value.mid(6, 2));
-    const std::optional<int> hour = readSmallNumber(value.mid(8, 2));
-    const std::optional<int> minute = readSmallNumber(value.mid(10, 2));
-    const std::optional<int> second = readSmallNumber(value.mid(12, 2));
-    if (!year || !month || !day || !hour || !minute || !second)
-        return {};
-    if (!isValidDay({*year, *month, *day}) || *hour > 23 || *minute > 59 || *second > 60)
+    std::array<int, 14> digits{};
+    for (size_t i = 0; i < digits.size(); ++i) {
+        const char16_t c = value[qsizetype(i)].unicode();
+        if (!isDigit(c))
+            return {};
+        digits[i] = c - u'0';
+    }
+    const auto number = [&digits](size_t at) { return digits[at] * 10 + digits[at + 1]; };
+    const int year = number(0) * 100 + number(2);
+    const int month = number(4);
+    const int day = number(6);
+    const int hour = number(8);
+    const int minute = number(10);
+    const int second = number(12);
+    if (!isValidDay({year, month, day}) || hour > 23 || minute > 59 || second > 60)
         return {};
     // Years of QDate have no year 0; the count below has, and the years read here are positive.
-    const qint64 utc = daysFromCivil(*year, *month, *day) * kSecondsPerDay + *hour * 3600 + *minute * 60
-                       + std::min(*second, 59);
+    const qint64 utc = daysFromCivil(year, month, day) * kSecondsPerDay + hour * 3600 + minute * 60
+                       + std::min(second, 59);
     const qint64 local = utc + m_offsets.offsetAt(utc);
     const qint64 localDays = local >= 0 ? local / kSecondsPerDay : (local - kSecondsPerDay + 1) / kSecondsPerDay;
     const CalendarDay localDate = civilFromDays(localDays);
@@ -1208,7 +1233,7 @@ QString MachineLineReader::timeText(QStringView value)
 ParsedListingLine MachineLineReader::read(QStringView line)
 {
     ParsedListingLine result;
-    const qsizetype space = line.indexOf(kBlank);
+    const qsizetype space = findCharacter(line, kBlank);
     if (space <= 0 || space + 1 >= line.size())
         return result;
     ListingEntry &entry = result.entry;
@@ -1218,12 +1243,12 @@ ParsedListingLine MachineLineReader::read(QStringView line)
     const QStringView facts = line.left(space);
     qsizetype start = 0;
     while (start < facts.size()) {
-        qsizetype end = facts.indexOf(u';', start);
+        qsizetype end = findCharacter(facts, u';', start);
         if (end < 0)
             end = facts.size();
         const QStringView fact = facts.mid(start, end - start);
         start = end + 1;
-        const qsizetype equals = fact.indexOf(u'=');
+        const qsizetype equals = findCharacter(fact, u'=');
         if (equals <= 0)
             continue;
         const QStringView key = fact.left(equals);
