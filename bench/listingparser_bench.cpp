@@ -127,17 +127,21 @@ QByteArray mixedDosListing()
     return listing;
 }
 
+// Reads the listing over and over; every line must give an entry, and datedLines of them a date.
 template <typename Read>
-void runListing(benchmark::State &state, const QByteArray &listing, Read read)
+void runListing(benchmark::State &state, const QByteArray &listing, Read read, int datedLines = kLineCount)
 {
     const ListingReference reference{2007, QDate(2007, 5, 1), QTimeZone::utc()};
     qsizetype entries = 0;
+    qsizetype dated = 0;
     for (auto _ : state) {
         const ListingReadResult result = read(listing, reference);
         entries = result.entries.size();
         benchmark::DoNotOptimize(result);
     }
-    if (entries < kLineCount)
+    for (const ListingEntry &entry : read(listing, reference).entries)
+        dated += entry.dateText.isEmpty() ? 0 : 1;
+    if (entries < kLineCount || dated != datedLines)
         state.SkipWithError("not every line was read");
     state.counters["lines_per_second"] =
         benchmark::Counter(double(kLineCount) * double(state.iterations()), benchmark::Counter::kIsRate);
@@ -167,7 +171,8 @@ BENCHMARK(BM_ListingParserMachine)->Unit(benchmark::kMillisecond);
 
 void BM_ListingParserUnixOtherForms(benchmark::State &state)
 {
-    runListing(state, mixedUnixListing(), readListing);
+    // One line in eight has no date.
+    runListing(state, mixedUnixListing(), readListing, kLineCount - kLineCount / 8);
 }
 BENCHMARK(BM_ListingParserUnixOtherForms)->Unit(benchmark::kMillisecond);
 
