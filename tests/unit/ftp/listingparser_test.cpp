@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QTimeZone>
+
+#include <algorithm>
 
 using namespace loftwing::ftp;
 using Outcome = ParsedListingLine::Outcome;
@@ -189,6 +192,169 @@ const DosCase kDosLines[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Dos, DosLineCatalogue, testing::ValuesIn(kDosLines));
 
+// Whole lines as servers of other kinds write them: ls with other time styles, servers in a
+// German locale, Windows servers with four-digit years or other date orders, NetWare. Each gives
+// the name, the kind, the size and the date.
+enum class Kind { File, Folder, Link };
+
+struct FormCase
+{
+    const char *title;
+    const char *line; // UTF-8, as the server sends it
+    Outcome outcome;
+    const char *name;
+    Kind kind;
+    const char *sizeText;
+    qint64 size;
+    const char *date;
+};
+
+void PrintTo(const FormCase &formCase, std::ostream *os)
+{
+    *os << formCase.title;
+}
+
+class ListingFormCatalogue : public testing::TestWithParam<FormCase>
+{
+};
+
+TEST_P(ListingFormCatalogue, ReadsTheLine)
+{
+    const FormCase &formCase = GetParam();
+    const QString line = QString::fromUtf8(formCase.line);
+    const ParsedListingLine parsed = parseListingLine(line, mayDay2007());
+    ASSERT_EQ(parsed.outcome, formCase.outcome);
+    if (formCase.outcome != Outcome::Entry)
+        return;
+    EXPECT_EQ(parsed.entry.name, QString::fromUtf8(formCase.name));
+    EXPECT_EQ(parsed.entry.isFolder, formCase.kind == Kind::Folder);
+    EXPECT_EQ(parsed.entry.isLink, formCase.kind == Kind::Link);
+    EXPECT_EQ(parsed.entry.sizeText, QString::fromUtf8(formCase.sizeText));
+    EXPECT_EQ(parsed.entry.size, formCase.size);
+    EXPECT_EQ(parsed.entry.dateText, QString::fromUtf8(formCase.date));
+
+    // Within a listing the line reads the same, also after lines of other forms.
+    const QByteArray listing = "-rw-r--r-- 1 a b 7 2001-02-03 04:05 vorher\r\n"
+                               "05-01-07  09:15PM                 2048 davor.gif\r\n"
+                               + QByteArray(formCase.line) + "\r\n";
+    const ListingReadResult result = readListing(listing, mayDay2007());
+    ASSERT_EQ(result.entries.size(), 3);
+    EXPECT_EQ(result.entries.last().name, parsed.entry.name);
+    EXPECT_EQ(result.entries.last().dateText, parsed.entry.dateText);
+    EXPECT_EQ(result.entries.last().sizeText, parsed.entry.sizeText);
+}
+
+const FormCase kUnixForms[] = {
+    {"German date with time", "-rw-r--r--   1 ftp      ftp          4711 26. Juli, 20:10 bericht.pdf", Outcome::Entry,
+     "bericht.pdf", Kind::File, "4.711", 4711, "26.07.2006-20:10"},
+    {"German date with year, blanks between", "drwxr-xr-x   3 ftp      ftp          4096 2.   Okt.  2003 archiv",
+     Outcome::Entry, "archiv", Kind::Folder, "4.096", 4096, "02.10.2003-00:00"},
+    {"German short month with dot and comma", "-rw-r--r--   1 ftp      ftp           512 30. Jan., 12:40 notiz.txt",
+     Outcome::Entry, "notiz.txt", Kind::File, "512", 512, "30.01.2007-12:40"},
+    {"German whole month name", "-rw-r--r--   1 ftp      ftp           100 3. März 09:00 maerz.txt", Outcome::Entry,
+     "maerz.txt", Kind::File, "100", 100, "03.03.2007-09:00"},
+    {"German month Mrz", "-rw-r--r--   1 ftp      ftp           100 17. Mrz 2005 mrz.txt", Outcome::Entry,
+     "mrz.txt", Kind::File, "100", 100, "17.03.2005-00:00"},
+    {"day before the month: the year is part of the name",
+     "drwxr-xr-x   2 owner    group        4096 29 Jul 02:27 2014 Invoices", Outcome::Entry, "2014 Invoices",
+     Kind::Folder, "4.096", 4096, "29.07.2006-02:27"},
+    {"day before the month with a year", "-rw-r--r--   1 owner    group        1234  5 Mar  2006 alt.txt",
+     Outcome::Entry, "alt.txt", Kind::File, "1.234", 1234, "05.03.2006-00:00"},
+    {"link with the day before the month", "lrwxrwxrwx   1 ftp      ftp            11 29 Jul 02:27 www -> public_html",
+     Outcome::Entry, "www -> public_html", Kind::Link, "11", 11, "29.07.2006-02:27"},
+    {"ISO date and time", "-rw-r--r--   1 root     other         531 2005-06-07 21:22 README4", Outcome::Entry,
+     "README4", Kind::File, "531", 531, "07.06.2005-21:22"},
+    {"ISO date, time to the nanosecond and zone",
+     "-rw-r--r-- 1 root root 531 2005-06-07 21:22:33.123456789 +0200 voll iso.txt", Outcome::Entry, "voll iso.txt",
+     Kind::File, "531", 531, "07.06.2005-21:22"},
+    {"numeric month, day and time", "-rw-r--r--   1 root     other         531 3 29 03:26 README3", Outcome::Entry,
+     "README3", Kind::File, "531", 531, "29.03.2007-03:26"},
+    {"month-day and year", "-rw-r--r--   1 root     other         531 09-26 2000 README2", Outcome::Entry,
+     "README2", Kind::File, "531", 531, "26.09.2000-00:00"},
+    {"month-day and a time after today", "-rw-r--r-- 1 root root 531 06-07 21:22 neu.txt", Outcome::Entry, "neu.txt",
+     Kind::File, "531", 531, "07.06.2006-21:22"},
+    {"month, day with comma, year and time",
+     "-rw-r--r--   1 user     group        2048 Oct 08, 2002 09:47 bericht 2002.doc", Outcome::Entry,
+     "bericht 2002.doc", Kind::File, "2.048", 2048, "08.10.2002-09:47"},
+    {"year/month/day", "-rw-r--r--   1 user     group        1024 1999/10/12 10:00 alt.dat", Outcome::Entry, "alt.dat",
+     Kind::File, "1.024", 1024, "12.10.1999-10:00"},
+    {"day-month-year", "-rw-r--r--   1 user     group          99 24-04-2003 tabelle.xls", Outcome::Entry,
+     "tabelle.xls", Kind::File, "99", 99, "24.04.2003-00:00"},
+    {"year.month.day", "drwxr-xr-x   1 user     group           0 2004.07.15 bilder", Outcome::Entry, "bilder",
+     Kind::Folder, "0", 0, "15.07.2004-00:00"},
+    {"no group", "-rw-r--r--   1 ftp        12345 Mar 10 14:05 ohne gruppe.txt", Outcome::Entry, "ohne gruppe.txt",
+     Kind::File, "12.345", 12345, "10.03.2007-14:05"},
+    {"neither owner nor group", "-rw-r--r--   1    12345 Mar 10 14:05 ohne besitzer.txt", Outcome::Entry,
+     "ohne besitzer.txt", Kind::File, "12.345", 12345, "10.03.2007-14:05"},
+    {"no date", "-rw-r--r--   1 ftp      ftp         12345 ohne datum.txt", Outcome::Entry, "ohne datum.txt",
+     Kind::File, "12.345", 12345, ""},
+    {"no date, no group", "drwxr-xr-x   2 ftp          512 ordner", Outcome::Entry, "ordner", Kind::Folder, "512",
+     512, ""},
+    {"no date, a name with digits", "-rw-r--r--   1 ftp      ftp            10 2014 Rechnungen 12 a.txt",
+     Outcome::Entry, "2014 Rechnungen 12 a.txt", Kind::File, "10", 10, ""},
+    {"a date of an unknown form is not taken for a name",
+     "-rw-r--r--   1 ftp      ftp            10 29 Foo 02:27 rechnung.txt", Outcome::Unrecognised, "", Kind::File, "",
+     0, ""},
+    {"size grouped with commas", "-rw-r--r--   1 ftp      ftp     1,234,567 Mar 10 14:05 gross.zip", Outcome::Entry,
+     "gross.zip", Kind::File, "1.234.567", 1234567, "10.03.2007-14:05"},
+    {"size grouped with dots", "-rw-r--r--   1 ftp      ftp     1.234.567 26. Juli, 20:10 gross.zip",
+     Outcome::Entry, "gross.zip", Kind::File, "1.234.567", 1234567, "26.07.2006-20:10"},
+    {"24:00 is the start of the next day", "-rw-r--r--   1 ftp      ftp           100 Mar 10 24:00 mitternacht.txt",
+     Outcome::Entry, "mitternacht.txt", Kind::File, "100", 100, "11.03.2007-00:00"},
+    {"24:00 on New Year's Eve of last year", "-rw-r--r--   1 ftp      ftp           100 Dec 31 24:00 silvester.txt",
+     Outcome::Entry, "silvester.txt", Kind::File, "100", 100, "01.01.2007-00:00"},
+    {"hour of one digit", "-rw-r--r--   1 ftp      ftp           100 Mar 10 9:05 frueh.txt", Outcome::Entry,
+     "frueh.txt", Kind::File, "100", 100, "10.03.2007-09:05"},
+    {"several blanks in the name", "-rw-r--r--   1 ftp      ftp           100 Mar 10 14:05 a  b   c.txt",
+     Outcome::Entry, "a  b   c.txt", Kind::File, "100", 100, "10.03.2007-14:05"},
+    {"leading blanks in the name", "-rw-r--r--   1 ftp      ftp           100 Mar 10 14:05   vorne.txt",
+     Outcome::Entry, "  vorne.txt", Kind::File, "100", 100, "10.03.2007-14:05"},
+    {"a name that looks like a time", "-rw-r--r--   1 ftp      ftp           100 Mar 10  2006 12:00 uhr.txt",
+     Outcome::Entry, "12:00 uhr.txt", Kind::File, "100", 100, "10.03.2006-00:00"},
+    {"a name that looks like a time after a time",
+     "-rw-r--r--   1 ftp      ftp           100 10 Mar 14:05 12:00 uhr.txt", Outcome::Entry, "12:00 uhr.txt",
+     Kind::File, "100", 100, "10.03.2007-14:05"},
+    {"4 GiB", "-rw-r--r--   1 ftp      ftp    4294967296 Mar 10 14:05 genau4g.iso", Outcome::Entry, "genau4g.iso",
+     Kind::File, "4.294.967.296", 4294967296LL, "10.03.2007-14:05"},
+    {"UTF-8 name", "-rw-r--r--   1 ftp      ftp           100 Mar 10 14:05 Ärger über Öl – 日本.txt", Outcome::Entry,
+     "Ärger über Öl – 日本.txt", Kind::File, "100", 100, "10.03.2007-14:05"},
+    {"NetWare folder", "d [R----F--] supervisor            512       Jan 16 18:53    login", Outcome::Entry,
+     "login", Kind::Folder, "512", 512, "16.01.2007-18:53"},
+    {"NetWare file", "- [RWCEAFMS] rhesus             214059       Oct 20 15:27    cx.exe", Outcome::Entry,
+     "cx.exe", Kind::File, "214.059", 214059, "20.10.2006-15:27"},
+    {"only blanks after the date", "-rw-r--r--   1 ftp      ftp           100 Mar 10 14:05   ", Outcome::Skipped, "",
+     Kind::File, "", 0, ""},
+};
+INSTANTIATE_TEST_SUITE_P(Unix, ListingFormCatalogue, testing::ValuesIn(kUnixForms));
+
+const FormCase kDosForms[] = {
+    {"four-digit year: folder", "02-05-2013  09:46AM       <DIR>          Ordner", Outcome::Entry, "Ordner",
+     Kind::Folder, "0", 0, "05.02.2013-09:46"},
+    {"four-digit year: file", "02-05-2013  09:46AM                 1234 datei.txt", Outcome::Entry, "datei.txt",
+     Kind::File, "1.234", 1234, "05.02.2013-09:46"},
+    {"four-digit year: folder name with a leading blank", "02-05-2013  09:46AM       <DIR>           Ordner",
+     Outcome::Entry, " Ordner", Kind::Folder, "0", 0, "05.02.2013-09:46"},
+    {"German Windows: folder", "24.04.2003  10:15    <DIR>          Bilder", Outcome::Entry, "Bilder", Kind::Folder,
+     "0", 0, "24.04.2003-10:15"},
+    {"German Windows: grouped size", "24.04.2003  10:15         1.234.567 Bericht 2003.doc", Outcome::Entry,
+     "Bericht 2003.doc", Kind::File, "1.234.567", 1234567, "24.04.2003-10:15"},
+    {"day-month-year", "24-04-2003  10:15                  512 tag.txt", Outcome::Entry, "tag.txt", Kind::File, "512",
+     512, "24.04.2003-10:15"},
+    {"year/month/day", "1999/10/12  10:00                 4096 sicherung.tar", Outcome::Entry, "sicherung.tar",
+     Kind::File, "4.096", 4096, "12.10.1999-10:00"},
+    {"year.month.day and seconds", "2004.07.15  23:59:59                12 a.txt", Outcome::Entry, "a.txt", Kind::File,
+     "12", 12, "15.07.2004-23:59"},
+    {"AM or PM apart from the time", "05-01-07  09:15 PM                2048 getrennt.gif", Outcome::Entry,
+     "getrennt.gif", Kind::File, "2.048", 2048, "01.05.2007-21:15"},
+    {"24:00", "05-01-07  24:00                    10 spaet.txt", Outcome::Entry, "spaet.txt", Kind::File, "10", 10,
+     "02.05.2007-00:00"},
+    {"beyond 4 GiB, UTF-8 name", "05-01-07  09:15PM           6442450944 Übergröße.iso", Outcome::Entry,
+     "Übergröße.iso", Kind::File, "6.442.450.944", 6442450944LL, "01.05.2007-21:15"},
+    {"unreadable date, size read", "99.99.2003  10:15                  512 x.txt", Outcome::Entry, "x.txt", Kind::File,
+     "512", 512, ""},
+};
+INSTANTIATE_TEST_SUITE_P(Dos, ListingFormCatalogue, testing::ValuesIn(kDosForms));
+
 // Lines pyftpdlib sent for a folder on 13 December 2026 (a file of March 2025, a link, a folder
 // with an umlaut), and a line with the numeric owner and wider columns that vsftpd writes.
 TEST(ListingLineCatalogue, LinesFromPyftpdlib)
@@ -231,6 +397,9 @@ TEST(MachineListingCatalogue, ReadsFactLines)
         {"no type fact", "size=5;modify=20070310140500; typlos", Outcome::Skipped, "", "", "", 0, "", false, false},
         {"no name", "type=file;size=5;", Outcome::Skipped, "", "", "", 0, "", false, false},
         {"bad time", "type=file;size=5;modify=2007133114; x", Outcome::Entry, "x", "", "5", 5, "", false, false},
+        {"empty permissions", "type=file;perm=;size=3;modify=19650101120000; leer", Outcome::Entry, "leer",
+         "01.01.1965-12:00", "3", 3, "", false, false},
+        {"a name of one blank", "type=file;size=0;  ", Outcome::Entry, " ", "", "0", 0, "", false, false},
     };
     for (const LineCase &lineCase : cases) {
         SCOPED_TRACE(lineCase.title);
@@ -260,6 +429,28 @@ TEST(MachineListingCatalogue, TimesAreShownInTheGivenZone)
         dates.append(entry.dateText);
     EXPECT_EQ(dates, (QStringList{"10.03.2007-15:05", "10.07.2007-16:05", "10.11.2007-15:05", "25.03.2007-01:59",
                                   "25.03.2007-03:00", "01.01.1970-00:30"}));
+}
+
+TEST(MachineListingCatalogue, TimesAgreeWithQDateTime)
+{
+    // Leap days, the ends of centuries, both changes of the Berlin year, before 1970, a leap second.
+    const QTimeZone zones[] = {QTimeZone::utc(), QTimeZone("Europe/Berlin"), QTimeZone("America/New_York")};
+    const char *const times[] = {"16011231120000", "18991231233000", "19000228230000", "19691231233000",
+                                 "19700101000000", "20000229120000", "20070325010000", "20071028005959",
+                                 "21000301000060", "99991231035959"};
+    for (const QTimeZone &zone : zones) {
+        const ListingReference reference{2007, QDate(2007, 5, 1), zone};
+        for (const char *time : times) {
+            SCOPED_TRACE(zone.id().toStdString() + " " + time);
+            const QString text = QString::fromLatin1(time);
+            const QDateTime utc(QDate(text.left(4).toInt(), text.mid(4, 2).toInt(), text.mid(6, 2).toInt()),
+                                QTime(text.mid(8, 2).toInt(), text.mid(10, 2).toInt(), std::min(text.mid(12, 2).toInt(), 59)),
+                                QTimeZone::utc());
+            const ListingReadResult read = readMachineListing("type=file;modify=" + QByteArray(time) + "; a\r\n", reference);
+            ASSERT_EQ(read.entries.size(), 1);
+            EXPECT_EQ(read.entries.first().dateText, utc.toTimeZone(zone).toString(QStringLiteral("dd.MM.yyyy-hh:mm")));
+        }
+    }
 }
 
 TEST(ListingReading, SplitsLinesSkipsShortOnesAndDecodes)
