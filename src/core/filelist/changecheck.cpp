@@ -217,6 +217,7 @@ bool ChangeCheck::checkForChanges()
                 m_context.status.setProgress(progress, true);
             }
             FileEntry entry = edit.at(row);
+            const EntryState stateBefore = entry.state;
             LocalFile file = root.isEmpty() ? LocalFile{} : statFile(root + pathtext::unixFullName(entry.entryName));
             QString respelled;
             if (!file.exists && !root.isEmpty()) {
@@ -255,6 +256,7 @@ bool ChangeCheck::checkForChanges()
                     ++totals.filesToDelete;
             }
             entry.statusText = statusTextOf(entry.state);
+            m_statesChanged = m_statesChanged || entry.state != stateBefore;
             edit.set(row, std::move(entry));
             responsive.step();
             if (abort.isSet()) {

@@ -20,6 +20,8 @@ public:
     void refreshStates();
     // Compares every entry with its local file. Returns false when it was stopped.
     bool checkForChanges();
+    // Whether a check of this object changed the state of an entry.
+    bool changedStates() const { return m_statesChanged; }
     // Entries marked as deleted locally or for deletion on the server whose local file exists
     // again leave that state: unchanged since it was sent they are up to date, else changed (and
     // sent). Nothing is deleted on the server while its local file exists. Returns how many came
@@ -36,6 +38,7 @@ public:
 private:
     ListUpdateContext m_context;
     Messages &m_messages;
+    bool m_statesChanged = false;
 };
 
 } // namespace loftwing

@@ -51,7 +51,7 @@ AutorunResult AutomaticRun::run(const QString &projectName, const AutorunOptions
         return result;
     result.projectAvailable = true;
 
-    updateListBeforeRun(m_workspace, m_messages, options.alwaysSearch);
+    const bool statesChanged = updateListBeforeRun(m_workspace, m_messages, options.alwaysSearch);
 
     const FileList &list = m_workspace.fileList();
     const ListTotals &totals = list.totals;
@@ -66,7 +66,7 @@ AutorunResult AutomaticRun::run(const QString &projectName, const AutorunOptions
     if (!result.hadWork) {
         // Nothing to send or delete, but the check may have changed entries (a file that came
         // back is no longer marked for deletion): they are kept.
-        if (list.hasUnsavedChanges())
+        if (statesChanged)
             result.listSaved = loader.saveFileList(lock);
         return result;
     }
@@ -82,7 +82,7 @@ AutorunResult AutomaticRun::run(const QString &projectName, const AutorunOptions
     return result;
 }
 
-void updateListBeforeRun(Workspace &workspace, Messages &messages, bool alwaysSearch)
+bool updateListBeforeRun(Workspace &workspace, Messages &messages, bool alwaysSearch)
 {
     ChangeCheck check(workspace.listUpdateContext(), messages);
     if (alwaysSearch || workspace.project().config.checkAfterLoading) {
@@ -91,6 +91,7 @@ void updateListBeforeRun(Workspace &workspace, Messages &messages, bool alwaysSe
     } else {
         check.refreshStates();
     }
+    return check.changedStates();
 }
 
 AutorunResult runProjectAutomatically(Workspace &workspace, Messages &messages, const QString &projectName,
