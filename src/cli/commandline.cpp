@@ -41,7 +41,16 @@ Context::Context() : m_settings(ProgramFolders::settingsFile()), m_messages(m_pr
     m_workspace.setWaitHook([this] {
         if (g_interrupted)
             m_workspace.abortFlag().set();
+        if (m_progress)
+            m_progress->poll();
     });
+}
+
+void Context::showProgress(TerminalProgress::Source source)
+{
+    m_progress.reset();
+    if (TerminalProgress::terminalWanted())
+        m_progress = std::make_unique<TerminalProgress>(std::move(source));
 }
 
 bool Context::interrupted() const
