@@ -80,16 +80,20 @@ void TerminalProgress::poll()
 
 void TerminalProgress::draw(const ProgressLineState &state)
 {
-    // What the program printed before goes out first, so that the line comes after it.
+    // What the program printed before goes out first, so that the line comes after it. Asking
+    // for the streams would erase the line; it is drawn over in place instead. Text printed
+    // since it was drawn has erased it already.
+    m_drawing = true;
     out().flush();
     err().flush();
+    m_drawing = false;
     writeToTerminal(kEraseLine + progressline::text(state, columns()).toUtf8());
     m_shown = true;
 }
 
 void TerminalProgress::erase()
 {
-    if (!m_shown)
+    if (!m_shown || m_drawing)
         return;
     m_shown = false;
     writeToTerminal(kEraseLine);

@@ -42,6 +42,7 @@ private:
     QElapsedTimer m_clock;
     qint64 m_lastDrawMs = -1;
     bool m_shown = false;
+    bool m_drawing = false;
     TransferRateMeter m_rate;
 };
 

@@ -12,6 +12,15 @@ namespace loftwing::cli {
 namespace {
 
 const QString kUploadPrefix = QStringLiteral("Upload : ");
+// The steps of a batch the status line names with their file or folder; what it said before the
+// batch (the change check's summary) is no step of it.
+const QStringList kStepPrefixes = {kUploadPrefix, QStringLiteral("Lösche : "), QStringLiteral("Ordner überprüfen : ")};
+
+bool isStep(const QString &status)
+{
+    return std::any_of(kStepPrefixes.cbegin(), kStepPrefixes.cend(),
+                       [&status](const QString &prefix) { return status.startsWith(prefix); });
+}
 
 } // namespace
 
@@ -42,7 +51,7 @@ bool UploadProgress::sending() const
 
 std::optional<ProgressLineState> UploadProgress::state() const
 {
-    if (!m_assembly.runner().isRunning() || (m_assembly.progress().totalBytes <= 0 && m_status.isEmpty()))
+    if (!m_assembly.runner().isRunning() || (m_assembly.progress().totalBytes <= 0 && !isStep(m_status)))
         return std::nullopt;
     const TransferProgress &progress = m_assembly.progress();
     ProgressLineState state;
@@ -50,7 +59,7 @@ std::optional<ProgressLineState> UploadProgress::state() const
     state.filesTotal = std::max(state.filesDone, m_sent + int(m_workspace.fileList().totals.filesToSend));
     state.bytesTotal = progress.totalBytes;
     state.bytesDone = std::clamp<qint64>(progress.currentBytes, 0, progress.totalBytes);
-    state.currentName = shownName(m_status, m_workspace.project().rootFolder);
+    state.currentName = isStep(m_status) ? shownName(m_status, m_workspace.project().rootFolder) : QString();
     return state;
 }
 

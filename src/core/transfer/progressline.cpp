@@ -47,9 +47,9 @@ QString text(const ProgressLineState &state, int width)
     if (state.filesTotal > 0)
         parts.append(QStringLiteral("%1/%2 Dateien").arg(state.filesDone).arg(state.filesTotal));
     else if (state.filesTotal < 0)
-        parts.append(QStringLiteral("%1 Dateien").arg(state.filesDone));
+        parts.append(state.filesDone == 1 ? QStringLiteral("1 Datei") : QStringLiteral("%1 Dateien").arg(state.filesDone));
     if (state.bytesTotal > 0) {
-        parts.append(bytesText(state.bytesDone) + QStringLiteral(" von ") + bytesText(state.bytesTotal));
+        parts.append(bytesText(state.bytesDone) + u'/' + bytesText(state.bytesTotal));
         if (state.bytesPerSecond >= 0)
             parts.append(bytesText(state.bytesPerSecond) + QStringLiteral("/s"));
         const qint64 seconds = secondsLeft(state);

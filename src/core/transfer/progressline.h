@@ -16,7 +16,7 @@ struct ProgressLineState
 };
 
 // The text of the progress line of loftwing-cli on a terminal:
-// "3/10 Dateien  1,20 mb von 5,00 mb  350,00 kb/s  noch 00:00:12  bilder/foto 1.jpg". Parts
+// "3/10 Dateien  1,20 mb/5,00 mb  350,00 kb/s  noch 00:00:12  bilder/foto 1.jpg". Parts
 // that are not known are left out.
 namespace progressline {
 

@@ -63,7 +63,8 @@ QStringList screenLines(const QString &output)
     return lines;
 }
 
-// The texts drawn as progress lines: what follows each "\r" ESC [ K up to the next control.
+// The texts drawn as progress lines: what follows a "\r" ESC [ K and is taken back by the next
+// "\r" (a line that ends with a new line is the program's own, printed after an erase).
 QStringList drawnLines(const QString &output)
 {
     QStringList drawn;
@@ -73,7 +74,8 @@ QStringList drawnLines(const QString &output)
         while (end < output.size() && output.at(end) != u'\r' && output.at(end) != u'\n')
             ++end;
         const QString text = output.mid(at + erase.size(), end - at - erase.size());
-        if (!text.isEmpty())
+        const bool takenBack = end < output.size() && output.mid(end, 2) != QLatin1String("\r\n");
+        if (!text.isEmpty() && takenBack)
             drawn.append(text);
     }
     return drawn;

@@ -42,21 +42,22 @@ TEST(ProgressLine, TextForStateAndWidth)
     const Case cases[] = {
         // Everything known, room for the name.
         {state(3, 10, 2 * mb, 5 * mb, 512 * 1024, "bilder/foto 1.jpg"), 100,
-         "3/10 Dateien  2,00 mb von 5,00 mb  512,00 kb/s  noch 00:00:06  bilder/foto 1.jpg"},
+         "3/10 Dateien  2,00 mb/5,00 mb  512,00 kb/s  noch 00:00:06  bilder/foto 1.jpg"},
         // No rate yet: no rate and no time left; small counts in bytes.
-        {state(0, 2, 100, 1000, -1, "a.htm"), 80, "0/2 Dateien  100 b von 1000 b  a.htm"},
+        {state(0, 2, 100, 1000, -1, "a.htm"), 80, "0/2 Dateien  100 b/1000 b  a.htm"},
         // A rate of 0 tells no time left.
-        {state(0, 1, 0, 1000, 0, "a.htm"), 80, "0/1 Dateien  0 b von 1000 b  0 b/s  a.htm"},
+        {state(0, 1, 0, 1000, 0, "a.htm"), 80, "0/1 Dateien  0 b/1000 b  0 b/s  a.htm"},
         // A folder tree: the number of files is not known.
-        {state(4, -1, 500, 700, 100, "/www/x"), 80, "4 Dateien  500 b von 700 b  100 b/s  noch 00:00:02  /www/x"},
+        {state(4, -1, 500, 700, 100, "/www/x"), 80, "4 Dateien  500 b/700 b  100 b/s  noch 00:00:02  /www/x"},
+        {state(1, -1, 0, 0, -1, ""), 80, "1 Datei"},
         // Only deletions: no files to send, no bytes.
         {state(0, 0, 0, 0, -1, "Lösche : alt.htm"), 80, "Lösche : alt.htm"},
         // Nothing but empty files: no byte part.
         {state(1, 3, 0, 0, -1, "leer.txt"), 80, "1/3 Dateien  leer.txt"},
         // The name loses its beginning to fit width - 1 columns.
-        {state(1, 2, 10, 20, -1, "ordner/unterordner/datei.html"), 40, "1/2 Dateien  10 b von 20 b  …datei.html"},
+        {state(1, 2, 10, 20, -1, "ordner/unterordner/datei.html"), 40, "1/2 Dateien  10 b/20 b  …ner/datei.html"},
         // Too little room for a name: it is left out.
-        {state(1, 2, 10, 20, -1, "ordner/datei.html"), 32, "1/2 Dateien  10 b von 20 b"},
+        {state(1, 2, 10, 20, -1, "ordner/datei.html"), 32, "1/2 Dateien  10 b/20 b"},
         // Not even the counts fit: cut at the width.
         {state(1, 2, 10, 20, -1, "datei.html"), 12, "1/2 Dateien"},
         // Control characters in a server's name cannot reach the terminal.
