@@ -20,9 +20,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
-
 #include <memory>
 
 namespace loftwing::cli {
@@ -142,6 +142,8 @@ int getCommand(Context &context, QStringList arguments)
     TransferProgress &bytes = server.assembly->progress();
     DownloadProgress watched(remote, bytes);
     context.showProgress([&watched] { return watched.state(); });
+    // Gone before watched is, on every way out: the session's QUIT still waits afterwards.
+    const auto endProgress = qScopeGuard([&context] { context.endProgress(); });
     RemoteDownload download(watched, *reader, workspace.abortFlag(), workspace);
     download.setTreeSizeHook([&bytes](qint64 size) { bytes.totalBytes += size; });
 
@@ -175,7 +177,6 @@ int getCommand(Context &context, QStringList arguments)
                                  : download.downloadFile(path, found->size, target);
     }
     watched.finish();
-    context.endProgress();
     reader->finish();
 
     out() << report.filesDone << " Dateien mit " << textforms::sizeWithUnit(report.bytes) << " empfangen";
