@@ -3,6 +3,7 @@
 #include "cli/clitextprompt.h"
 #include "cli/commandline.h"
 #include "cli/context.h"
+#include "cli/downloadprogress.h"
 #include "cli/output.h"
 #include "core/base/textforms.h"
 #include "core/client/downloadpaths.h"
@@ -18,12 +19,15 @@
 #include "core/remote/remotelisting.h"
 #include "core/transfer/ftpsession.h"
 #include "core/transfer/sessiondisplay.h"
+#include "core/transfer/transferprogress.h"
 #include "core/workspace/projectloader.h"
 #include "core/workspace/sessionassembly.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
+#include <algorithm>
 #include <memory>
 
 namespace loftwing::cli {
@@ -142,7 +146,15 @@ int getCommand(Context &context, QStringList arguments)
     Workspace &workspace = context.workspace();
     RemoteServer &remote = server.assembly->session().server();
     const std::unique_ptr<RemoteFolderSource> reader = remote.folderReader({workspace.project().config.listAll, false});
-    RemoteDownload download(remote, *reader, workspace.abortFlag(), workspace);
+    // The downloads pass the progress line on their way; the bytes to come are the file's size
+    // or, for a folder, the size of its tree once it was walked.
+    TransferProgress &bytes = server.assembly->progress();
+    DownloadProgress watched(remote, bytes);
+    context.showProgress([&watched] { return watched.state(); });
+    // Gone before watched is, on every way out: the session's QUIT still waits afterwards.
+    const auto endProgress = qScopeGuard([&context] { context.endProgress(); });
+    RemoteDownload download(watched, *reader, workspace.abortFlag(), workspace);
+    download.setTreeSizeHook([&bytes](qint64 size) { bytes.totalBytes += size; });
 
     // What the path names, from the listing of its folder.
     const QString path = RemoteTreeWalk::rootOf(server.absolute(arguments.at(1)));
@@ -166,9 +178,14 @@ int getCommand(Context &context, QStringList arguments)
             err() << "get: " << downloadpaths::shownName(path) << " gibt es auf dem Server nicht" << Qt::endl;
             return exitcode::Failed;
         }
+        if (!found->isFolder) {
+            watched.setFilesTotal(1);
+            bytes.totalBytes = std::max<qint64>(found->size, 0);
+        }
         report = found->isFolder ? download.downloadFolder(path, target)
                                  : download.downloadFile(path, found->size, target);
     }
+    watched.finish();
     reader->finish();
 
     out() << report.filesDone << " Dateien mit " << textforms::sizeWithUnit(report.bytes) << " empfangen";

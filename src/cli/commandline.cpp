@@ -6,11 +6,13 @@
 #include "core/base/logbuffer.h"
 #include "core/base/programfolders.h"
 #include "core/base/settingsnotice.h"
+#include "core/projects/projectfields.h"
 #include "core/projects/projectstore.h"
 #include "core/transfer/sessionlog.h"
 #include "loftwing_version.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <csignal>
 #include <cstdio>
@@ -41,7 +43,16 @@ Context::Context() : m_settings(ProgramFolders::settingsFile()), m_messages(m_pr
     m_workspace.setWaitHook([this] {
         if (g_interrupted)
             m_workspace.abortFlag().set();
+        if (m_progress)
+            m_progress->poll();
     });
+}
+
+void Context::showProgress(TerminalProgress::Source source)
+{
+    m_progress.reset();
+    if (TerminalProgress::terminalWanted())
+        m_progress = std::make_unique<TerminalProgress>(std::move(source));
 }
 
 bool Context::interrupted() const
@@ -114,6 +125,50 @@ void printHelp()
     out().flush();
 }
 
+// The candidates the shell's completion offers, one per line (not in the help: the completion
+// script asks for them):
+//   --complete commands        the commands
+//   --complete projects        the project names
+//   --complete options COMMAND the options COMMAND's usage names, and those of every command
+//   --complete keys            the settings "set" takes as KEY=VALUE
+// Nothing is written to the data folder, so that pressing Tab changes nothing.
+int printCompletions(const QStringList &arguments)
+{
+    const QString what = arguments.value(0);
+    QStringList candidates;
+    if (what == QLatin1String("commands")) {
+        for (const Command &command : allCommands())
+            candidates.append(QString::fromUtf8(command.name));
+    } else if (what == QLatin1String("projects")) {
+        SettingsStore settings(ProgramFolders::settingsFile());
+        candidates = ProjectStore(settings).names();
+    } else if (what == QLatin1String("options")) {
+        static const QRegularExpression option(QStringLiteral("--[a-z][a-z-]*"));
+        for (const Command &command : allCommands()) {
+            if (arguments.value(1) != QLatin1String(command.name))
+                continue;
+            for (const QRegularExpressionMatch &match : option.globalMatch(QString::fromUtf8(command.usage)))
+                candidates.append(match.captured());
+        }
+        candidates.append(QStringLiteral("--passphrase-stdin"));
+        candidates.removeDuplicates();
+    } else if (what == QLatin1String("keys")) {
+        for (const projectfields::Field &field : projectfields::fields()) {
+            if (!field.secret)
+                candidates.append(QString::fromLatin1(field.key));
+        }
+        candidates << QStringLiteral("keyfile") << QStringLiteral("exclude") << QStringLiteral("ExcludeName")
+                   << QStringLiteral("NoRootFile");
+        candidates.removeDuplicates();
+    } else {
+        return exitcode::Usage;
+    }
+    for (const QString &candidate : candidates)
+        out() << candidate << '\n';
+    out().flush();
+    return exitcode::Success;
+}
+
 } // namespace
 
 int run(const QStringList &arguments)
@@ -123,6 +178,8 @@ int run(const QStringList &arguments)
         printHelp();
         return arguments.isEmpty() ? exitcode::Usage : exitcode::Success;
     }
+    if (arguments.first() == QLatin1String("--complete"))
+        return printCompletions(arguments.mid(1));
     if (arguments.first() == QLatin1String("--version")) {
         out() << "loftwing-cli " << kFileVersion << Qt::endl;
         return exitcode::Success;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/climessagepresenter.h"
+#include "cli/terminalprogress.h"
 #include "core/base/messages.h"
 #include "core/base/settingsstore.h"
 #include "core/workspace/workspace.h"
@@ -8,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace loftwing::cli {
 
@@ -31,12 +33,18 @@ public:
     void echoLog(LogEcho echo = LogEcho::Everything);
     // Ctrl+C was pressed: the running work stops like "Stop" does.
     bool interrupted() const;
+    // Shows the progress of the coming transfers on the terminal, from this source, until
+    // endProgress; nothing happens when standard error is no terminal.
+    void showProgress(TerminalProgress::Source source);
+    // Takes the progress line off the terminal for good.
+    void endProgress() { m_progress.reset(); }
 
 private:
     SettingsStore m_settings;
     CliMessagePresenter m_presenter;
     Messages m_messages;
     Workspace m_workspace;
+    std::unique_ptr<TerminalProgress> m_progress;
 };
 
 struct Command

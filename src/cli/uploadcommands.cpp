@@ -2,10 +2,15 @@
 #include "cli/commandline.h"
 #include "cli/context.h"
 #include "cli/output.h"
+#include "cli/uploadprogress.h"
+#include "core/base/textprompt.h"
 #include "core/projects/projectfields.h"
 #include "core/projects/projectstore.h"
 #include "core/scheduler/schedulersettings.h"
+#include "core/transfer/ftpsession.h"
+#include "core/transfer/sessiondisplay.h"
 #include "core/workspace/automaticrun.h"
+#include "core/workspace/sessionassembly.h"
 
 #include <algorithm>
 
@@ -62,8 +67,20 @@ int runProject(Context &context, const QString &name, bool alwaysSearch, bool al
     options.parallelTransfers = parallelTransfers;
     options.windowCaption = QStringLiteral("loftwing-cli");
     options.stopRequested = [&context] { return context.interrupted(); };
-    const AutorunResult result =
-        runProjectAutomatically(context.workspace(), context.messages(), name, options);
+    // The run's connection is put together here rather than by runProjectAutomatically, so that
+    // the progress line can follow its upload; it is set up the same way.
+    AutorunResult result;
+    {
+        NoTextPrompt noPrompt;
+        SessionAssembly assembly(context.workspace(), context.messages(), noPrompt);
+        assembly.display().setWindowCaption(options.windowCaption);
+        assembly.session().setTransferMode(options.transferMode);
+        const UploadProgress progress(context.workspace(), assembly);
+        context.showProgress([&progress] { return progress.state(); });
+        result = AutomaticRun(context.workspace(), context.messages(), assembly.runner()).run(name, options);
+        assembly.dropConnection();
+        context.endProgress();
+    }
     report(name, result);
     return exitCodeOf(result);
 }

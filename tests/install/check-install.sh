@@ -44,6 +44,8 @@ expect_file "share/loftwing/syntax/html.sch"
 for sound in ok fehler box-hinweis box-frage box-warnung box-fehler; do
   expect_file "share/loftwing/Sounds/$sound.wav"
 done
+expect_file share/man/man1/loftwing-cli.1.gz
+expect_file share/bash-completion/completions/loftwing-cli
 
 # The menu entry starts the installed program and shows the installed icon.
 grep -qx 'Exec=loftwing' "$prefix/share/applications/Loftwing.desktop" || { echo "Exec is not loftwing"; failed=1; }
@@ -65,6 +67,18 @@ if [[ "$output" != *"loftwing-cli $version"* ]]; then
 fi
 projects="$(env -i PATH=/usr/bin:/bin HOME="$home" "$prefix/bin/loftwing-cli" projects)" || failed=1
 [[ -z "$projects" ]] || { echo "a fresh data folder lists projects: $projects"; failed=1; }
+
+# The manual page renders from the prefix, and the completion asks the installed program.
+if [[ -s "$prefix/share/man/man1/loftwing-cli.1.gz" ]]; then
+  page="$(MANWIDTH=80 man -l "$prefix/share/man/man1/loftwing-cli.1.gz" 2>&1)" || failed=1
+  [[ "$page" == *"Loftwing ohne Fenster"* && "$page" == *"BEFEHLE"* ]] || { echo "the manual page does not render: $page"; failed=1; }
+fi
+if [[ -s "$prefix/share/bash-completion/completions/loftwing-cli" ]]; then
+  offered="$(env -i PATH=/usr/bin:/bin HOME="$home" bash --norc -c \
+    'source "$1"; COMP_WORDS=("$2" up); COMP_CWORD=1; _loftwing_cli; echo "${COMPREPLY[*]}"' \
+    _ "$prefix/share/bash-completion/completions/loftwing-cli" "$prefix/bin/loftwing-cli")"
+  [[ "$offered" == "upload" ]] || { echo "the completion of \"up\" offered: $offered"; failed=1; }
+fi
 
 if ((failed)); then
   echo "installed files in $prefix:"

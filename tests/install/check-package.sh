@@ -20,7 +20,8 @@ done
 contents="$(dpkg-deb -c "$deb")"
 for file in ./usr/bin/loftwing ./usr/bin/loftwing-cli ./usr/share/applications/Loftwing.desktop \
   ./usr/share/metainfo/de.orvanta.Loftwing.metainfo.xml ./usr/share/icons/hicolor/scalable/apps/loftwing.svg \
-  ./usr/share/icons/hicolor/48x48/apps/loftwing.png ./usr/share/loftwing/help/index.html; do
+  ./usr/share/icons/hicolor/48x48/apps/loftwing.png ./usr/share/loftwing/help/index.html \
+  ./usr/share/man/man1/loftwing-cli.1.gz ./usr/share/bash-completion/completions/loftwing-cli; do
   grep -q " $file\$" <<<"$contents" || { echo "the package lacks $file"; failed=1; }
 done
 
