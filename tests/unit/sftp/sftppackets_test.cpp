@@ -144,7 +144,9 @@ TEST(SftpPackets, RepliesAreRead)
 
     const char *data = nullptr;
     qsizetype size = 0;
-    ASSERT_TRUE(readData(frame(reply(PacketType::Data, 2, stringField("abc"))), data, size));
+    // The data points into the packet's bytes: they must outlive the reading.
+    const QByteArray dataBytes = reply(PacketType::Data, 2, stringField("abc"));
+    ASSERT_TRUE(readData(frame(dataBytes), data, size));
     EXPECT_EQ(QByteArray(data, size), "abc");
     QByteArray handle;
     ASSERT_TRUE(readHandle(frame(reply(PacketType::Handle, 2, stringField("\x01\x02"))), handle));
