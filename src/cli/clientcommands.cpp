@@ -13,7 +13,7 @@
 #include "core/filelist/changecheck.h"
 #include "core/filelist/filelist.h"
 #include "core/projects/projectlock.h"
-#include "core/transfer/uploadrules.h"
+#include "core/transfer/serververifier.h"
 #include "core/ftp/ftpclient.h"
 #include "core/ftp/listingparser.h"
 #include "core/remote/remotelisting.h"
@@ -229,22 +229,12 @@ int verifyCommand(Context &context, QStringList arguments)
 
     Workspace &workspace = context.workspace();
     FtpSession &session = server.assembly->session();
-    const QString root = session.loginFolder();
-    const std::unique_ptr<RemoteFolderSource> reader = session.server().folderReader({true, false});
-    RemoteTreeWalk walk(*reader, workspace.abortFlag(), workspace);
-    const RemoteTree tree = walk.walk(root, QString(), WalkMode::Collect);
-    reader->finish();
-
-    VerificationRules rules;
-    rules.exactTimes = reader->givesExactTimes();
-    if (session.speaksFtp()) {
-        const ProjectConfig &config = workspace.project().config;
-        rules.sentAsText = [&config, &session](const QString &entryName) {
-            return uploadrules::sendsAscii(session.transferMode(), config.asciiExtensions, entryName);
-        };
-    }
-    const VerificationReport report =
-        compareWithServer(workspace.fileList().entries(), tree, root, rules);
+    const std::optional<ServerCheck> check =
+        ServerVerifier(session, workspace.transferContext(), workspace.fileList()).run();
+    if (!check)
+        return exitcode::NoConnection;
+    const VerificationReport &report = check->report;
+    const RemoteTree &tree = check->tree;
     for (const VerificationFinding &finding : report.findings) {
         out() << findingWord(finding.kind) << '\t' << downloadpaths::shownName(finding.serverPath);
         if (finding.kind == VerificationFinding::Kind::SizeDiffers)
@@ -273,7 +263,7 @@ int verifyCommand(Context &context, QStringList arguments)
     }
     if (!session.engine().connected())
         return exitcode::NoConnection;
-    return report.clean() && tree.complete && tree.skippedFolders.isEmpty() ? exitcode::Success : exitcode::Failed;
+    return check->clean() ? exitcode::Success : exitcode::Failed;
 }
 
 } // namespace

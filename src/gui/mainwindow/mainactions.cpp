@@ -42,6 +42,7 @@ constexpr ActionSpec kActions[] = {
     {"downloadMarked", "Markierte Dateien jetzt downloaden", FileList, "", false, ""},
     {"deleteMarkedOnServer", "Markierte Dateien jetzt vom Server löschen", FileList, "", false, ""},
     {"deleteLocallyDeletedOnServer", "Lokal gelöschte Dateien jetzt vom Server löschen", FileList, "", false, ""},
+    {"verifyServer", "Server prüfen", FileList, "", false, "Die Dateiliste mit den Dateien auf dem Server vergleichen"},
     {"setPermissionsOfMarked", "Ändere jetzt auf dem Server die Attribute aller markierten Dateien...", FileList, "", false, ""},
     {"treatAsSent", "behandeln wie gesendet", FileList, "", false, ""},
     {"treatAsNotSent", "behandeln wie nicht gesendet", FileList, "", false, ""},

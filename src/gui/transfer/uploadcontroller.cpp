@@ -1,6 +1,8 @@
 #include "gui/transfer/uploadcontroller.h"
 
 #include "core/base/messages.h"
+#include "core/filelist/changecheck.h"
+#include "core/transfer/serververifier.h"
 #include "core/transfer/dialupsession.h"
 #include "core/transfer/uploadrunner.h"
 #include "core/workspace/workspace.h"
@@ -8,6 +10,7 @@
 #include "gui/filelist/filelistmenus.h"
 #include "gui/filelist/filelistview.h"
 #include "gui/mainwindow/mainactions.h"
+#include "gui/transfer/servercheckdialog.h"
 #include "gui/transfer/sessioncontroller.h"
 
 #include <QAction>
@@ -19,7 +22,7 @@ UploadController::UploadController(Workspace &workspace, Messages &messages, Mai
                                    SessionController &session, DialUpSession &dialUp, FileListView &view,
                                    FileListMenus &menus, QComboBox &projectList, QWidget &window, QObject *parent)
     : QObject(parent), m_workspace(workspace), m_messages(messages), m_actions(actions), m_view(view),
-      m_window(window)
+      m_window(window), m_session(session)
 {
     m_runner = &session.runner();
     m_runner->hooks.modemOff = [&dialUp] { dialUp.hangUpIfWanted(); };
@@ -55,11 +58,13 @@ void UploadController::registerCommands(FileListMenus &menus)
     m_actions.setHandler(QStringLiteral("downloadMarked"),
                          [this] { m_runner->run({UploadSender::DownloadMarked}); });
     m_actions.setHandler(QStringLiteral("setPermissionsOfMarked"), [this] { setPermissionsOfMarked(); });
+    m_actions.setHandler(QStringLiteral("verifyServer"), [this] { verifyServer(); });
 
     using Need = FileListMenus::SelectionNeed;
     const std::pair<const char *, Need> commands[] = {
         {"sendMarked", Need::Some},       {"downloadMarked", Need::Some}, {"deleteMarkedOnServer", Need::Some},
         {"deleteLocallyDeletedOnServer", Need::Nothing}, {"setPermissionsOfMarked", Need::Some},
+        {"verifyServer", Need::Nothing},
     };
     for (const auto &[name, need] : commands) {
         menus.addJobsCommand(m_actions.action(QLatin1String(name)), need);
@@ -85,6 +90,26 @@ void UploadController::setPermissionsOfMarked()
     if (attribute)
         m_runner->setPermissionsOfMarked(*attribute);
     action->setEnabled(true);
+}
+
+void UploadController::verifyServer()
+{
+    if (m_workspace.currentProject().isEmpty() || m_runner->isRunning())
+        return;
+    QAction *action = m_actions.action(QStringLiteral("verifyServer"));
+    action->setEnabled(false);
+    const std::optional<ServerCheck> check =
+        ServerVerifier(m_session.session(), m_workspace.transferContext(), m_workspace.fileList()).run();
+    action->setEnabled(true);
+    if (!check)
+        return;
+    m_workspace.writeToLog(QStringLiteral("+ Server prüfen: ") + ServerCheckDialog::summaryText(*check));
+    ServerCheckDialog dialog(*check, &m_window);
+    if (dialog.exec() != QDialog::Accepted || !dialog.markChosen())
+        return;
+    const int marked = markForSending(m_workspace.fileList(), check->report);
+    ChangeCheck(m_workspace.listUpdateContext(), m_messages).refreshStates();
+    m_workspace.writeToLog(QStringLiteral("+ %1 Dateien zum Senden markiert").arg(marked));
 }
 
 std::optional<QString> UploadController::askAttributeInDialog()

@@ -44,6 +44,8 @@ private:
     void registerCommands(FileListMenus &menus);
     void deleteMarked();
     void setPermissionsOfMarked();
+    // "Server prüfen": the findings in a dialog, and what it marks for sending.
+    void verifyServer();
     std::optional<QString> askAttributeInDialog();
 
     Workspace &m_workspace;
@@ -52,6 +54,7 @@ private:
     FileListView &m_view;
     QWidget &m_window;
     UploadRunner *m_runner = nullptr;
+    SessionController &m_session;
     AttributeQuestion m_askAttribute;
 };
 

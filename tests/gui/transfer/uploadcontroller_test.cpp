@@ -9,6 +9,7 @@
 #include "gui/mainwindow/mainactions.h"
 #include "gui/mainwindow/mainstatusbar.h"
 #include "gui/mainwindow/mainwindow.h"
+#include "gui/transfer/servercheckdialog.h"
 #include "gui/transfer/uploadcontroller.h"
 #include "support/ftptestservers.h"
 #include "support/recordingpresenter.h"
@@ -20,6 +21,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -141,6 +146,44 @@ TEST_F(UploadWindowTest, DeletingMarkedFilesOnTheServerAsksFirst)
     run("deleteMarkedOnServer");
     EXPECT_FALSE(QFileInfo::exists(serverFile(QStringLiteral("index.html")))) << log().toStdString();
     EXPECT_EQ(m_workspace.fileList().size(), 2) << "deleting marked files keeps their entries";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UploadWindowTest, ServerCheckShowsWhatIsMissingAndMarksItForSending)
+{
+    run("updateList");
+    run("upload");
+    ASSERT_TRUE(QFile::remove(serverFile(QStringLiteral("bilder/logo.png"))));
+    writeFile(serverFile(QStringLiteral("fremd.html")), "nicht von uns\n");
+
+    QStringList rows;
+    QString summary;
+    // The dialog comes after the connection and the walk: wait for it, then read it and mark.
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<ServerCheckDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll.stop();
+        auto *findings = dialog->findChild<QTreeWidget *>(QStringLiteral("findings"));
+        for (int row = 0; row < findings->topLevelItemCount(); ++row)
+            rows << findings->topLevelItem(row)->text(0) + u' ' + findings->topLevelItem(row)->text(1);
+        summary = dialog->findChild<QLabel *>(QStringLiteral("summary"))->text();
+        dialog->findChild<QPushButton *>(QStringLiteral("mark"))->click();
+    });
+    poll.start();
+    run("verifyServer");
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("fehlt /bilder/logo.png"), QStringLiteral("unbekannt /fremd.html")}))
+        << log().toStdString();
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("1 fehlen, 0 andere Größe"))) << summary.toStdString();
+    const qsizetype row = m_workspace.fileList().find(QStringLiteral("..\\bilder\\logo.png"));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(m_workspace.fileList().at(row).state, EntryState::Changed);
+    EXPECT_EQ(m_workspace.fileList().totals.filesToSend, 1);
 }
 
 } // namespace

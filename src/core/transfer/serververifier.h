@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/client/remotetreewalk.h"
+#include "core/client/serververification.h"
+#include "core/transfer/transfercontext.h"
+
+#include <optional>
+
+namespace loftwing {
+
+class FileList;
+class FtpSession;
+
+// What a check of the server found: the comparison and the walk it was made from.
+struct ServerCheck
+{
+    VerificationReport report;
+    RemoteTree tree;
+
+    // Nothing differs and the whole server folder was walked.
+    bool clean() const { return report.clean() && tree.complete && tree.skippedFolders.isEmpty(); }
+};
+
+// "Server prüfen": walks the loaded project's server folder over the session (one request of
+// its gate, so that Stop and the busy state apply) and compares what it finds with the file
+// list. The window and loftwing-cli verify both run it.
+class ServerVerifier
+{
+public:
+    ServerVerifier(FtpSession &session, const TransferContext &transfer, const FileList &list);
+
+    // Connects unless logged in; nothing when no connection came about or the walk was refused.
+    std::optional<ServerCheck> run();
+
+private:
+    FtpSession &m_session;
+    TransferContext m_transfer;
+    const FileList &m_list;
+};
+
+} // namespace loftwing
