@@ -17,6 +17,10 @@ public:
     // Set by the command line before the command runs.
     static inline bool passphraseFromStdin = false;
 
+    // quiet: other questions are declined without a line (the runs for cron and timers, whose
+    // report says what failed).
+    explicit CliTextPrompt(bool quiet = false) : m_quiet(quiet) {}
+
     bool askText(const QString &caption, const QString &, bool, QString &text) override
     {
         if (caption == QLatin1String("Passphrase")) {
@@ -32,10 +36,16 @@ public:
             text = *passphrase;
             return !text.isEmpty();
         }
-        err() << caption << QStringLiteral(": loftwing-cli fragt nicht nach; mit \"set NAME --password-stdin\" speichern")
-              << Qt::endl;
+        if (!m_quiet) {
+            err() << caption
+                  << QStringLiteral(": loftwing-cli fragt nicht nach; mit \"set NAME --password-stdin\" speichern")
+                  << Qt::endl;
+        }
         return false;
     }
+
+private:
+    bool m_quiet;
 };
 
 } // namespace loftwing::cli

@@ -1,9 +1,9 @@
 // The automatic upload: upload NAME and run.
+#include "cli/clitextprompt.h"
 #include "cli/commandline.h"
 #include "cli/context.h"
 #include "cli/output.h"
 #include "cli/uploadprogress.h"
-#include "core/base/textprompt.h"
 #include "core/projects/projectfields.h"
 #include "core/projects/projectstore.h"
 #include "core/scheduler/schedulersettings.h"
@@ -71,8 +71,9 @@ int runProject(Context &context, const QString &name, bool alwaysSearch, bool al
     // the progress line can follow its upload; it is set up the same way.
     AutorunResult result;
     {
-        NoTextPrompt noPrompt;
-        SessionAssembly assembly(context.workspace(), context.messages(), noPrompt);
+        // Only the passphrase of an SFTP key file is answered, from standard input when asked to.
+        CliTextPrompt prompt(true);
+        SessionAssembly assembly(context.workspace(), context.messages(), prompt);
         assembly.display().setWindowCaption(options.windowCaption);
         assembly.session().setTransferMode(options.transferMode);
         const UploadProgress progress(context.workspace(), assembly);

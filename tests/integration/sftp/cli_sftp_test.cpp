@@ -217,6 +217,11 @@ TEST(CliSftp, AnEncryptedKeyFileOpensWithThePassphraseFromStandardInput)
     EXPECT_TRUE(withPassphrase.out.contains(QStringLiteral("> Anmeldung mit Schlüssel ") + key))
         << key.toStdString() << both(withPassphrase);
     EXPECT_FALSE((withPassphrase.out + withPassphrase.err).contains(QLatin1String("Satz-mit-Geheimnis")));
+
+    // The same for a run, as a timer would start it.
+    const CliResult uploaded = site.cli({"upload", kProject, "--passphrase-stdin"}, "Satz-mit-Geheimnis\n");
+    EXPECT_EQ(uploaded.exitCode, 0) << both(uploaded);
+    EXPECT_EQ(joined(differences(site.server.siteFolder(), site.site.path())), "");
 }
 
 } // namespace

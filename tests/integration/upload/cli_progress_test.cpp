@@ -5,6 +5,7 @@
 #include "support/ftptestservers.h"
 #include "support/testfiles.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -127,6 +128,12 @@ TEST(CliProgress, UploadOnATerminalDrawsTheLineAndLeavesOnlyItsReport)
 
     // On a pipe the same kind of run prints its report alone.
     writeFile(site.filePath(QStringLiteral("ordner/datei-1.bin")), test::patternBytes(1000, 9));
+    {
+        // A minute later, so that the check sees the change whatever second the first run ended in.
+        QFile changed(site.filePath(QStringLiteral("ordner/datei-1.bin")));
+        ASSERT_TRUE(changed.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(changed.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    }
     environment.insert(QStringLiteral("TERM"), QStringLiteral("xterm"));
     const CliResult onPipe = loftwing::test::runCliProgram(QStringLiteral(LOFTWING_CLI_PATH), environment,
                                                            {QStringLiteral("upload"), kProject});
