@@ -17,7 +17,7 @@
 #include "core/ftp/ftpclient.h"
 #include "core/ftp/listingparser.h"
 #include "core/remote/remotelisting.h"
-#include "core/transfer/ftpsession.h"
+#include "core/transfer/serversession.h"
 #include "core/transfer/sessiondisplay.h"
 #include "core/transfer/transferprogress.h"
 #include "core/workspace/projectloader.h"
@@ -35,14 +35,14 @@ namespace loftwing::cli {
 namespace {
 
 // A logged-in session with the named project's settings, or the exit code why there is none.
-struct ServerSession
+struct ProjectConnection
 {
     CliTextPrompt prompt;
     std::unique_ptr<SessionAssembly> assembly;
     int failure = exitcode::Success;
 
     // withList: the project's file list is loaded too.
-    ServerSession(Context &context, const QString &argument, bool withList = false)
+    ProjectConnection(Context &context, const QString &argument, bool withList = false)
     {
         const QString name = context.existingProject(argument);
         ProjectLoader loader(context.workspace(), context.messages());
@@ -60,7 +60,7 @@ struct ServerSession
             failure = exitcode::NoConnection;
         }
     }
-    ~ServerSession()
+    ~ProjectConnection()
     {
         if (assembly && failure == exitcode::Success)
             assembly->quit();
@@ -98,7 +98,7 @@ int lsCommand(Context &context, QStringList arguments)
         return exitcode::Usage;
     }
     context.echoLog(echo);
-    ServerSession server(context, arguments.first());
+    ProjectConnection server(context, arguments.first());
     if (server.failure != exitcode::Success)
         return server.failure;
 
@@ -139,7 +139,7 @@ int getCommand(Context &context, QStringList arguments)
         return exitcode::Usage;
     }
     context.echoLog(echo);
-    ServerSession server(context, arguments.first());
+    ProjectConnection server(context, arguments.first());
     if (server.failure != exitcode::Success)
         return server.failure;
 
@@ -223,12 +223,12 @@ int verifyCommand(Context &context, QStringList arguments)
         }
     }
     context.echoLog(echo);
-    ServerSession server(context, arguments.first(), true);
+    ProjectConnection server(context, arguments.first(), true);
     if (server.failure != exitcode::Success)
         return server.failure;
 
     Workspace &workspace = context.workspace();
-    FtpSession &session = server.assembly->session();
+    ServerSession &session = server.assembly->session();
     const std::optional<ServerCheck> check =
         ServerVerifier(session, workspace.transferContext(), workspace.fileList()).run();
     if (!check)

@@ -10,7 +10,7 @@
 #include "core/sftp/sftpclient.h"
 #include "core/projects/projectstore.h"
 #include "core/projects/trustedcertificates.h"
-#include "core/transfer/ftpsession.h"
+#include "core/transfer/serversession.h"
 #include "core/transfer/sessiondisplay.h"
 #include "core/workspace/projectloader.h"
 #include "core/workspace/sessionassembly.h"
@@ -160,7 +160,7 @@ int connectCommand(Context &context, const QStringList &arguments)
     context.echoLog();
     CliTextPrompt prompt;
     SessionAssembly assembly(workspace, context.messages(), prompt);
-    FtpSession &session = assembly.session();
+    ServerSession &session = assembly.session();
     ftp::FtpClient &client = assembly.client();
     assembly.display().setWindowCaption(QStringLiteral("loftwing-cli"));
 

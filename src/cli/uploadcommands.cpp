@@ -7,7 +7,7 @@
 #include "core/projects/projectfields.h"
 #include "core/projects/projectstore.h"
 #include "core/scheduler/schedulersettings.h"
-#include "core/transfer/ftpsession.h"
+#include "core/transfer/serversession.h"
 #include "core/transfer/sessiondisplay.h"
 #include "core/workspace/automaticrun.h"
 #include "core/workspace/sessionassembly.h"

@@ -4,12 +4,12 @@
 #include "core/base/sessionlogbook.h"
 #include "core/filelist/filelist.h"
 #include "core/projects/loadedproject.h"
-#include "core/transfer/ftpsession.h"
+#include "core/transfer/serversession.h"
 #include "core/transfer/uploadrules.h"
 
 namespace loftwing {
 
-ServerVerifier::ServerVerifier(FtpSession &session, const TransferContext &transfer, const FileList &list)
+ServerVerifier::ServerVerifier(ServerSession &session, const TransferContext &transfer, const FileList &list)
     : m_session(session), m_transfer(transfer), m_list(list)
 {
 }

@@ -9,7 +9,7 @@
 namespace loftwing {
 
 class FileList;
-class FtpSession;
+class ServerSession;
 
 // What a check of the server found: the comparison and the walk it was made from.
 struct ServerCheck
@@ -27,13 +27,13 @@ struct ServerCheck
 class ServerVerifier
 {
 public:
-    ServerVerifier(FtpSession &session, const TransferContext &transfer, const FileList &list);
+    ServerVerifier(ServerSession &session, const TransferContext &transfer, const FileList &list);
 
     // Connects unless logged in; nothing when no connection came about or the walk was refused.
     std::optional<ServerCheck> run();
 
 private:
-    FtpSession &m_session;
+    ServerSession &m_session;
     TransferContext m_transfer;
     const FileList &m_list;
 };

@@ -7,7 +7,7 @@
 #include "core/projects/connectionplan.h"
 #include "core/projects/loadedproject.h"
 #include "core/projects/projectstore.h"
-#include "core/transfer/ftpsession.h"
+#include "core/transfer/serversession.h"
 #include "core/transfer/transferprogress.h"
 
 #include <QCoreApplication>
@@ -75,22 +75,22 @@ QString processMemory()
 
 } // namespace
 
-SessionDisplay::SessionDisplay(const TransferContext &context, FtpSession &session, ftp::FtpClient &client,
+SessionDisplay::SessionDisplay(const TransferContext &context, ServerSession &session, ftp::FtpClient &client,
                                QObject *parent)
     : QObject(parent), m_context(context), m_session(session), m_client(client)
 {
-    connect(&m_session, &FtpSession::requestFailed, this, &SessionDisplay::onRequestFailed);
+    connect(&m_session, &ServerSession::requestFailed, this, &SessionDisplay::onRequestFailed);
     connect(&m_client, &ftp::FtpClient::stateChanged, this, &SessionDisplay::onStateChanged);
     connect(&m_client, &ftp::FtpClient::sslHandshakeDone, this, &SessionDisplay::sslActive);
-    connect(&m_session, &FtpSession::connectStarted, this, [this] { m_sessionLast = m_sessionStart; });
-    connect(&m_session, &FtpSession::connecting, this, [this](const ConnectionPlan &plan) {
+    connect(&m_session, &ServerSession::connectStarted, this, [this] { m_sessionLast = m_sessionStart; });
+    connect(&m_session, &ServerSession::connecting, this, [this](const ConnectionPlan &plan) {
         writeConnectionReport(plan);
         writeRouteReport(plan);
         m_context.log.writeToLog(QStringLiteral("|Band Limit      : ") + QString::number(m_context.project.config.bandLimit)
                                  + QStringLiteral(" kb"));
     });
-    connect(&m_session, &FtpSession::sessionOpened, this, &SessionDisplay::onSessionOpened);
-    connect(&m_session, &FtpSession::sessionClosing, this, &SessionDisplay::onSessionClosing);
+    connect(&m_session, &ServerSession::sessionOpened, this, &SessionDisplay::onSessionOpened);
+    connect(&m_session, &ServerSession::sessionClosing, this, &SessionDisplay::onSessionClosing);
     m_trafficTimer = new QTimer(this);
     m_trafficTimer->setInterval(1000);
     connect(m_trafficTimer, &QTimer::timeout, this, &SessionDisplay::onTrafficTimer);

@@ -10,7 +10,7 @@ class QTimer;
 
 namespace loftwing {
 
-class FtpSession;
+class ServerSession;
 struct ConnectionPlan;
 
 namespace ftp {
@@ -30,7 +30,7 @@ class SessionDisplay : public QObject
     Q_OBJECT
 
 public:
-    SessionDisplay(const TransferContext &context, FtpSession &session, ftp::FtpClient &client,
+    SessionDisplay(const TransferContext &context, ServerSession &session, ftp::FtpClient &client,
                    QObject *parent = nullptr);
 
     // Values of the connection report that the front end knows: its caption and the skin in use
@@ -72,7 +72,7 @@ private:
     QString connectHostName() const;
 
     TransferContext m_context;
-    FtpSession &m_session;
+    ServerSession &m_session;
     ftp::FtpClient &m_client;
     QTimer *m_trafficTimer = nullptr;
     QDateTime m_sessionStart;

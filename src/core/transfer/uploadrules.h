@@ -2,7 +2,7 @@
 
 #include "core/filelist/filelist.h"
 #include "core/filelist/transferlist.h"
-#include "core/transfer/ftpsession.h"
+#include "core/transfer/serversession.h"
 
 #include <QDateTime>
 #include <QSet>

@@ -18,7 +18,7 @@
 #include "core/projects/projectfields.h"
 #include "core/remote/remotelisting.h"
 #include "core/tools/sounds.h"
-#include "core/transfer/ftpsession.h"
+#include "core/transfer/serversession.h"
 #include "core/transfer/paralleluploadpool.h"
 #include "core/transfer/transferprogress.h"
 #include "core/transfer/uploadrules.h"
@@ -47,7 +47,7 @@ const QString kMassDeletionRefused =
 } // namespace
 
 UploadRunner::UploadRunner(const TransferContext &transfer, const ListUpdateContext &list, Sounds &sounds,
-                           Messages &messages, FtpSession &session, TransferProgress &progress, QObject *parent)
+                           Messages &messages, ServerSession &session, TransferProgress &progress, QObject *parent)
     : QObject(parent),
       m_transfer(transfer),
       m_list(list),

@@ -14,7 +14,7 @@
 
 namespace loftwing {
 
-class FtpSession;
+class ServerSession;
 class Messages;
 class ParallelUploadPool;
 struct UploadOrder;
@@ -101,7 +101,7 @@ public:
     // The session, progress and log it reports to; the file list, its presentation and the
     // project whose entries it sends; the success and failure sounds.
     UploadRunner(const TransferContext &transfer, const ListUpdateContext &list, Sounds &sounds, Messages &messages,
-                 FtpSession &session, TransferProgress &progress, QObject *parent = nullptr);
+                 ServerSession &session, TransferProgress &progress, QObject *parent = nullptr);
 
     UploadHooks hooks;
 
@@ -199,7 +199,7 @@ private:
     ListUpdateContext m_list;
     Sounds &m_sounds;
     Messages &m_messages;
-    FtpSession &m_session;
+    ServerSession &m_session;
     TransferProgress &m_progress;
     ChangeCheck m_check;
     // The run under way: what it was asked, its jobs, what it did so far.

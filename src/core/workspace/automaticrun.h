@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/transfer/ftpsession.h"
+#include "core/transfer/serversession.h"
 #include "core/transfer/uploadrunner.h"
 
 #include <QString>

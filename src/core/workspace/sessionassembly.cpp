@@ -2,7 +2,7 @@
 
 #include "core/ftp/ftpclient.h"
 #include "core/sftp/sftpclient.h"
-#include "core/transfer/ftpsession.h"
+#include "core/transfer/serversession.h"
 #include "core/transfer/sessiondisplay.h"
 #include "core/transfer/transferprogress.h"
 #include "core/transfer/uploadrunner.h"
@@ -20,7 +20,7 @@ SessionAssembly::SessionAssembly(Workspace &workspace, Messages &messages, TextP
     };
     m_client->setWaitContext(&workspace.abortFlag(), waitHook);
     m_sftpClient->setWaitContext(&workspace.abortFlag(), waitHook);
-    m_session = std::make_unique<FtpSession>(workspace.transferContext(), messages, *m_client, *m_sftpClient, prompt);
+    m_session = std::make_unique<ServerSession>(workspace.transferContext(), messages, *m_client, *m_sftpClient, prompt);
     m_display = std::make_unique<SessionDisplay>(workspace.transferContext(), *m_session, *m_client);
     m_progress = std::make_unique<TransferProgress>(workspace, workspace.project(), workspace.clock);
     m_runner = std::make_unique<UploadRunner>(workspace.transferContext(), workspace.listUpdateContext(),

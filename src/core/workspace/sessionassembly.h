@@ -6,7 +6,7 @@
 
 namespace loftwing {
 
-class FtpSession;
+class ServerSession;
 class Messages;
 class SessionDisplay;
 class TextPrompt;
@@ -42,7 +42,7 @@ public:
 
     ftp::FtpClient &client() { return *m_client; }
     sftp::SftpClient &sftpClient() { return *m_sftpClient; }
-    FtpSession &session() { return *m_session; }
+    ServerSession &session() { return *m_session; }
     SessionDisplay &display() { return *m_display; }
     TransferProgress &progress() { return *m_progress; }
     UploadRunner &runner() { return *m_runner; }
@@ -63,7 +63,7 @@ private:
     Workspace &m_workspace;
     std::unique_ptr<ftp::FtpClient> m_client;
     std::unique_ptr<sftp::SftpClient> m_sftpClient;
-    std::unique_ptr<FtpSession> m_session;
+    std::unique_ptr<ServerSession> m_session;
     std::unique_ptr<SessionDisplay> m_display;
     std::unique_ptr<TransferProgress> m_progress;
     std::unique_ptr<UploadRunner> m_runner;

@@ -11,7 +11,7 @@
 #include "core/ftp/ftpclient.h"
 #include "core/ftp/listingparser.h"
 #include "core/remote/remotelisting.h"
-#include "core/transfer/ftpsession.h"
+#include "core/transfer/serversession.h"
 #include "core/transfer/transferprogress.h"
 #include "core/transfer/uploadrunner.h"
 #include "core/workspace/workspace.h"
@@ -199,7 +199,7 @@ void ClientController::connectPanes()
 
 bool ClientController::enter()
 {
-    FtpSession &session = m_session.session();
+    ServerSession &session = m_session.session();
     m_actions.action(QStringLiteral("startClient"))->setEnabled(false);
     m_session.progress().clearProgress();
     m_workspace.abortFlag().clear();
@@ -255,7 +255,7 @@ void ClientController::clearServerSide()
 void ClientController::reloadServer()
 {
     clearServerSide();
-    FtpSession &session = m_session.session();
+    ServerSession &session = m_session.session();
     if (!session.isLoggedIn())
         return;
     m_panel.setServerCaption(QStringLiteral("Server Ordner:     ") + session.serverFolder() + QString(10, u' '));
@@ -265,7 +265,7 @@ void ClientController::reloadServer()
 
 void ClientController::readServerFolder()
 {
-    FtpSession &session = m_session.session();
+    ServerSession &session = m_session.session();
     m_workspace.abortFlag().clear();
     if (!m_reader) {
         FolderReadOptions options;
@@ -332,7 +332,7 @@ void ClientController::followServer()
 {
     if (!m_actions.action(QStringLiteral("localFollowsRemote"))->isEnabled())
         return;
-    const FtpSession &session = m_session.session();
+    const ServerSession &session = m_session.session();
     const QString login = session.loginFolder();
     const QString current = pathtext::folderWithSlash(session.serverFolder());
     // Only folders below the login folder have a counterpart below the root folder.
@@ -372,7 +372,7 @@ QString ClientController::searchFilterOf(const QString &answer)
 
 RemoteTree ClientController::walk(const QString &start, const QString &filter, WalkMode mode)
 {
-    FtpSession &session = m_session.session();
+    ServerSession &session = m_session.session();
     m_workspace.abortFlag().clear();
     FolderReadOptions options;
     options.listAll = m_workspace.project().config.listAll;
@@ -437,7 +437,7 @@ void ClientController::downloadFilesInto(const QString &targetFolder)
 
 void ClientController::downloadRows(const QString &target, bool folderRows, bool fileRows, bool resume)
 {
-    FtpSession &session = m_session.session();
+    ServerSession &session = m_session.session();
     if (target.isEmpty() || isTransferring() || !session.canContinue())
         return;
     // Folder rows: ".." is passed over; "." brings what the current folder holds straight into
@@ -480,7 +480,7 @@ bool ClientController::downloadServerFiles(const QList<ServerFile> &files, const
 bool ClientController::fetch(const QString &target, const QStringList &folders, const QList<ServerFile> &files,
                              bool currentFolder, bool resume)
 {
-    FtpSession &session = m_session.session();
+    ServerSession &session = m_session.session();
     m_actions.action(QStringLiteral("clientDownload"))->setEnabled(false);
     m_workspace.abortFlag().clear();
     FolderReadOptions options;
@@ -568,7 +568,7 @@ void ClientController::uploadSelected(bool append)
 
 void ClientController::uploadFiles(const QStringList &localPaths, const QString &serverFolder, bool append)
 {
-    FtpSession &session = m_session.session();
+    ServerSession &session = m_session.session();
     if (localPaths.isEmpty() || isTransferring() || !session.canContinue())
         return;
     m_actions.action(QStringLiteral("clientUpload"))->setEnabled(false);
@@ -592,7 +592,7 @@ void ClientController::uploadFiles(const QStringList &localPaths, const QString 
 
 void ClientController::uploadLocalFolder(const QString &localFolder, const QString &serverBase)
 {
-    FtpSession &session = m_session.session();
+    ServerSession &session = m_session.session();
     const QString folder = QDir::cleanPath(localFolder);
     if (folder.isEmpty() || !QDir(folder).exists() || isTransferring() || !session.canContinue())
         return;

@@ -14,7 +14,7 @@
 #include "core/ftp/ftpreplyparser.h"
 #include "core/remote/remotelisting.h"
 #include "core/sftp/sftpclient.h"
-#include "core/transfer/ftpsession.h"
+#include "core/transfer/serversession.h"
 #include "core/transfer/transferprogress.h"
 #include "core/workspace/workspace.h"
 #include "gui/client/clientcontroller.h"
@@ -262,7 +262,7 @@ void ClientOperationsController::showFolderSelectionHint()
 
 bool ClientOperationsController::sendCommand(const QString &command)
 {
-    FtpSession &session = m_session.session();
+    ServerSession &session = m_session.session();
     if (!session.speaksFtp()) {
         m_messages.showInformation(QStringLiteral("Über SFTP gibt es keine FTP-Befehle; der Befehl wurde nicht gesendet."));
         return false;
@@ -272,7 +272,7 @@ bool ClientOperationsController::sendCommand(const QString &command)
 
 bool ClientOperationsController::sendPermissions(const QString &octal, const QString &name)
 {
-    FtpSession &session = m_session.session();
+    ServerSession &session = m_session.session();
     if (!session.speaksFtp())
         return session.request([&] { return session.server().setPermissions(name, octal); }).ok();
     return sendCommand(remotenames::permissionCommand(octal, name));
@@ -280,7 +280,7 @@ bool ClientOperationsController::sendPermissions(const QString &octal, const QSt
 
 void ClientOperationsController::deleteServerFiles()
 {
-    FtpSession &session = m_session.session();
+    ServerSession &session = m_session.session();
     if (m_client.isTransferring() || !session.isLoggedIn())
         return;
     const QList<int> rows = selectedRowsOf(m_panel.serverFiles());
@@ -315,7 +315,7 @@ void ClientOperationsController::deleteServerFiles()
 
 void ClientOperationsController::deleteServerFolders()
 {
-    FtpSession &session = m_session.session();
+    ServerSession &session = m_session.session();
     const QStringList names = m_client.selectedFolderNames();
     if (names.isEmpty()) {
         showFolderSelectionHint();
@@ -357,7 +357,7 @@ void ClientOperationsController::showServerAfterDeletion(const QString &shownBef
 {
     // Back to the folder shown before; when it went with the deletion, up to the nearest folder
     // that is still there.
-    FtpSession &session = m_session.session();
+    ServerSession &session = m_session.session();
     QString folder = shownBefore.isEmpty() ? QStringLiteral("/") : shownBefore;
     while (!session.changeServerFolder(folder).ok() && folder != QLatin1String("/") && session.canContinue())
         folder = pathtext::parentFolder(folder);
@@ -366,7 +366,7 @@ void ClientOperationsController::showServerAfterDeletion(const QString &shownBef
 
 void ClientOperationsController::makeServerFolder()
 {
-    FtpSession &session = m_session.session();
+    ServerSession &session = m_session.session();
     if (!session.isLoggedIn())
         return;
     QString name;
@@ -442,7 +442,7 @@ bool ClientOperationsController::renameOnServer(const QString &oldName, const QS
 {
     if (newName.isEmpty() || newName == oldName || !checkTypedName(newName))
         return false;
-    FtpSession &session = m_session.session();
+    ServerSession &session = m_session.session();
     const QString folder = pathtext::folderWithSlash(session.serverFolder());
     if (!session.request([&] { return session.server().rename(folder + oldName, folder + newName); }).ok()) {
         m_reloadLater->stop();
@@ -469,7 +469,7 @@ void ClientOperationsController::renameLocalFile(int row, const QString &oldName
 
 void ClientOperationsController::changeLetterCase(bool upper)
 {
-    FtpSession &session = m_session.session();
+    ServerSession &session = m_session.session();
     QList<int> rows = selectedRowsOf(m_panel.serverFiles());
     std::reverse(rows.begin(), rows.end());
     const QString folder = pathtext::folderWithSlash(session.serverFolder());
@@ -548,7 +548,7 @@ void ClientOperationsController::changeFolderPermissions()
 
 void ClientOperationsController::askSystem()
 {
-    FtpSession &session = m_session.session();
+    ServerSession &session = m_session.session();
     if (!session.speaksFtp()) {
         m_workspace.writeToLog(QStringLiteral("+ ") + session.sftpClient().serverBanner());
         return;
@@ -578,7 +578,7 @@ void ClientOperationsController::sendTypedCommand()
 
 void ClientOperationsController::showServerListing()
 {
-    FtpSession &session = m_session.session();
+    ServerSession &session = m_session.session();
     if (!session.isLoggedIn())
         return;
     const ListingResult listing = session.readServerFolder();
@@ -642,7 +642,7 @@ void ClientOperationsController::deleteLocalFolder()
 
 void ClientOperationsController::synchronizeFolders()
 {
-    FtpSession &session = m_session.session();
+    ServerSession &session = m_session.session();
     if (m_client.isTransferring() || !session.isLoggedIn() || m_panel.localFolder().isEmpty())
         return;
     QAction *action = m_actions.action(QStringLiteral("synchronizeFolders"));

@@ -3,7 +3,7 @@
 #include "core/editor/editorsettings.h"
 #include "core/editor/syntaxschemes.h"
 #include "core/editor/textfile.h"
-#include "core/transfer/ftpsession.h"
+#include "core/transfer/serversession.h"
 
 #include <QDialog>
 

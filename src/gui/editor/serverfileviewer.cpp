@@ -3,7 +3,7 @@
 #include "core/base/messages.h"
 #include "core/client/downloadpaths.h"
 #include "core/editor/viewerchoice.h"
-#include "core/transfer/ftpsession.h"
+#include "core/transfer/serversession.h"
 #include "core/transfer/transferprogress.h"
 #include "core/transfer/uploadrunner.h"
 #include "core/workspace/workspace.h"
@@ -55,7 +55,7 @@ void ServerFileViewer::view(const QString &serverFolder, const QStringList &name
 
     QAction *command = m_actions.action(QStringLiteral("viewServerFile"));
     command->setEnabled(false);
-    FtpSession &session = m_session.session();
+    ServerSession &session = m_session.session();
     m_workspace.abortFlag().clear();
     const bool fetched = session.canContinue() && session.download(name, localPath).ok();
     m_session.progress().clearProgress();
@@ -96,7 +96,7 @@ void ServerFileViewer::chooseTransferMode(int mode)
 
 bool ServerFileViewer::upload(const QString &localPath, const QString &serverPath)
 {
-    FtpSession &session = m_session.session();
+    ServerSession &session = m_session.session();
     m_workspace.abortFlag().clear();
     if (!session.isLoggedIn())
         session.connectToServer();

@@ -2,7 +2,7 @@
 
 #include "core/base/logbuffer.h"
 #include "core/base/pathtext.h"
-#include "core/transfer/ftpsession.h"
+#include "core/transfer/serversession.h"
 #include "core/workspace/workspace.h"
 #include "gui/client/clientcontroller.h"
 #include "gui/client/clientpanel.h"

@@ -10,7 +10,7 @@
 #include "core/base/unattendedpresenter.h"
 #include "core/base/windowplacement.h"
 #include "core/transfer/dialupsession.h"
-#include "core/transfer/ftpsession.h"
+#include "core/transfer/serversession.h"
 #include "core/transfer/sessiondisplay.h"
 #include "core/transfer/transferprogress.h"
 #include "core/workspace/workspace.h"

@@ -4,7 +4,7 @@
 #include "core/sftp/sftpclient.h"
 #include "core/transfer/certificatequestion.h"
 #include "core/transfer/dialupsession.h"
-#include "core/transfer/ftpsession.h"
+#include "core/transfer/serversession.h"
 #include "core/transfer/sessiondisplay.h"
 #include "core/transfer/transferprogress.h"
 #include "core/workspace/sessionassembly.h"
@@ -39,7 +39,7 @@ SessionController::SessionController(Workspace &workspace, Messages &messages, T
         m_workspace.abortFlag().set();
         m_assembly->dropConnection();
     });
-    connect(m_session, &FtpSession::fileListModeRequested, this, &SessionController::fileListModeRequested);
+    connect(m_session, &ServerSession::fileListModeRequested, this, &SessionController::fileListModeRequested);
     connect(m_display, &SessionDisplay::errorSound, this, [this] { m_workspace.sounds().playErrorSound(); });
     connect(&m_workspace, &Workspace::projectLoaded, this, &SessionController::onProjectLoaded);
 
@@ -54,7 +54,7 @@ ftp::FtpClient &SessionController::client()
     return m_assembly->client();
 }
 
-FtpSession &SessionController::session()
+ServerSession &SessionController::session()
 {
     return m_assembly->session();
 }
@@ -81,9 +81,9 @@ void SessionController::connectActions()
     m_actions.setHandler(QStringLiteral("stop"), [this] { m_session->stop(); });
     // Enabled by the login, not by the idle update.
     m_actions.action(QStringLiteral("stopClient"))->setEnabled(false);
-    connect(m_session, &FtpSession::connectEnabledChanged, this,
+    connect(m_session, &ServerSession::connectEnabledChanged, this,
             [this](bool enabled) { m_actions.action(QStringLiteral("connectToServer"))->setEnabled(enabled); });
-    connect(m_session, &FtpSession::disconnectEnabledChanged, this,
+    connect(m_session, &ServerSession::disconnectEnabledChanged, this,
             [this](bool enabled) { m_actions.action(QStringLiteral("stopClient"))->setEnabled(enabled); });
 
     for (const char *name : {"transferModeAscii", "transferModeBinary", "transferModeAuto"})
@@ -101,7 +101,7 @@ void SessionController::connectActions()
 
 void SessionController::connectStatusBar()
 {
-    connect(m_session, &FtpSession::statusHintCleared, this,
+    connect(m_session, &ServerSession::statusHintCleared, this,
             [this] { m_statusBar.setPanelText(MainStatusBar::Status, QString()); });
     connect(m_display, &SessionDisplay::sslActive, this,
             [this] { m_statusBar.showSsl(true, QStringLiteral("SSL AKTIV")); });

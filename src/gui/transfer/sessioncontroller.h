@@ -10,7 +10,7 @@ namespace loftwing {
 
 class CertificateQuestion;
 class DialUpSession;
-class FtpSession;
+class ServerSession;
 class SessionDisplay;
 class MainActions;
 class MainStatusBar;
@@ -39,7 +39,7 @@ public:
     ~SessionController() override;
 
     ftp::FtpClient &client();
-    FtpSession &session();
+    ServerSession &session();
     SessionDisplay &display();
     TransferProgress &progress();
     UploadRunner &runner();
@@ -65,7 +65,7 @@ private:
     std::unique_ptr<CertificateQuestion> m_certificateQuestion;
     std::unique_ptr<SessionAssembly> m_assembly;
     ftp::FtpClient *m_client = nullptr;
-    FtpSession *m_session = nullptr;
+    ServerSession *m_session = nullptr;
     SessionDisplay *m_display = nullptr;
     TransferProgress *m_progress = nullptr;
 };

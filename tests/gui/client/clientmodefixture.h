@@ -12,7 +12,7 @@
 #include "core/projects/passwordprotection.h"
 #include "core/projects/projectfields.h"
 #include "core/projects/projectstore.h"
-#include "core/transfer/ftpsession.h"
+#include "core/transfer/serversession.h"
 #include "core/transfer/uploadrunner.h"
 #include "core/workspace/workspace.h"
 #include "gui/client/clientcontroller.h"
@@ -135,7 +135,7 @@ protected:
 
     QString serverPath(const char *relative) const { return m_server.rootFolder() + u'/' + QString::fromUtf8(relative); }
     ClientPanel &panel() { return *m_window->clientPanel(); }
-    FtpSession &session() { return m_window->session().session(); }
+    ServerSession &session() { return m_window->session().session(); }
     QString log() const { return const_cast<Workspace &>(m_workspace).logBuffer().lines().join(u'\n'); }
 
     void enter()

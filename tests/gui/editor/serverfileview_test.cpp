@@ -6,7 +6,7 @@
 #include "core/projects/passwordprotection.h"
 #include "core/projects/projectfields.h"
 #include "core/projects/projectstore.h"
-#include "core/transfer/ftpsession.h"
+#include "core/transfer/serversession.h"
 #include "core/workspace/workspace.h"
 #include "gui/client/clientpanel.h"
 #include "gui/client/filepanemodel.h"

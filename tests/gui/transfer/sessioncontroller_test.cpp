@@ -5,7 +5,7 @@
 #include "core/projects/passwordprotection.h"
 #include "core/projects/projectfields.h"
 #include "core/projects/projectstore.h"
-#include "core/transfer/ftpsession.h"
+#include "core/transfer/serversession.h"
 #include "core/transfer/sessiondisplay.h"
 #include "core/workspace/workspace.h"
 #include "gui/mainwindow/mainactions.h"
@@ -77,7 +77,7 @@ TEST_F(SessionWindowTest, ConnectShowsTheReportAndTheSessionUntilDisconnected)
     EXPECT_TRUE(bar.bandLimitShown()) << "the project's limit shows at load";
 
     window->actions().action(QStringLiteral("connectToServer"))->trigger();
-    FtpSession &session = window->session().session();
+    ServerSession &session = window->session().session();
     ASSERT_TRUE(session.isLoggedIn()) << log().toStdString();
     EXPECT_TRUE(log().contains(QStringLiteral("Server Name     : ") + m_server.address())) << log().toStdString();
     EXPECT_TRUE(log().contains(QStringLiteral("< 230")));

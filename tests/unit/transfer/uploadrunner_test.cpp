@@ -5,7 +5,7 @@
 #include "core/filelist/changecheck.h"
 #include "core/ftp/ftpclient.h"
 #include "core/sftp/sftpclient.h"
-#include "core/transfer/ftpsession.h"
+#include "core/transfer/serversession.h"
 #include "core/transfer/sessiondisplay.h"
 #include "core/transfer/transferprogress.h"
 #include "support/corerig.h"
@@ -60,7 +60,7 @@ struct Fixture
     NoTextPrompt prompt;
     ftp::FtpClient client;
     sftp::SftpClient sftpClient;
-    FtpSession session{rig.transferContext(), messages, client, sftpClient, prompt};
+    ServerSession session{rig.transferContext(), messages, client, sftpClient, prompt};
     SessionDisplay display{rig.transferContext(), session, client};
     TransferProgress progress{rig.status(), rig.project(), rig.clock};
     UploadRunner runner{rig.transferContext(), rig.listUpdateContext(), rig.sounds(), messages, session, progress};

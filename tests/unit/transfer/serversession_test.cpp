@@ -2,7 +2,7 @@
 #include "core/base/textprompt.h"
 #include "core/ftp/ftpclient.h"
 #include "core/sftp/sftpclient.h"
-#include "core/transfer/ftpsession.h"
+#include "core/transfer/serversession.h"
 #include "core/transfer/sessiondisplay.h"
 #include "support/corerig.h"
 #include "support/launchedserver.h"
@@ -47,7 +47,7 @@ struct Fixture
     ftp::FtpClient client;
     sftp::SftpClient sftpClient;
     ScriptedPrompt prompt;
-    FtpSession session{rig.transferContext(), messages, client, sftpClient, prompt};
+    ServerSession session{rig.transferContext(), messages, client, sftpClient, prompt};
     SessionDisplay display{rig.transferContext(), session, client};
 
     explicit Fixture(quint16 port = 21)
@@ -93,7 +93,7 @@ struct LoggedIn : ScriptedServerOf, Fixture
     }
 };
 
-TEST(FtpSession, UserAnswered230IsLoggedInWithoutPassAndTheLoginFolderEndsInASlash)
+TEST(ServerSession, UserAnswered230IsLoggedInWithoutPassAndTheLoginFolderEndsInASlash)
 {
     ScriptedFtpServer server(QString::fromUtf8(kGreetingAnd230User) +
                              QStringLiteral("C: PWD\nS: 257 \"/home/web\" ist das Verzeichnis\nIDLE\n"));
@@ -133,7 +133,7 @@ TEST(FtpSession, UserAnswered230IsLoggedInWithoutPassAndTheLoginFolderEndsInASla
     f.client.abort();
 }
 
-TEST(FtpSession, APwdFailureAfterLoginLeavesTheLoginFolderEmpty)
+TEST(ServerSession, APwdFailureAfterLoginLeavesTheLoginFolderEmpty)
 {
     ScriptedFtpServer server(QString::fromUtf8(kGreetingAnd230User) +
                              QStringLiteral("C: PWD\nS: 550 Kein Verzeichnis\nIDLE\n"));
@@ -149,7 +149,7 @@ TEST(FtpSession, APwdFailureAfterLoginLeavesTheLoginFolderEmpty)
     f.client.abort();
 }
 
-TEST(FtpSession, AConnectWhileLoggedInWritesNothingAndSendsNothing)
+TEST(ServerSession, AConnectWhileLoggedInWritesNothingAndSendsNothing)
 {
     LoggedIn f;
     ASSERT_TRUE(f.session.isLoggedIn());
@@ -166,7 +166,7 @@ TEST(FtpSession, AConnectWhileLoggedInWritesNothingAndSendsNothing)
 
 // The window's mode is read at each request: in client mode a request holds the busy state, in
 // the file list mode the run around it does.
-TEST(FtpSession, ARequestHoldsTheBusyStateOnlyInClientMode)
+TEST(ServerSession, ARequestHoldsTheBusyStateOnlyInClientMode)
 {
     LoggedIn f;
     ASSERT_TRUE(f.session.isLoggedIn());
@@ -189,7 +189,7 @@ TEST(FtpSession, ARequestHoldsTheBusyStateOnlyInClientMode)
     f.client.abort();
 }
 
-TEST(FtpSession, PassAnswered202IsLoggedInAtOnce)
+TEST(ServerSession, PassAnswered202IsLoggedInAtOnce)
 {
     ScriptedFtpServer server(QStringLiteral("S: 220 Willkommen\nC: USER web\nS: 331 Passwort\nC: PASS *\n"
                                             "S: 202 Schon angemeldet\nC: TYPE A\nS: 200 Typ A\nC: FEAT\n"
@@ -204,7 +204,7 @@ TEST(FtpSession, PassAnswered202IsLoggedInAtOnce)
     f.client.abort();
 }
 
-TEST(FtpSession, EveryConnectTakesThePasswordAsTheProjectHasIt)
+TEST(ServerSession, EveryConnectTakesThePasswordAsTheProjectHasIt)
 {
     // A SOCKS connection before two of the FTP proxy: the proxy gets the project's password each
     // time, never with the SOCKS password in front.
@@ -226,7 +226,7 @@ TEST(FtpSession, EveryConnectTakesThePasswordAsTheProjectHasIt)
     }
 }
 
-TEST(FtpSession, AWrongPasswordEndsQuietlyWithTheServersLine)
+TEST(ServerSession, AWrongPasswordEndsQuietlyWithTheServersLine)
 {
     ScriptedFtpServer server(QStringLiteral("S: 220 Willkommen\nC: USER web\nS: 331 Passwort\nC: PASS *\n"
                                             "S: 530 Anmeldung falsch\nIDLE\n"));
@@ -242,7 +242,7 @@ TEST(FtpSession, AWrongPasswordEndsQuietlyWithTheServersLine)
     f.client.abort();
 }
 
-TEST(FtpSession, AFailedOpenIsLoggedWithItsTextAndTheBandLimitApplies)
+TEST(ServerSession, AFailedOpenIsLoggedWithItsTextAndTheBandLimitApplies)
 {
     const quint16 port = loftwing::test::freeTcpPort();
     for (const int limit : {2, 3}) {
@@ -259,7 +259,7 @@ TEST(FtpSession, AFailedOpenIsLoggedWithItsTextAndTheBandLimitApplies)
     }
 }
 
-TEST(FtpSession, TheSettingsCheckRefusesAnUnderscoreAndLetsUmlautsPass)
+TEST(ServerSession, TheSettingsCheckRefusesAnUnderscoreAndLetsUmlautsPass)
 {
     Fixture f;
     f.rig.project().config.host = QStringLiteral("mein_server.de");
@@ -280,7 +280,7 @@ TEST(FtpSession, TheSettingsCheckRefusesAnUnderscoreAndLetsUmlautsPass)
     EXPECT_TRUE(f.presenter.texts().last().startsWith(QStringLiteral("Server Name fehlt\r\nUser Name fehlt\r\n\n\n")));
 }
 
-TEST(FtpSession, TheSettingsCheckNamesBothSocksFieldsForType6)
+TEST(ServerSession, TheSettingsCheckNamesBothSocksFieldsForType6)
 {
     Fixture f;
     ProjectConfig &config = f.rig.project().config;
@@ -299,7 +299,7 @@ TEST(FtpSession, TheSettingsCheckNamesBothSocksFieldsForType6)
     EXPECT_TRUE(f.presenter.texts().first().startsWith(QStringLiteral("Proxy/Socks Adresse wurde nicht angegeben!\n\n")));
 }
 
-TEST(FtpSession, AnEmptyPasswordIsAskedFor)
+TEST(ServerSession, AnEmptyPasswordIsAskedFor)
 {
     Fixture f;
     f.rig.project().config.password.clear();
@@ -314,7 +314,7 @@ TEST(FtpSession, AnEmptyPasswordIsAskedFor)
     EXPECT_EQ(f.rig.project().config.password, QStringLiteral("neu"));
 }
 
-TEST(FtpSession, AnSftpLoginWithAKeyFileNeedsNoPasswordAndNoFtpProxyAddress)
+TEST(ServerSession, AnSftpLoginWithAKeyFileNeedsNoPasswordAndNoFtpProxyAddress)
 {
     Fixture f;
     ProjectConfig &config = f.rig.project().config;
@@ -334,7 +334,7 @@ TEST(FtpSession, AnSftpLoginWithAKeyFileNeedsNoPasswordAndNoFtpProxyAddress)
     EXPECT_EQ(f.prompt.asked.size(), 1);
 }
 
-TEST(FtpSession, RequestsRunNothingWithoutALoginAndSayWhy)
+TEST(ServerSession, RequestsRunNothingWithoutALoginAndSayWhy)
 {
     Fixture f;
     bool ran = false;
@@ -351,7 +351,7 @@ TEST(FtpSession, RequestsRunNothingWithoutALoginAndSayWhy)
     EXPECT_EQ(stopped.category, ErrorCategory::Aborted);
 }
 
-TEST(FtpSession, TheClosingLineFormatsSizes)
+TEST(ServerSession, TheClosingLineFormatsSizes)
 {
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
@@ -362,7 +362,7 @@ TEST(FtpSession, TheClosingLineFormatsSizes)
     QLocale::setDefault(previous);
 }
 
-TEST(FtpSession, TheStartFolderIsChangedToAfterLoginAndNewFoldersGetTheirAttribute)
+TEST(ServerSession, TheStartFolderIsChangedToAfterLoginAndNewFoldersGetTheirAttribute)
 {
     ScriptedFtpServer server(QString::fromUtf8(kGreetingAnd230User) +
                              QStringLiteral("C: PWD\nS: 257 \"/\" ist das Verzeichnis\n"
@@ -384,7 +384,7 @@ TEST(FtpSession, TheStartFolderIsChangedToAfterLoginAndNewFoldersGetTheirAttribu
     f.client.abort();
 }
 
-TEST(FtpSession, TheClosedSessionReportsItsTimeOnlyAfterATick)
+TEST(ServerSession, TheClosedSessionReportsItsTimeOnlyAfterATick)
 {
     for (const bool ticked : {false, true}) {
         ScriptedFtpServer server(QString::fromUtf8(kGreetingAnd230User) +
@@ -401,7 +401,7 @@ TEST(FtpSession, TheClosedSessionReportsItsTimeOnlyAfterATick)
             f.session.noteOtherConnectionsTraffic(300);
         }
         bool fileListShown = false;
-        QObject::connect(&f.session, &FtpSession::fileListModeRequested, [&fileListShown] { fileListShown = true; });
+        QObject::connect(&f.session, &ServerSession::fileListModeRequested, [&fileListShown] { fileListShown = true; });
         f.client.abort();
         EXPECT_FALSE(f.session.isLoggedIn());
         EXPECT_FALSE(f.session.isSessionOpen());
@@ -414,7 +414,7 @@ TEST(FtpSession, TheClosedSessionReportsItsTimeOnlyAfterATick)
     }
 }
 
-TEST(FtpSession, StopWhileConnectingEndsTheAttempt)
+TEST(ServerSession, StopWhileConnectingEndsTheAttempt)
 {
     ScriptedFtpServer server(QStringLiteral("WAIT: 3000\nS: 220 Zu spät\nIDLE\n"));
     Fixture f(server.port());
@@ -432,7 +432,7 @@ TEST(FtpSession, StopWhileConnectingEndsTheAttempt)
     EXPECT_FALSE(f.client.connected());
 }
 
-TEST(FtpSession, ReadServerFolderListsInAsciiAndShowsTheLines)
+TEST(ServerSession, ReadServerFolderListsInAsciiAndShowsTheLines)
 {
     ScriptedFtpServer server(QString::fromUtf8(kGreetingAnd230User) +
                              QStringLiteral("C: PWD\nS: 257 \"/\" ist das Verzeichnis\n"
@@ -457,7 +457,7 @@ TEST(FtpSession, ReadServerFolderListsInAsciiAndShowsTheLines)
     f.client.abort();
 }
 
-TEST(FtpSession, KeepAliveSendsPwdAfterSixtyIdleSecondsInClientMode)
+TEST(ServerSession, KeepAliveSendsPwdAfterSixtyIdleSecondsInClientMode)
 {
     LoggedIn f(QStringLiteral("C: PWD\nS: 257 \"/\" ist das Verzeichnis\nIDLE\n"));
     ASSERT_TRUE(f.session.isLoggedIn());

@@ -34,12 +34,12 @@ enum class TransferMode { Auto, Ascii, Binary };
 // the connection state, writes every step to the session log, and offers the single requests the
 // upload run, the client mode and the editor issue. Everything runs on the user-interface
 // thread; requests block and call the wait hook.
-class FtpSession : public QObject
+class ServerSession : public QObject
 {
     Q_OBJECT
 
 public:
-    FtpSession(const TransferContext &context, Messages &messages, ftp::FtpClient &client,
+    ServerSession(const TransferContext &context, Messages &messages, ftp::FtpClient &client,
                sftp::SftpClient &sftpClient, TextPrompt &prompt, QObject *parent = nullptr);
 
     // The FTP client; only for what FTP alone offers (typed commands, SYST, certificates).

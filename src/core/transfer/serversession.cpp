@@ -1,4 +1,4 @@
-#include "core/transfer/ftpsession.h"
+#include "core/transfer/serversession.h"
 
 #include "core/base/busystate.h"
 #include "core/base/messages.h"
@@ -15,18 +15,18 @@
 
 namespace loftwing {
 
-FtpSession::FtpSession(const TransferContext &context, Messages &messages, ftp::FtpClient &client,
+ServerSession::ServerSession(const TransferContext &context, Messages &messages, ftp::FtpClient &client,
                        sftp::SftpClient &sftpClient, TextPrompt &prompt, QObject *parent)
     : QObject(parent), m_context(context), m_messages(messages), m_client(client), m_sftpClient(sftpClient),
       m_engine(&client), m_prompt(prompt)
 {
     watchEngine(m_client);
     watchEngine(m_sftpClient);
-    connect(&m_client, &ftp::FtpClient::certificateTrusted, this, &FtpSession::keepTrustedCertificate);
+    connect(&m_client, &ftp::FtpClient::certificateTrusted, this, &ServerSession::keepTrustedCertificate);
     m_sftpClient.setPassphraseSource([this](const QString &keyFile) { return keyPassphrase(keyFile); });
 }
 
-void FtpSession::watchEngine(RemoteEngine &engine)
+void ServerSession::watchEngine(RemoteEngine &engine)
 {
     // Only the engine of the running connection speaks; the other one is idle.
     connect(&engine, &RemoteEngine::display, this, [this](const QString &line) { m_context.log.writeToLog(line); });
@@ -34,12 +34,12 @@ void FtpSession::watchEngine(RemoteEngine &engine)
         if (m_context.log.debugLinesWanted())
             m_context.log.writeToLog(line);
     });
-    connect(&engine, &RemoteEngine::sessionConnected, this, &FtpSession::onSessionConnected);
-    connect(&engine, &RemoteEngine::sessionClosed, this, &FtpSession::onSessionClosed);
-    connect(&engine, &RemoteEngine::requestFailed, this, &FtpSession::requestFailed);
+    connect(&engine, &RemoteEngine::sessionConnected, this, &ServerSession::onSessionConnected);
+    connect(&engine, &RemoteEngine::sessionClosed, this, &ServerSession::onSessionClosed);
+    connect(&engine, &RemoteEngine::requestFailed, this, &ServerSession::requestFailed);
 }
 
-std::optional<QString> FtpSession::keyPassphrase(const QString &keyFile)
+std::optional<QString> ServerSession::keyPassphrase(const QString &keyFile)
 {
     if (m_passphraseKeyFile == keyFile && !m_passphrase.isEmpty())
         return m_passphrase;
@@ -55,7 +55,7 @@ std::optional<QString> FtpSession::keyPassphrase(const QString &keyFile)
     return entry;
 }
 
-void FtpSession::takeEngineOf(const ConnectionPlan &plan)
+void ServerSession::takeEngineOf(const ConnectionPlan &plan)
 {
     m_protocol = plan.protocol;
     if (m_protocol == ServerProtocol::Sftp) {
@@ -73,7 +73,7 @@ void FtpSession::takeEngineOf(const ConnectionPlan &plan)
     }
 }
 
-void FtpSession::keepTrustedCertificate(const QString &fingerprint)
+void ServerSession::keepTrustedCertificate(const QString &fingerprint)
 {
     LoadedProject &project = m_context.project;
     if (project.name.isEmpty())
@@ -85,7 +85,7 @@ void FtpSession::keepTrustedCertificate(const QString &fingerprint)
         m_context.log.writeToLog(QStringLiteral("! Zertifikat nicht gespeichert: ") + problem);
 }
 
-bool FtpSession::checkConnectionSettings()
+bool ServerSession::checkConnectionSettings()
 {
     ProjectConfig &config = m_context.project.config;
     QString text;
@@ -135,12 +135,12 @@ bool FtpSession::checkConnectionSettings()
     return !config.password.isEmpty();
 }
 
-bool FtpSession::connectToServer()
+bool ServerSession::connectToServer()
 {
     emit connectEnabledChanged(false);
     struct EnableAgain
     {
-        FtpSession *session;
+        ServerSession *session;
         ~EnableAgain() { emit session->connectEnabledChanged(true); }
     } enableAgain{this};
 
@@ -208,14 +208,14 @@ bool FtpSession::connectToServer()
     return m_loggedIn;
 }
 
-void FtpSession::connectionFailed()
+void ServerSession::connectionFailed()
 {
     m_context.runControl.abortFlag().set();
     m_connecting = false;
     m_loggedIn = false;
 }
 
-void FtpSession::loginCompleted()
+void ServerSession::loginCompleted()
 {
     m_connecting = false;
     m_loggedIn = true;
@@ -239,24 +239,24 @@ void FtpSession::loginCompleted()
         m_loginFolder += u'/';
 }
 
-bool FtpSession::wantsKeepAlive() const
+bool ServerSession::wantsKeepAlive() const
 {
     return m_keepAlive && m_context.windowMode() == WindowMode::Client;
 }
 
-void FtpSession::keepAlive()
+void ServerSession::keepAlive()
 {
     const FolderResult where = request([this] { return m_server->currentFolder(); });
     if (where.ok())
         m_serverFolder = where.folder;
 }
 
-bool FtpSession::canContinue() const
+bool ServerSession::canContinue() const
 {
     return !m_context.runControl.abortFlag().isSet() && m_loggedIn && m_engine->connected() && !m_closing;
 }
 
-bool FtpSession::beginRequest(RequestResult &refused)
+bool ServerSession::beginRequest(RequestResult &refused)
 {
     const auto refuse = [&refused](int code, const QString &text, ErrorCategory category) {
         refused.code = code;
@@ -277,7 +277,7 @@ bool FtpSession::beginRequest(RequestResult &refused)
     return true;
 }
 
-void FtpSession::endRequest()
+void ServerSession::endRequest()
 {
     if (m_requestHoldsBusy)
         m_context.busy.endBusy();
@@ -285,7 +285,7 @@ void FtpSession::endRequest()
     m_commandBusy = false;
 }
 
-bool FtpSession::runRequest(const std::function<bool()> &work)
+bool ServerSession::runRequest(const std::function<bool()> &work)
 {
     RequestResult refused;
     if (!beginRequest(refused))
@@ -295,17 +295,17 @@ bool FtpSession::runRequest(const std::function<bool()> &work)
     return done;
 }
 
-SizeResult FtpSession::serverFileSize(const QString &name)
+SizeResult ServerSession::serverFileSize(const QString &name)
 {
     return request([&] { return m_server->fileSize(name); });
 }
 
-RequestResult FtpSession::removeServerFolder(const QString &name)
+RequestResult ServerSession::removeServerFolder(const QString &name)
 {
     return request([&] { return m_server->removeFolder(name); });
 }
 
-RequestResult FtpSession::makeServerFolder(const QString &name)
+RequestResult ServerSession::makeServerFolder(const QString &name)
 {
     const RequestResult made = request([&] { return m_server->makeFolder(name); });
     const QString attribute = m_context.project.config.folderAttribute;
@@ -314,7 +314,7 @@ RequestResult FtpSession::makeServerFolder(const QString &name)
     return made;
 }
 
-RequestResult FtpSession::changeServerFolder(const QString &folder)
+RequestResult ServerSession::changeServerFolder(const QString &folder)
 {
     const QString path = folder.isEmpty() ? QStringLiteral("/") : folder;
     const RequestResult changed = request([&] { return m_server->changeFolder(path); });
@@ -326,7 +326,7 @@ RequestResult FtpSession::changeServerFolder(const QString &folder)
     return where;
 }
 
-RequestResult FtpSession::enterServerFolder(const QString &folder)
+RequestResult ServerSession::enterServerFolder(const QString &folder)
 {
     const QString path = folder.isEmpty() ? QStringLiteral("/") : folder;
     const RequestResult entered = request([&] { return m_server->changeFolder(path); });
@@ -335,14 +335,14 @@ RequestResult FtpSession::enterServerFolder(const QString &folder)
     return entered;
 }
 
-bool FtpSession::isInLoginFolder() const
+bool ServerSession::isInLoginFolder() const
 {
     if (m_serverFolder.isEmpty() || m_loginFolder.isEmpty())
         return false;
     return m_serverFolder == m_loginFolder || m_serverFolder + u'/' == m_loginFolder;
 }
 
-ListingResult FtpSession::readServerFolder()
+ListingResult ServerSession::readServerFolder()
 {
     if (!speaksFtp())
         return request([this] { return m_sftpServer.longListing(QStringLiteral(".")); });
@@ -358,19 +358,19 @@ ListingResult FtpSession::readServerFolder()
     return request([&] { return m_client.list(QString(), options); });
 }
 
-TransferResult FtpSession::download(const QString &serverName, const QString &localName)
+TransferResult ServerSession::download(const QString &serverName, const QString &localName)
 {
     return request([&] { return m_server->download(serverName, localName); });
 }
 
-TransferResult FtpSession::resumeDownload(const QString &serverName, const QString &localName)
+TransferResult ServerSession::resumeDownload(const QString &serverName, const QString &localName)
 {
     DownloadOptions options;
     options.resume = true;
     return request([&] { return m_server->download(serverName, localName, options); });
 }
 
-RequestResult FtpSession::renameServerFile(const QString &oldName, const QString &newName,
+RequestResult ServerSession::renameServerFile(const QString &oldName, const QString &newName,
                                            const std::function<void(const QString &)> &renamed)
 {
     if (newName.isEmpty()) {
@@ -390,7 +390,7 @@ RequestResult FtpSession::renameServerFile(const QString &oldName, const QString
     return done;
 }
 
-void FtpSession::disconnectClient()
+void ServerSession::disconnectClient()
 {
     emit disconnectEnabledChanged(false);
     m_context.runControl.abortFlag().clear();
@@ -398,7 +398,7 @@ void FtpSession::disconnectClient()
     emit fileListModeRequested();
 }
 
-void FtpSession::endConnection()
+void ServerSession::endConnection()
 {
     if (m_engine->connected())
         m_engine->abort();
@@ -408,7 +408,7 @@ void FtpSession::endConnection()
     emit disconnectEnabledChanged(false);
 }
 
-void FtpSession::stop()
+void ServerSession::stop()
 {
     m_context.runControl.abortFlag().set();
     if (m_connecting) {
@@ -417,14 +417,14 @@ void FtpSession::stop()
     }
 }
 
-void FtpSession::clearState()
+void ServerSession::clearState()
 {
     m_connecting = false;
     m_sessionOpen = false;
     m_loggedIn = false;
 }
 
-void FtpSession::onSessionConnected(int error)
+void ServerSession::onSessionConnected(int error)
 {
     if (error != 0)
         return;
@@ -433,7 +433,7 @@ void FtpSession::onSessionConnected(int error)
     emit sessionOpened();
 }
 
-void FtpSession::onSessionClosed(int error)
+void ServerSession::onSessionClosed(int error)
 {
     clearState();
     m_context.runControl.abortFlag().set();
