@@ -100,7 +100,7 @@ private:
 };
 
 // trust for an SFTP project: the host key goes into the known-hosts file after the question.
-int trustHostKey(Context &context, const QString &name, bool assumeYes)
+int trustHostKey(Context &context, bool assumeYes)
 {
     context.echoLog();
     TerminalHostKeyTrust trust(assumeYes);
@@ -188,7 +188,7 @@ int trustCommand(Context &context, const QStringList &arguments)
         return exitcode::ProjectUnavailable;
     Workspace &workspace = context.workspace();
     if (workspace.project().config.protocol == ServerProtocol::Sftp)
-        return trustHostKey(context, name, assumeYes);
+        return trustHostKey(context, assumeYes);
     if (workspace.project().config.sslType == 0) {
         err() << "trust: das Projekt " << name << " verwendet kein SSL; es gibt kein Zertifikat zu prüfen" << Qt::endl;
         return exitcode::Failed;

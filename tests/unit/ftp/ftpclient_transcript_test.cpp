@@ -614,8 +614,9 @@ TEST(FtpTranscript, ALargerPlainUploadSendsTheRestOnceTheServerHasAnswered)
         EXPECT_TRUE(succeeded(session.client.printDirectory())) << "the session goes on";
         EXPECT_TRUE(session.server.waitForEnd()) << session.server.failures().join('\n').toStdString();
         EXPECT_EQ(session.server.dataMarks(), QList<qsizetype>({FtpDataChannel::kEarlyUploadBytes}));
-        if (c.refusedWith == 0)
+        if (c.refusedWith == 0) {
             EXPECT_EQ(session.server.dataReceived(), content);
+        }
     }
 }
 
