@@ -883,8 +883,10 @@ ftp::FtpResult SshConnection::authenticate()
     const Step steps[] = {
         {SSH_AUTH_METHOD_PUBLICKEY, m_settings.useAgent && !agentSocket.isEmpty(), &SshConnection::loginWithAgent},
         {SSH_AUTH_METHOD_PUBLICKEY, !m_settings.keyFile.isEmpty(), &SshConnection::loginWithKeyFile},
-        {SSH_AUTH_METHOD_INTERACTIVE, havePassword, &SshConnection::loginKeyboardInteractive},
+        // The password before keyboard-interactive: where a server offers both, that saves the
+        // round trip of a refused attempt (PAM servers often refuse the interactive one).
         {SSH_AUTH_METHOD_PASSWORD, havePassword, &SshConnection::loginWithPassword},
+        {SSH_AUTH_METHOD_INTERACTIVE, havePassword, &SshConnection::loginKeyboardInteractive},
     };
     int offered = ssh_userauth_list(m_session, nullptr);
     for (const Step &step : steps) {

@@ -52,7 +52,7 @@ public:
     HostKeyStatus hostKeyStatus() const;
 
     // Logs in with the methods the server offers, in this order: the SSH agent, the key file,
-    // keyboard-interactive answered with the password, the password. All refused: 530, permanent.
+    // the password, keyboard-interactive answered with the password. All refused: 530, permanent.
     ftp::FtpResult authenticate();
 
     // Opens a session channel running the "sftp" subsystem. The transport belongs to this
