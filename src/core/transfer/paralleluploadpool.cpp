@@ -34,7 +34,7 @@ ParallelUploadPool::~ParallelUploadPool()
     }
 }
 
-void ParallelUploadPool::start(const UploadConnectionSetup &setup, int connections, std::deque<UploadOrder> orders)
+void ParallelUploadPool::start(const ExtraConnectionSetup &setup, int connections, std::deque<UploadOrder> orders)
 {
     m_stop.clear();
     m_queue = std::move(orders);

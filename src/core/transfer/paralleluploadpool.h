@@ -2,6 +2,7 @@
 
 #include "core/base/abortflag.h"
 #include "core/base/waithook.h"
+#include "core/transfer/extraconnection.h"
 #include "core/transfer/uploadorder.h"
 
 #include <QList>
@@ -40,7 +41,7 @@ public:
 
     // Starts `connections` extra connections (numbered 2 and up) with the setup and queues the
     // orders in their order.
-    void start(const UploadConnectionSetup &setup, int connections, std::deque<UploadOrder> orders);
+    void start(const ExtraConnectionSetup &setup, int connections, std::deque<UploadOrder> orders);
     // The next order for the main connection; false when the queue is empty.
     bool takeOrder(UploadOrder &order);
     // Puts an order back at the front of the queue (a second attempt after a folder check).

@@ -2,19 +2,13 @@
 
 #include "core/ftp/ftptypes.h"
 #include "core/projects/projectconfig.h"
-#include "core/sftp/sshsettings.h"
 
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
 
-#include <memory>
 
 namespace loftwing {
-
-namespace ftp {
-class BandwidthLimiter;
-}
 
 // One file an extra connection of a parallel upload is to send, with everything the sending
 // needs decided beforehand on the user-interface thread.
@@ -46,22 +40,6 @@ struct UploadOutcome
     quint64 id = 0;
     Result result = Result::Returned;
     qint64 bytes = 0;
-};
-
-// How an extra connection reaches the server: the main connection's settings as it logged in
-// with them (connection type, TLS, proxy, SOCKS, passive mode, band limit), its login folder,
-// the band limit it shares and whether engine debug lines are wanted.
-struct UploadConnectionSetup
-{
-    ServerProtocol protocol = ServerProtocol::Ftp;
-    ftp::FtpSettings settings; // FTP
-    sftp::SshSettings ssh;     // SFTP
-    // SFTP: the passphrase of an encrypted key file, as the main connection got it. Called on the
-    // connection's own thread: it must not ask the user.
-    sftp::PassphraseSource passphrases;
-    QString loginFolder;
-    std::shared_ptr<ftp::BandwidthLimiter> bandwidth;
-    bool debugLines = false;
 };
 
 } // namespace loftwing

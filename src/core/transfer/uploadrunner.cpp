@@ -370,27 +370,8 @@ void UploadRunner::sendJobsInParallel(int connections)
             mayRetry.insert(index);
     }
 
-    // The extra connections log in as the main connection did, without asking anything again:
-    // a certificate the main login accepted is trusted for them too.
-    UploadConnectionSetup setup;
-    setup.protocol = m_session.protocol();
-    if (m_session.speaksFtp()) {
-        ftp::FtpClient &client = m_session.client();
-        setup.settings = client.settings();
-        const QString fingerprint = client.encrypted() ? client.peerCertificate().sha256Fingerprint : QString();
-        if (!fingerprint.isEmpty())
-            setup.settings.trustedFingerprints.append(fingerprint);
-        setup.bandwidth = client.bandwidthLimiter();
-    } else {
-        // The host key is in the known-hosts file now, and the key file's passphrase was
-        // entered for the main connection: nothing is asked again.
-        sftp::SftpClient &client = m_session.sftpClient();
-        setup.ssh = client.settings();
-        setup.bandwidth = client.bandwidthLimiter();
-        setup.passphrases = client.passphraseSource();
-    }
-    setup.loginFolder = m_session.loginFolder();
-    setup.debugLines = m_transfer.log.debugLinesWanted();
+    // The extra connections log in as the main connection did, without asking anything again.
+    const ExtraConnectionSetup setup = ExtraConnectionSetup::of(m_session, m_transfer.log.debugLinesWanted());
 
     ParallelUploadPool pool([this](const QString &line) { m_transfer.log.writeToLog(line); },
                             [this](qint64 bytes) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/transfer/extraconnection.h"
 #include "core/transfer/uploadorder.h"
 
 #include <QObject>
@@ -11,17 +12,10 @@ class QSemaphore;
 
 namespace loftwing {
 
-namespace ftp {
-class FtpClient;
-}
-
 class AbortFlag;
 
-class RemoteEngine;
-class RemoteServer;
-
 // One extra connection of a parallel upload. It lives on a thread of its own, where it makes
-// its own engine (FTP or SFTP, as the main connection), logs in and sends the files it is handed, one after the other, each with
+// its own ExtraConnection, logs in and sends the files it is handed, one after the other, each with
 // blocking requests; it shares nothing with the user-interface thread but the stop flag and the
 // band limit (both thread-safe) and reports everything through queued signals. A connection
 // that breaks is logged in again before the next file; one that cannot log in hands its files
@@ -32,7 +26,7 @@ class UploadWorker : public QObject
 public:
     // number is the connection's number in the log (2 and up); stop ends every request at once;
     // news is released after every signal, so that the pool can wait for it.
-    UploadWorker(int number, UploadConnectionSetup setup, const AbortFlag &stop, QSemaphore &news);
+    UploadWorker(int number, ExtraConnectionSetup setup, const AbortFlag &stop, QSemaphore &news);
     ~UploadWorker() override;
 
     int number() const { return m_number; }
@@ -53,23 +47,15 @@ signals:
     void bytesMoved(qint64 bytes);
 
 private:
-    bool logIn();
-    bool logInSteps();
     bool sendSteps(const UploadOrder &order, qint64 &bytes);
     void report(const std::function<void()> &emitSignal);
-    // The engine of the setup's protocol and the server over it.
-    void makeEngine();
 
     int m_number;
-    UploadConnectionSetup m_setup;
+    ExtraConnectionSetup m_setup;
     const AbortFlag &m_stop;
     QSemaphore &m_news;
-    std::unique_ptr<RemoteEngine> m_engine;
-    std::unique_ptr<RemoteServer> m_server; // the requests of the upload, over m_engine
-    ftp::FtpClient *m_ftpClient = nullptr;   // m_engine when it speaks FTP
+    std::unique_ptr<ExtraConnection> m_connection;
     bool m_retired = false; // could not log in (again): every further order is handed back
-    bool m_quiet = false;   // lines of requests nobody needs (FEAT) stay out of the log
-    bool m_loggingIn = false;
 };
 
 } // namespace loftwing
