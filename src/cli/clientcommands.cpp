@@ -12,6 +12,7 @@
 #include "core/client/serververification.h"
 #include "core/filelist/changecheck.h"
 #include "core/filelist/filelist.h"
+#include "core/projects/projectfields.h"
 #include "core/projects/projectlock.h"
 #include "core/transfer/serververifier.h"
 #include "core/ftp/ftpclient.h"
@@ -209,8 +210,14 @@ int verifyCommand(Context &context, QStringList arguments)
 {
     const Context::LogEcho echo = takeLogEcho(arguments);
     const bool mark = arguments.removeAll(QStringLiteral("--mark")) > 0;
+    const int connections = takeParallelTransfers(arguments);
+    if (connections < 0) {
+        err() << "verify: --parallel erwartet eine Zahl von " << projectfields::kMinimumParallelTransfers << " bis "
+              << projectfields::kMaximumParallelTransfers << Qt::endl;
+        return exitcode::Usage;
+    }
     if (arguments.size() != 1 || arguments.first().startsWith(u'-')) {
-        err() << "verify: genau ein Projektname erwartet, dazu wahlweise --mark" << Qt::endl;
+        err() << "verify: genau ein Projektname erwartet, dazu wahlweise --mark und --parallel N" << Qt::endl;
         return exitcode::Usage;
     }
     // Marking changes the list: nobody else may hold it meanwhile.
@@ -230,7 +237,7 @@ int verifyCommand(Context &context, QStringList arguments)
     Workspace &workspace = context.workspace();
     ServerSession &session = server.assembly->session();
     const std::optional<ServerCheck> check =
-        ServerVerifier(session, workspace.transferContext(), workspace.fileList()).run();
+        ServerVerifier(session, workspace.transferContext(), workspace.fileList(), connections).run();
     if (!check)
         return exitcode::NoConnection;
     const VerificationReport &report = check->report;
@@ -279,10 +286,11 @@ QList<Command> clientCommands()
          "Lädt eine Datei oder einen ganzen Ordner (mit Unterordnern, als ORDNER/Name; \"/\" direkt in ORDNER) vom "
          "Server; ein abgebrochener Download wird fortgesetzt",
          getCommand},
-        {"verify", "verify NAME [--mark] [--verbose]",
+        {"verify", "verify NAME [--mark] [--parallel N] [--verbose]",
          "Vergleicht die Dateiliste mit dem Server: fehlt, Größe (lokal, Server), geändert (auf dem Server nach dem "
          "Senden), unbekannt (nur auf dem Server, wird nie gelöscht); mit --mark werden fehlende und abweichende "
-         "Dateien zum Senden markiert",
+         "Dateien zum Senden markiert; die Ordner werden über so viele Verbindungen gelesen wie bei "
+         "\"Parallele Übertragungen\" eingestellt, mit --parallel über N",
          verifyCommand},
     };
 }

@@ -83,6 +83,20 @@ QString Context::existingProject(const QString &name)
     return *indexName;
 }
 
+int takeParallelTransfers(QStringList &arguments)
+{
+    const qsizetype at = arguments.indexOf(QStringLiteral("--parallel"));
+    if (at < 0)
+        return 0;
+    bool isNumber = false;
+    const int number = at + 1 < arguments.size() ? arguments.at(at + 1).toInt(&isNumber) : 0;
+    arguments.remove(at, at + 1 < arguments.size() ? 2 : 1);
+    if (!isNumber || number < projectfields::kMinimumParallelTransfers
+        || number > projectfields::kMaximumParallelTransfers)
+        return -1;
+    return number;
+}
+
 QString readSecretLine()
 {
     QFile input;

@@ -71,4 +71,8 @@ QList<Command> backupCommands();
 // Reads one line from standard input (a password), without its line end.
 QString readSecretLine();
 
+// Takes "--parallel N" out of the arguments: the connections of this run, 0 when not given, -1
+// when the number is missing or outside 1 to 8.
+int takeParallelTransfers(QStringList &arguments);
+
 } // namespace loftwing::cli

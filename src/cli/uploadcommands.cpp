@@ -100,22 +100,6 @@ Context::LogEcho takeLogEcho(QStringList &arguments)
                                                                  : Context::LogEcho::ErrorsOnly;
 }
 
-// Takes "--parallel N" out of the arguments: the connections of this run, 0 when not given, -1
-// when the number is missing or outside 1 to 8.
-int takeParallelTransfers(QStringList &arguments)
-{
-    const qsizetype at = arguments.indexOf(QStringLiteral("--parallel"));
-    if (at < 0)
-        return 0;
-    bool isNumber = false;
-    const int number = at + 1 < arguments.size() ? arguments.at(at + 1).toInt(&isNumber) : 0;
-    arguments.remove(at, at + 1 < arguments.size() ? 2 : 1);
-    if (!isNumber || number < projectfields::kMinimumParallelTransfers
-        || number > projectfields::kMaximumParallelTransfers)
-        return -1;
-    return number;
-}
-
 int uploadCommand(Context &context, QStringList arguments)
 {
     const bool allowMassDeletion = takeAllowMassDeletion(arguments);

@@ -106,6 +106,7 @@ TEST(Cli, CreatesChangesAndShowsAProjectWithoutRevealingItsPassword)
         {{"set", "Homepage", "parallel=0"}, 64, "1 bis 8"},
         {{"upload", "Homepage", "--parallel", "9"}, 64, "1 bis 8"},
         {{"upload", "Homepage", "--parallel"}, 64, "1 bis 8"},
+        {{"verify", "Homepage", "--parallel", "0"}, 64, "1 bis 8"},
     };
     for (const Case &c : cases) {
         const CliResult result = runCli(home.path(), c.arguments);

@@ -16,20 +16,6 @@ namespace loftwing {
 
 namespace {
 
-// What a listing shows, in a form two listings of the same folder share: every entry's type,
-// size, date, permissions and name, in name order.
-QByteArray contentsOf(const ListingReadResult &listing)
-{
-    QStringList lines;
-    lines.reserve(listing.entries.size());
-    for (const ListingEntry &entry : listing.entries) {
-        lines.append((entry.isFolder ? QStringLiteral("d|") : QStringLiteral("f|")) + QString::number(entry.size)
-                     + u'|' + entry.dateText + u'|' + entry.attributes + u'|' + entry.name);
-    }
-    lines.sort();
-    return QCryptographicHash::hash(lines.join(u'\n').toUtf8(), QCryptographicHash::Sha256);
-}
-
 // The folder above a path below root; empty for root itself.
 QString parentBelow(const QString &root, const QString &folder)
 {
@@ -42,6 +28,43 @@ QString parentBelow(const QString &root, const QString &folder)
 bool tooDeep(const QString &path)
 {
     return path.count(u'/') > kMaximumFolderDepth || path.size() > kMaximumFolderPathLength;
+}
+
+// What the walk makes of one entry of a folder's listing.
+enum class EntryRole {
+    Self,       // "." or "..": the folder itself or the one above
+    BadName,    // a name that cannot be one path component
+    FolderLink, // a link shown as a folder: never entered
+    TooDeep,    // a folder beyond the depth or path length allowed
+    Folder,     // a folder to enter, unless its unique fact was seen before
+    File,
+};
+
+struct PlacedEntry
+{
+    EntryRole role;
+    QString path; // prefix and the name the server acts on
+};
+
+PlacedEntry place(const QString &prefix, const ListingEntry &entry)
+{
+    if (entry.isFolder && (entry.name == QLatin1String(".") || entry.name == QLatin1String("..")))
+        return {EntryRole::Self, {}};
+    // A link as LIST shows it: "name -> target"; the server acts on the name.
+    const QString name = entry.isLink ? entry.name.section(QStringLiteral(" -> "), 0, 0) : entry.name;
+    if (!RemoteTreeWalk::isSingleComponent(name))
+        return {EntryRole::BadName, {}};
+    const QString path = prefix + name;
+    if (!entry.isFolder)
+        return {EntryRole::File, path};
+    if (entry.isLink)
+        return {EntryRole::FolderLink, path};
+    return {tooDeep(path) ? EntryRole::TooDeep : EntryRole::Folder, path};
+}
+
+QString prefixOf(const QString &folder)
+{
+    return folder.endsWith(u'/') ? folder : folder + u'/';
 }
 
 } // namespace
@@ -74,6 +97,41 @@ bool RemoteTreeWalk::isSingleComponent(const QString &name)
            && !name.contains(QChar(u'\0'));
 }
 
+QByteArray RemoteTreeWalk::contentsOf(const ListingReadResult &listing)
+{
+    QStringList lines;
+    lines.reserve(listing.entries.size());
+    for (const ListingEntry &entry : listing.entries) {
+        lines.append((entry.isFolder ? QStringLiteral("d|") : QStringLiteral("f|")) + QString::number(entry.size)
+                     + u'|' + entry.dateText + u'|' + entry.attributes + u'|' + entry.name);
+    }
+    lines.sort();
+    return QCryptographicHash::hash(lines.join(u'\n').toUtf8(), QCryptographicHash::Sha256);
+}
+
+QString RemoteTreeWalk::folderAboveWithContents(const QString &root, const QString &folder, const QByteArray &contents,
+                                                const std::map<QString, QByteArray> &walked)
+{
+    for (QString above = parentBelow(root, folder); !above.isEmpty(); above = parentBelow(root, above)) {
+        const auto known = walked.find(above);
+        if (known != walked.end() && known->second == contents)
+            return above;
+    }
+    return {};
+}
+
+QStringList RemoteTreeWalk::foldersToEnter(const QString &folder, const ListingReadResult &listing)
+{
+    QStringList folders;
+    const QString prefix = prefixOf(folder);
+    for (const ListingEntry &entry : listing.entries) {
+        const PlacedEntry placed = place(prefix, entry);
+        if (placed.role == EntryRole::Folder)
+            folders.append(placed.path);
+    }
+    return folders;
+}
+
 RemoteTree RemoteTreeWalk::walk(const QString &start, const QString &filter, WalkMode mode)
 {
     RemoteTree tree;
@@ -96,14 +154,7 @@ RemoteTree RemoteTreeWalk::walk(const QString &start, const QString &filter, Wal
             continue;
         }
         const QByteArray listed = contentsOf(*listing);
-        QString same;
-        for (QString above = parentBelow(tree.root, folder); !above.isEmpty(); above = parentBelow(tree.root, above)) {
-            const auto known = contents.find(above);
-            if (known != contents.end() && known->second == listed) {
-                same = above;
-                break;
-            }
-        }
+        const QString same = folderAboveWithContents(tree.root, folder, listed, contents);
         if (!same.isEmpty()) {
             m_log.writeToLog(QStringLiteral("! Ordner übergangen, er zeigt denselben Inhalt wie ")
                              + ftp::escapeControlCharacters(same) + QStringLiteral(": ")
@@ -120,48 +171,46 @@ RemoteTree RemoteTreeWalk::walk(const QString &start, const QString &filter, Wal
             m_log.writeToLog(QStringLiteral("! ") + ftp::sizeErrorText(line));
         tree.skippedLines += int(listing->skippedLines());
 
-        const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+        const QString prefix = prefixOf(folder);
         for (const ListingEntry &entry : listing->entries) {
-            if (entry.isFolder && (entry.name == QLatin1String(".") || entry.name == QLatin1String(".."))) {
+            const PlacedEntry placed = place(prefix, entry);
+            switch (placed.role) {
+            case EntryRole::Self:
                 if (entry.name == QLatin1String(".") && !entry.unique.isEmpty())
                     uniques.insert(entry.unique);
-                continue;
-            }
-            // A link as LIST shows it: "name -> target"; the server acts on the name.
-            const QString name = entry.isLink ? entry.name.section(QStringLiteral(" -> "), 0, 0) : entry.name;
-            if (!isSingleComponent(name)) {
+                break;
+            case EntryRole::BadName:
                 m_log.writeToLog(QStringLiteral("! Name vom Server übergangen: ") + prefix
                                  + ftp::escapeControlCharacters(entry.name));
-                continue;
-            }
-            if (entry.isFolder) {
-                if (entry.isLink) {
-                    // A deletion removes the link itself (DELE never reaches its target);
-                    // otherwise a link is not followed.
-                    if (mode == WalkMode::Delete)
-                        tree.files.append({prefix + name, entry.dateText, entry.attributes, -1});
-                    continue;
-                }
+                break;
+            case EntryRole::FolderLink:
+                // A deletion removes the link itself (DELE never reaches its target);
+                // otherwise a link is not followed.
+                if (mode == WalkMode::Delete)
+                    tree.files.append({placed.path, entry.dateText, entry.attributes, -1});
+                break;
+            case EntryRole::TooDeep:
+            case EntryRole::Folder:
                 if (!entry.unique.isEmpty() && !uniques.insert(entry.unique).second) {
                     m_log.writeToLog(QStringLiteral("+ Ordner schon gesehen, übergangen: ") + prefix
                                      + ftp::escapeControlCharacters(entry.name));
-                    continue;
-                }
-                const QString path = prefix + name;
-                if (tooDeep(path)) {
+                } else if (placed.role == EntryRole::TooDeep) {
+                    const QString &path = placed.path;
                     const QString shown = path.size() > 200 ? path.left(200) + QStringLiteral("...") : path;
                     m_log.writeToLog(QStringLiteral("! Ordner übergangen, zu tief verschachtelt: ")
                                      + ftp::escapeControlCharacters(shown));
                     tree.skippedFolders.append(path);
-                    continue;
+                } else {
+                    queue.insert(placed.path);
                 }
-                queue.insert(path);
-                continue;
+                break;
+            case EntryRole::File:
+                if (!filter.isEmpty() && !placed.path.mid(prefix.size()).contains(filter, Qt::CaseSensitive))
+                    break;
+                tree.files.append({placed.path, entry.dateText, entry.attributes, entry.size});
+                tree.totalSize += std::max<qint64>(entry.size, 0);
+                break;
             }
-            if (!filter.isEmpty() && !name.contains(filter, Qt::CaseSensitive))
-                continue;
-            tree.files.append({prefix + name, entry.dateText, entry.attributes, entry.size});
-            tree.totalSize += std::max<qint64>(entry.size, 0);
         }
     }
     // A connection lost during the last listing leaves that folder unread too.

@@ -1,14 +1,18 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <map>
 
 namespace loftwing {
 
 class AbortFlag;
 class LogSink;
 class RemoteFolderSource;
+struct ListingReadResult;
 
 // What a walk over a server folder tree is for. The walk itself is the same for all; the mode
 // tells a caller what to do with the result.
@@ -85,6 +89,17 @@ public:
     static QString rootOf(const QString &start);
     // True when a server name can stand for one entry of its folder.
     static bool isSingleComponent(const QString &name);
+
+    // The rules above, for walks that list folders ahead of the walk itself (over several
+    // connections): the sub-folders of a listed folder that are entered, leaving aside MLSD's
+    // unique facts (which depend on the folders seen before) ...
+    static QStringList foldersToEnter(const QString &folder, const ListingReadResult &listing);
+    // ... what a listing shows, in a form two listings of the same folder share ...
+    static QByteArray contentsOf(const ListingReadResult &listing);
+    // ... and the folder between root and folder whose contents in walked are the same; empty
+    // when there is none and the folder is walked.
+    static QString folderAboveWithContents(const QString &root, const QString &folder, const QByteArray &contents,
+                                           const std::map<QString, QByteArray> &walked);
 
 private:
     RemoteFolderSource &m_source;

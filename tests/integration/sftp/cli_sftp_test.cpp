@@ -163,6 +163,13 @@ TEST(CliSftp, TrustedHostKeyThenUploadsRunsAndGetMirrorTheSite)
     const CliResult again = site.cli({"upload", kProject, "--parallel", "3"});
     ASSERT_EQ(again.exitCode, 0) << both(again);
     EXPECT_EQ(joined(differences(site.server.siteFolder(), site.site.path())), "");
+    // The server check over three connections finds the site as it was sent; no extra
+    // connection asks for the host key or fails to log in.
+    const CliResult verified = site.cli({"verify", kProject, "--parallel", "3", "--verbose"});
+    EXPECT_EQ(verified.exitCode, 0) << both(verified);
+    EXPECT_TRUE(verified.out.contains(QStringLiteral("0 fehlen, 0 andere Größe, 0 auf dem Server geändert, 0 unbekannt")))
+        << both(verified);
+    EXPECT_FALSE(verified.out.contains(QStringLiteral("Anmeldung nicht möglich"))) << both(verified);
 
     QTemporaryDir fetched;
     const CliResult got = site.cli({"get", kProject, site.server.siteFolder(), fetched.path()});

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -68,10 +69,11 @@ struct UploadSite
     PyftpdlibServer server;
     QString skipReason;
 
-    explicit UploadSite(const QString &fault = {}, const QStringList &settings = {})
+    explicit UploadSite(const QString &fault = {}, const QStringList &settings = {}, int maxSessionsPerUser = 0)
     {
         PyftpdlibServer::Options options;
         options.fault = fault;
+        options.maxSessionsPerUser = maxSessionsPerUser;
         options.delayMs = 30;
         skipReason = server.start(options);
         if (!skipReason.isEmpty())
@@ -627,6 +629,75 @@ TEST(CliUpload, VerifyNamesWhatChangedOnTheServerAndMarkRepairsIt)
         << repaired.out.toStdString();
     EXPECT_EQ(test::readFile(s.serverFile(QStringLiteral("bilder/2024/foto 1.jpg"))), test::patternBytes(20000, 1));
     EXPECT_TRUE(QFile::exists(s.serverFile(QStringLiteral("fremd.txt"))));
+}
+
+// The lines of a log without their times ("07:31:49 771 Fehler  ! ..." -> "Fehler  ! ...").
+QStringList withoutTimes(const QString &log)
+{
+    QStringList lines = log.split(u'\n', Qt::SkipEmptyParts);
+    for (QString &line : lines)
+        line = line.section(u' ', 2);
+    return lines;
+}
+
+// Over several connections verify finds exactly what it finds over one: a file missing, one of
+// another size and one unknown in a folder two levels down, and a link back to the root that
+// the walk refuses with a "!" line, once with MLSD and once with LIST showing the link as a
+// plain folder. Replies are slowed, so that the extra connections take their share.
+TEST(CliUpload, VerifyOverSeveralConnectionsFindsWhatOneConnectionFinds)
+{
+    for (const char *fault : {"slow", "slow,no-mlst,links-as-folders"}) {
+        SCOPED_TRACE(fault);
+        UploadSite s(QString::fromLatin1(fault));
+        START_OR_SKIP(s);
+        ASSERT_EQ(s.cli({"upload", kProject}).exitCode, 0);
+        ASSERT_TRUE(QFile::remove(s.serverFile(QStringLiteral("download/gross.bin"))));
+        writeFile(s.serverFile(QStringLiteral("skript.php")), "<?php echo 2; ?>\n\n");
+        writeFile(s.serverFile(QStringLiteral("bilder/2024/fremd.txt")), "nicht von uns\n");
+        ASSERT_TRUE(QFile::link(QStringLiteral(".."), s.serverFile(QStringLiteral("bilder/zurück"))));
+
+        const CliResult one = s.cli({"verify", kProject, "--parallel", "1"});
+        EXPECT_EQ(one.exitCode, 1);
+        QStringList found = one.out.split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_FALSE(found.isEmpty());
+        found.removeLast(); // the summary
+        for (QString &line : found)
+            line = line.section(u'\t', 0, 1);
+        found.sort();
+        EXPECT_EQ(found, (QStringList{QStringLiteral("Größe\t/skript.php"), QStringLiteral("fehlt\t/download/gross.bin"),
+                                      QStringLiteral("unbekannt\t/bilder/2024/fremd.txt")}))
+            << one.out.toStdString();
+        EXPECT_TRUE(one.out.contains(QStringLiteral(", 1 Ordner übergangen"))) << one.out.toStdString();
+        EXPECT_TRUE(one.err.contains(QStringLiteral("! Ordner übergangen, er zeigt denselben Inhalt wie /: /bilder/zurück")))
+            << one.err.toStdString();
+
+        for (const char *connections : {"2", "3"}) {
+            SCOPED_TRACE(connections);
+            const CliResult several = s.cli({"verify", kProject, "--parallel", connections});
+            EXPECT_EQ(several.exitCode, one.exitCode);
+            EXPECT_EQ(several.out, one.out);
+            EXPECT_EQ(withoutTimes(several.err), withoutTimes(one.err));
+        }
+        const CliResult logged = s.cli({"verify", kProject, "--parallel", "3", "--verbose"});
+        static const QRegularExpression listedByAnother(QStringLiteral("> \\[[23]\\] (MLSD|LIST)"));
+        EXPECT_TRUE(logged.out.contains(listedByAnother)) << logged.out.toStdString();
+    }
+}
+
+// A server that allows one session per user refuses the extra connections; the main connection
+// walks the whole tree alone.
+TEST(CliUpload, VerifyWalksEverythingWhenNoExtraConnectionMayLogIn)
+{
+    UploadSite s({}, {}, 1);
+    START_OR_SKIP(s);
+    ASSERT_EQ(s.cli({"upload", kProject}).exitCode, 0);
+    const CliResult checked = s.cli({"verify", kProject, "--parallel", "3", "--verbose"});
+    EXPECT_EQ(checked.exitCode, 0) << checked.out.toStdString() << checked.err.toStdString();
+    EXPECT_TRUE(checked.out.contains(QStringLiteral("+ Anmeldung nicht möglich: Verbindung 2 beendet")))
+        << checked.out.toStdString();
+    EXPECT_TRUE(checked.out.contains(QStringLiteral("0 fehlen, 0 andere Größe, 0 auf dem Server geändert, 0 unbekannt; "
+                                                    "7 Dateien der Liste geprüft")))
+        << checked.out.toStdString();
 }
 
 } // namespace

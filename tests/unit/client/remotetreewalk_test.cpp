@@ -256,4 +256,58 @@ TEST(RemoteTreeWalk, AFolderDeeperThanTheLimitIsSkipped)
     EXPECT_TRUE(log.lines.last().startsWith(QStringLiteral("! Ordner übergangen, zu tief verschachtelt: /x/x/x")));
 }
 
+// A reader that lists ahead of the walk (over several connections) lists what foldersToEnter
+// names: every folder the walk enters below a listed folder, and no link, odd name or folder
+// beyond the depth limit.
+TEST(RemoteTreeWalk, FoldersToEnterAreTheFoldersTheWalkEnters)
+{
+    // A server of one folder; every folder below it is empty.
+    class OneFolderServer : public RemoteFolderSource
+    {
+    public:
+        std::optional<ListingReadResult> listFolder(const QString &folder) override
+        {
+            listed.append(folder);
+            return folder == top ? topListing : ListingReadResult{};
+        }
+        bool usable() const override { return true; }
+        QString top;
+        ListingReadResult topListing;
+        QStringList listed;
+    };
+    const ftp::ListingReference reference = ftp::ListingReference::of(QDate(2007, 5, 1));
+    const struct
+    {
+        const char *what;
+        QString folder;
+        ListingReadResult listing;
+    } cases[] = {
+        {"MLSD with odd names", QStringLiteral("/"),
+         ftp::readMachineListing("type=cdir; /\r\ntype=pdir; ..\r\ntype=dir; ../oben\r\ntype=dir; a/..\r\n"
+                                 "type=file;size=1; f\r\ntype=dir; echt\r\ntype=dir; Echt\r\n",
+                                 reference)},
+        {"LIST with a link", QStringLiteral("/site"),
+         ftp::readListing("drwxr-xr-x 2 a a 4096 Mar 10 14:05 echt\r\n"
+                          "lrwxrwxrwx 1 a a 0 Mar 10 14:05 verweis -> /anderswo\r\n"
+                          "drwxr-xr-x 2 a a 4096 Mar 10 14:05 .\r\n",
+                          reference)},
+        {"at the depth limit", QStringLiteral("/d").repeated(kMaximumFolderDepth),
+         ftp::readMachineListing("type=dir; x\r\ntype=dir; y\r\n", reference)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        OneFolderServer server;
+        server.top = c.folder;
+        server.topListing = c.listing;
+        AbortFlag abortFlag;
+        RecordingLog log;
+        RemoteTreeWalk(server, abortFlag, log).walk(c.folder, {}, WalkMode::Collect);
+        ASSERT_FALSE(server.listed.isEmpty());
+        server.listed.removeFirst();
+        QStringList ahead = RemoteTreeWalk::foldersToEnter(c.folder, c.listing);
+        ahead.sort();
+        EXPECT_EQ(ahead, server.listed);
+    }
+}
+
 } // namespace
