@@ -2,6 +2,7 @@
 // starts its own dbus-daemon, serves the few NetworkManager objects the backend uses from a
 // thread of its own, and checks what the backend lists, sends and reports.
 #include "platform/networkmanagerdialup.h"
+#include "support/privatesessionbus.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -240,33 +241,12 @@ class MockNetworkManager
 public:
     MockNetworkManager()
     {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty()) {
-            m_problem = "dbus-daemon is not installed";
+        if (!m_bus.problem().isEmpty()) {
+            m_problemText = m_bus.problem().toUtf8();
+            m_problem = m_problemText.constData();
             return;
         }
-        const QString config = m_dir.filePath(QStringLiteral("bus.conf"));
-        QFile file(config);
-        if (!file.open(QIODevice::WriteOnly)) {
-            m_problem = "cannot write the bus configuration";
-            return;
-        }
-        file.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-                                  "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                                  "<busconfig><type>session</type><listen>unix:tmpdir=%1</listen>"
-                                  "<auth>EXTERNAL</auth><policy context=\"default\">"
-                                  "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                                  "<allow own=\"*\"/></policy></busconfig>\n")
-                       .arg(m_dir.path())
-                       .toUtf8());
-        file.close();
-        m_daemon.start(daemon, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                                QStringLiteral("--print-address=1")});
-        if (!m_daemon.waitForStarted(5000) || !m_daemon.waitForReadyRead(5000)) {
-            m_problem = "dbus-daemon did not start";
-            return;
-        }
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+        m_address = m_bus.address();
         qDBusRegisterMetaType<ProfileSettings>();
         // The stand-in's slots name the type; QtDBus looks their parameters up by that name.
         qRegisterMetaType<ProfileSettings>("ProfileSettings");
@@ -296,10 +276,6 @@ public:
         if (m_service) {
             m_service.reset();
             QDBusConnection::disconnectFromBus(QStringLiteral("nm-stand-in"));
-        }
-        if (m_daemon.state() != QProcess::NotRunning) {
-            m_daemon.terminate();
-            m_daemon.waitForFinished(3000);
         }
     }
 
@@ -373,8 +349,8 @@ public:
 
 private:
     const char *m_problem = nullptr;
-    QTemporaryDir m_dir;
-    QProcess m_daemon;
+    QByteArray m_problemText;
+    test::PrivateSessionBus m_bus;
     QString m_address;
     std::unique_ptr<QDBusConnection> m_service;
     QThread m_thread;

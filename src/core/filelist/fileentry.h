@@ -45,6 +45,14 @@ struct FileEntry
     QString transferText;
     EntryState state = EntryState::UpToDate;
 
+    // Changes the state and the status text with it, so that the list never shows the text of
+    // an earlier state (a file sent during an upload no longer reads "wird gesendet").
+    void setState(EntryState newState)
+    {
+        state = newState;
+        statusText = statusTextOf(newState);
+    }
+
     friend bool operator==(const FileEntry &, const FileEntry &) = default;
 };
 

@@ -45,13 +45,23 @@ public:
     void recordSentFile(const QString &line) override { m_sentFileLines.append(line); }
     const QStringList &sentFileLines() const { return m_sentFileLines; }
 
-    // Writes the log (when it has more than 18 lines) and the send list into the folder of the
-    // project and empties what was written; without a project name nothing happens. A file that
-    // cannot be written is reported through messages and its lines stay, so that the next save
-    // tries again; false then.
+    // Writes the log (when it has more than 18 lines, or was written before by saveSessionSoFar)
+    // and the send list into the folder of the project and empties what was written; without a
+    // project name nothing happens. A file that cannot be written is reported through messages
+    // and its lines stay, so that the next save tries again; false then.
     bool saveLogFiles(const QString &projectName, Messages &messages);
+    // Writes what the log and the send list hold so far (each when it is not empty) into the
+    // folder of the project and keeps the lines, so that the log manager shows the session that
+    // is still going on. Every later write of the session, this one again or saveLogFiles at its
+    // end, replaces the same two files with all the session holds then: no line is lost or
+    // written twice. Failures as with saveLogFiles.
+    bool saveSessionSoFar(const QString &projectName, Messages &messages);
 
 private:
+    // The folder and base name of the session's files: fixed by the first write of the session.
+    QString sessionBaseName(const QString &projectName);
+    static bool writeFile(const QString &path, const QStringList &lines, Messages &messages);
+
     const Clock &m_clock;
     std::function<bool()> m_fileListShown;
     std::function<void()> m_errorLogged;
@@ -59,6 +69,9 @@ private:
     bool m_muted = false;
     bool m_debugMode = false;
     QStringList m_sentFileLines;
+    QString m_sessionProject;
+    QString m_sessionBaseName;
+    bool m_logSavedEarly = false; // saveSessionSoFar wrote the log of this session
 };
 
 } // namespace loftwing

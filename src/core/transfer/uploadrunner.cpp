@@ -333,7 +333,7 @@ void UploadRunner::noteSendResult(const QString &entryName, bool sent)
         if (current >= 0) {
             FileEntry entry = list.at(current);
             entry.sentText.clear();
-            entry.state = EntryState::SendFailed;
+            entry.setState(EntryState::SendFailed);
             list.update(current, entry);
         }
     }
@@ -511,8 +511,7 @@ void UploadRunner::markSent(qsizetype row)
     FileEntry entry = m_list.list.at(row);
     entry.sentText = entry.modifiedText;
     entry.transferText = uploadrules::transferTimestamp(m_transfer.clock());
-    if (entry.state != EntryState::AlwaysSend)
-        entry.state = EntryState::UpToDate;
+    entry.setState(entry.state == EntryState::AlwaysSend ? EntryState::AlwaysSend : EntryState::UpToDate);
     m_list.list.update(row, entry);
 }
 
@@ -542,7 +541,7 @@ bool UploadRunner::noteDownloaded(const QString &localPath)
     entry.transferText = uploadrules::downloadTimestamp(m_transfer.clock());
     if (entry.state == EntryState::DeletedLocally || entry.state == EntryState::Changed
         || entry.state == EntryState::SendFailed || entry.state == EntryState::DeleteOnServer)
-        entry.state = EntryState::UpToDate;
+        entry.setState(EntryState::UpToDate);
     list.update(row, entry);
     emit saveEnabled();
     return true;

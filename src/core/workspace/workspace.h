@@ -107,6 +107,9 @@ public:
     // into its folder and empties what was written. A file that cannot be written is reported
     // through messages and its lines stay, so that the next save tries again; false then.
     bool saveLogFiles(Messages &messages) { return m_sessionLog.saveLogFiles(m_project.name, messages); }
+    // Writes the log and the send list so far into the current project's folder and keeps them
+    // (the log manager shows the running session); the later saves replace those files.
+    bool saveSessionSoFar(Messages &messages) { return m_sessionLog.saveSessionSoFar(m_project.name, messages); }
 
     // The time used for log stamps and file names; tests set their own.
     Clock clock = [local = std::make_shared<LocalClock>()] { return local->now(); };

@@ -18,7 +18,7 @@
 #include "gui/client/clientpanel.h"
 #include "gui/client/filepanemodel.h"
 #include "gui/client/serverfoldermodel.h"
-#include "gui/client/serversearchdialog.h"
+#include "gui/client/searchresultsdialog.h"
 #include "gui/client/shownfoldersource.h"
 #include "gui/mainwindow/mainactions.h"
 #include "gui/transfer/sessioncontroller.h"
@@ -411,7 +411,12 @@ std::optional<RemoteTree> ClientController::measureSelectedFolder()
 
 void ClientController::showSearchResults(const RemoteTree &tree)
 {
-    auto *dialog = new ServerSearchDialog(tree, m_panel.window());
+    QList<FoundFileRow> rows;
+    rows.reserve(tree.files.size());
+    for (const RemoteFile &file : tree.files)
+        rows.append({file.path, file.dateText, file.size, file.attributes});
+    auto *dialog = new SearchResultsDialog(QStringLiteral(" Auf dem Server gefundene Dateien"), rows, tree.totalSize,
+                                           m_panel.window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }

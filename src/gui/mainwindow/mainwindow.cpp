@@ -18,6 +18,7 @@
 #include "gui/client/clientcontroller.h"
 #include "gui/client/clientoperationscontroller.h"
 #include "gui/client/clientpanel.h"
+#include "gui/client/localfilescontroller.h"
 #include "gui/editor/fileviewer.h"
 #include "gui/editor/viewercontroller.h"
 #include "gui/filelist/exclusioneditorcontroller.h"
@@ -41,6 +42,7 @@
 #include "gui/transfer/uploadcontroller.h"
 #include "gui/widgets/applicationicon.h"
 #include "gui/widgets/defaultfiles.h"
+#include "gui/widgets/desktopfiles.h"
 #include "gui/widgets/dialogmessagepresenter.h"
 #include "gui/widgets/dialogtextprompt.h"
 #include "gui/widgets/helpfile.h"
@@ -150,6 +152,10 @@ void MainWindow::buildWindow()
     m_client = new ClientController(m_workspace, *m_messages, *m_prompt, *m_actions, *m_session, *m_clientPanel, this);
     m_clientOperations = new ClientOperationsController(m_workspace, *m_messages, *m_prompt, *m_actions, *m_session,
                                                         *m_clientPanel, *m_client, this);
+    m_desktopFiles = std::make_unique<DesktopFiles>();
+    m_localFiles = new LocalFilesController(m_workspace, *m_messages, *m_prompt, *m_actions, *m_clientPanel,
+                                            *m_desktopFiles, this);
+    connect(m_client, &ClientController::paneMenuShowing, m_localFiles, &LocalFilesController::addMenuEntries);
     connect(m_client, &ClientController::clientModeRequested, this, &MainWindow::showClientMode);
     connect(m_client, &ClientController::fileListModeRequested, this, &MainWindow::showFileListMode);
     connect(m_projects, &ProjectController::projectChanging, this, [this] {

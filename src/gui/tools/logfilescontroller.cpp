@@ -30,6 +30,9 @@ void LogFilesController::manageLogFiles()
         return;
     QAction *action = m_actions.action(kAction);
     action->setEnabled(false);
+    // The running session is among the logs listed: its lines so far are written first (and
+    // kept; the save at its end replaces the same files).
+    m_workspace.saveSessionSoFar(m_messages);
     LogFilesDialog dialog(m_messages, ProjectStore(m_workspace.settings()).names(), m_workspace.currentProject(),
                           [](const QString &name) { return ProgramFolders::projectFolder(name); }, &m_window);
     // The log chosen is shown, then the manager comes back with its project and list.

@@ -138,6 +138,53 @@ TEST(SessionLog, SavesLogsOfMoreThanEighteenLinesAndNonEmptySendLists)
     EXPECT_TRUE(presenter.shown().isEmpty());
 }
 
+// The log manager shows the session that is still going on: what it holds so far is written
+// and kept; later writes of the session, and its save at the end, replace the same files.
+TEST(SessionLog, TheSessionSoFarIsWrittenAndItsEndReplacesTheSameFilesWithoutDoubles)
+{
+    test::TemporaryHome home;
+    LogFixture f;
+    SessionLogBuffer &log = f.log;
+    const QString folder = ProgramFolders::projectFolder(QStringLiteral("Seite"));
+    const auto files = [&] { return QDir(folder).entryList(QDir::Files, QDir::Name); };
+    const auto linesOf = [&](const QString &name) {
+        QFile file(folder + name);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
+                                              : QStringList{QStringLiteral("(fehlt)")};
+    };
+    test::RecordingPresenter presenter;
+    Messages messages(presenter);
+    const QString log1 = QStringLiteral("13-12-2026-09-05-07-042.ftplog");
+    const QString sent1 = QStringLiteral("13-12-2026-09-05-07-042.ftpsnd");
+
+    log.writeToLog(QStringLiteral("+ Erste"));
+    log.writeToLog(QStringLiteral("+ Zweite"));
+    ASSERT_TRUE(log.saveSessionSoFar(QStringLiteral("Seite"), messages));
+    EXPECT_EQ(files(), QStringList{log1}) << "a short log too; no empty send list";
+    EXPECT_EQ(linesOf(log1), log.lines().lines());
+    EXPECT_EQ(log.lines().count(), 2) << "the panel keeps its lines";
+
+    f.now = f.now.addSecs(90);
+    log.writeToLog(QStringLiteral("+ Dritte"));
+    log.recordSentFile(QStringLiteral("gesendet a.htm"));
+    ASSERT_TRUE(log.saveSessionSoFar(QStringLiteral("Seite"), messages));
+    f.now = f.now.addSecs(90);
+    log.writeToLog(QStringLiteral("+ Vierte"));
+    const QStringList whole = log.lines().lines();
+    ASSERT_TRUE(log.saveLogFiles(QStringLiteral("Seite"), messages));
+    EXPECT_EQ(files(), (QStringList{log1, sent1})) << "the session keeps the names of its first write";
+    EXPECT_EQ(linesOf(log1), whole) << "every line once, also under the 19 lines a log needs otherwise";
+    EXPECT_EQ(linesOf(sent1), QStringList{"gesendet a.htm"});
+    EXPECT_TRUE(log.lines().isEmpty());
+
+    // The next session writes files of its own.
+    log.writeToLog(QStringLiteral("+ Neue Sitzung"));
+    ASSERT_TRUE(log.saveSessionSoFar(QStringLiteral("Seite"), messages));
+    EXPECT_EQ(files().size(), 3);
+    EXPECT_EQ(linesOf(log1), whole);
+    EXPECT_TRUE(presenter.shown().isEmpty());
+}
+
 TEST(SessionLog, ALogThatCannotBeWrittenIsReportedAndKept)
 {
     test::TemporaryHome home;

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -314,6 +315,67 @@ TEST(UploadRunner, StopDuringTheThirdOfFiveFilesLeavesTheRestAsTheyWere)
     EXPECT_EQ(f.rig.log().sentFileLines().size(), 2);
     EXPECT_FALSE(f.rig.abortFlag().isSet());
     EXPECT_FALSE(f.rig.busy().isBusy());
+}
+
+// The status column follows each entry's state at once: a file sent reads as sent while the
+// run goes on and after "Stop", not "wird gesendet" until some later refresh; a file that failed
+// reads as failed; files not reached keep the text of their state.
+TEST(UploadRunner, EachEntryShowsTheTextOfItsStateWhileTheRunGoesOnAndAfterStop)
+{
+    ScriptedFtpServer server(login() + QStringLiteral("C: TYPE I\nS: 200 I\n")
+                             + stored(QStringLiteral("a.txt")) + stored(QStringLiteral("b.txt"))
+                             + QStringLiteral("C: PASV\nPASV\nS: 227 Passiv (127,0,0,1,%P1,%P2)\nC: STOR c.txt\nIDLE\n"));
+    Fixture f(server.port());
+    for (const char *name : {"a.txt", "b.txt", "c.txt", "d.txt"})
+        f.add(QString::fromUtf8(name), EntryState::Changed, 3, QStringLiteral("alt"));
+    ChangeCheck(f.rig.listUpdateContext(), f.messages).refreshStates();
+    QHash<QString, QString> shownAtStop;
+    QObject::connect(&f.client, &ftp::FtpClient::display, [&](const QString &line) {
+        if (!line.startsWith(QLatin1String("> STOR c.txt")))
+            return;
+        for (const char *name : {"a.txt", "b.txt"})
+            shownAtStop.insert(QString::fromUtf8(name), f.entry(QString::fromUtf8(name))->statusText);
+        f.rig.abortFlag().set();
+    });
+
+    f.runner.run({UploadSender::Upload});
+
+    expectScriptDone(server);
+    EXPECT_EQ(shownAtStop.value(QStringLiteral("a.txt")), QString()) << "sent before the stop";
+    EXPECT_EQ(shownAtStop.value(QStringLiteral("b.txt")), QString()) << "sent before the stop";
+    const std::pair<const char *, EntryState> expected[] = {
+        {"a.txt", EntryState::UpToDate},
+        {"b.txt", EntryState::UpToDate},
+        {"c.txt", EntryState::SendFailed},
+        {"d.txt", EntryState::Changed},
+    };
+    for (const auto &[name, state] : expected) {
+        const FileEntry *entry = f.entry(QString::fromUtf8(name));
+        ASSERT_NE(entry, nullptr) << name;
+        EXPECT_EQ(entry->state, state) << name;
+        EXPECT_EQ(entry->statusText, statusTextOf(state)) << name;
+    }
+}
+
+// The client mode's and the editor's uploads change entries without a refresh afterwards.
+TEST(UploadRunner, AFileSentOutsideARunReadsAsSentInTheList)
+{
+    ScriptedFtpServer server(login() + QStringLiteral("C: TYPE I\nS: 200 I\n") + stored(QStringLiteral("/home/web/a.txt")));
+    Fixture f(server.port());
+    f.add(QStringLiteral("a.txt"), EntryState::Changed, 3, QStringLiteral("alt"));
+    ChangeCheck(f.rig.listUpdateContext(), f.messages).refreshStates();
+    ASSERT_TRUE(f.session.connectToServer()) << f.log().toStdString();
+
+    TransferJob job;
+    job.size = 3;
+    job.remotePath = QStringLiteral("/home/web/a.txt");
+    job.localPath = f.root.filePath(QStringLiteral("a.txt"));
+    const UploadReport report = f.runner.sendFiles({{job}});
+
+    expectScriptDone(server);
+    EXPECT_EQ(report.sent, 1);
+    EXPECT_EQ(f.entry(QStringLiteral("a.txt"))->state, EntryState::UpToDate);
+    EXPECT_EQ(f.entry(QStringLiteral("a.txt"))->statusText, QString());
 }
 
 TEST(UploadRunner, AListWithOnlyDeletionsDeletesFromTheLastAndRemovesTheEntries)
