@@ -381,9 +381,11 @@ TEST(CliUpload, AKilledRunLeavesAReadableList)
     UploadSite s(QStringLiteral("slow"));
     START_OR_SKIP(s);
     ASSERT_EQ(s.cli({"upload", kProject, "--verbose"}).exitCode, 0);
+    // Every file with a line more and a time two minutes ahead.
     const QDateTime later = QDateTime::currentDateTime().addSecs(120);
-    for (const QString &relative : siteFiles().keys()) {
-        QFile file(s.site.filePath(relative));
+    for (auto site = siteFiles().cbegin(); site != siteFiles().cend(); ++site) {
+        writeFile(s.site.filePath(site.key()), site.value() + '\n');
+        QFile file(s.site.filePath(site.key()));
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.setFileTime(later, QFileDevice::FileModificationTime));
     }
