@@ -444,16 +444,17 @@ void BM_ChangeCheckReadingEveryFile(benchmark::State &state, bool touched)
     Site &s = site();
     const std::string root = QFile::encodeName(s.root).toStdString();
     BudgetClock clock(1.0);
+    // Each round starts from the stored list and its digests: a check re-stamps both.
+    const ContentDigests stored = s.workspace->contentDigests();
     int hours = 0;
     for (auto _ : state) {
         state.PauseTiming();
         s.list().reset(s.stored);
+        s.workspace->contentDigests() = touched ? stored : ContentDigests();
         if (touched && !shiftTimes(root, ++hours)) {
             state.SkipWithError("the times could not be set");
             break;
         }
-        if (!touched)
-            s.workspace->contentDigests().clear();
         state.ResumeTiming();
         clock.start();
         const bool finished = s.check->checkForChanges();
@@ -467,7 +468,8 @@ void BM_ChangeCheckReadingEveryFile(benchmark::State &state, bool touched)
     clock.report(state);
     if (touched && !shiftTimes(root, 0))
         state.SkipWithError("the times could not be set back");
-    // The digests stay as the check left them; the list is stored with the generated times.
+    // The digests of the stored list, read again where the times moved.
+    s.workspace->contentDigests() = stored;
     s.list().reset(s.stored);
     s.check->checkForChanges();
     s.list().reset({});
