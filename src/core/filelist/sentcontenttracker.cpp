@@ -33,7 +33,8 @@ bool SentContentTracker::holdsSentContent(const FileEntry &entry, const QString 
     if (!recorded) {
         if (timeChanged)
             return false;
-        // A list made before digests were kept: the file counts as sent as it is.
+        // No digest of this sending (a list made before digests were kept, an entry marked as
+        // sent by hand): with its time unchanged the file counts as sent as it is.
         recordUnchanged(entry.entryName, modifiedText, path, std::nullopt);
         return true;
     }
