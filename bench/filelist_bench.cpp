@@ -86,6 +86,13 @@ std::string relativeFilePath(int i)
     return path;
 }
 
+// Modification times spread over about nine years from March 2015.
+constexpr time_t kFirstTime = 1'425'168'000;
+time_t modificationTimeOf(int i)
+{
+    return kFirstTime + time_t(i) * 104'729 % 290'000'000;
+}
+
 // Writes the tree below root (with trailing "/"); false on the first failure.
 bool generateTree(const std::string &root)
 {
@@ -101,16 +108,14 @@ bool generateTree(const std::string &root)
                 return false;
         }
     }
-    // Modification times spread over about nine years from March 2015, sizes from 1 to 1,500
-    // bytes.
-    constexpr time_t kFirstTime = 1'425'168'000;
+    // Sizes from 1 to 1,500 bytes.
     for (int i = 0; i < kFileCount; ++i) {
         const std::string path = root + relativeFilePath(i);
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0)
             return false;
         const size_t size = 1 + size_t(i) * 7919 % content.size();
-        const time_t modified = kFirstTime + time_t(i) * 104'729 % 290'000'000;
+        const time_t modified = modificationTimeOf(i);
         const struct timespec times[2] = {{modified, 0}, {modified, 0}};
         const bool written = ::write(fd, content.data(), size) == ssize_t(size) && ::futimens(fd, times) == 0;
         if (::close(fd) != 0 || !written)
@@ -190,6 +195,11 @@ struct Site
             failure = QStringLiteral("the list could not be stored: ") + error;
             return;
         }
+        // A list in use holds the digests of its files, taken when they were sent or at the
+        // first check of a list made before digests were kept: this check takes them.
+        workspace->fileList().reset(stored);
+        check->checkForChanges();
+        workspace->fileList().reset({});
         shuffled = stored;
         std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(20240611));
     }
@@ -411,6 +421,67 @@ void BM_ChangeCheck(benchmark::State &state)
     s.list().reset({});
 }
 BENCHMARK(BM_ChangeCheck)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Gives every file of the tree its generated time plus the hours: a copy or a time zone shift.
+bool shiftTimes(const std::string &root, int hours)
+{
+    for (int i = 0; i < kFileCount; ++i) {
+        const time_t modified = modificationTimeOf(i) + time_t(hours) * 3600;
+        const struct timespec times[2] = {{modified, 0}, {modified, 0}};
+        if (::utimensat(AT_FDCWD, (root + relativeFilePath(i)).c_str(), times, 0) != 0)
+            return false;
+    }
+    return true;
+}
+
+// The checks that read every file: the first one of a list without digests, and one after
+// every file was touched (each is found unchanged by its digest and takes its new time). No
+// budget of their own; "budget_share" compares them with the check's.
+void BM_ChangeCheckReadingEveryFile(benchmark::State &state, bool touched)
+{
+    if (!siteReady(state))
+        return;
+    Site &s = site();
+    const std::string root = QFile::encodeName(s.root).toStdString();
+    BudgetClock clock(1.0);
+    // Each round starts from the stored list and its digests: a check re-stamps both.
+    const ContentDigests stored = s.workspace->contentDigests();
+    int hours = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.list().reset(s.stored);
+        s.workspace->contentDigests() = touched ? stored : ContentDigests();
+        if (touched && !shiftTimes(root, ++hours)) {
+            state.SkipWithError("the times could not be set");
+            break;
+        }
+        state.ResumeTiming();
+        clock.start();
+        const bool finished = s.check->checkForChanges();
+        clock.stop();
+        if (!finished) {
+            state.SkipWithError("the check was stopped");
+            break;
+        }
+    }
+    state.counters["to_send"] = double(s.list().totals.filesToSend);
+    clock.report(state);
+    if (touched && !shiftTimes(root, 0))
+        state.SkipWithError("the times could not be set back");
+    // The digests of the stored list, read again where the times moved.
+    s.workspace->contentDigests() = stored;
+    s.list().reset(s.stored);
+    s.check->checkForChanges();
+    s.list().reset({});
+}
+BENCHMARK_CAPTURE(BM_ChangeCheckReadingEveryFile, without_digests, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_ChangeCheckReadingEveryFile, every_file_touched, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 void BM_SortList(benchmark::State &state, listsorting::Key key)
 {

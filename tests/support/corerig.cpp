@@ -55,7 +55,7 @@ CoreRig::CoreRig(const QString &settingsFile)
 
 ListUpdateContext CoreRig::listUpdateContext()
 {
-    return {m_fileList, m_listPresentation, m_project, m_runControl, m_busy, m_status};
+    return {m_fileList, m_listPresentation, m_project, m_runControl, m_busy, m_status, m_contentDigests};
 }
 
 TransferContext CoreRig::transferContext()

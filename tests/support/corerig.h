@@ -6,6 +6,7 @@
 #include "core/base/runcontrol.h"
 #include "core/base/settingsstore.h"
 #include "core/base/statusdisplay.h"
+#include "core/filelist/contentdigests.h"
 #include "core/filelist/filelist.h"
 #include "core/filelist/listpresentation.h"
 #include "core/filelist/listupdatecontext.h"
@@ -88,6 +89,7 @@ public:
     FileList &fileList() { return m_fileList; }
     const FileList &fileList() const { return m_fileList; }
     ListPresentation &listPresentation() { return m_listPresentation; }
+    ContentDigests &contentDigests() { return m_contentDigests; }
     RunControl &runControl() { return m_runControl; }
     AbortFlag &abortFlag() { return m_runControl.abortFlag(); }
     void setWaitHook(WaitHook hook) { m_runControl.setWaitHook(std::move(hook)); }
@@ -112,6 +114,7 @@ private:
     LoadedProject m_project;
     FileList m_fileList;
     ListPresentation m_listPresentation{m_fileList};
+    ContentDigests m_contentDigests;
     RunControl m_runControl;
     CountingBusyState m_busy;
     SessionLogBuffer m_log{clock, [this] { return mode == WindowMode::FileList; }};

@@ -1,6 +1,7 @@
 #include "core/filelist/changecheck.h"
 
 #include "core/base/busyguard.h"
+#include "core/base/filedigest.h"
 #include "core/base/messages.h"
 #include "core/base/pathtext.h"
 #include "core/base/responsiveloop.h"
@@ -12,6 +13,7 @@
 #include "core/filelist/listpresentation.h"
 #include "core/filelist/listsorting.h"
 #include "core/filelist/newfilesearch.h"
+#include "core/filelist/sentcontenttracker.h"
 #include "core/projects/loadedproject.h"
 
 #include <QElapsedTimer>
@@ -32,6 +34,7 @@ struct LocalFile
     bool exists = false;
     qint64 size = 0;
     qint64 modifiedSeconds = 0;
+    FileStamp stamp;
 };
 
 LocalFile statFile(const QString &path)
@@ -39,7 +42,7 @@ LocalFile statFile(const QString &path)
     struct stat status;
     if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
         return {};
-    return {true, qint64(status.st_size), qint64(status.st_mtim.tv_sec)};
+    return {true, qint64(status.st_size), qint64(status.st_mtim.tv_sec), FileStamp::of(status)};
 }
 
 // Finds files whose name differs from their entry only in letter case. The folders below the
@@ -204,6 +207,8 @@ bool ChangeCheck::checkForChanges()
     const QString root = project.rootFolder;
     const bool autoDelete = project.config.autoDeleteLost;
     LetterCaseResolver resolver(root);
+    SentContentTracker sentContent(m_context.digests);
+    qsizetype restamped = 0;
     ResponsiveLoop responsive(m_context.runControl.waitHook());
     const qsizetype count = list.size();
     int shownProgress = 0;
@@ -233,11 +238,22 @@ bool ChangeCheck::checkForChanges()
                     entry.modifiedText = modified;
                     entry.sentText.clear();
                     entry.state = EntryState::Changed;
+                } else if (entry.state == EntryState::UpToDate) {
+                    // The content decides; the time and size only tell which files to read.
+                    const QString path = root + pathtext::unixFullName(entry.entryName);
+                    if (!sentContent.holdsSentContent(entry, path, file.stamp, modified)) {
+                        entry.state = EntryState::Changed;
+                        entry.sizeText = textforms::sizeText(quint64(file.size));
+                        entry.modifiedText = modified;
+                    } else if (modified != entry.sentText) {
+                        entry.sizeText = textforms::sizeText(quint64(file.size));
+                        entry.modifiedText = modified;
+                        entry.sentText = modified;
+                        ++restamped;
+                    }
                 } else if (modified != entry.sentText) {
                     entry.sizeText = textforms::sizeText(quint64(file.size));
                     entry.modifiedText = modified;
-                    if (entry.state == EntryState::UpToDate)
-                        entry.state = EntryState::Changed;
                 }
                 totals.listBytes += file.size;
                 // The file is there again (moved away and back, a drive mounted again): it is
@@ -256,7 +272,7 @@ bool ChangeCheck::checkForChanges()
                     ++totals.filesToDelete;
             }
             entry.statusText = statusTextOf(entry.state);
-            m_statesChanged = m_statesChanged || entry.state != stateBefore;
+            m_needsSaving = m_needsSaving || entry.state != stateBefore;
             edit.set(row, std::move(entry));
             responsive.step();
             if (abort.isSet()) {
@@ -271,6 +287,14 @@ bool ChangeCheck::checkForChanges()
         m_context.status.showStatus(QString::asprintf("%d Dateien auf Veränderung geprüft in %g Sekunden",
                                                       int(count), double(timer.elapsed()) / 1000.0),
                                     true);
+        if (restamped > 0)
+            m_context.status.showStatus(
+                QStringLiteral("%1 Dateien mit neuer Zeit, aber gleichem Inhalt: nicht gesendet").arg(restamped), true);
+    }
+    // Times taken over and digests taken are kept with the list.
+    if (restamped > 0 || sentContent.digestsChanged()) {
+        m_needsSaving = true;
+        list.markChanged();
     }
     m_context.presentation.announceTotals();
     abort.clear();

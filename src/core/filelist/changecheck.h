@@ -18,10 +18,13 @@ public:
     // The status refresh: states 0 whose modification text differs from the sent text become 3;
     // status texts and totals are recomputed; entries with work are sorted first.
     void refreshStates();
-    // Compares every entry with its local file. Returns false when it was stopped.
+    // Compares every entry with its local file. An up-to-date entry is changed when its file's
+    // content differs from what was sent; a file with a new time but the content sent takes the
+    // new time as its sent time (see SentContentTracker). Returns false when it was stopped.
     bool checkForChanges();
-    // Whether a check of this object changed the state of an entry.
-    bool changedStates() const { return m_statesChanged; }
+    // Whether a check of this object changed what is stored with the list: the state of an
+    // entry, the time of a file whose content stayed as sent, or a content digest.
+    bool needsSaving() const { return m_needsSaving; }
     // Entries marked as deleted locally or for deletion on the server whose local file exists
     // again leave that state: unchanged since it was sent they are up to date, else changed (and
     // sent). Nothing is deleted on the server while its local file exists. Returns how many came
@@ -38,7 +41,7 @@ public:
 private:
     ListUpdateContext m_context;
     Messages &m_messages;
-    bool m_statesChanged = false;
+    bool m_needsSaving = false;
 };
 
 } // namespace loftwing

@@ -3,6 +3,7 @@
 namespace loftwing {
 
 class BusyState;
+class ContentDigests;
 class FileList;
 class ListPresentation;
 class RunControl;
@@ -11,7 +12,8 @@ struct LoadedProject;
 
 // What the new-file search and the change check work on and report to: the file list and how
 // it is shown, the project whose root folder and rules they follow, the run control that stops
-// them, the busy state they hold while they run, and the display of their status and progress.
+// them, the busy state they hold while they run, the display of their status and progress, and
+// the content digests of what was sent.
 struct ListUpdateContext
 {
     FileList &list;
@@ -20,6 +22,7 @@ struct ListUpdateContext
     RunControl &runControl;
     BusyState &busy;
     StatusDisplay &status;
+    ContentDigests &digests;
 };
 
 } // namespace loftwing

@@ -8,6 +8,7 @@
 #include "core/projects/projectstore.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace loftwing {
 
@@ -46,10 +47,16 @@ bool ProjectOperations::writeContainersUnder(const QString &from, const QString 
         (settings.status == ProjectContainer::Status::Missing
          || ProjectContainer::write(ProjectStore::settingsFile(to), to, settings.data, &problem))
         && (list.status == ProjectContainer::Status::Missing || store.writeList(to, list.data, &problem));
-    if (!written)
+    if (!written) {
         m_error = QStringLiteral("Die Projektdateien von ") + to + QStringLiteral(" konnten nicht geschrieben werden: ")
                 + problem;
-    return written;
+        return false;
+    }
+    // The content digests go along; without them the next check reads every file once more.
+    QFile digests(ProjectStore::digestsFile(from));
+    if (digests.open(QIODevice::ReadOnly))
+        privatefiles::writeFile(ProjectStore::digestsFile(to), digests.readAll());
+    return true;
 }
 
 ProjectOperations::Outcome ProjectOperations::copy(const QString &from, const QString &to)

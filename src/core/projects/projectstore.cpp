@@ -6,6 +6,7 @@
 #include "core/base/settingsstore.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <algorithm>
 
@@ -54,6 +55,11 @@ QString ProjectStore::listFile(const QString &name)
     return ProgramFolders::projectFolder(name) + QStringLiteral("Dateien.zip");
 }
 
+QString ProjectStore::digestsFile(const QString &name)
+{
+    return ProgramFolders::projectFolder(name) + QStringLiteral("Inhalte.dat");
+}
+
 ProjectContainer::ReadResult ProjectStore::readSettingsContainer(const QString &name) const
 {
     return ProjectContainer::read(settingsFile(name), name);
@@ -72,6 +78,12 @@ ProjectContainer::ReadResult ProjectStore::readListContainer(const QString &name
 bool ProjectStore::writeList(const QString &name, const QByteArray &stream, QString *error)
 {
     return ProjectContainer::write(listFile(name), name, stream, error);
+}
+
+void ProjectStore::removeList(const QString &name)
+{
+    QFile::remove(listFile(name));
+    QFile::remove(digestsFile(name));
 }
 
 bool ProjectStore::create(const QString &name, const ProjectSettings &settings, QString *error)

@@ -13,7 +13,8 @@ namespace loftwing {
 class SettingsStore;
 
 // Where projects live: the project index in the settings store and, per project, a folder below
-// the configuration folder with "Projekt.zip" (settings) and "Dateien.zip" (file list).
+// the configuration folder with "Projekt.zip" (settings), "Dateien.zip" (file list) and
+// "Inhalte.dat" (the content digests of the list's files).
 class ProjectStore
 {
 public:
@@ -29,11 +30,15 @@ public:
 
     static QString settingsFile(const QString &name);
     static QString listFile(const QString &name);
+    // The content digests of the list's files, beside the list ("Inhalte.dat").
+    static QString digestsFile(const QString &name);
 
     ProjectContainer::ReadResult readSettingsContainer(const QString &name) const;
     bool writeSettings(const QString &name, const ProjectSettings &settings, QString *error = nullptr);
     ProjectContainer::ReadResult readListContainer(const QString &name) const;
     bool writeList(const QString &name, const QByteArray &stream, QString *error = nullptr);
+    // Removes the stored list and the digests beside it.
+    static void removeList(const QString &name);
 
     // Enters a new project in the index (not ticked for automatic runs), creates its folder
     // and writes its settings.

@@ -3,6 +3,7 @@
 #include "core/base/busystate.h"
 #include "core/base/messages.h"
 #include "core/base/pathtext.h"
+#include "core/base/responsiveloop.h"
 #include "core/base/runcontrol.h"
 #include "core/base/sessionlogbook.h"
 #include "core/base/statusdisplay.h"
@@ -11,6 +12,7 @@
 #include "core/filelist/filelist.h"
 #include "core/filelist/listpresentation.h"
 #include "core/filelist/newfilesearch.h"
+#include "core/filelist/sentcontenttracker.h"
 #include "core/ftp/ftpclient.h"
 #include "core/sftp/sftpclient.h"
 #include "core/ftp/waitcontext.h"
@@ -247,6 +249,7 @@ void UploadRunner::sendJobs()
     m_list.presentation.selection().clear();
     m_transfer.busy.beginBusy();
     startProgress();
+    readContentOfJobs();
     makeRelativeFolders();
 
     // No more connections than files.
@@ -497,6 +500,25 @@ void UploadRunner::downloadJobs()
     endBatch();
 }
 
+void UploadRunner::readContentOfJobs()
+{
+    m_contentBeforeSending.clear();
+    const FileList &list = m_list.list;
+    const QString root = m_transfer.project.rootFolder;
+    ResponsiveLoop responsive(m_transfer.runControl.waitHook());
+    for (const TransferJob &job : m_jobs) {
+        if (m_transfer.runControl.abortFlag().isSet())
+            return;
+        const QString name = uploadrules::entryNameOf(root, job.localPath);
+        const qsizetype row = name.isEmpty() ? -1 : list.find(name);
+        if (row < 0)
+            continue;
+        if (std::optional<SentContent> content = SentContentTracker::readContent(job.localPath))
+            m_contentBeforeSending.insert(list.at(row).entryName, *content);
+        responsive.step();
+    }
+}
+
 void UploadRunner::startProgress()
 {
     m_progress.totalBytes = 0;
@@ -513,6 +535,10 @@ void UploadRunner::markSent(qsizetype row)
     entry.transferText = uploadrules::transferTimestamp(m_transfer.clock());
     entry.setState(entry.state == EntryState::AlwaysSend ? EntryState::AlwaysSend : EntryState::UpToDate);
     m_list.list.update(row, entry);
+    const auto read = m_contentBeforeSending.constFind(entry.entryName);
+    SentContentTracker(m_list.digests)
+        .recordSent(entry.entryName, entry.sentText,
+                    read == m_contentBeforeSending.cend() ? std::nullopt : std::optional<SentContent>(*read));
 }
 
 bool UploadRunner::noteUploaded(const QString &localPath)
@@ -550,6 +576,7 @@ bool UploadRunner::noteDownloaded(const QString &localPath)
 void UploadRunner::endBatch()
 {
     m_jobs.clear();
+    m_contentBeforeSending.clear();
     m_uncheckedFolders.clear();
     m_progress.clearProgress();
     m_transfer.runControl.abortFlag().clear();
@@ -731,6 +758,7 @@ UploadReport UploadRunner::sendFiles(const FileUploadRequest &request)
     m_report = {};
     m_jobs = request.jobs;
     startProgress();
+    readContentOfJobs();
     if (request.makeFolders && m_session.canContinue())
         checkFolders(uploadrules::absoluteFolders(m_jobs), true);
     std::size_t next = 0;

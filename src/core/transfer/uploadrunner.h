@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/filelist/changecheck.h"
+#include "core/filelist/contentdigests.h"
 #include "core/filelist/listupdatecontext.h"
 #include "core/filelist/transferlist.h"
 #include "core/transfer/transfercontext.h"
 #include "core/transfer/uploadjobs.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -135,7 +137,8 @@ private:
     bool sendsAsText(const QString &localPath) const;
     // The jobs of a selection of the current list.
     TransferList jobsFor(JobSelection selection) const;
-    // The entry in row was sent: its sent time is its modified time, its transfer time now.
+    // The entry in row was sent: its sent time is its modified time, its transfer time now, and
+    // the digest of its file is recorded.
     void markSent(qsizetype row);
     // An upload outside the run sent localPath: its file-list entry, if it has one, counts as sent.
     bool noteUploaded(const QString &localPath);
@@ -149,6 +152,9 @@ private:
     qsizetype showEntryOf(const QString &localName);
     // The progress bar and the remaining time count the jobs' bytes from here on.
     void startProgress();
+    // The content digests of the jobs' files that have entries, read before anything is sent:
+    // what a send puts on the server is that content or a later one, never an earlier one.
+    void readContentOfJobs();
     void endBatch();
     // Sends the jobs: over the main connection, or with more than one connection allowed, over
     // the main connection and extra connections at once.
@@ -207,6 +213,8 @@ private:
     TransferList m_jobs;
     UploadReport m_report;
     bool m_running = false;
+    // The content of the jobs' files before the batch sent them, by entry name.
+    QHash<QString, SentContent> m_contentBeforeSending;
     // Folders the file list knows to exist, left unchecked by makeRelativeFolders (case folded).
     QSet<QString> m_uncheckedFolders;
 };

@@ -51,7 +51,7 @@ AutorunResult AutomaticRun::run(const QString &projectName, const AutorunOptions
         return result;
     result.projectAvailable = true;
 
-    const bool statesChanged = updateListBeforeRun(m_workspace, m_messages, options.alwaysSearch);
+    const bool listChanged = updateListBeforeRun(m_workspace, m_messages, options.alwaysSearch);
 
     const FileList &list = m_workspace.fileList();
     const ListTotals &totals = list.totals;
@@ -65,8 +65,8 @@ AutorunResult AutomaticRun::run(const QString &projectName, const AutorunOptions
     }
     if (!result.hadWork) {
         // Nothing to send or delete, but the check may have changed entries (a file that came
-        // back is no longer marked for deletion): they are kept.
-        if (statesChanged)
+        // back is no longer marked for deletion, a touched file took its new time): they are kept.
+        if (listChanged)
             result.listSaved = loader.saveFileList(lock);
         return result;
     }
@@ -91,7 +91,7 @@ bool updateListBeforeRun(Workspace &workspace, Messages &messages, bool alwaysSe
     } else {
         check.refreshStates();
     }
-    return check.changedStates();
+    return check.needsSaving();
 }
 
 AutorunResult runProjectAutomatically(Workspace &workspace, Messages &messages, const QString &projectName,

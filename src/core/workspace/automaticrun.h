@@ -69,7 +69,7 @@ private:
 // Brings the loaded project's list up to date the way the automatic run does before it uploads:
 // search and change check when alwaysSearch is set or the project asks for it on load, else the
 // states and totals of the stored list. Changes only the list in memory; true when the check
-// changed the state of an entry.
+// changed what is stored with the list (ChangeCheck::needsSaving).
 bool updateListBeforeRun(Workspace &workspace, Messages &messages, bool alwaysSearch);
 
 // The same without a window: builds its own FTP client, session, progress and runner.

@@ -79,6 +79,7 @@ void ProjectLoader::loadFileList(const QString &name, bool checkAfterLoading)
     FileList &list = m_workspace.fileList();
     list.reset({});
     list.totals = {};
+    m_workspace.contentDigests().clear();
     // A loaded list is in its stored order: no column shows a sort arrow.
     ListPresentation &presentation = m_workspace.listPresentation();
     presentation.sortState() = {};
@@ -110,6 +111,7 @@ void ProjectLoader::loadFileList(const QString &name, bool checkAfterLoading)
             if (stream.widthsFound)
                 m_workspace.columnWidths = stream.widths;
             list.reset(std::move(stream.entries));
+            loadContentDigests(name);
             if (!stream.ok) {
                 m_workspace.keepUnreadableListAtSave = true;
                 m_messages.showWarning(QStringLiteral("Die Dateiliste zum Projekt ") + name
@@ -164,8 +166,27 @@ bool ProjectLoader::saveFileList(const ProjectLock &lock)
         return false;
     }
     m_workspace.keepUnreadableListAtSave = false;
+    saveContentDigests(name);
     m_workspace.fileList().markSaved();
     return true;
+}
+
+void ProjectLoader::loadContentDigests(const QString &name)
+{
+    // Missing or damaged digests are no error: they are taken again where they are needed.
+    QFile file(ProjectStore::digestsFile(name));
+    m_workspace.contentDigests() =
+        file.open(QIODevice::ReadOnly) ? ContentDigests::fromBytes(file.readAll()) : ContentDigests();
+}
+
+void ProjectLoader::saveContentDigests(const QString &name)
+{
+    QString error;
+    const QByteArray bytes = m_workspace.contentDigests().toBytes(m_workspace.fileList().entries());
+    if (!privatefiles::writeFile(ProjectStore::digestsFile(name), bytes, &error))
+        m_workspace.writeToLog(QStringLiteral("! Die Prüfsummen der gesendeten Dateien konnten nicht gespeichert werden "
+                                              "(die nächste Prüfung liest die Dateien erneut): ")
+                               + error);
 }
 
 void ProjectLoader::switchProject(const QString &name, bool clientMode)

@@ -26,7 +26,8 @@ public:
     // Loads the named project's settings and file list. checkAfterLoading asks for the list
     // update once the list is there (if the project wants it).
     void loadFileList(const QString &name, bool checkAfterLoading);
-    // Saves the file list of the current project. False when it could not be written.
+    // Saves the file list of the current project, and the content digests beside it. False when
+    // the list could not be written (digests that cannot be written are only logged).
     bool saveFileList();
     // The same under the project's lock that the caller took before its work: no other process
     // loads or saves the project between that work and the save.
@@ -37,6 +38,9 @@ public:
 
 private:
     void clearProject();
+    // The content digests beside the list: read after the list, written after it.
+    void loadContentDigests(const QString &name);
+    void saveContentDigests(const QString &name);
 
     Workspace &m_workspace;
     Messages &m_messages;

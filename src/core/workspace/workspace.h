@@ -9,6 +9,7 @@
 #include "core/base/sessionlogbook.h"
 #include "core/base/statusdisplay.h"
 #include "core/base/waithook.h"
+#include "core/filelist/contentdigests.h"
 #include "core/filelist/filelist.h"
 #include "core/filelist/listpresentation.h"
 #include "core/filelist/liststream.h"
@@ -70,10 +71,12 @@ public:
     const FileList &fileList() const { return m_fileList; }
     ListPresentation &listPresentation() { return m_listPresentation; }
     const ListPresentation &listPresentation() const { return m_listPresentation; }
+    // The digests of the content sent, kept beside the list and loaded and saved with it.
+    ContentDigests &contentDigests() { return m_contentDigests; }
     // The pieces the new-file search and the change check work with.
     ListUpdateContext listUpdateContext()
     {
-        return {m_fileList, m_listPresentation, m_project, m_runControl, *this, *this};
+        return {m_fileList, m_listPresentation, m_project, m_runControl, *this, *this, m_contentDigests};
     }
     // The pieces the session, the upload run and the progress work with.
     TransferContext transferContext()
@@ -137,6 +140,7 @@ private:
     LoadedProject m_project;
     FileList m_fileList;
     ListPresentation m_listPresentation{m_fileList};
+    ContentDigests m_contentDigests;
     SessionLogBuffer m_sessionLog{clock, [this] { return isFileListMode(); }, [this] { emit logPanelRequested(); }};
 };
 

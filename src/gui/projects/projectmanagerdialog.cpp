@@ -445,7 +445,7 @@ void ProjectManagerDialog::changeRootFolder()
     m_general->setRootFolder(fieldcorrections::storedRootFolder(chosen));
     if (!dropList)
         return;
-    QFile::remove(ProjectStore::listFile(name));
+    ProjectStore::removeList(name);
     if (sameName(name, m_workspace.currentProject()))
         m_currentProjectChanged = true;
 }

@@ -36,8 +36,10 @@ struct ManyFilesSite
     PyftpdlibServer server;
     QString skipReason;
     QStringList files; // relative paths
+    int fileSize = 0;
 
     ManyFilesSite(int count, int size, const PyftpdlibServer::Options &options, const QStringList &settings = {})
+        : fileSize(size)
     {
         skipReason = server.start(options);
         if (!skipReason.isEmpty())
@@ -61,6 +63,20 @@ struct ManyFilesSite
     CliResult cli(const QStringList &arguments, const QByteArray &input = {}) const
     {
         return test::runCli(home.path(), arguments, input);
+    }
+
+    // Every file gets other bytes of the same size and a time two minutes ahead: the next run
+    // sends them all.
+    void changeEveryFile() const
+    {
+        const QDateTime later = QDateTime::currentDateTime().addSecs(120);
+        for (int i = 0; i < files.size(); ++i) {
+            const QString path = site.filePath(files.at(i));
+            ASSERT_TRUE(test::writeFile(path, test::patternBytes(fileSize + i, i + 1)));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(later, QFileDevice::FileModificationTime));
+        }
     }
 
     // Relative path -> state of its entry ("0" sent, "5" failed, ...).
@@ -130,12 +146,7 @@ TEST(CliParallelUpload, FaultsOnFourConnectionsFailExactlyTheirFilesAndTheRestIs
     // same faults, also when one of them takes the main connection, fail the same files only.
     for (const char *lost : {"/ordner3", "/ordner5"})
         ASSERT_TRUE(QDir(s.server.rootFolder() + QLatin1String(lost)).removeRecursively());
-    const QDateTime later = QDateTime::currentDateTime().addSecs(120);
-    for (const QString &relative : s.files) {
-        QFile file(s.site.filePath(relative));
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.setFileTime(later, QFileDevice::FileModificationTime));
-    }
+    ASSERT_NO_FATAL_FAILURE(s.changeEveryFile());
     const CliResult again = s.cli({"upload", kProject, "--verbose"});
     EXPECT_TRUE(again.err.contains(QStringLiteral("180 gesendet, 20 fehlgeschlagen")))
         << again.err.toStdString() << "\nLast lines of the log:\n"
@@ -233,12 +244,7 @@ TEST(CliParallelUpload, FilesOfAFolderTheServerLostAreSentAfterTheFolderIsMadeAg
     START_OR_SKIP(s);
     ASSERT_EQ(s.cli({"upload", kProject, "--parallel", "4"}).exitCode, 0);
     ASSERT_TRUE(QDir(s.server.rootFolder() + QStringLiteral("/ordner3")).removeRecursively());
-    const QDateTime later = QDateTime::currentDateTime().addSecs(120);
-    for (const QString &relative : s.files) {
-        QFile file(s.site.filePath(relative));
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.setFileTime(later, QFileDevice::FileModificationTime));
-    }
+    ASSERT_NO_FATAL_FAILURE(s.changeEveryFile());
 
     const CliResult run = s.cli({"upload", kProject, "--parallel", "4", "--verbose"});
     EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
@@ -318,12 +324,7 @@ TEST(CliParallelUpload, AKilledFourConnectionRunLeavesAReadableList)
     ManyFilesSite s(24, 4000, options);
     START_OR_SKIP(s);
     ASSERT_EQ(s.cli({"upload", kProject, "--parallel", "4"}).exitCode, 0);
-    const QDateTime later = QDateTime::currentDateTime().addSecs(120);
-    for (const QString &relative : s.files) {
-        QFile file(s.site.filePath(relative));
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.setFileTime(later, QFileDevice::FileModificationTime));
-    }
+    ASSERT_NO_FATAL_FAILURE(s.changeEveryFile());
 
     QProcess process;
     startAndWaitForStores(process, s, 6);

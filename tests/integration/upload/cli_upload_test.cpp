@@ -200,13 +200,14 @@ QStringList storedNames(const QString &log)
     return requestedNames(log, QStringLiteral("STOR"));
 }
 
-// After a first upload: index.html touched, "neu/neue Datei.txt" added, download/gross.bin deleted.
-void touchAddAndDelete(const UploadSite &s)
+// After a first upload: index.html edited, "neu/neue Datei.txt" added, download/gross.bin deleted.
+void editAddAndDelete(const UploadSite &s)
 {
-    QFile touched(s.site.filePath(QStringLiteral("index.html")));
-    ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(touched.setFileTime(QDateTime::currentDateTime().addSecs(120), QFileDevice::FileModificationTime));
-    touched.close();
+    writeFile(s.site.filePath(QStringLiteral("index.html")), "<html>\n<body>Hallo Welt</body>\n</html>\n");
+    QFile edited(s.site.filePath(QStringLiteral("index.html")));
+    ASSERT_TRUE(edited.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(edited.setFileTime(QDateTime::currentDateTime().addSecs(120), QFileDevice::FileModificationTime));
+    edited.close();
     writeFile(s.site.filePath(QStringLiteral("neu/neue Datei.txt")), "neu\n");
     ASSERT_TRUE(QFile::remove(s.site.filePath(QStringLiteral("download/gross.bin"))));
 }
@@ -248,9 +249,9 @@ TEST(CliUpload, TheFirstRunMirrorsTheSiteAndTheSecondSendsOnlyTheChanges)
     EXPECT_FALSE(idle.out.contains(QLatin1String("USER"))) << idle.out.toStdString();
     EXPECT_EQ(QFileInfo(ProjectStore::listFile(kProject)).lastModified(), savedAt);
 
-    // Touched, added, deleted; one entry always sent.
+    // Edited, added, deleted; one entry always sent.
     markAlwaysSend(QStringLiteral("immer.txt"));
-    ASSERT_NO_FATAL_FAILURE(touchAddAndDelete(s));
+    ASSERT_NO_FATAL_FAILURE(editAddAndDelete(s));
 
     const CliResult second = s.cli({"upload", kProject, "--verbose"});
     ASSERT_EQ(second.exitCode, 0) << second.out.toStdString() << second.err.toStdString();
@@ -382,9 +383,11 @@ TEST(CliUpload, AKilledRunLeavesAReadableList)
     UploadSite s(QStringLiteral("slow"));
     START_OR_SKIP(s);
     ASSERT_EQ(s.cli({"upload", kProject, "--verbose"}).exitCode, 0);
+    // Every file with a line more and a time two minutes ahead.
     const QDateTime later = QDateTime::currentDateTime().addSecs(120);
-    for (const QString &relative : siteFiles().keys()) {
-        QFile file(s.site.filePath(relative));
+    for (auto site = siteFiles().cbegin(); site != siteFiles().cend(); ++site) {
+        writeFile(s.site.filePath(site.key()), site.value() + '\n');
+        QFile file(s.site.filePath(site.key()));
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.setFileTime(later, QFileDevice::FileModificationTime));
     }
@@ -524,7 +527,7 @@ TEST(CliUpload, StatusNamesWhatTheNextUploadSendsAndDeletesAndWritesNothing)
     UploadSite s;
     START_OR_SKIP(s);
     ASSERT_EQ(s.cli({"upload", kProject, "--verbose"}).exitCode, 0);
-    ASSERT_NO_FATAL_FAILURE(touchAddAndDelete(s));
+    ASSERT_NO_FATAL_FAILURE(editAddAndDelete(s));
     {
         // The window had another project open last; a look at this one must not change that.
         SettingsStore store(ProgramFolders::settingsFile());
@@ -551,6 +554,51 @@ TEST(CliUpload, StatusNamesWhatTheNextUploadSendsAndDeletesAndWritesNothing)
 } // namespace
 
 namespace {
+
+// Every file of the site given a new time (an hour later, as a copy or a time zone shift does,
+// and a plain touch): nothing is sent, and the new times are kept. A same-size edit is sent.
+TEST(CliUpload, TouchingEveryFileSendsNothingButASameSizeEditIsSent)
+{
+    UploadSite s;
+    START_OR_SKIP(s);
+    ASSERT_EQ(s.cli({"upload", kProject}).exitCode, 0);
+    const auto setTime = [&](const QString &relative, const QDateTime &time) {
+        QFile file(s.site.filePath(relative));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+    };
+    for (auto file = siteFiles().cbegin(); file != siteFiles().cend(); ++file)
+        ASSERT_NO_FATAL_FAILURE(
+            setTime(file.key(), QFileInfo(s.site.filePath(file.key())).lastModified().addSecs(3600)));
+    ASSERT_NO_FATAL_FAILURE(setTime(QStringLiteral("index.html"), QDateTime::currentDateTime()));
+
+    const CliResult status = s.cli({"status", kProject});
+    ASSERT_EQ(status.exitCode, 0) << status.out.toStdString() << status.err.toStdString();
+    EXPECT_TRUE(status.out.startsWith(QStringLiteral("0 Dateien senden ("))) << status.out.toStdString();
+    const CliResult check = s.cli({"check", kProject});
+    ASSERT_EQ(check.exitCode, 0) << check.err.toStdString();
+    EXPECT_TRUE(check.out.contains(QStringLiteral("7 Dateien mit neuer Zeit, aber gleichem Inhalt: nicht gesendet")))
+        << check.out.toStdString();
+    for (const QStringList &fields : s.entries()) {
+        EXPECT_EQ(fields.at(0), QStringLiteral("0")) << fields.join(u'|').toStdString();
+        EXPECT_EQ(fields.at(5), fields.at(4)) << "the new time is the sent one: " << fields.join(u'|').toStdString();
+    }
+    const CliResult idle = s.cli({"upload", kProject, "--verbose"});
+    EXPECT_EQ(idle.exitCode, 0);
+    EXPECT_FALSE(idle.out.contains(QLatin1String("USER"))) << idle.out.toStdString();
+
+    // Another byte, the same size and the same time.
+    const QString script = s.site.filePath(QStringLiteral("skript.php"));
+    const QDateTime scriptTime = QFileInfo(script).lastModified();
+    writeFile(script, "<?php echo 2; ?>\n");
+    ASSERT_NO_FATAL_FAILURE(setTime(QStringLiteral("skript.php"), scriptTime));
+    const CliResult edited = s.cli({"status", kProject});
+    EXPECT_EQ(statusNames(edited.out, QStringLiteral("senden")), QStringList{"skript.php"}) << edited.out.toStdString();
+    const CliResult upload = s.cli({"upload", kProject, "--verbose"});
+    ASSERT_EQ(upload.exitCode, 0) << upload.out.toStdString() << upload.err.toStdString();
+    EXPECT_EQ(storedNames(upload.out), QStringList{"skript.php"});
+    EXPECT_EQ(treeDifferences(s.site.path(), s.server.rootFolder()), QStringList());
+}
 
 // A file or a folder moved away, checked (its entries marked for deletion on the server), and
 // moved back: nothing of it is deleted on the server, and the next run has nothing to do.

@@ -1,3 +1,4 @@
+#include "core/base/privatefiles.h"
 #include "core/base/programfolders.h"
 #include "core/base/settingsstore.h"
 #include "core/filelist/liststream.h"
@@ -58,10 +59,14 @@ TEST_F(ProjectOperationsTest, CopyWritesBothContainersUnderTheNewName)
 TEST_F(ProjectOperationsTest, RenameMovesTheProjectAndRemovesTheOldFolder)
 {
     createProject(QStringLiteral("Alpha"), QStringLiteral("alpha-user"));
+    ASSERT_TRUE(privatefiles::writeFile(ProjectStore::digestsFile(QStringLiteral("Alpha")), "Digests"));
     ASSERT_EQ(m_operations.rename(QStringLiteral("Alpha"), QStringLiteral("Gamma")), ProjectOperations::Outcome::Done);
     EXPECT_EQ(m_projects.names(), QStringList{QStringLiteral("Gamma")});
     EXPECT_EQ(userOf(QStringLiteral("Gamma")), QStringLiteral("alpha-user"));
     EXPECT_EQ(listSizeOf(QStringLiteral("Gamma")), 1u);
+    QFile digests(ProjectStore::digestsFile(QStringLiteral("Gamma")));
+    ASSERT_TRUE(digests.open(QIODevice::ReadOnly)) << "the content digests go along";
+    EXPECT_EQ(digests.readAll(), "Digests");
     EXPECT_FALSE(QDir(ProgramFolders::projectFolder(QStringLiteral("Alpha"))).exists());
 }
 

@@ -57,7 +57,8 @@ protected:
         ASSERT_TRUE(ProjectStore(m_store).create(kName, settings));
     }
 
-    // Stores the list with every file found and, when sent is set, marked as sent.
+    // Stores the list with every file found and, when sent is set, marked as sent (and checked
+    // once, which takes the files' digests as the first check of such a list does).
     void storeList(bool sent)
     {
         ProjectLoader loader(m_workspace, m_messages);
@@ -71,6 +72,7 @@ protected:
                 entry.state = EntryState::UpToDate;
                 return true;
             });
+            check.checkForChanges();
         }
         ASSERT_TRUE(loader.saveFileList());
         m_workspace.logBuffer().clear();
