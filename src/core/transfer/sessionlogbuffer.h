@@ -44,6 +44,10 @@ public:
     // One line per file sent successfully; saved beside the log.
     void recordSentFile(const QString &line) override { m_sentFileLines.append(line); }
     const QStringList &sentFileLines() const { return m_sentFileLines; }
+    // The first error ("!") message written since forgetFirstError, as written; empty when none.
+    // The window tells with it why a run failed.
+    QString firstError() const { return m_firstError; }
+    void forgetFirstError() { m_firstError.clear(); }
 
     // Writes the log (when it has more than 18 lines) and the send list into the folder of the
     // project and empties what was written; without a project name nothing happens. A file that
@@ -59,6 +63,7 @@ private:
     bool m_muted = false;
     bool m_debugMode = false;
     QStringList m_sentFileLines;
+    QString m_firstError;
 };
 
 } // namespace loftwing
