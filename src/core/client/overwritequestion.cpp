@@ -67,10 +67,14 @@ ReplaceAnswer OverwriteQuestion::defaultAnswer() const
 
 QString OverwriteQuestion::factsText(const FileFacts &facts)
 {
+    // No-break spaces: the box wraps its text, but never inside a size or a time.
+    const QChar noBreak(0x00A0);
     const QString size = facts.size < 0 ? QStringLiteral("Größe unbekannt")
-                                        : textforms::sizeText(quint64(facts.size)) + QStringLiteral(" Bytes");
-    const QString time = facts.modified.isValid() ? facts.modified.toString(QStringLiteral("dd.MM.yyyy HH:mm"))
-                                                  : QStringLiteral("Zeit unbekannt");
+                                        : textforms::sizeText(quint64(facts.size)) + noBreak + QStringLiteral("Bytes");
+    const QString time = facts.modified.isValid()
+                             ? facts.modified.toString(QStringLiteral("dd.MM.yyyy")) + noBreak
+                                   + facts.modified.toString(QStringLiteral("HH:mm"))
+                             : QStringLiteral("Zeit unbekannt");
     return size + QStringLiteral(", ") + time;
 }
 
@@ -82,13 +86,13 @@ QString OverwriteQuestion::text() const
     QString text = QStringLiteral("Die Datei ") + m_name
                    + (download ? QStringLiteral(" gibt es schon im lokalen Ordner.")
                                : QStringLiteral(" gibt es schon auf dem Server."))
-                   + QStringLiteral("\n\nLokale Datei: ") + local + QStringLiteral("\nDatei auf dem Server: ") + server
+                   + QStringLiteral("\n\nLokal: ") + local + QStringLiteral("\nServer: ") + server
                    + QStringLiteral("\n\n");
     if (existingIsNewer())
         text += download ? QStringLiteral("Die lokale Datei ist neuer.\n")
                          : QStringLiteral("Die Datei auf dem Server ist neuer.\n");
-    text += download ? QStringLiteral("Soll die lokale Datei durch die vom Server ersetzt werden?")
-                     : QStringLiteral("Soll die Datei auf dem Server durch die lokale ersetzt werden?");
+    text += download ? QStringLiteral("Soll sie durch die vom Server ersetzt werden?")
+                     : QStringLiteral("Soll sie durch die lokale ersetzt werden?");
     return text;
 }
 

@@ -72,10 +72,10 @@ QString failureText(const UploadReport &report, const QString &reason)
 
 QString failureCaption(const UploadReport &report)
 {
-    if (loginFailed(report))
-        return QStringLiteral("Letzter Upload fehlgeschlagen: keine Anmeldung beim Server");
-    return QStringLiteral("Letzter Upload fehlgeschlagen: ") + filesText(filesLeft(report))
-           + QStringLiteral(" nicht übertragen");
+    const int left = filesLeft(report);
+    if (left == 0)
+        return QStringLiteral("Letzter Upload fehlgeschlagen");
+    return QStringLiteral("Letzter Upload fehlgeschlagen: ") + filesText(left) + QStringLiteral(" nicht übertragen");
 }
 
 QString successText(const UploadReport &report)

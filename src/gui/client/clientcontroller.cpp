@@ -12,6 +12,7 @@
 #include "core/ftp/listingparser.h"
 #include "core/remote/remotelisting.h"
 #include "core/transfer/serversession.h"
+#include "core/transfer/runoutcome.h"
 #include "core/transfer/transferprogress.h"
 #include "core/transfer/uploadrunner.h"
 #include "core/workspace/workspace.h"
@@ -579,8 +580,9 @@ void ClientController::uploadFiles(const QStringList &localPaths, const QString 
         job.remotePath = pathtext::folderWithSlash(serverFolder) + file.fileName();
         request.jobs.push_back(job);
     }
-    m_session.runner().sendFiles(request);
-    m_workspace.sounds().playSuccessSound();
+    // A failed upload has its error sound and message from the window (RunOutcomeController).
+    if (!runoutcome::failed(m_session.runner().sendFiles(request)))
+        m_workspace.sounds().playSuccessSound();
     m_workspace.abortFlag().clear();
     m_actions.setEnabledWhen(QStringLiteral("clientUpload"), true);
     reloadServer();
@@ -641,8 +643,8 @@ void ClientController::uploadLocalFolder(const QString &localFolder, const QStri
         return;
     }
     const QString shown = session.serverFolder();
-    m_session.runner().sendFiles(request);
-    m_workspace.sounds().playSuccessSound();
+    if (!runoutcome::failed(m_session.runner().sendFiles(request)))
+        m_workspace.sounds().playSuccessSound();
     m_workspace.abortFlag().clear();
     session.changeServerFolder(shown);
     reloadServer();

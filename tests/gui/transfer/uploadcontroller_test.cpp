@@ -165,7 +165,7 @@ TEST_F(UploadWindowTest, AFailedUploadShowsWhatAndWhyInTheWindowAndAGoodOneSaysS
         << log().toStdString();
     EXPECT_TRUE(m_window->fileListHeader()->captionWarning());
     EXPECT_EQ(m_window->fileListHeader()->caption(),
-              QStringLiteral("Letzter Upload fehlgeschlagen: keine Anmeldung beim Server"));
+              QStringLiteral("Letzter Upload fehlgeschlagen: 2 Dateien nicht übertragen"));
     EXPECT_TRUE(m_window->actions().action(QStringLiteral("upload"))->isEnabled()) << "the window is not blocked";
 
     QTest::mouseClick(bar->closeButton(), Qt::LeftButton);

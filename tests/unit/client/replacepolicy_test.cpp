@@ -52,21 +52,22 @@ TEST(OverwriteQuestion, TextNamesTheFileAndBothSizesAndTimesInGermanForms)
     const QString download =
         OverwriteQuestion(TransferDirection::Download, QStringLiteral("index.htm"), local, server).text();
     EXPECT_TRUE(download.startsWith(QStringLiteral("Die Datei index.htm gibt es schon"))) << download.toStdString();
-    EXPECT_TRUE(download.contains(QStringLiteral("Lokale Datei: 3.000 Bytes, 14.12.2026 12:07")))
+    // A size or a time never breaks across lines of the box.
+    EXPECT_TRUE(download.contains(QStringLiteral("\nLokal: 3.000\u00a0Bytes, 14.12.2026\u00a012:07\n")))
         << download.toStdString();
-    EXPECT_TRUE(download.contains(QStringLiteral("Datei auf dem Server: 17 Bytes, 13.12.2026 18:40")))
+    EXPECT_TRUE(download.contains(QStringLiteral("\nServer: 17\u00a0Bytes, 13.12.2026\u00a018:40\n")))
         << download.toStdString();
     EXPECT_TRUE(download.contains(QStringLiteral("Die lokale Datei ist neuer.")));
 
     // An upload replaces the server's file: the same facts, the other way round.
     const QString upload = OverwriteQuestion(TransferDirection::Upload, QStringLiteral("index.htm"), server, local).text();
     EXPECT_TRUE(upload.startsWith(QStringLiteral("Die Datei index.htm gibt es schon auf dem Server")));
-    EXPECT_TRUE(upload.contains(QStringLiteral("Lokale Datei: 3.000 Bytes, 14.12.2026 12:07")));
+    EXPECT_TRUE(upload.contains(QStringLiteral("\nLokal: 3.000\u00a0Bytes, 14.12.2026\u00a012:07\n")));
     EXPECT_FALSE(upload.contains(QStringLiteral("ist neuer"))) << "the file on the server is the older one";
 
     EXPECT_TRUE(OverwriteQuestion(TransferDirection::Download, QStringLiteral("x"), facts(1, QDateTime()), facts(2, kNoon))
                     .text()
-                    .contains(QStringLiteral("1 Bytes, Zeit unbekannt")));
+                    .contains(QStringLiteral("1\u00a0Bytes, Zeit unbekannt")));
     EXPECT_FALSE(FileFacts::fromListing(5, QStringLiteral("Mar 3 2020")).modified.isValid());
 }
 
