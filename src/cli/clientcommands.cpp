@@ -156,6 +156,9 @@ int getCommand(Context &context, QStringList arguments)
     const auto endProgress = qScopeGuard([&context] { context.endProgress(); });
     RemoteDownload download(watched, *reader, workspace.abortFlag(), workspace);
     download.setTreeSizeHook([&bytes](qint64 size) { bytes.totalBytes += size; });
+    download.setUsesPartialFiles(!workspace.project().config.noTempFiles);
+    // An explicit command: local files of the same name are replaced without a question, and
+    // the summary says how many.
 
     // What the path names, from the listing of its folder.
     const QString path = RemoteTreeWalk::rootOf(server.absolute(arguments.at(1)));
@@ -184,12 +187,14 @@ int getCommand(Context &context, QStringList arguments)
             bytes.totalBytes = std::max<qint64>(found->size, 0);
         }
         report = found->isFolder ? download.downloadFolder(path, target)
-                                 : download.downloadFile(path, found->size, target);
+                                 : download.downloadFile(path, found->size, target, found->dateText);
     }
     watched.finish();
     reader->finish();
 
     out() << report.filesDone << " Dateien mit " << textforms::sizeWithUnit(report.bytes) << " empfangen";
+    if (report.filesReplaced > 0)
+        out() << ", " << report.filesReplaced << " lokale Dateien ersetzt";
     if (report.filesFailed > 0)
         out() << ", " << report.filesFailed << " fehlgeschlagen";
     if (report.namesRefused > 0)

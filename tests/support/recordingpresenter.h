@@ -40,7 +40,22 @@ public:
         return messagebox::buttonResult(enterButton);
     }
 
+    // Without a scripted answer, the question with answers of its own gets its Enter answer.
+    int showAnswers(const QString &text, MessageKind kind, const QStringList &answers, int enterAnswer,
+                    int escapeAnswer) override
+    {
+        Q_UNUSED(answers);
+        Q_UNUSED(escapeAnswer);
+        m_shown.append({text, kind, {}, 0});
+        m_enterAnswers.append(enterAnswer);
+        if (!m_answers.isEmpty())
+            return m_answers.takeFirst();
+        return enterAnswer;
+    }
+
     void answerNext(int result) { m_answers.append(result); }
+    // The Enter answers of the questions with answers of their own, in the order asked.
+    const QList<int> &enterAnswers() const { return m_enterAnswers; }
     const QList<Shown> &shown() const { return m_shown; }
     QStringList texts() const
     {
@@ -49,11 +64,16 @@ public:
             result.append(box.text);
         return result;
     }
-    void clear() { m_shown.clear(); }
+    void clear()
+    {
+        m_shown.clear();
+        m_enterAnswers.clear();
+    }
 
 private:
     QList<Shown> m_shown;
     QList<int> m_answers;
+    QList<int> m_enterAnswers;
 };
 
 } // namespace loftwing::test

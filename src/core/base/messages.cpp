@@ -116,12 +116,20 @@ int autoCloseSeconds(MessageButtons buttons, int seconds)
 
 QString clipboardText(const QString &caption, const QString &message, MessageButtons buttons)
 {
+    QStringList captions;
+    for (MessageButton button : orderedButtons(buttons))
+        captions.append(buttonCaption(button));
+    return answersClipboardText(caption, message, captions);
+}
+
+QString answersClipboardText(const QString &caption, const QString &message, const QStringList &answers)
+{
     const QString lineEnd = QStringLiteral("\r\n");
     const QString rule = QString(kRuleLength, QLatin1Char('-')) + lineEnd;
 
     QString captions;
-    for (MessageButton button : orderedButtons(buttons))
-        captions += buttonCaption(button).remove(QLatin1Char('&')) + QStringLiteral("   ");
+    for (QString answer : answers)
+        captions += answer.remove(QLatin1Char('&')) + QStringLiteral("   ");
 
     return rule + caption + lineEnd + rule + message + lineEnd + rule + captions + lineEnd + rule;
 }
@@ -151,6 +159,12 @@ int Messages::showBox(const QString &text, MessageKind kind, MessageButtons butt
 int Messages::showBox(const QString &text, MessageKind kind, MessageButtons buttons, MessageButton enterButton)
 {
     return m_presenter.showChoice(text, kind, buttons, enterButton);
+}
+
+int Messages::showAnswers(const QString &text, MessageKind kind, const QStringList &answers, int enterAnswer,
+                          int escapeAnswer)
+{
+    return m_presenter.showAnswers(text, kind, answers, enterAnswer, escapeAnswer);
 }
 
 bool Messages::askToStop(const QString &text)

@@ -3,6 +3,7 @@
 #include <QFlags>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace loftwing {
 
@@ -64,6 +65,8 @@ int autoCloseSeconds(MessageButtons buttons, int seconds);
 // The box as plain text for the clipboard: rule, caption, rule, message, rule, button captions
 // (each followed by three blanks, "&" removed), rule; every part followed by CR LF.
 QString clipboardText(const QString &caption, const QString &message, MessageButtons buttons);
+// The same for a box with answers of its own, their captions in display order.
+QString answersClipboardText(const QString &caption, const QString &message, const QStringList &answers);
 
 } // namespace messagebox
 
@@ -82,6 +85,18 @@ public:
         Q_UNUSED(enterButton);
         return showMessageBox(text, kind, buttons, 0);
     }
+    // A question with answers of its own: their captions in display order, the index of the one
+    // Enter gives and of the one Escape gives. Returns the index of the answer chosen. Where
+    // nobody can answer, the answer is enterAnswer.
+    virtual int showAnswers(const QString &text, MessageKind kind, const QStringList &answers, int enterAnswer,
+                            int escapeAnswer)
+    {
+        Q_UNUSED(text);
+        Q_UNUSED(kind);
+        Q_UNUSED(answers);
+        Q_UNUSED(escapeAnswer);
+        return enterAnswer;
+    }
 };
 
 // The message wrappers the program logic calls.
@@ -98,6 +113,9 @@ public:
     int showBox(const QString &text, MessageKind kind, MessageButtons buttons);
     // The same with the button Enter answers (Yes where No would lose the user's work).
     int showBox(const QString &text, MessageKind kind, MessageButtons buttons, MessageButton enterButton);
+    // A question with answers of its own (MessagePresenter::showAnswers); the index of the answer.
+    int showAnswers(const QString &text, MessageKind kind, const QStringList &answers, int enterAnswer,
+                    int escapeAnswer);
     // Confirmation with Yes and No of text + "\n trotzdem weiter machen ?"; true when the answer
     // is No.
     bool askToStop(const QString &text);

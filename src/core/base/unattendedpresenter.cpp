@@ -22,6 +22,23 @@ int UnattendedPresenter::showMessageBox(const QString &text, MessageKind kind, M
     return result;
 }
 
+int UnattendedPresenter::showChoice(const QString &text, MessageKind kind, MessageButtons buttons,
+                                    MessageButton enterButton)
+{
+    if (!isUnattended())
+        return m_boxes.showChoice(text, kind, buttons, enterButton);
+    return showMessageBox(text, kind, buttons, 0);
+}
+
+int UnattendedPresenter::showAnswers(const QString &text, MessageKind kind, const QStringList &answers,
+                                     int enterAnswer, int escapeAnswer)
+{
+    if (!isUnattended())
+        return m_boxes.showAnswers(text, kind, answers, enterAnswer, escapeAnswer);
+    m_log.writeToLog(QStringLiteral("! ") + text.simplified() + QStringLiteral(" -> ") + answers.value(enterAnswer));
+    return enterAnswer;
+}
+
 UnattendedTextPrompt::UnattendedTextPrompt(TextPrompt &prompt, const UnattendedPresenter &state, LogSink &log)
     : m_prompt(prompt), m_state(state), m_log(log)
 {

@@ -22,6 +22,11 @@ public:
     bool isUnattended() const { return m_depth > 0; }
 
     int showMessageBox(const QString &text, MessageKind kind, MessageButtons buttons, int seconds) override;
+    // Attended, the box with its Enter button; unattended, the box as showMessageBox shows it.
+    int showChoice(const QString &text, MessageKind kind, MessageButtons buttons, MessageButton enterButton) override;
+    // Attended, the box; unattended, the log line and enterAnswer without a box.
+    int showAnswers(const QString &text, MessageKind kind, const QStringList &answers, int enterAnswer,
+                    int escapeAnswer) override;
 
     // Marks the time of its life as unattended; scopes may nest.
     class Scope

@@ -3,6 +3,8 @@
 #include "core/base/abortflag.h"
 #include "core/base/logsink.h"
 #include "core/client/downloadpaths.h"
+#include "core/client/overwritequestion.h"
+#include "core/client/replacepolicy.h"
 #include "core/client/remotetreewalk.h"
 #include "core/remote/remotelisting.h"
 #include "core/remote/remoteserver.h"
@@ -58,7 +60,29 @@ void RemoteDownload::refuseName(const QString &serverPath, DownloadReport &repor
                      + downloadpaths::shownName(serverPath));
 }
 
-DownloadReport RemoteDownload::downloadFile(const QString &serverPath, qint64 size, const QString &targetFolder)
+void RemoteDownload::note(Fetched fetched, const QString &localPath, DownloadReport &report)
+{
+    switch (fetched) {
+    case Fetched::Replaced:
+        ++report.filesReplaced;
+        [[fallthrough]];
+    case Fetched::Written:
+        ++report.filesDone;
+        report.bytes += QFileInfo(localPath).size();
+        report.localFiles.append(localPath);
+        break;
+    case Fetched::Skipped:
+        ++report.filesSkipped;
+        break;
+    case Fetched::Failed:
+        ++report.filesFailed;
+        report.stopped = report.stopped || !mayGoOn();
+        break;
+    }
+}
+
+DownloadReport RemoteDownload::downloadFile(const QString &serverPath, qint64 size, const QString &targetFolder,
+                                            const QString &dateText)
 {
     DownloadReport report;
     const QString name = downloadpaths::lastPart(serverPath);
@@ -68,14 +92,7 @@ DownloadReport RemoteDownload::downloadFile(const QString &serverPath, qint64 si
     }
     const QString inside = QDir::cleanPath(QDir(targetFolder).absolutePath());
     const QString localPath = inside == QLatin1String("/") ? u'/' + name : inside + u'/' + name;
-    if (fetch(serverPath, size, localPath, inside)) {
-        ++report.filesDone;
-        report.bytes += QFileInfo(localPath).size();
-        report.localFiles.append(localPath);
-    } else {
-        ++report.filesFailed;
-        report.stopped = !mayGoOn();
-    }
+    note(fetch(serverPath, FileFacts::fromListing(size, dateText), localPath, inside), localPath, report);
     return report;
 }
 
@@ -91,14 +108,7 @@ DownloadReport RemoteDownload::downloadFileTo(const QString &serverPath, qint64 
         m_log.writeToLog(QStringLiteral("! Lokales Ziel liegt nicht im gewählten Ordner: ") + downloadpaths::shownName(localPath));
         return report;
     }
-    if (fetch(serverPath, size, target, inside)) {
-        ++report.filesDone;
-        report.bytes += QFileInfo(target).size();
-        report.localFiles.append(target);
-    } else {
-        ++report.filesFailed;
-        report.stopped = !mayGoOn();
-    }
+    note(fetch(serverPath, FileFacts::fromListing(size, QString()), target, inside), target, report);
     return report;
 }
 
@@ -161,13 +171,12 @@ DownloadReport RemoteDownload::downloadTree(const QString &serverFolder, const Q
             refuseName(file.path, report);
             continue;
         }
-        if (fetch(file.path, file.size, *localPath, inside)) {
-            ++report.filesDone;
-            report.bytes += QFileInfo(*localPath).size();
-            report.localFiles.append(*localPath);
-        } else {
+        const Fetched fetched = fetch(file.path, FileFacts::fromListing(file.size, file.dateText), *localPath, inside);
+        // A failure inside a tree is counted; whether the walk goes on is decided above.
+        if (fetched == Fetched::Failed)
             ++report.filesFailed;
-        }
+        else
+            note(fetched, *localPath, report);
     }
     return report;
 }
@@ -201,20 +210,53 @@ bool RemoteDownload::makeFolders(const QString &insideFolder, const QString &fol
     return true;
 }
 
-bool RemoteDownload::fetch(const QString &serverPath, qint64 size, const QString &localPath, const QString &insideFolder)
+RemoteDownload::Fetched RemoteDownload::fetch(const QString &serverPath, const FileFacts &server,
+                                              const QString &localPath, const QString &insideFolder)
 {
     const QString folder = QFileInfo(localPath).path();
     if (!makeFolders(insideFolder, folder))
-        return false;
+        return Fetched::Failed;
     const QString partial = downloadpaths::partialFileOf(localPath);
-    for (const QString &path : {localPath, partial}) {
+    QStringList checked{localPath};
+    if (m_usesPartialFiles)
+        checked.append(partial);
+    for (const QString &path : std::as_const(checked)) {
         const LocalKind kind = kindOf(path);
         if (kind != LocalKind::Missing && kind != LocalKind::File) {
             m_log.writeToLog(QStringLiteral("! Lokales Ziel ist ein symbolischer Link oder keine Datei: ")
                              + downloadpaths::shownName(path));
-            return false;
+            return Fetched::Failed;
         }
     }
+
+    const bool exists = kindOf(localPath) == LocalKind::File;
+    const qint64 localSize = exists ? QFileInfo(localPath).size() : -1;
+    const bool continues =
+        m_continuesShorterFiles && localSize > 0 && (server.size < 0 || localSize < server.size);
+    if (exists && !continues && m_replacePolicy) {
+        const OverwriteQuestion question(TransferDirection::Download, downloadpaths::shownName(QFileInfo(localPath).fileName()),
+                                         FileFacts::ofLocalFile(localPath), server);
+        if (!m_replacePolicy->mayReplace(question)) {
+            m_log.writeToLog(QStringLiteral("+ Nicht ersetzt, die lokale Datei bleibt: ")
+                             + downloadpaths::shownName(localPath));
+            return Fetched::Skipped;
+        }
+    }
+    const bool complete = m_usesPartialFiles ? fetchThroughPartialFile(serverPath, server.size, localPath, continues)
+                                             : fetchStraight(serverPath, server.size, localPath, continues);
+    if (!complete)
+        return Fetched::Failed;
+    return exists && !continues ? Fetched::Replaced : Fetched::Written;
+}
+
+bool RemoteDownload::fetchThroughPartialFile(const QString &serverPath, qint64 size, const QString &localPath,
+                                             bool continues)
+{
+    const QString partial = downloadpaths::partialFileOf(localPath);
+    // A shorter local copy to be continued becomes the partial file; it is copied, not moved, so
+    // the local file stays whole when the rest does not arrive.
+    if (continues && kindOf(partial) == LocalKind::Missing)
+        QFile::copy(localPath, partial);
 
     // A partial file of an earlier attempt is continued; one longer than the file is not.
     const qint64 present = kindOf(partial) == LocalKind::File ? QFileInfo(partial).size() : -1;
@@ -246,6 +288,32 @@ bool RemoteDownload::fetch(const QString &serverPath, qint64 size, const QString
     if (kindOf(localPath) == LocalKind::Link || !renameOver(partial, localPath)) {
         m_log.writeToLog(QStringLiteral("! Datei konnte nicht an ihren Platz gelegt werden: ")
                          + downloadpaths::shownName(localPath));
+        return false;
+    }
+    return true;
+}
+
+bool RemoteDownload::fetchStraight(const QString &serverPath, qint64 size, const QString &localPath, bool continues)
+{
+    DownloadOptions options;
+    if (continues) {
+        options.resume = true;
+        options.resumeAt = QFileInfo(localPath).size();
+    }
+    const bool existed = kindOf(localPath) == LocalKind::File;
+    const TransferResult result = m_server.download(serverPath, localPath, options);
+    const qint64 arrived = kindOf(localPath) == LocalKind::File ? QFileInfo(localPath).size() : -1;
+    if (!result.ok()) {
+        if (!existed && arrived == 0)
+            QFile::remove(localPath);
+        else if (arrived >= 0)
+            m_log.writeToLog(QStringLiteral("! Download abgebrochen, die lokale Datei ist unvollständig: ")
+                             + downloadpaths::shownName(localPath));
+        return false;
+    }
+    if (size >= 0 && arrived != size) {
+        m_log.writeToLog(QStringLiteral("! Download unvollständig (%1 von %2 Bytes): ").arg(arrived).arg(size)
+                         + downloadpaths::shownName(serverPath));
         return false;
     }
     return true;

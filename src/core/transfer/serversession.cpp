@@ -200,7 +200,11 @@ bool ServerSession::connectToServer()
     if (!login.ok()) {
         // A passphrase that did not open the key is asked again next time.
         m_passphrase.clear();
-        // The server's reply is in the log; a refused explicit TLS has its line from the request.
+        // The server's reply is in the log; the error line says what it meant (and the window
+        // shows it as the reason of a failed run). A refused explicit TLS has its line from the
+        // request as well.
+        m_context.log.writeToLog(QStringLiteral("! Anmeldung beim Server fehlgeschlagen: ")
+                                 + (login.errorText.isEmpty() ? QString::number(login.code) : login.errorText));
         connectionFailed();
         return false;
     }

@@ -20,7 +20,11 @@ void SessionLogBuffer::writeToLog(const QString &message)
     if (message.isEmpty() || m_muted)
         return;
     m_lines.append(sessionlog::format(message, m_clock().time(), !m_fileListShown || m_fileListShown()));
-    if (message.startsWith(QLatin1Char('!')) && m_errorLogged)
+    if (!message.startsWith(QLatin1Char('!')))
+        return;
+    if (m_firstError.isEmpty())
+        m_firstError = message;
+    if (m_errorLogged)
         m_errorLogged();
 }
 

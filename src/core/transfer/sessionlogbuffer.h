@@ -44,6 +44,10 @@ public:
     // One line per file sent successfully; saved beside the log.
     void recordSentFile(const QString &line) override { m_sentFileLines.append(line); }
     const QStringList &sentFileLines() const { return m_sentFileLines; }
+    // The first error ("!") message written since forgetFirstError, as written; empty when none.
+    // The window tells with it why a run failed.
+    QString firstError() const { return m_firstError; }
+    void forgetFirstError() { m_firstError.clear(); }
 
     // Writes the log (when it has more than 18 lines, or was written before by saveSessionSoFar)
     // and the send list into the folder of the project and empties what was written; without a
@@ -72,6 +76,7 @@ private:
     QString m_sessionProject;
     QString m_sessionBaseName;
     bool m_logSavedEarly = false; // saveSessionSoFar wrote the log of this session
+    QString m_firstError;
 };
 
 } // namespace loftwing

@@ -22,6 +22,7 @@
 #include "core/tools/sounds.h"
 #include "core/transfer/serversession.h"
 #include "core/transfer/paralleluploadpool.h"
+#include "core/transfer/serverreplacecheck.h"
 #include "core/transfer/transferprogress.h"
 #include "core/transfer/uploadrules.h"
 
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <optional>
 
 namespace loftwing {
 
@@ -68,6 +70,7 @@ UploadReport UploadRunner::run(const UploadRequest &request)
     m_running = true;
     m_request = request;
     m_report = {};
+    emit runStarted();
     emit uploadEnabledChanged(false);
     m_transfer.runControl.abortFlag().clear();
     m_jobs.clear();
@@ -113,6 +116,7 @@ UploadReport UploadRunner::run(const UploadRequest &request)
         m_transfer.runControl.waitHook()();
     m_running = false;
     const UploadReport report = m_report;
+    emit runEnded(report);
     if (searchAfterwards)
         refreshList();
     return report;
@@ -473,6 +477,7 @@ void UploadRunner::downloadJobs()
     const QString root = m_transfer.project.rootFolder;
     const std::unique_ptr<RemoteFolderSource> reader = m_session.server().folderReader({});
     RemoteDownload download(m_session.server(), *reader, m_transfer.runControl.abortFlag(), m_transfer.log);
+    download.setUsesPartialFiles(!m_transfer.project.config.noTempFiles);
     std::size_t next = 0;
     for (; next < m_jobs.size() && m_session.canContinue(); ++next) {
         const TransferJob job = m_jobs[next];
@@ -756,14 +761,22 @@ UploadReport UploadRunner::sendFiles(const FileUploadRequest &request)
         return {};
     m_running = true;
     m_report = {};
+    emit runStarted();
     m_jobs = request.jobs;
     startProgress();
     readContentOfJobs();
     if (request.makeFolders && m_session.canContinue())
         checkFolders(uploadrules::absoluteFolders(m_jobs), true);
+    std::optional<ServerReplaceCheck> replaceCheck;
+    if (request.replacePolicy && !request.resume)
+        replaceCheck.emplace(m_session, *request.replacePolicy, m_transfer.log);
     std::size_t next = 0;
     for (; next < m_jobs.size() && m_session.canContinue(); ++next) {
         const TransferJob &job = m_jobs[next];
+        if (replaceCheck && !replaceCheck->mayUpload(job)) {
+            ++m_report.skipped;
+            continue;
+        }
         m_transfer.status.showStatus(QStringLiteral("Upload : ") + job.localPath);
         const bool ascii = sendsAsText(job.localPath);
         if (sendFile(job.remotePath, job.localPath, ascii, job.size, request.resume)) {
@@ -778,6 +791,7 @@ UploadReport UploadRunner::sendFiles(const FileUploadRequest &request)
     m_progress.clearProgress();
     m_transfer.status.showStatus(QString());
     m_running = false;
+    emit runEnded(m_report);
     return m_report;
 }
 

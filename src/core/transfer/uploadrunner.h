@@ -18,6 +18,7 @@ namespace loftwing {
 
 class ServerSession;
 class Messages;
+class ReplacePolicy;
 class ParallelUploadPool;
 struct UploadOrder;
 struct UploadOutcome;
@@ -75,6 +76,9 @@ struct FileUploadRequest
     // The jobs' server folders are made first, parents first; the first that cannot be made
     // ends that step.
     bool makeFolders = false;
+    // Asks before a file replaces a different server file (not when continuing one); not owned.
+    // Null replaces without asking.
+    ReplacePolicy *replacePolicy = nullptr;
 };
 
 // What a run did.
@@ -87,6 +91,7 @@ struct UploadReport
     int deleted = 0;
     int deleteFailed = 0;         // server deletions that failed
     int notTried = 0;             // jobs left when the run was stopped or the session was lost
+    int skipped = 0;              // files not sent because the server's copy was to stay
     int deletionsHeldBack = 0;    // deletions the mass-deletion rule held back; their entries stay marked
 };
 
@@ -131,6 +136,10 @@ signals:
     void entryShown(qsizetype row);
     // "Dateiliste speichern" should be enabled: entries were changed by the run.
     void saveEnabled();
+    // A run or sendFiles begins, and it ended with this report (emitted by both, also when
+    // the run failed).
+    void runStarted();
+    void runEnded(const loftwing::UploadReport &report);
 
 private:
     // Whether a file goes as text: by the transfer mode and the ASCII list, over FTP only.

@@ -4,14 +4,15 @@
 #include "core/base/pathtext.h"
 #include "core/base/textforms.h"
 #include "core/base/textprompt.h"
-#include "core/client/downloadpaths.h"
 #include "core/client/remotedownload.h"
+#include "core/client/replacepolicy.h"
 #include "core/filelist/filewalker.h"
 #include "core/filelist/transferlist.h"
 #include "core/ftp/ftpclient.h"
 #include "core/ftp/listingparser.h"
 #include "core/remote/remotelisting.h"
 #include "core/transfer/serversession.h"
+#include "core/transfer/runoutcome.h"
 #include "core/transfer/transferprogress.h"
 #include "core/transfer/uploadrunner.h"
 #include "core/workspace/workspace.h"
@@ -467,7 +468,8 @@ void ClientController::downloadRows(const QString &target, bool folderRows, bool
     QList<ServerFile> files;
     for (const QModelIndex &index : std::as_const(selectedFiles)) {
         const FilePaneRow &row = m_panel.serverFileModel().row(index.row());
-        files.append({serverPathOf(row.name), row.sizeText.isEmpty() ? -1 : textforms::sizeOfText(row.sizeText)});
+        files.append({serverPathOf(row.name), row.sizeText.isEmpty() ? -1 : textforms::sizeOfText(row.sizeText),
+                      row.dateText});
     }
     if (folders.isEmpty() && files.isEmpty() && !currentFolder)
         return;
@@ -493,6 +495,12 @@ bool ClientController::fetch(const QString &target, const QStringList &folders, 
     const std::unique_ptr<RemoteFolderSource> reader = session.server().folderReader(options);
     ShownFolderSource source(*reader, m_workspace);
     RemoteDownload download(session.server(), source, m_workspace.abortFlag(), m_workspace);
+    // One policy for the whole operation: "Alle ersetzen" and "Alle überspringen" hold for the
+    // rest of it.
+    ReplacePolicy replacePolicy(&m_messages);
+    download.setReplacePolicy(&replacePolicy);
+    download.setUsesPartialFiles(!m_workspace.project().config.noTempFiles);
+    download.setContinuesShorterFiles(resume);
     // The progress bar follows the bytes of the selected files (their sizes are known from the list)
     // and of each folder tree once it was walked.
     TransferProgress &progress = m_session.progress();
@@ -505,6 +513,8 @@ bool ClientController::fetch(const QString &target, const QStringList &folders, 
     DownloadReport total;
     const auto add = [&total](const DownloadReport &report) {
         total.filesDone += report.filesDone;
+        total.filesReplaced += report.filesReplaced;
+        total.filesSkipped += report.filesSkipped;
         total.filesFailed += report.filesFailed;
         total.namesRefused += report.namesRefused;
         total.foldersSkipped += report.foldersSkipped;
@@ -518,9 +528,7 @@ bool ClientController::fetch(const QString &target, const QStringList &folders, 
             if (m_workspace.abortFlag().isSet())
                 break;
             m_workspace.showStatus(QStringLiteral("Download : ") + file.path);
-            if (resume)
-                continueFromLocalCopy(pathtext::folderWithSlash(target) + downloadpaths::lastPart(file.path), file.size);
-            add(download.downloadFile(file.path, file.size, target));
+            add(download.downloadFile(file.path, file.size, target, file.dateText));
         }
         for (const QString &folder : std::as_const(folders)) {
             if (m_workspace.abortFlag().isSet())
@@ -542,19 +550,6 @@ bool ClientController::fetch(const QString &target, const QStringList &folders, 
     m_actions.setEnabledWhen(QStringLiteral("clientDownload"), true);
     m_panel.fillLocalFiles();
     return done;
-}
-
-void ClientController::continueFromLocalCopy(const QString &localPath, qint64 serverSize)
-{
-    // A download continues its partial file; a shorter local copy becomes that partial file.
-    // It is copied, not moved, so the local file stays whole when the rest does not arrive.
-    const QString partial = downloadpaths::partialFileOf(localPath);
-    const QFileInfo local(localPath);
-    if (QFileInfo::exists(partial) || !local.isFile() || local.isSymLink() || local.size() == 0)
-        return;
-    if (serverSize >= 0 && local.size() >= serverSize)
-        return;
-    QFile::copy(localPath, partial);
 }
 
 void ClientController::uploadSelected(bool append)
@@ -580,6 +575,8 @@ void ClientController::uploadFiles(const QStringList &localPaths, const QString 
     m_workspace.abortFlag().clear();
     FileUploadRequest request;
     request.resume = append;
+    ReplacePolicy replacePolicy(&m_messages);
+    request.replacePolicy = &replacePolicy;
     for (const QString &localPath : localPaths) {
         const QFileInfo file(localPath);
         TransferJob job;
@@ -588,8 +585,9 @@ void ClientController::uploadFiles(const QStringList &localPaths, const QString 
         job.remotePath = pathtext::folderWithSlash(serverFolder) + file.fileName();
         request.jobs.push_back(job);
     }
-    m_session.runner().sendFiles(request);
-    m_workspace.sounds().playSuccessSound();
+    // A failed upload has its error sound and message from the window (RunOutcomeController).
+    if (!runoutcome::failed(m_session.runner().sendFiles(request)))
+        m_workspace.sounds().playSuccessSound();
     m_workspace.abortFlag().clear();
     m_actions.setEnabledWhen(QStringLiteral("clientUpload"), true);
     reloadServer();
@@ -610,6 +608,8 @@ void ClientController::uploadLocalFolder(const QString &localFolder, const QStri
     m_collectingFolder = true;
     FileUploadRequest request;
     request.makeFolders = true;
+    ReplacePolicy replacePolicy(&m_messages);
+    request.replacePolicy = &replacePolicy;
     TransferList &jobs = request.jobs;
     qint64 total = 0;
     // A large tree takes a while: the window stays usable (and Stop works) through the wait hook,
@@ -648,8 +648,8 @@ void ClientController::uploadLocalFolder(const QString &localFolder, const QStri
         return;
     }
     const QString shown = session.serverFolder();
-    m_session.runner().sendFiles(request);
-    m_workspace.sounds().playSuccessSound();
+    if (!runoutcome::failed(m_session.runner().sendFiles(request)))
+        m_workspace.sounds().playSuccessSound();
     m_workspace.abortFlag().clear();
     session.changeServerFolder(shown);
     reloadServer();

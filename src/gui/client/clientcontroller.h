@@ -76,13 +76,16 @@ public:
     void downloadFoldersInto(const QString &targetFolder);
     void downloadFilesInto(const QString &targetFolder);
 
-    // A server file by its full path and its size from the listing (-1 when unknown).
+    // A server file by its full path, its size from the listing (-1 when unknown) and the
+    // listing's time ("dd.mm.yyyy-hh:nn", empty when unknown).
     struct ServerFile
     {
         QString path;
         qint64 size = -1;
+        QString dateText;
     };
-    // Fetches files into targetFolder, each through a partial file; true when all arrived.
+    // Fetches files into targetFolder (through partial files unless the project says otherwise),
+    // asking before a different local file is replaced; true when all arrived.
     bool downloadServerFiles(const QList<ServerFile> &files, const QString &targetFolder);
     // Sends local files into a server folder (append: continue shorter server copies), then
     // reloads the server side.
@@ -135,7 +138,6 @@ private:
     void downloadRows(const QString &target, bool folderRows, bool fileRows, bool resume);
     bool fetch(const QString &target, const QStringList &folders, const QList<ServerFile> &files, bool currentFolder,
                bool resume);
-    void continueFromLocalCopy(const QString &localPath, qint64 serverSize);
 
     Workspace &m_workspace;
     Messages &m_messages;

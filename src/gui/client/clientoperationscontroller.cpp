@@ -675,7 +675,7 @@ void ClientOperationsController::synchronizeFolders()
             == int(MessageResult::Yes)) {
             QList<ClientController::ServerFile> files;
             for (const SyncFile &file : toFetch)
-                files.append({pathtext::folderWithSlash(serverFolder) + file.name, file.size});
+                files.append({pathtext::folderWithSlash(serverFolder) + file.name, file.size, QString()});
             m_client.downloadServerFiles(files, m_panel.localFolder());
         }
     }

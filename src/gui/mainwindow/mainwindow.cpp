@@ -29,6 +29,7 @@
 #include "gui/mainwindow/logpanel.h"
 #include "gui/mainwindow/mainactions.h"
 #include "gui/mainwindow/mainstatusbar.h"
+#include "gui/mainwindow/runmessagebar.h"
 #include "gui/projects/projectcontroller.h"
 #include "gui/projects/projectmanagercontroller.h"
 #include "gui/scheduler/schedulercontroller.h"
@@ -38,6 +39,7 @@
 #include "gui/tools/soundplayer.h"
 #include "gui/transfer/dialupcontroller.h"
 #include "gui/transfer/logcontroller.h"
+#include "gui/transfer/runoutcomecontroller.h"
 #include "gui/transfer/sessioncontroller.h"
 #include "gui/transfer/uploadcontroller.h"
 #include "gui/widgets/applicationicon.h"
@@ -77,6 +79,8 @@ namespace {
 
 // How often the menu checks and action states are brought up to date.
 constexpr int kIdleIntervalMs = 200;
+// How long a desktop notification of a failed scheduled run stays.
+constexpr int kNotificationMs = 15000;
 
 const QString kDesignedCaption = QStringLiteral("   Loftwing  [version]");
 
@@ -130,7 +134,14 @@ void MainWindow::buildWindow()
     m_splitter->setStretchFactor(0, 4);
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setChildrenCollapsible(false);
-    setCentralWidget(m_splitter);
+    m_runMessageBar = new RunMessageBar(this);
+    auto *central = new QWidget(this);
+    auto *centralLayout = new QVBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    centralLayout->setSpacing(0);
+    centralLayout->addWidget(m_runMessageBar);
+    centralLayout->addWidget(m_splitter, 1);
+    setCentralWidget(central);
 
     buildMenus();
     connectHandlers();
@@ -167,6 +178,10 @@ void MainWindow::buildWindow()
     m_fileListMenus = new FileListMenus(m_workspace, *m_messages, m_fileLists->check(), *m_actions, *m_fileListView, *this);
     m_uploads = new UploadController(m_workspace, *m_messages, *m_actions, *m_session, *m_dialUpSession, *m_fileListView,
                                      *m_fileListMenus, *m_projectList, *this, this);
+    m_runOutcomes = new RunOutcomeController(m_workspace, m_uploads->runner(), *m_runMessageBar,
+                                             [this] { return m_unattendedPresenter->isUnattended(); }, this);
+    m_runOutcomes->setDesktopNotifier(
+        [this](const QString &title, const QString &text) { notifyOnDesktop(title, text); });
     m_extras = new ExtrasController(m_workspace, *m_messages, *m_actions, *this);
     m_logFiles = new LogFilesController(m_workspace, *m_messages, *m_actions, *this);
     m_backups = new BackupController(m_workspace, *m_messages, *m_actions, *this);
@@ -605,6 +620,21 @@ void MainWindow::changeEvent(QEvent *event)
         QTimer::singleShot(0, this, [this] {
             hide();
             m_trayIcon->show();
+        });
+    }
+}
+
+void MainWindow::notifyOnDesktop(const QString &title, const QString &text)
+{
+    // The notification goes through the notification-area icon (freedesktop notifications where
+    // the desktop offers them); an icon shown only for it goes again once the window is used.
+    const bool shownForMessage = !m_trayIcon->isVisible();
+    m_trayIcon->show();
+    m_trayIcon->showMessage(title, text, QSystemTrayIcon::Critical, kNotificationMs);
+    if (shownForMessage) {
+        QTimer::singleShot(kNotificationMs, this, [this] {
+            if (isVisible())
+                m_trayIcon->hide();
         });
     }
 }

@@ -43,6 +43,8 @@ class MessagePresenter;
 class UnattendedPresenter;
 class UnattendedTextPrompt;
 class Messages;
+class RunMessageBar;
+class RunOutcomeController;
 class SchedulerController;
 class SessionController;
 class UploadController;
@@ -86,6 +88,7 @@ public:
     ClientOperationsController &clientOperations() { return *m_clientOperations; }
     ClientPanel *clientPanel() const { return m_clientPanel; }
     BackupController &backups() { return *m_backups; }
+    RunMessageBar *runMessageBar() const { return m_runMessageBar; }
 
     // Runs once when the event loop first becomes idle: restores the window settings, shows the
     // window and fills the project list.
@@ -134,6 +137,8 @@ private:
     // "ftp-client starten": shows the client mode and connects; back to the file list on failure.
     void startClient();
     bool minimizeToTrayWanted() const;
+    // A desktop notification through the notification-area icon.
+    void notifyOnDesktop(const QString &title, const QString &text);
 
     Workspace &m_workspace;
     std::unique_ptr<DialogMessagePresenter> m_presenter;
@@ -176,6 +181,8 @@ private:
     LocalFilesController *m_localFiles = nullptr;
     LogPanel *m_logPanel = nullptr;
     QSystemTrayIcon *m_trayIcon = nullptr;
+    RunMessageBar *m_runMessageBar = nullptr;
+    RunOutcomeController *m_runOutcomes = nullptr;
     QTimer *m_idleTimer = nullptr;
     QString m_logPanelAlign = QStringLiteral("alBottom");
     bool m_started = false;

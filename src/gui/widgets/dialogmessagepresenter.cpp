@@ -29,4 +29,13 @@ int DialogMessagePresenter::showChoice(const QString &text, MessageKind kind, Me
     return dialog.exec();
 }
 
+int DialogMessagePresenter::showAnswers(const QString &text, MessageKind kind, const QStringList &answers,
+                                        int enterAnswer, int escapeAnswer)
+{
+    MessageBoxDialog dialog(m_owner, m_applicationTitle, text, kind, answers, enterAnswer, escapeAnswer);
+    if (m_soundPlayer)
+        dialog.setOpeningSound([player = m_soundPlayer, file = boxSoundFile(kind)] { player->play(file); });
+    return dialog.exec();
+}
+
 } // namespace loftwing

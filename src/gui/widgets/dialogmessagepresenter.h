@@ -20,6 +20,8 @@ public:
     int showMessageBox(const QString &text, MessageKind kind, MessageButtons buttons,
                        int seconds) override;
     int showChoice(const QString &text, MessageKind kind, MessageButtons buttons, MessageButton enterButton) override;
+    int showAnswers(const QString &text, MessageKind kind, const QStringList &answers, int enterAnswer,
+                    int escapeAnswer) override;
 
     // Plays each box's kind sound; without a player the boxes beep.
     void setSoundPlayer(SoundPlayer *player) { m_soundPlayer = player; }

@@ -58,7 +58,34 @@ MessageBoxDialog::MessageBoxDialog(QWidget *owner, const QString &applicationTit
     , m_text(text)
     , m_kind(kind)
     , m_buttons(buttons)
+    , m_escapeResult(messagebox::escapeResult(buttons))
     , m_autoCloseSeconds(messagebox::autoCloseSeconds(buttons, seconds))
+{
+    for (MessageButton button : messagebox::orderedButtons(buttons))
+        m_answers.append({messagebox::buttonCaption(button), messagebox::buttonResult(button)});
+    setUpWindow(applicationTitle, kind, messagebox::buttonResult(messagebox::defaultButton(buttons)));
+
+    m_autoCloseTimer.setSingleShot(true);
+    const auto interval = std::min<std::chrono::milliseconds::rep>(
+        secondLength.count() * m_autoCloseSeconds, INT_MAX);
+    m_autoCloseTimer.setInterval(static_cast<int>(interval));
+    connect(&m_autoCloseTimer, &QTimer::timeout, this, &MessageBoxDialog::closeByTimeout);
+}
+
+MessageBoxDialog::MessageBoxDialog(QWidget *owner, const QString &applicationTitle, const QString &text,
+                                   MessageKind kind, const QStringList &answers, int enterAnswer, int escapeAnswer)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_text(text)
+    , m_kind(kind)
+    , m_escapeResult(escapeAnswer)
+    , m_autoCloseSeconds(0)
+{
+    for (int index = 0; index < answers.size(); ++index)
+        m_answers.append({answers.at(index), index});
+    setUpWindow(applicationTitle, kind, enterAnswer);
+}
+
+void MessageBoxDialog::setUpWindow(const QString &applicationTitle, MessageKind kind, int enterResult)
 {
     setWindowTitle(messagebox::boxCaption(applicationTitle, kind));
     setModal(true);
@@ -68,17 +95,11 @@ MessageBoxDialog::MessageBoxDialog(QWidget *owner, const QString &applicationTit
     setPalette(white);
     setAutoFillBackground(true);
 
-    buildLayout(kind);
+    buildLayout(kind, enterResult);
     placeOnOwner();
-
-    m_autoCloseTimer.setSingleShot(true);
-    const auto interval = std::min<std::chrono::milliseconds::rep>(
-        secondLength.count() * m_autoCloseSeconds, INT_MAX);
-    m_autoCloseTimer.setInterval(static_cast<int>(interval));
-    connect(&m_autoCloseTimer, &QTimer::timeout, this, &MessageBoxDialog::closeByTimeout);
 }
 
-void MessageBoxDialog::buildLayout(MessageKind kind)
+void MessageBoxDialog::buildLayout(MessageKind kind, int enterResult)
 {
     auto *icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("icon"));
@@ -124,21 +145,23 @@ void MessageBoxDialog::buildLayout(MessageKind kind)
     const QFontMetrics metrics = fontMetrics();
     const QSize buttonSize(qRound(kButtonWidthInChars * metrics.averageCharWidth()),
                            qRound(kButtonHeightInChars * metrics.height()));
-    const MessageButton defaultButton = messagebox::defaultButton(m_buttons);
-    for (MessageButton button : messagebox::orderedButtons(m_buttons)) {
-        const QString caption = messagebox::buttonCaption(button);
-        auto *pushButton = new QPushButton(caption, this);
-        pushButton->setObjectName(QStringLiteral("button_") + caption);
-        pushButton->setFixedSize(buttonSize);
+    // Captions longer than the designed width ("Alle überspringen") widen their button.
+    const int padding = 2 * metrics.averageCharWidth();
+    for (const Answer &answer : std::as_const(m_answers)) {
+        auto *pushButton = new QPushButton(answer.caption, this);
+        pushButton->setObjectName(QStringLiteral("button_") + answer.caption);
+        pushButton->setFixedSize(std::max(buttonSize.width(), metrics.horizontalAdvance(answer.caption) + padding),
+                                 buttonSize.height());
         buttonRow->addWidget(pushButton);
 
-        const int result = messagebox::buttonResult(button);
-        connect(pushButton, &QPushButton::clicked, this, [this, result] {
+        const int result = answer.result;
+        const bool help = m_buttons.testFlag(MessageButton::Help) && result == MessageResult::Help;
+        connect(pushButton, &QPushButton::clicked, this, [this, result, help] {
             // Help leaves the box open.
-            if (result != MessageResult::Help)
+            if (!help)
                 done(result);
         });
-        if (button == defaultButton) {
+        if (result == enterResult) {
             pushButton->setDefault(true);
             pushButton->setFocus(Qt::OtherFocusReason);
         }
@@ -168,7 +191,7 @@ void MessageBoxDialog::closeByTimeout()
 
 void MessageBoxDialog::reject()
 {
-    done(messagebox::escapeResult(m_buttons));
+    done(m_escapeResult);
 }
 
 void MessageBoxDialog::keyPressEvent(QKeyEvent *event)
@@ -197,8 +220,10 @@ void MessageBoxDialog::showEvent(QShowEvent *event)
 void MessageBoxDialog::copyToClipboard()
 {
     QApplication::beep();
-    QGuiApplication::clipboard()->setText(
-        messagebox::clipboardText(windowTitle(), m_text, m_buttons));
+    QStringList captions;
+    for (const Answer &answer : std::as_const(m_answers))
+        captions.append(answer.caption);
+    QGuiApplication::clipboard()->setText(messagebox::answersClipboardText(windowTitle(), m_text, captions));
 }
 
 int showMessageBox(QWidget *owner, const QString &text, MessageKind kind, MessageButtons buttons,

@@ -3,7 +3,9 @@
 #include "core/base/messages.h"
 
 #include <QDialog>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <chrono>
@@ -20,7 +22,8 @@ inline constexpr char16_t kMessageBoxApplicationTitle[] = u"Loftwing";
 // The program's message box: the kind's icon and the message on a white box, the buttons at the
 // bottom right. Escape answers with the escape result of the button set, Ctrl+C copies the box
 // as text, and a box with a time limit closes itself with result OK. The buttons are named
-// "button_" + caption for lookups, e.g. "button_Ja".
+// "button_" + caption for lookups, e.g. "button_Ja". A box with answers of its own returns the
+// index of the answer chosen and never closes itself.
 class MessageBoxDialog : public QDialog
 {
     Q_OBJECT
@@ -30,6 +33,10 @@ public:
     MessageBoxDialog(QWidget *owner, const QString &applicationTitle, const QString &text,
                      MessageKind kind, MessageButtons buttons, int seconds,
                      std::chrono::milliseconds secondLength = std::chrono::seconds(1));
+    // A question with answers of its own (captions in display order); Enter gives enterAnswer,
+    // Escape escapeAnswer.
+    MessageBoxDialog(QWidget *owner, const QString &applicationTitle, const QString &text, MessageKind kind,
+                     const QStringList &answers, int enterAnswer, int escapeAnswer);
 
     // The seconds after which the box closes itself; 0 means never.
     int autoCloseSeconds() const { return m_autoCloseSeconds; }
@@ -51,13 +58,23 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void buildLayout(MessageKind kind);
+    // One button: its caption and the result it closes the box with.
+    struct Answer
+    {
+        QString caption;
+        int result = 0;
+    };
+
+    void setUpWindow(const QString &applicationTitle, MessageKind kind, int enterResult);
+    void buildLayout(MessageKind kind, int enterResult);
     void placeOnOwner();
     void copyToClipboard();
 
     QString m_text;
     MessageKind m_kind;
     MessageButtons m_buttons;
+    QList<Answer> m_answers;
+    int m_escapeResult = 0;
     int m_autoCloseSeconds;
     QTimer m_autoCloseTimer;
     std::function<void()> m_openingSound;

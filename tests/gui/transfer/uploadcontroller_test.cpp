@@ -8,7 +8,9 @@
 #include "core/workspace/workspace.h"
 #include "gui/mainwindow/mainactions.h"
 #include "gui/mainwindow/mainstatusbar.h"
+#include "gui/mainwindow/headerpanel.h"
 #include "gui/mainwindow/mainwindow.h"
+#include "gui/mainwindow/runmessagebar.h"
 #include "gui/transfer/servercheckdialog.h"
 #include "gui/transfer/uploadcontroller.h"
 #include "support/ftptestservers.h"
@@ -28,6 +30,8 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +150,32 @@ TEST_F(UploadWindowTest, DeletingMarkedFilesOnTheServerAsksFirst)
     run("deleteMarkedOnServer");
     EXPECT_FALSE(QFileInfo::exists(serverFile(QStringLiteral("index.html")))) << log().toStdString();
     EXPECT_EQ(m_workspace.fileList().size(), 2) << "deleting marked files keeps their entries";
+}
+
+TEST_F(UploadWindowTest, AFailedUploadShowsWhatAndWhyInTheWindowAndAGoodOneSaysSoInTheStatusLine)
+{
+    run("updateList");
+    m_workspace.project().config.password = QStringLiteral("falsch");
+    run("upload");
+    RunMessageBar *bar = m_window->runMessageBar();
+    ASSERT_FALSE(bar->isHidden()) << log().toStdString();
+    EXPECT_EQ(bar->text(), QStringLiteral("Der Upload ist fehlgeschlagen, es wurde nichts übertragen.\n"
+                                          "Grund: Anmeldung beim Server fehlgeschlagen: 530 Authentication failed.\n"
+                                          "2 Dateien bleiben für den nächsten Upload."))
+        << log().toStdString();
+    EXPECT_TRUE(m_window->fileListHeader()->captionWarning());
+    EXPECT_EQ(m_window->fileListHeader()->caption(),
+              QStringLiteral("Letzter Upload fehlgeschlagen: 2 Dateien nicht übertragen"));
+    EXPECT_TRUE(m_window->actions().action(QStringLiteral("upload"))->isEnabled()) << "the window is not blocked";
+
+    QTest::mouseClick(bar->closeButton(), Qt::LeftButton);
+    EXPECT_TRUE(bar->isHidden());
+
+    m_workspace.project().config.password = test::PyftpdlibServer::password();
+    run("upload");
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_EQ(m_window->statusPanels()->panelText(MainStatusBar::Status), QStringLiteral("Fertig: 2 Dateien übertragen"))
+        << log().toStdString();
 }
 
 } // namespace

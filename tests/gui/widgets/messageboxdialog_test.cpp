@@ -127,6 +127,42 @@ TEST(MessageBoxDialog, EscapeAnswersWithTheEscapeResult)
     }
 }
 
+TEST(MessageBoxDialog, AnswersOfItsOwnGiveTheirIndexWithEnterAndEscapeAsAsked)
+{
+    // "Ersetzen" is answer 0, the number a box of buttons gives Help: it must close the box.
+    const QStringList answers{QStringLiteral("Ersetzen"), QStringLiteral("Überspringen"),
+                              QStringLiteral("Alle ersetzen"), QStringLiteral("Alle überspringen")};
+    const struct
+    {
+        const char *what;
+        int enter;
+        int key;      // pressed, or 0 for a click on "Ersetzen"
+        int expected;
+    } cases[] = {
+        {"a click on the first answer", 1, 0, 0},
+        {"Enter on the given answer", 1, Qt::Key_Return, 1},
+        {"Enter on another", 0, Qt::Key_Return, 0},
+        {"Escape", 0, Qt::Key_Escape, 1},
+    };
+    for (const auto &c : cases) {
+        MessageBoxDialog dialog(nullptr, QStringLiteral("Loftwing"), QStringLiteral("Die Datei a gibt es schon."),
+                                MessageKind::Confirmation, answers, c.enter, 1);
+        dialog.show();
+        auto *longest = dialog.findChild<QPushButton *>(QStringLiteral("button_Alle überspringen"));
+        ASSERT_NE(longest, nullptr) << c.what;
+        EXPECT_GE(longest->width(), longest->fontMetrics().horizontalAdvance(longest->text())) << c.what;
+        if (c.key == 0) {
+            dialog.findChild<QPushButton *>(QStringLiteral("button_Ersetzen"))->click();
+        } else {
+            QKeyEvent event(QEvent::KeyPress, c.key, Qt::NoModifier);
+            QApplication::sendEvent(dialog.focusWidget() ? dialog.focusWidget() : &dialog, &event);
+        }
+        EXPECT_FALSE(dialog.isVisible()) << c.what;
+        EXPECT_EQ(dialog.result(), c.expected) << c.what;
+        EXPECT_EQ(dialog.autoCloseSeconds(), 0) << c.what;
+    }
+}
+
 TEST(MessageBoxDialog, HelpLeavesTheBoxOpen)
 {
     Box box(B::Ok | B::Help);

@@ -193,6 +193,51 @@ TEST(CliClient, AShortDownloadIsNotPutInPlace)
                                                                      {"gross.bin.loftwing-part", whole.left(150000)}}));
 }
 
+TEST(CliClient, GetReplacesLocalFilesWithoutAskingAndSaysHowMany)
+{
+    ServerSite site;
+    SKIP_WITHOUT_SERVER(site);
+    QTemporaryDir target;
+    writeFile(target.filePath("www/index.html"), "lokale Arbeit");
+    writeFile(target.filePath("www/bilder/2024/foto 1.jpg"), "altes Foto");
+    const CliResult fetched = site.cli({"get", kProject, "/www", target.path()});
+    ASSERT_EQ(fetched.exitCode, 0) << fetched.out.toStdString() << fetched.err.toStdString();
+    EXPECT_EQ(filesBelow(target.filePath("www")), siteFiles());
+    EXPECT_TRUE(fetched.out.contains(QStringLiteral(", 2 lokale Dateien ersetzt"))) << fetched.out.toStdString();
+}
+
+TEST(CliClient, WithoutTemporaryFilesADownloadWritesStraightToItsName)
+{
+    const QByteArray whole = siteFiles().value("Bilder/gross.bin");
+    const QByteArray leftOver = whole.left(100000);
+    struct Case
+    {
+        const char *what;
+        const char *fault;
+        int exitCode;
+        QMap<QString, QByteArray> after;
+    };
+    const Case cases[] = {
+        {"a partial file of an earlier attempt is neither continued nor touched", "", 0,
+         {{"gross.bin", whole}, {"gross.bin.loftwing-part", leftOver}}},
+        {"a transfer that ends short leaves the file itself short", "short-retr@gross.bin", 1,
+         {{"gross.bin", whole.left(150000)}, {"gross.bin.loftwing-part", leftOver}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ServerSite site(QString::fromLatin1(c.fault));
+        SKIP_WITHOUT_SERVER(site);
+        ASSERT_EQ(site.cli({"set", kProject, "cbNoTemp=true"}).exitCode, 0);
+        QTemporaryDir target;
+        writeFile(target.filePath("gross.bin"), "die alte Fassung");
+        writeFile(target.filePath("gross.bin.loftwing-part"), leftOver);
+        const CliResult fetched = site.cli({"get", kProject, "/www/Bilder/gross.bin", target.path(), "--verbose"});
+        EXPECT_EQ(fetched.exitCode, c.exitCode) << fetched.out.toStdString() << fetched.err.toStdString();
+        EXPECT_FALSE(fetched.out.contains(QStringLiteral("> REST"))) << fetched.out.toStdString();
+        EXPECT_EQ(filesBelow(target.path()), c.after);
+    }
+}
+
 // With MLSD and, where the server offers no MLST, with LIST.
 class HostileListing : public testing::TestWithParam<const char *>
 {

@@ -256,5 +256,32 @@ TEST(UnattendedPresenter, AttendedBoxesAndPromptsPassUnchanged)
     EXPECT_EQ(log.lines, QStringList{QStringLiteral("! Password für Server: im automatischen Lauf fragt niemand, abgebrochen")});
 }
 
+TEST(UnattendedPresenter, AQuestionWithAnswersOfItsOwnReachesAPersonOrTakesItsEnterAnswerUnattended)
+{
+    struct AnsweringBoxes : ScriptedPresenter
+    {
+        AnsweringBoxes() : ScriptedPresenter(MessageResult::Ok) {}
+        int showAnswers(const QString &text, MessageKind, const QStringList &, int, int) override
+        {
+            asked.append(text);
+            return 3;
+        }
+        QStringList asked;
+    } boxes;
+    CollectingLog log;
+    UnattendedPresenter presenter(boxes, log);
+    const QStringList answers{QStringLiteral("Ersetzen"), QStringLiteral("Überspringen")};
+    EXPECT_EQ(presenter.showAnswers(QStringLiteral("Die Datei a gibt es schon"), MessageKind::Confirmation, answers, 1, 1), 3);
+    EXPECT_TRUE(log.lines.isEmpty());
+    {
+        const UnattendedPresenter::Scope unattended(presenter);
+        EXPECT_EQ(presenter.showAnswers(QStringLiteral("Die Datei b\ngibt es schon"), MessageKind::Confirmation, answers,
+                                        1, 1),
+                  1);
+    }
+    EXPECT_EQ(boxes.asked, QStringList{QStringLiteral("Die Datei a gibt es schon")}) << "no box waits unattended";
+    EXPECT_EQ(log.lines, QStringList{QStringLiteral("! Die Datei b gibt es schon -> Überspringen")});
+}
+
 } // namespace
 } // namespace loftwing
