@@ -6,6 +6,7 @@
 #include "core/ftp/ftpremoteserver.h"
 #include "core/sftp/sftpclient.h"
 #include "core/sftp/sftpremoteserver.h"
+#include "core/transfer/atomicupload.h"
 
 #include <QSemaphore>
 
@@ -51,11 +52,19 @@ void UploadWorker::makeEngine()
     m_engine = std::move(client);
 }
 
+
+
 void UploadWorker::start()
 {
     makeEngine();
+    m_upload = std::make_unique<AtomicUpload>(*m_server);
+    // The lines of a file's rename and clean-up are debug lines; the others show its real name.
     connect(m_engine.get(), &RemoteEngine::display, this, [this](const QString &line) {
-        if (!m_quiet)
+        if (m_quiet)
+            return;
+        if (!m_upload->isQuiet())
+            report([&] { emit lineWritten(m_number, m_upload->shownLine(line)); });
+        else if (m_setup.debugLines)
             report([&] { emit lineWritten(m_number, line); });
     });
     if (m_setup.debugLines) {
@@ -66,7 +75,7 @@ void UploadWorker::start()
     // stopped run and the quiet requests make none, and neither does a refused login: the
     // server's reply is in the log, and the pool says that the run goes on without it.
     connect(m_engine.get(), &RemoteEngine::requestFailed, this, [this](int error) {
-        if (!m_quiet && !m_loggingIn && !m_stop.isSet())
+        if (!m_quiet && !m_upload->isQuiet() && !m_loggingIn && !m_stop.isSet())
             report([&] { emit lineWritten(m_number, ftp::errorText(error, true)); });
     });
     connect(m_engine.get(), &RemoteEngine::progress, this,
@@ -115,13 +124,11 @@ void UploadWorker::send(const UploadOrder &order)
         report([&] { emit orderFinished(m_number, outcome); });
         return;
     }
-    qint64 bytes = 0;
-    outcome.result = sendSteps(order, bytes) ? UploadOutcome::Result::Sent : UploadOutcome::Result::Failed;
-    outcome.bytes = bytes;
+    outcome.result = sendSteps(order, outcome) ? UploadOutcome::Result::Sent : UploadOutcome::Result::Failed;
     report([&] { emit orderFinished(m_number, outcome); });
 }
 
-bool UploadWorker::sendSteps(const UploadOrder &order, qint64 &bytes)
+bool UploadWorker::sendSteps(const UploadOrder &order, UploadOutcome &outcome)
 {
     RemoteServer &server = *m_server;
     {
@@ -133,19 +140,12 @@ bool UploadWorker::sendSteps(const UploadOrder &order, qint64 &bytes)
         }
         m_quiet = false;
     }
-    if (order.deleteFirst)
-        server.deleteFile(order.remotePath);
-    UploadOptions options;
-    options.text = order.ascii;
-    const TransferResult stored = server.upload(order.remotePath, order.localPath, options);
-    bytes = stored.bytes;
-    if (!stored.ok() || stored.bytes != order.size)
-        return false;
-    if (order.attribute.size() == 3)
-        server.setPermissions(order.remotePath, order.attribute);
-    if (order.checkSize)
-        return server.fileSize(order.remotePath).size == order.size;
-    return true;
+    const AtomicUploadResult sent = m_upload->send(order);
+    outcome.bytes = sent.bytes;
+    outcome.temporaryLeft = sent.temporaryLeft;
+    if (!sent.failureLine.isEmpty())
+        report([&] { emit lineWritten(m_number, sent.failureLine); });
+    return sent.sent;
 }
 
 void UploadWorker::finish()
@@ -156,6 +156,7 @@ void UploadWorker::finish()
         else
             m_engine->quit();
     }
+    m_upload.reset();
     m_server.reset();
     m_ftpClient = nullptr;
     m_engine.reset();

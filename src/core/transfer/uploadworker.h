@@ -16,6 +16,7 @@ class FtpClient;
 }
 
 class AbortFlag;
+class AtomicUpload;
 
 class RemoteEngine;
 class RemoteServer;
@@ -55,7 +56,7 @@ signals:
 private:
     bool logIn();
     bool logInSteps();
-    bool sendSteps(const UploadOrder &order, qint64 &bytes);
+    bool sendSteps(const UploadOrder &order, UploadOutcome &outcome);
     void report(const std::function<void()> &emitSignal);
     // The engine of the setup's protocol and the server over it.
     void makeEngine();
@@ -67,6 +68,7 @@ private:
     std::unique_ptr<RemoteEngine> m_engine;
     std::unique_ptr<RemoteServer> m_server; // the requests of the upload, over m_engine
     ftp::FtpClient *m_ftpClient = nullptr;   // m_engine when it speaks FTP
+    std::unique_ptr<AtomicUpload> m_upload;  // sends each file over m_server
     bool m_retired = false; // could not log in (again): every further order is handed back
     bool m_quiet = false;   // lines of requests nobody needs (FEAT) stay out of the log
     bool m_loggingIn = false;
