@@ -156,10 +156,11 @@ void UploadWorker::finish()
         else
             m_engine->quit();
     }
-    m_upload.reset();
     m_server.reset();
     m_ftpClient = nullptr;
     m_engine.reset();
+    // Last: the engine's lines pass through it until the engine is gone.
+    m_upload.reset();
 }
 
 } // namespace loftwing
