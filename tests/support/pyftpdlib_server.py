@@ -6,11 +6,14 @@ and faults on request. It prints "listening on <host> <port>" once it accepts co
 
 --fault takes one fault or several separated by commas. A fault may name the file or folder it
 hits after an "@" (a path below the root, "/" separated, matched at the end of the server path);
-without a name it hits every file:
+without a name it hits every file. A file's upload to its temporary name (".NAME.loftwing-part")
+counts as the file's own:
 
   refuse-stor[@path]   STOR answered "552" without reading the data
   drop-data[@path]     the data connection of a STOR closed after 4 KiB; the reply is 426
   drop-control[@path]  on STOR both connections end at once, without a reply
+  cut-data[@path]      on STOR both connections end once 4 KiB arrived, without a reply, as when
+                       the server dies in the middle of the upload (the part stays on the disk)
   size-lie[@path]      SIZE reports one byte more than the file holds
   refuse-mkd[@path]    MKD answered "550"
   drop-on-retr         on RETR both connections end at once, without a reply
@@ -26,6 +29,8 @@ without a name it hits every file:
   pass-202             the right PASS is answered "202" (superfluous, logged in) in place of 230
   links-as-folders     LIST shows a symbolic link to a folder as the folder itself, as servers on
                        shared hosts show "www -> ."; with no-mlst nothing tells the two apart
+  no-rename-over       RNTO onto the name of an existing file answered "553" (the file stays)
+  no-rename            RNFR answered "502": the server does not rename at all
 
 --max-sessions-per-user N refuses a login with "530" while the user has N sessions logged in, as
 hosting servers limit connections per account.
@@ -41,8 +46,18 @@ from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import DTPHandler, FTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
 
-KINDS = ("refuse-stor", "drop-data", "drop-control", "size-lie", "refuse-mkd", "drop-on-retr", "slow",
-         "hostile-list", "no-mlst", "short-retr", "login-at-user", "pass-202", "links-as-folders")
+KINDS = ("refuse-stor", "drop-data", "drop-control", "cut-data", "size-lie", "refuse-mkd", "drop-on-retr", "slow",
+         "hostile-list", "no-mlst", "short-retr", "login-at-user", "pass-202", "links-as-folders", "no-rename-over", "no-rename")
+
+TEMPORARY_SUFFIX = ".loftwing-part"
+
+
+def real_name(path):
+    """The name a temporary upload name stands for; other paths as they are."""
+    head, _, name = path.rpartition("/")
+    if name.startswith(".") and name.endswith(TEMPORARY_SUFFIX) and len(name) > len(TEMPORARY_SUFFIX) + 1:
+        name = name[1 : -len(TEMPORARY_SUFFIX)]
+    return head + "/" + name
 
 # The made-up root folder of hostile-list: (type, name).
 HOSTILE_ENTRIES = [
@@ -79,11 +94,11 @@ def add_faults(base, faults, delay_ms):
         if kind not in faults:
             return False
         targets = faults[kind]
-        normalised = path.replace("\\", "/")
+        normalised = real_name(path.replace("\\", "/"))
         return not targets or any(normalised.endswith("/" + target) for target in targets)
 
     class DroppingDTP(base.dtp_handler):
-        """Closes the upload's data connection once 4 KiB arrived when asked to."""
+        """Ends the upload once 4 KiB arrived when asked to: its data connection, or both."""
 
         def handle_read(self):
             super().handle_read()
@@ -92,6 +107,10 @@ def add_faults(base, faults, delay_ms):
                 self.transfer_finished = False
                 self._resp = ("426 Verbindung unterbrochen; Übertragung abgebrochen.", logging.info)
                 self.close()
+            elif getattr(self.cmd_channel, "cut_pending", False) and self.tot_bytes_received >= 4096:
+                self.cmd_channel.cut_pending = False
+                self.transfer_finished = False
+                self.cmd_channel.drop_connections()
 
         # The base class binds its reading function under this name too; the loop calls it.
         handle_read_event = handle_read
@@ -147,7 +166,21 @@ def add_faults(base, faults, delay_ms):
                 self.drop_connections()
                 return None
             self.drop_data_pending = hits("drop-data", file)
+            self.cut_pending = hits("cut-data", file)
             return super().ftp_STOR(file, mode)
+
+        def ftp_RNFR(self, path):
+            if "no-rename" in faults:
+                self.respond("502 Umbenennen ist hier nicht erlaubt.")
+                return None
+            return super().ftp_RNFR(path)
+
+        def ftp_RNTO(self, path):
+            if "no-rename-over" in faults and self.fs.lexists(path):
+                self._rnfr = None
+                self.respond("553 Die Datei gibt es schon.")
+                return None
+            return super().ftp_RNTO(path)
 
         def ftp_SIZE(self, path):
             if hits("size-lie", path) and self.fs.isfile(self.fs.realpath(path)):

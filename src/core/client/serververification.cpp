@@ -3,6 +3,7 @@
 #include "core/base/pathtext.h"
 #include "core/base/textforms.h"
 #include "core/filelist/filelist.h"
+#include "core/remote/partialupload.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -82,7 +83,8 @@ VerificationReport compareWithServer(const std::vector<FileEntry> &entries, cons
         }
     }
     for (const RemoteFile &file : tree.files) {
-        if (!known.contains(file.path))
+        // The temporary file of a cut upload is the upload's own: the next upload removes it.
+        if (!known.contains(file.path) && !partialupload::isTemporaryName(partialupload::fileNameOf(file.path)))
             report.findings.append({VerificationFinding::Kind::Unknown, {}, file.path, -1, file.size, file.dateText});
     }
     return report;

@@ -79,12 +79,24 @@ ProjectConfig ProjectConfig::read(ProjectSettings &settings, const PasswordProte
     }
     config.noRootFiles = flag("NoRootFile", false);
     config.trustedFingerprints = trustedcertificates::read(settings);
+    config.renameMode = renameModeOf(settings.getInteger(QStringLiteral("RenameMode"), 0));
+    config.partialUploads = commatext::split(text("PartialUploads"));
     return config;
 }
 
 ServerProtocol serverProtocolOf(qint64 storedProtocol)
 {
     return storedProtocol == 1 ? ServerProtocol::Sftp : ServerProtocol::Ftp;
+}
+
+RenameMode renameModeOf(qint64 storedMode)
+{
+    switch (storedMode) {
+    case 1: return RenameMode::Replace;
+    case 2: return RenameMode::DeleteThenRename;
+    case 3: return RenameMode::Direct;
+    default: return RenameMode::Unknown;
+    }
 }
 
 ConnectionKind connectionKindOf(int storedType)

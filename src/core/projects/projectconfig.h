@@ -27,6 +27,19 @@ enum class ServerProtocol : int { Ftp = 0, Sftp = 1 };
 // before the setting existed stays an FTP project.
 ServerProtocol serverProtocolOf(qint64 storedProtocol);
 
+// How the server takes a file renamed onto the name of an existing one ("RenameMode"), as the
+// first upload of the project found out. Uploads go to a temporary name and are renamed into place
+// unless the server refuses renames.
+enum class RenameMode : int {
+    Unknown = 0,          // not found out yet: the next upload finds out
+    Replace = 1,          // the rename replaces the existing file
+    DeleteThenRename = 2, // the existing file must be deleted before the rename
+    Direct = 3,           // no renames: files go straight to their names
+};
+
+// The stored "RenameMode" as a mode; any other value is Unknown, so that it is found out again.
+RenameMode renameModeOf(qint64 storedMode);
+
 // The stored connection type ("usever") as a kind: the values of ConnectionKind, and any other
 // value is the FTP proxy.
 ConnectionKind connectionKindOf(int storedType);
@@ -81,6 +94,10 @@ struct ProjectConfig
     QStringList excludedNames;     // "ExcludeN", else "ExcludeName"
     bool noRootFiles = false;      // "NoRootFile"
     QStringList trustedFingerprints; // "TrustedCerts": certificates trusted though unverified
+    RenameMode renameMode = RenameMode::Unknown; // "RenameMode"
+    // "PartialUploads": server paths of files whose upload to their temporary name was cut and
+    // that no later upload replaced; the next upload removes their temporary files.
+    QStringList partialUploads;
 
     // Reads the settings. "ExcludeN" is taken over into the name patterns and then removed from
     // the settings, so that the next save keeps only "ExcludeName".

@@ -66,15 +66,21 @@ void ExtraConnection::makeEngine()
     }
 
     connect(m_engine.get(), &RemoteEngine::display, this, [this](const QString &line) {
-        if (!m_quiet)
-            emit lineWritten(line);
+        if (m_quiet)
+            return;
+        if (isHidden()) {
+            if (m_setup.debugLines)
+                emit lineWritten(line);
+            return;
+        }
+        emit lineWritten(m_shaping.shown ? m_shaping.shown(line) : line);
     });
     if (m_setup.debugLines)
         connect(m_engine.get(), &RemoteEngine::debugLine, this, &ExtraConnection::lineWritten);
     // A stopped run and the quiet requests make no failure line, and neither does a refused
     // login: the server's reply is in the log, and the caller says what becomes of the work.
     connect(m_engine.get(), &RemoteEngine::requestFailed, this, [this](int error) {
-        if (!m_quiet && !m_loggingIn && !m_stop.isSet())
+        if (!m_quiet && !isHidden() && !m_loggingIn && !m_stop.isSet())
             emit lineWritten(ftp::errorText(error, true));
     });
     connect(m_engine.get(), &RemoteEngine::progress, this, [this](qint64, qint64 moved) { emit bytesMoved(moved); });

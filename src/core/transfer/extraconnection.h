@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace loftwing {
@@ -62,6 +63,15 @@ public:
     // While quiet, the lines of requests nobody needs (FEAT, MKD of a folder that exists) stay
     // out of the log.
     void setQuiet(bool quiet) { m_quiet = quiet; }
+    // Where some requests are the caller's own business (the rename of a file sent under a
+    // temporary name), it shapes the lines: shown gives a line as the log shows it, hidden tells
+    // that the requests under way make no line (they go among the debug lines) and no failure line.
+    struct LineShaping
+    {
+        std::function<QString(const QString &line)> shown;
+        std::function<bool()> hidden;
+    };
+    void setLineShaping(LineShaping shaping) { m_shaping = std::move(shaping); }
     // QUIT after a normal end, a dropped connection after a stop; the engine goes away here, on
     // the thread that made it.
     void close();
@@ -80,6 +90,9 @@ private:
     std::unique_ptr<RemoteEngine> m_engine;
     std::unique_ptr<RemoteServer> m_server; // the requests, over m_engine
     ftp::FtpClient *m_ftpClient = nullptr;   // m_engine when it speaks FTP
+    bool isHidden() const { return m_shaping.hidden && m_shaping.hidden(); }
+
+    LineShaping m_shaping;
     bool m_quiet = false;
     bool m_loggingIn = false;
 };

@@ -65,11 +65,30 @@ void ParallelUploadPool::start(const ExtraConnectionSetup &setup, int connection
 
 bool ParallelUploadPool::takeOrder(UploadOrder &order)
 {
-    if (m_queue.empty())
+    if (m_queue.empty() || !mayHandOut(m_queue.front()))
         return false;
     order = m_queue.front();
     m_queue.pop_front();
+    m_mainHoldsOtherFile = !order.page;
     return true;
+}
+
+void ParallelUploadPool::mainOrderFinished()
+{
+    m_mainHoldsOtherFile = false;
+    dispatch();
+}
+
+bool ParallelUploadPool::mayHandOut(const UploadOrder &order) const
+{
+    if (!order.page)
+        return true;
+    if (m_mainHoldsOtherFile)
+        return false;
+    return std::none_of(m_connections.cbegin(), m_connections.cend(), [](const Connection &connection) {
+        return std::any_of(connection.atWorker.cbegin(), connection.atWorker.cend(),
+                           [](const UploadOrder &held) { return !held.page; });
+    });
 }
 
 void ParallelUploadPool::putBack(const UploadOrder &order)
@@ -175,7 +194,7 @@ void ParallelUploadPool::dispatch()
     for (Connection &connection : m_connections) {
         if (!connection.loggedIn || connection.retired)
             continue;
-        while (connection.atWorker.size() < kBacklog && !m_queue.empty()) {
+        while (connection.atWorker.size() < kBacklog && !m_queue.empty() && mayHandOut(m_queue.front())) {
             const UploadOrder order = m_queue.front();
             m_queue.pop_front();
             connection.atWorker.push_back(order);

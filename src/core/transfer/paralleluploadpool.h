@@ -27,6 +27,9 @@ class UploadWorker;
 // runner takes the next order for its own connection with takeOrder() and the finished ones with
 // takeFinished(), and alone applies them.
 //
+// A page (UploadOrder::page) is handed out, to a worker or the main connection, only when no
+// order that is not a page is queued before it or still under way.
+//
 // Workers that cannot log in (the server allows fewer connections) leave the run; their orders
 // go back to the front of the queue, so no file fails for it.
 class ParallelUploadPool : public QObject
@@ -42,8 +45,11 @@ public:
     // Starts `connections` extra connections (numbered 2 and up) with the setup and queues the
     // orders in their order.
     void start(const ExtraConnectionSetup &setup, int connections, std::deque<UploadOrder> orders);
-    // The next order for the main connection; false when the queue is empty.
+    // The next order for the main connection; false when the queue is empty or its next order
+    // is a page that waits for the other files. mainOrderFinished() says when the main
+    // connection is done with it.
     bool takeOrder(UploadOrder &order);
+    void mainOrderFinished();
     // Puts an order back at the front of the queue (a second attempt after a folder check).
     void putBack(const UploadOrder &order);
     // The outcomes that came back since the last call, in the order they came.
@@ -78,12 +84,15 @@ private:
     void retire(Connection &connection, const QString &why);
     Connection *connectionOf(int number);
     int outstanding() const;
+    // Whether the order may go out now: not a page, or no other file is under way.
+    bool mayHandOut(const UploadOrder &order) const;
 
     std::function<void(const QString &)> m_writeLine;
     std::function<void(qint64)> m_bytesMoved;
     std::vector<Connection> m_connections;
     std::deque<UploadOrder> m_queue;
     QList<UploadOutcome> m_finished;
+    bool m_mainHoldsOtherFile = false; // the main connection sends an order that is not a page
     AbortFlag m_stop;
     QSemaphore m_news;
 };

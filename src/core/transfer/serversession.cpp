@@ -29,7 +29,17 @@ ServerSession::ServerSession(const TransferContext &context, Messages &messages,
 void ServerSession::watchEngine(RemoteEngine &engine)
 {
     // Only the engine of the running connection speaks; the other one is idle.
-    connect(&engine, &RemoteEngine::display, this, [this](const QString &line) { m_context.log.writeToLog(line); });
+    connect(&engine, &RemoteEngine::display, this, [this](const QString &line) {
+        const QString shown = m_lineFilter ? m_lineFilter(line) : line;
+        if (!shown.isNull()) {
+            m_context.log.writeToLog(shown);
+        } else if (m_context.log.debugLinesWanted()) {
+            const bool muted = m_context.log.isMuted();
+            m_context.log.setMuted(false);
+            m_context.log.writeToLog(line);
+            m_context.log.setMuted(muted);
+        }
+    });
     connect(&engine, &RemoteEngine::debugLine, this, [this](const QString &line) {
         if (m_context.log.debugLinesWanted())
             m_context.log.writeToLog(line);

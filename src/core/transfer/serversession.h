@@ -103,6 +103,11 @@ public:
     // false when it was refused, else what the work returns.
     bool runRequest(const std::function<bool()> &work);
 
+    // While set, every line of the engine passes through the filter on its way to the log: it
+    // returns the line as the log shows it, or a null string for a line only the debug lines
+    // show (with debug lines wanted it is written as it came, also into a muted log).
+    void setLineFilter(std::function<QString(const QString &)> filter) { m_lineFilter = std::move(filter); }
+
     // The single requests.
     SizeResult serverFileSize(const QString &name);
     RequestResult removeServerFolder(const QString &name);
@@ -194,6 +199,7 @@ private:
     bool m_loggedIn = false;
     bool m_commandBusy = false;
     bool m_requestHoldsBusy = false; // the running request holds the window's busy state
+    std::function<QString(const QString &)> m_lineFilter;
     bool m_lineReady = true;
     QString m_serverFolder;
     QString m_loginFolder;

@@ -35,6 +35,29 @@ bool sendsAscii(TransferMode mode, const QString &asciiList, const QString &loca
     return asciiList.contains(extension.toLower() + QLatin1Char(','));
 }
 
+bool isPage(const QString &asciiList, const QString &localName)
+{
+    static const QStringList alwaysPages = {QStringLiteral("html"), QStringLiteral("htm"), QStringLiteral("php"),
+                                            QStringLiteral("shtml"), QStringLiteral("xhtml")};
+    static const QStringList pagesWhenListed = {
+        QStringLiteral("phtml"), QStringLiteral("php3"), QStringLiteral("php4"), QStringLiteral("php5"),
+        QStringLiteral("php6"),  QStringLiteral("php7"), QStringLiteral("php8"), QStringLiteral("asp"),
+        QStringLiteral("aspx"),  QStringLiteral("jsp"),  QStringLiteral("cfm"),  QStringLiteral("cgi"),
+        QStringLiteral("pl"),    QStringLiteral("shtm"), QStringLiteral("stm"),  QStringLiteral("xht")};
+    const QString extension = extensionOf(localName).toLower();
+    if (extension.isEmpty())
+        return false;
+    if (alwaysPages.contains(extension))
+        return true;
+    return pagesWhenListed.contains(extension) && asciiList.split(QLatin1Char(',')).contains(extension);
+}
+
+void putPagesLast(TransferList &jobs, const QString &asciiList)
+{
+    std::stable_partition(jobs.begin(), jobs.end(),
+                          [&asciiList](const TransferJob &job) { return !isPage(asciiList, job.localPath); });
+}
+
 QString attributeFor(const QStringList &rules, const QString &localName)
 {
     const QString extension = extensionOf(localName);

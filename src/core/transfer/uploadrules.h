@@ -24,6 +24,16 @@ QString extensionOf(const QString &localName);
 // without an extension is never ASCII.
 bool sendsAscii(TransferMode mode, const QString &asciiList, const QString &localName);
 
+// Whether a file is a page visitors open: ".html", ".htm", ".php", ".shtml" and ".xhtml" always
+// (any letter case), and page and script types (".phtml", ".php3" to ".php8", ".asp", ".aspx",
+// ".jsp", ".cfm", ".cgi", ".pl", ".shtm", ".stm", ".xht") when the ASCII list (normalised as for
+// sendsAscii) names them.
+bool isPage(const QString &asciiList, const QString &localName);
+
+// Puts the pages of a run (isPage) after its other files, keeping the order within both parts:
+// a new page never points at a picture or style sheet that is not on the server yet.
+void putPagesLast(TransferList &jobs, const QString &asciiList);
+
 // The three attribute digits for a file after its upload: the first rule that contains the
 // file's extension (letter case as it is) followed by ",", when it ends in three characters;
 // empty when no rule applies or the file has no extension.

@@ -1,6 +1,7 @@
 #include "core/transfer/uploadrunner.h"
 
 #include "core/base/busystate.h"
+#include "core/base/commatext.h"
 #include "core/base/messages.h"
 #include "core/base/pathtext.h"
 #include "core/base/responsiveloop.h"
@@ -18,10 +19,14 @@
 #include "core/ftp/waitcontext.h"
 #include "core/projects/loadedproject.h"
 #include "core/projects/projectfields.h"
+#include "core/projects/storedprojectsettings.h"
+#include "core/remote/partialupload.h"
 #include "core/remote/remotelisting.h"
 #include "core/tools/sounds.h"
+#include "core/transfer/atomicupload.h"
 #include "core/transfer/serversession.h"
 #include "core/transfer/paralleluploadpool.h"
+#include "core/transfer/renameprobe.h"
 #include "core/transfer/serverreplacecheck.h"
 #include "core/transfer/transferprogress.h"
 #include "core/transfer/uploadrules.h"
@@ -250,11 +255,13 @@ void UploadRunner::sendJobs()
     if (jobs.empty())
         return;
 
+    uploadrules::putPagesLast(jobs, m_transfer.project.config.asciiExtensions);
     m_list.presentation.selection().clear();
     m_transfer.busy.beginBusy();
     startProgress();
     readContentOfJobs();
     makeRelativeFolders();
+    preparePublishing();
 
     // No more connections than files.
     const int connections = int(std::min<std::size_t>(std::size_t(connectionsForRun()), jobs.size()));
@@ -266,6 +273,7 @@ void UploadRunner::sendJobs()
             sendOnMainConnection(jobs[next], sendsIntoUncheckedFolder(jobs[next]));
         m_report.notTried += int(jobs.size() - next);
     }
+    recordPartialUploads();
 
     m_list.presentation.selection().clear();
     m_sounds.playSuccessSound();
@@ -297,16 +305,11 @@ bool UploadRunner::sendsAsText(const QString &localPath) const
 void UploadRunner::sendOnMainConnection(const TransferJob &job, bool mayRetry)
 {
     const FileList &list = m_list.list;
-    const ProjectConfig &config = m_transfer.project.config;
-    const bool ascii = sendsAsText(job.localPath);
+    const UploadOrder order = orderFor(job, m_transfer.project.config.deleteBefore);
     const qsizetype row = showEntryOf(job.localPath);
     const QString entryName = row >= 0 ? list.at(row).entryName : QString();
-    if (config.deleteBefore) {
-        m_transfer.status.showStatus(QStringLiteral("Lösche : ") + job.localPath);
-        deleteOnServer(job.remotePath);
-    }
     m_transfer.status.showStatus(QStringLiteral("Upload : ") + job.localPath);
-    bool sent = sendFile(job.remotePath, job.localPath, ascii, job.size, false, !mayRetry);
+    bool sent = sendFile(order, false, !mayRetry);
     if (!sent && mayRetry) {
         // The list said the folder exists, but the server may have lost it since: it is
         // checked as any other folder would have been (unless another connection's file did
@@ -316,7 +319,7 @@ void UploadRunner::sendOnMainConnection(const TransferJob &job, bool mayRetry)
             if (!folders.isEmpty())
                 checkFolders(folders, false);
             m_transfer.status.showStatus(QStringLiteral("Upload : ") + job.localPath);
-            sent = sendFile(job.remotePath, job.localPath, ascii, job.size, false);
+            sent = sendFile(order, false);
         } else {
             m_sounds.playErrorSound();
         }
@@ -348,18 +351,25 @@ void UploadRunner::noteSendResult(const QString &entryName, bool sent)
 
 UploadOrder UploadRunner::orderFor(std::size_t jobIndex) const
 {
-    const TransferJob &job = m_jobs[jobIndex];
+    UploadOrder order = orderFor(m_jobs[jobIndex], m_transfer.project.config.deleteBefore);
+    order.id = jobIndex;
+    return order;
+}
+
+UploadOrder UploadRunner::orderFor(const TransferJob &job, bool deleteFirst) const
+{
     const ProjectConfig &config = m_transfer.project.config;
     UploadOrder order;
-    order.id = jobIndex;
     order.remotePath = job.remotePath;
     order.localPath = job.localPath;
     order.size = job.size;
     order.ascii = sendsAsText(job.localPath);
-    order.deleteFirst = config.deleteBefore;
+    order.deleteFirst = deleteFirst;
     order.attribute =
         config.attributeRules.isEmpty() ? QString() : uploadrules::attributeFor(config.attributeRules, job.localPath);
     order.checkSize = config.hostFileSize && !order.ascii;
+    order.renameMode = m_renameMode;
+    order.page = uploadrules::isPage(config.asciiExtensions, job.localPath);
     return order;
 }
 
@@ -411,6 +421,7 @@ void UploadRunner::sendJobsInParallel(int connections)
         UploadOrder order;
         if (mainUsable && pool.takeOrder(order)) {
             sendOnMainConnection(jobs[order.id], mayRetry.remove(order.id));
+            pool.mainOrderFinished();
             pool.serve(0);
             continue;
         }
@@ -435,6 +446,7 @@ void UploadRunner::noteOutcome(const UploadOutcome &outcome, ParallelUploadPool 
         ++m_report.notTried;
         return;
     }
+    notePartialUpload(job.remotePath, outcome.temporaryLeft);
     const bool sent = outcome.result == UploadOutcome::Result::Sent;
     if (!sent && mayRetry.remove(outcome.id) && !m_transfer.runControl.abortFlag().isSet()) {
         // As on the main connection: the folders the list vouched for are checked (unless that
@@ -588,43 +600,161 @@ void UploadRunner::endBatch()
     m_transfer.busy.endBusy();
 }
 
-bool UploadRunner::sendFile(const QString &serverName, const QString &localName, bool ascii, qint64 size, bool resume,
-                            bool soundOnFailure)
+bool UploadRunner::sendFile(const UploadOrder &order, bool resume, bool soundOnFailure)
 {
     if (!m_session.isLoggedIn())
         return false;
-    RemoteServer &server = m_session.server();
-    UploadOptions options;
-    options.text = ascii;
     // Text is sent whole: its size on the server differs from the local one.
-    const bool resumed = resume && !ascii;
-    qint64 expected = size;
-    if (resumed) {
-        const SizeResult known = m_session.serverFileSize(serverName);
-        options.mode = UploadOptions::Mode::Resume;
-        options.resumeAt = known.ok() ? known.size : 0;
-        expected = size - options.resumeAt;
-    }
-    const TransferResult stored = m_session.request([&] { return server.upload(serverName, localName, options); });
-    bool sent = stored.ok() && stored.bytes == expected;
-    if (!resumed && m_transfer.runControl.waitHook())
-        m_transfer.runControl.waitHook()();
-    if (sent) {
-        const QStringList &rules = m_transfer.project.config.attributeRules;
-        const QString digits = rules.isEmpty() ? QString() : uploadrules::attributeFor(rules, localName);
-        if (digits.size() == 3)
-            setPermissions(digits, serverName);
-        if (m_transfer.project.config.hostFileSize && !ascii && !resumed) {
-            const SizeResult onServer = m_session.serverFileSize(serverName);
-            sent = onServer.ok() && onServer.size == size;
-        }
-    }
+    const bool sent = resume && !order.ascii ? resumeFile(order) : publishFile(order);
     if (sent)
-        m_transfer.log.recordSentFile(
-            uploadrules::sendListLine(m_list.presentation.isShown(), m_transfer.clock(), ascii, localName));
+        m_transfer.log.recordSentFile(uploadrules::sendListLine(m_list.presentation.isShown(), m_transfer.clock(),
+                                                                order.ascii, order.localPath));
     else if (soundOnFailure)
         m_sounds.playErrorSound();
     return sent;
+}
+
+bool UploadRunner::publishFile(const UploadOrder &order)
+{
+    AtomicUpload upload(m_session.server());
+    SessionLogBook &log = m_transfer.log;
+    const bool mutedBefore = log.isMuted();
+    // The rename and the clean-up leave no line, no failure line and no sound in the log.
+    upload.quietChanged = [&log, mutedBefore](bool quiet) { log.setMuted(quiet || mutedBefore); };
+    m_session.setLineFilter(
+        [&upload](const QString &line) { return upload.isQuiet() ? QString() : upload.shownLine(line); });
+    AtomicUploadResult result;
+    const bool tried = m_session.runRequest([&] {
+        result = upload.send(order);
+        return true;
+    });
+    m_session.setLineFilter({});
+    if (!result.failureLine.isEmpty())
+        log.writeToLog(result.failureLine);
+    if (tried)
+        notePartialUpload(order.remotePath, result.temporaryLeft);
+    if (m_transfer.runControl.waitHook())
+        m_transfer.runControl.waitHook()();
+    return result.sent;
+}
+
+bool UploadRunner::resumeFile(const UploadOrder &order)
+{
+    // The upload continues the server's file under its own name: what is there already stays.
+    RemoteServer &server = m_session.server();
+    const SizeResult known = m_session.serverFileSize(order.remotePath);
+    UploadOptions options;
+    options.mode = UploadOptions::Mode::Resume;
+    options.resumeAt = known.ok() ? known.size : 0;
+    const TransferResult stored =
+        m_session.request([&] { return server.upload(order.remotePath, order.localPath, options); });
+    const bool sent = stored.ok() && stored.bytes == order.size - options.resumeAt;
+    if (sent && order.attribute.size() == 3)
+        setPermissions(order.attribute, order.remotePath);
+    return sent;
+}
+
+void UploadRunner::preparePublishing()
+{
+    m_partialUploads.clear();
+    m_renameMode = RenameMode::Unknown;
+    if (m_jobs.empty() || !m_session.canContinue())
+        return;
+    const QString &first = m_jobs.front().remotePath;
+    findRenameMode(first.left(first.lastIndexOf(u'/') + 1));
+    removePartialUploads();
+}
+
+void UploadRunner::findRenameMode(const QString &probeFolder)
+{
+    ProjectConfig &config = m_transfer.project.config;
+    m_renameMode = config.renameMode;
+    if (m_renameMode != RenameMode::Unknown) {
+        if (m_renameMode == RenameMode::Direct)
+            m_transfer.log.writeToLog(renameModeLine(m_renameMode));
+        return;
+    }
+    // The probe's requests are debug lines; its finding is one line.
+    {
+        LogMuteGuard mute(m_transfer.log);
+        m_session.setLineFilter([](const QString &) { return QString(); });
+        m_session.runRequest([&] {
+            m_renameMode = RenameProbe(m_session.server()).run(probeFolder);
+            return true;
+        });
+        m_session.setLineFilter({});
+    }
+    if (m_renameMode == RenameMode::Unknown)
+        return;
+    m_transfer.log.writeToLog(renameModeLine(m_renameMode));
+    config.renameMode = m_renameMode;
+    storeProjectSetting(QStringLiteral("RenameMode"), QString::number(int(m_renameMode)));
+}
+
+void UploadRunner::removePartialUploads()
+{
+    const QStringList recorded = m_transfer.project.config.partialUploads;
+    QSet<QString> sentAgain;
+    for (const TransferJob &job : m_jobs)
+        sentAgain.insert(job.remotePath);
+    LogMuteGuard mute(m_transfer.log);
+    m_session.setLineFilter([](const QString &) { return QString(); });
+    for (const QString &remotePath : recorded) {
+        // A file sent again replaces its temporary file, and its rename takes it away.
+        if (sentAgain.contains(remotePath) || !m_session.canContinue()) {
+            m_partialUploads.insert(remotePath);
+            continue;
+        }
+        const QString temporary = partialupload::temporaryPath(remotePath);
+        const RequestResult deleted = m_session.request([&] { return m_session.server().deleteFile(temporary); });
+        if (!deleted.ok() && deleted.category != ErrorCategory::Permanent)
+            m_partialUploads.insert(remotePath);
+    }
+    m_session.setLineFilter({});
+}
+
+void UploadRunner::notePartialUpload(const QString &remotePath, bool left)
+{
+    if (m_renameMode == RenameMode::Unknown || m_renameMode == RenameMode::Direct)
+        return;
+    if (left)
+        m_partialUploads.insert(remotePath);
+    else
+        m_partialUploads.remove(remotePath);
+}
+
+void UploadRunner::recordPartialUploads()
+{
+    QStringList left(m_partialUploads.cbegin(), m_partialUploads.cend());
+    left.sort();
+    ProjectConfig &config = m_transfer.project.config;
+    QStringList recorded = config.partialUploads;
+    recorded.sort();
+    if (left == recorded)
+        return;
+    config.partialUploads = left;
+    storeProjectSetting(QStringLiteral("PartialUploads"), commatext::join(left));
+}
+
+void UploadRunner::storeProjectSetting(const QString &name, const QString &value)
+{
+    const auto change = [&name, &value](ProjectSettings &settings) {
+        if (settings.value(name) == value)
+            return false;
+        if (value.isEmpty())
+            settings.remove(name);
+        else
+            settings.setString(name, value);
+        return true;
+    };
+    LoadedProject &project = m_transfer.project;
+    change(project.settings);
+    if (project.name.isEmpty())
+        return;
+    const QString problem = storedprojectsettings::update(m_transfer.settings, project.name, change);
+    if (!problem.isEmpty())
+        m_transfer.log.writeToLog(QStringLiteral("! Projekteinstellung ") + name + QStringLiteral(" nicht gespeichert: ")
+                                  + problem);
 }
 
 void UploadRunner::setPermissions(const QString &attribute, const QString &serverName)
@@ -763,10 +893,14 @@ UploadReport UploadRunner::sendFiles(const FileUploadRequest &request)
     m_report = {};
     emit runStarted();
     m_jobs = request.jobs;
+    uploadrules::putPagesLast(m_jobs, m_transfer.project.config.asciiExtensions);
     startProgress();
     readContentOfJobs();
     if (request.makeFolders && m_session.canContinue())
         checkFolders(uploadrules::absoluteFolders(m_jobs), true);
+    // A resumed file continues the server's copy itself: it has no temporary name.
+    if (!request.resume)
+        preparePublishing();
     std::optional<ServerReplaceCheck> replaceCheck;
     if (request.replacePolicy && !request.resume)
         replaceCheck.emplace(m_session, *request.replacePolicy, m_transfer.log);
@@ -778,8 +912,7 @@ UploadReport UploadRunner::sendFiles(const FileUploadRequest &request)
             continue;
         }
         m_transfer.status.showStatus(QStringLiteral("Upload : ") + job.localPath);
-        const bool ascii = sendsAsText(job.localPath);
-        if (sendFile(job.remotePath, job.localPath, ascii, job.size, request.resume)) {
+        if (sendFile(orderFor(job, false), request.resume)) {
             ++m_report.sent;
             noteUploaded(job.localPath);
         } else {
@@ -787,6 +920,8 @@ UploadReport UploadRunner::sendFiles(const FileUploadRequest &request)
         }
     }
     m_report.notTried += int(m_jobs.size() - next);
+    if (!request.resume)
+        recordPartialUploads();
     m_jobs.clear();
     m_progress.clearProgress();
     m_transfer.status.showStatus(QString());

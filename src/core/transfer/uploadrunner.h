@@ -4,6 +4,7 @@
 #include "core/filelist/contentdigests.h"
 #include "core/filelist/listupdatecontext.h"
 #include "core/filelist/transferlist.h"
+#include "core/projects/projectconfig.h"
 #include "core/transfer/transfercontext.h"
 #include "core/transfer/uploadjobs.h"
 
@@ -198,13 +199,29 @@ private:
     // The jobs shared out between the main connection and connections - 1 extra ones.
     void sendJobsInParallel(int connections);
     UploadOrder orderFor(std::size_t jobIndex) const;
+    // What sending one job takes; deleteFirst as "DeleteBefore" asks for the run's files.
+    UploadOrder orderFor(const TransferJob &job, bool deleteFirst) const;
     // An extra connection's outcome applied to its entry, as sendOnMainConnection would; a file
     // of mayRetry (sent into a folder left unchecked) is tried once more after the folder check.
     void noteOutcome(const UploadOutcome &outcome, ParallelUploadPool &pool, QSet<quint64> &mayRetry);
-    // One file's upload: TYPE, STOR (or REST and STOR when resuming), the attribute, with
-    // "HostFileSize" the size check; true when all of it went out.
-    bool sendFile(const QString &serverName, const QString &localName, bool ascii, qint64 size, bool resume,
-                  bool soundOnFailure = true);
+    // One file's upload (AtomicUpload: to its temporary name, the attribute, with "HostFileSize"
+    // the size check, the rename; or REST and STOR on the file itself when resuming); true when
+    // all of it went through.
+    bool sendFile(const UploadOrder &order, bool resume, bool soundOnFailure = true);
+    bool publishFile(const UploadOrder &order);
+    bool resumeFile(const UploadOrder &order);
+    // Before the first file: the project's rename mode, found out in the folder of the first job
+    // when not known yet (and then stored with the project), and the temporary files earlier
+    // runs left behind removed, unless this run sends their files again.
+    void preparePublishing();
+    void findRenameMode(const QString &probeFolder);
+    void removePartialUploads();
+    // The file's temporary name may (left) or may not be on the server any more.
+    void notePartialUpload(const QString &remotePath, bool left);
+    // Stores the temporary names still on the server with the project, when they changed.
+    void recordPartialUploads();
+    // Changes one of the loaded project's settings and stores it; an empty value removes it.
+    void storeProjectSetting(const QString &name, const QString &value);
     // "SITE CHMOD" with the attribute for one server file.
     void setPermissions(const QString &attribute, const QString &serverName);
     bool deleteOnServer(const QString &serverName);
@@ -226,6 +243,10 @@ private:
     QHash<QString, SentContent> m_contentBeforeSending;
     // Folders the file list knows to exist, left unchecked by makeRelativeFolders (case folded).
     QSet<QString> m_uncheckedFolders;
+    // How this run's files are put in place (Unknown: straight to their names).
+    RenameMode m_renameMode = RenameMode::Unknown;
+    // Server paths whose temporary file may still be on the server.
+    QSet<QString> m_partialUploads;
 };
 
 } // namespace loftwing

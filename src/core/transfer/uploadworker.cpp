@@ -2,6 +2,7 @@
 
 #include "core/base/abortflag.h"
 #include "core/remote/remoteserver.h"
+#include "core/transfer/atomicupload.h"
 
 #include <QSemaphore>
 
@@ -27,8 +28,12 @@ void UploadWorker::start()
             [this](const QString &line) { report([&] { emit lineWritten(m_number, line); }); });
     connect(m_connection.get(), &ExtraConnection::bytesMoved, this,
             [this](qint64 moved) { report([&] { emit bytesMoved(moved); }); });
+    // The lines of a file's rename and clean-up are debug lines; the others show its real name.
+    m_connection->setLineShaping({[this](const QString &line) { return m_upload ? m_upload->shownLine(line) : line; },
+                                  [this] { return m_upload && m_upload->isQuiet(); }});
 
     const bool loggedIn = m_connection->logIn();
+    m_upload = std::make_unique<AtomicUpload>(m_connection->server());
     m_retired = !loggedIn;
     report([&] { emit loginFinished(m_number, loggedIn); });
 }
@@ -47,13 +52,11 @@ void UploadWorker::send(const UploadOrder &order)
         report([&] { emit orderFinished(m_number, outcome); });
         return;
     }
-    qint64 bytes = 0;
-    outcome.result = sendSteps(order, bytes) ? UploadOutcome::Result::Sent : UploadOutcome::Result::Failed;
-    outcome.bytes = bytes;
+    outcome.result = sendSteps(order, outcome) ? UploadOutcome::Result::Sent : UploadOutcome::Result::Failed;
     report([&] { emit orderFinished(m_number, outcome); });
 }
 
-bool UploadWorker::sendSteps(const UploadOrder &order, qint64 &bytes)
+bool UploadWorker::sendSteps(const UploadOrder &order, UploadOutcome &outcome)
 {
     RemoteServer &server = m_connection->server();
     {
@@ -65,19 +68,12 @@ bool UploadWorker::sendSteps(const UploadOrder &order, qint64 &bytes)
         }
         m_connection->setQuiet(false);
     }
-    if (order.deleteFirst)
-        server.deleteFile(order.remotePath);
-    UploadOptions options;
-    options.text = order.ascii;
-    const TransferResult stored = server.upload(order.remotePath, order.localPath, options);
-    bytes = stored.bytes;
-    if (!stored.ok() || stored.bytes != order.size)
-        return false;
-    if (order.attribute.size() == 3)
-        server.setPermissions(order.remotePath, order.attribute);
-    if (order.checkSize)
-        return server.fileSize(order.remotePath).size == order.size;
-    return true;
+    const AtomicUploadResult sent = m_upload->send(order);
+    outcome.bytes = sent.bytes;
+    outcome.temporaryLeft = sent.temporaryLeft;
+    if (!sent.failureLine.isEmpty())
+        report([&] { emit lineWritten(m_number, sent.failureLine); });
+    return sent.sent;
 }
 
 void UploadWorker::finish()
@@ -85,6 +81,8 @@ void UploadWorker::finish()
     if (m_connection)
         m_connection->close();
     m_connection.reset();
+    // Last: the engine's lines pass through it until the engine is gone.
+    m_upload.reset();
 }
 
 } // namespace loftwing

@@ -13,6 +13,7 @@ class QSemaphore;
 namespace loftwing {
 
 class AbortFlag;
+class AtomicUpload;
 
 // One extra connection of a parallel upload. It lives on a thread of its own, where it makes
 // its own ExtraConnection, logs in and sends the files it is handed, one after the other, each with
@@ -47,7 +48,7 @@ signals:
     void bytesMoved(qint64 bytes);
 
 private:
-    bool sendSteps(const UploadOrder &order, qint64 &bytes);
+    bool sendSteps(const UploadOrder &order, UploadOutcome &outcome);
     void report(const std::function<void()> &emitSignal);
 
     int m_number;
@@ -55,6 +56,7 @@ private:
     const AbortFlag &m_stop;
     QSemaphore &m_news;
     std::unique_ptr<ExtraConnection> m_connection;
+    std::unique_ptr<AtomicUpload> m_upload; // sends each file over the connection's server
     bool m_retired = false; // could not log in (again): every further order is handed back
 };
 

@@ -1,7 +1,10 @@
 // The FTP client against real servers: pyftpdlib (plain, explicit and implicit TLS, active and
-// passive, IPv4 and IPv6, faults) and vsftpd (TLS with session reuse required). Each test skips
+// passive, IPv4 and IPv6, faults) and vsftpd (TLS with session reuse required); what the rename
+// probe of an upload finds on them. Each test skips
 // only when its server cannot start here.
 #include "core/ftp/ftpclient.h"
+#include "core/ftp/ftpremoteserver.h"
+#include "core/transfer/renameprobe.h"
 #include "support/ftptestservers.h"
 #include "support/requestassertions.h"
 
@@ -419,6 +422,49 @@ TEST(VsftpdServerTest, TlsDataConnectionsReuseTheControlSession)
         EXPECT_TRUE(listing.listing.contains(QStringLiteral("v%1.bin").arg(passive).toUtf8()));
         EXPECT_TRUE(succeeded(session.client.quit())) << session.log();
     }
+}
+
+// What each server does with a rename onto an existing name, as the first upload of a project
+// finds it out; the probe's files are gone afterwards and the session goes on.
+TEST(RenameProbeServerTest, FindsWhatEachServerDoesWithARenameOverAFile)
+{
+    struct Case
+    {
+        const char *fault;
+        RenameMode found;
+    };
+    const Case cases[] = {
+        {"", RenameMode::Replace},
+        {"no-rename-over", RenameMode::DeleteThenRename},
+        {"no-rename", RenameMode::Direct},
+    };
+    for (const Case &c : cases) {
+        PyftpdlibServer server;
+        PyftpdlibServer::Options options;
+        options.fault = QString::fromUtf8(c.fault);
+        const QString failure = server.start(options);
+        if (!failure.isEmpty())
+            GTEST_SKIP() << failure.toStdString();
+        ASSERT_TRUE(QDir().mkpath(server.rootFolder() + QStringLiteral("/www")));
+        Client session(server.address(), server.port(), server.user(), server.password());
+        ASSERT_TRUE(succeeded(session.login())) << session.log();
+        FtpRemoteServer remote(session.client);
+        EXPECT_EQ(RenameProbe(remote).run(QStringLiteral("www/")), c.found) << c.fault << session.log();
+        EXPECT_EQ(QDir(server.rootFolder() + QStringLiteral("/www")).entryList(QDir::Files | QDir::Hidden), QStringList())
+            << c.fault;
+        EXPECT_TRUE(succeeded(session.client.printDirectory())) << c.fault << session.log();
+    }
+    VsftpdServer vsftpd;
+    const QString failure = vsftpd.start();
+    if (!failure.isEmpty())
+        GTEST_SKIP() << failure.toStdString();
+    Client session(vsftpd.host(), vsftpd.port(), QStringLiteral("anonymous"), QStringLiteral("test@example.org"));
+    session.client.settings().sslType = SslType::AuthTls;
+    session.client.settings().trustedFingerprints = {certificateFingerprintOf(vsftpd.certificatePath())};
+    ASSERT_TRUE(succeeded(session.login())) << session.log() << vsftpd.log().toStdString();
+    FtpRemoteServer remote(session.client);
+    EXPECT_EQ(RenameProbe(remote).run(QStringLiteral("upload/")), RenameMode::Replace) << session.log();
+    EXPECT_EQ(QDir(vsftpd.uploadFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 } // namespace

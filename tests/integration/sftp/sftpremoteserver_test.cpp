@@ -6,10 +6,12 @@
 #include "core/client/remotetreewalk.h"
 #include "core/sftp/sftpclient.h"
 #include "core/sftp/sftpremoteserver.h"
+#include "core/transfer/renameprobe.h"
 #include "support/sshdserver.h"
 #include "support/testfiles.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -130,6 +132,13 @@ TEST_F(SftpRemoteServerTest, FoldersTransfersAndAttributes)
     ASSERT_TRUE(m_server.deleteFile(QStringLiteral("neu/b.bin")).ok());
     ASSERT_TRUE(m_server.removeFolder(QStringLiteral("neu")).ok());
     EXPECT_FALSE(QFileInfo::exists(site(QStringLiteral("neu"))));
+}
+
+// OpenSSH offers posix-rename@openssh.com: an upload's rename replaces the old file at once.
+TEST_F(SftpRemoteServerTest, TheRenameProbeFindsThatARenameReplacesTheFile)
+{
+    EXPECT_EQ(RenameProbe(m_server).run(QString()), RenameMode::Replace);
+    EXPECT_EQ(QDir(m_sshd.siteFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST_F(SftpRemoteServerTest, ListingsShowLinksAndAWalkEndsAtALinkLoop)

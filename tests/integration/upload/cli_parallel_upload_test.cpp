@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -156,6 +157,34 @@ TEST(CliParallelUpload, FaultsOnFourConnectionsFailExactlyTheirFilesAndTheRestIs
         EXPECT_EQ(entry.value(), faulty.contains(entry.key()) ? QStringLiteral("5") : QStringLiteral("0"))
             << entry.key().toStdString();
     s.expectSentEntriesOnTheServer(after);
+}
+
+// Pages wait for the other files of the run on every connection: none of them is written on the
+// server before the last picture is complete, so that no new page points at a missing file.
+TEST(CliParallelUpload, PagesStartOnlyOnceEveryOtherFileIsOnTheServer)
+{
+    PyftpdlibServer::Options options;
+    options.fault = QStringLiteral("slow");
+    options.delayMs = 5;
+    ManyFilesSite s(24, 200000, options, {"parallel=4"});
+    START_OR_SKIP(s);
+    QStringList pages;
+    for (int i = 0; i < 6; ++i) {
+        pages.append(QStringLiteral("ordner%1/seite%1.html").arg(i));
+        ASSERT_TRUE(test::writeFile(s.site.filePath(pages.last()), "<html></html>\n"));
+    }
+
+    const CliResult run = s.cli({"upload", kProject, "--verbose"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QDateTime lastOther;
+    for (const QString &relative : s.files) {
+        ASSERT_TRUE(s.sameOnServer(relative)) << relative.toStdString();
+        lastOther = std::max(lastOther, QFileInfo(s.server.rootFolder() + u'/' + relative).lastModified());
+    }
+    for (const QString &page : pages) {
+        ASSERT_TRUE(s.sameOnServer(page)) << page.toStdString();
+        EXPECT_GE(QFileInfo(s.server.rootFolder() + u'/' + page).lastModified(), lastOther) << page.toStdString();
+    }
 }
 
 TEST(CliParallelUpload, ServersThatLogInAtUserOrAnswerPassWith202ServeEveryConnection)

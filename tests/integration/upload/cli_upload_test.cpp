@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 using namespace loftwing;
@@ -746,6 +747,98 @@ TEST(CliUpload, VerifyWalksEverythingWhenNoExtraConnectionMayLogIn)
     EXPECT_TRUE(checked.out.contains(QStringLiteral("0 fehlen, 0 andere Größe, 0 auf dem Server geändert, 0 unbekannt; "
                                                     "7 Dateien der Liste geprüft")))
         << checked.out.toStdString();
+}
+
+// A cut upload leaves the file the server held before in its old version, and no file under the
+// name of a new one: the transfer went to a temporary name. A connection that breaks leaves that
+// temporary file (which "verify" does not count as unknown); the next run removes it.
+TEST(CliUpload, ACutUploadLeavesTheOldVersionOrNoFileAndTheNextRunRemovesTheRest)
+{
+    struct Case
+    {
+        const char *fault;
+        bool existedBefore;
+        bool temporaryLeft;
+    };
+    const Case cases[] = {
+        {"cut-data@download/gross.bin", true, true},
+        {"cut-data@download/gross.bin", false, true},
+        {"drop-data@download/gross.bin", true, false},
+        {"drop-control@download/gross.bin", true, false}, // cut before any data
+    };
+    const QString file = QStringLiteral("download/gross.bin");
+    const QString temporary = QStringLiteral("download/.gross.bin.loftwing-part");
+    for (const Case &c : cases) {
+        UploadSite s(QString::fromUtf8(c.fault));
+        START_OR_SKIP(s);
+        if (c.existedBefore)
+            writeFile(s.serverFile(file), "alte Version\n");
+
+        const CliResult cut = s.cli({"upload", kProject, "--verbose"});
+        EXPECT_EQ(cut.exitCode, 1) << c.fault << cut.out.toStdString();
+        if (c.existedBefore)
+            EXPECT_EQ(test::readFile(s.serverFile(file)), QByteArray("alte Version\n")) << c.fault;
+        else
+            EXPECT_FALSE(QFileInfo::exists(s.serverFile(file))) << c.fault;
+        EXPECT_EQ(QFileInfo::exists(s.serverFile(temporary)), c.temporaryLeft) << c.fault;
+        EXPECT_FALSE(cut.out.contains(QLatin1String("loftwing-part"))) << c.fault << cut.out.toStdString();
+        EXPECT_TRUE(cut.out.contains(QLatin1String("> STOR download/gross.bin"))) << c.fault;
+        const CliResult verified = s.cli({"verify", kProject});
+        EXPECT_FALSE(verified.out.contains(QLatin1String("loftwing-part"))) << c.fault << verified.out.toStdString();
+
+        // The file is given up, another one changes: the next run sends that and cleans up.
+        ASSERT_TRUE(QFile::remove(s.site.filePath(file)));
+        writeFile(s.site.filePath(QStringLiteral("immer.txt")), "geändert\n");
+        {
+            QFile changed(s.site.filePath(QStringLiteral("immer.txt")));
+            ASSERT_TRUE(changed.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(changed.setFileTime(QDateTime::currentDateTime().addSecs(120), QFileDevice::FileModificationTime));
+        }
+        const CliResult next = s.cli({"upload", kProject, "--verbose"});
+        EXPECT_FALSE(QFileInfo::exists(s.serverFile(temporary))) << c.fault << next.out.toStdString();
+        EXPECT_FALSE(next.out.contains(QLatin1String("loftwing-part"))) << c.fault << next.out.toStdString();
+        EXPECT_EQ(test::readFile(s.serverFile(QStringLiteral("immer.txt"))), QByteArray("geändert\n")) << c.fault;
+    }
+}
+
+// Pages go after every other file of the run, whatever their place in the list. The first upload
+// finds out what the server does with renames and says it in one line: a server that cannot
+// rename over a file gets the old one deleted just before the rename, one that does not rename
+// at all gets each file directly.
+TEST(CliUpload, PagesGoLastAndEachServerGetsTheRenamesItTakes)
+{
+    struct Case
+    {
+        const char *fault;
+        const char *line;
+    };
+    const Case cases[] = {
+        {"", "+ Der Server ersetzt Dateien beim Umbenennen"},
+        {"no-rename-over", "+ Der Server ersetzt beim Umbenennen keine Dateien"},
+        {"no-rename", "! Der Server erlaubt kein Umbenennen"},
+    };
+    for (const Case &c : cases) {
+        UploadSite s(QString::fromUtf8(c.fault));
+        START_OR_SKIP(s);
+        writeFile(s.serverFile(QStringLiteral("index.html")), "alt\n");
+
+        const CliResult run = s.cli({"upload", kProject, "--verbose"});
+        ASSERT_EQ(run.exitCode, 0) << c.fault << run.out.toStdString() << run.err.toStdString();
+        EXPECT_EQ(treeDifferences(s.site.path(), s.server.rootFolder()), QStringList()) << c.fault;
+        EXPECT_EQ(run.out.count(QString::fromUtf8(c.line)), 1) << c.fault << run.out.toStdString();
+        // The stored order: every page after every other file.
+        QStringList stored;
+        for (const QString &line : run.out.split(u'\n')) {
+            const qsizetype at = line.indexOf(QLatin1String("> STOR "));
+            if (at >= 0)
+                stored.append(line.mid(at + 7));
+        }
+        ASSERT_EQ(stored.size(), siteFiles().size()) << c.fault << run.out.toStdString();
+        const auto isPage = [](const QString &name) { return name.endsWith(QLatin1String(".html")) || name.endsWith(QLatin1String(".php")); };
+        const auto firstPage = std::find_if(stored.cbegin(), stored.cend(), isPage);
+        EXPECT_EQ(std::count_if(firstPage, stored.cend(), isPage), 2) << c.fault << stored.join(u',').toStdString();
+        EXPECT_FALSE(run.out.contains(QLatin1String("loftwing-p"))) << c.fault << run.out.toStdString();
+    }
 }
 
 } // namespace

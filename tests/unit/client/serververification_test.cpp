@@ -43,6 +43,9 @@ TEST(ServerVerification, FindsMissingDifferentChangedAndUnknownFiles)
         {QStringLiteral("/www/weg.html"), QStringLiteral("02.12.2026-09:59"), {}, 7},
         {QStringLiteral("/www/neu.html"), QStringLiteral("02.12.2026-09:59"), {}, 3},
         {QStringLiteral("/www/fremd.php"), QStringLiteral("02.12.2026-09:59"), {}, 99},
+        // What a cut upload left under its temporary name is the upload's own, not unknown.
+        {QStringLiteral("/www/bilder/.a.gif.loftwing-part"), QStringLiteral("02.12.2026-09:59"), {}, 700},
+        {QStringLiteral("/www/.loftwing-part"), QStringLiteral("02.12.2026-09:59"), {}, 1},
     };
     VerificationRules rules;
     rules.sentAsText = [](const QString &name) { return name.endsWith(QLatin1String(".txt")); };
@@ -53,7 +56,8 @@ TEST(ServerVerification, FindsMissingDifferentChangedAndUnknownFiles)
     for (const VerificationFinding &finding : report.findings)
         found << findingWord(finding.kind) + u' ' + finding.serverPath;
     EXPECT_EQ(found, (QStringList{QStringLiteral("fehlt /www/bilder/a.gif"), QStringLiteral("Größe /www/bilder/b.gif"),
-                                  QStringLiteral("geändert /www/später.html"), QStringLiteral("unbekannt /www/fremd.php")}));
+                                  QStringLiteral("geändert /www/später.html"), QStringLiteral("unbekannt /www/fremd.php"),
+                                  QStringLiteral("unbekannt /www/.loftwing-part")}));
     EXPECT_EQ(report.comparedEntries, 5);
 
     rules.exactTimes = false;

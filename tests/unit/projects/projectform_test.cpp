@@ -84,6 +84,35 @@ TEST(ProjectFormTest, WritingWhatWasReadIsStable)
     EXPECT_EQ(ProjectForm::read(first, protection).password, QStringLiteral("geheim"));
 }
 
+// What the uploads found out about the server (how it renames, temporary files left there) stays
+// while the project names the same server and is found out anew for another one.
+TEST(ProjectFormTest, WhatUploadsLearntOfTheServerGoesWithAnotherServer)
+{
+    struct Case
+    {
+        const char *name;
+        void (*change)(ProjectForm &);
+        bool kept;
+    };
+    const Case cases[] = {
+        {"nothing", [](ProjectForm &) {}, true},
+        {"the user", [](ProjectForm &form) { form.user = QStringLiteral("anders"); }, true},
+        {"the host", [](ProjectForm &form) { form.host = QStringLiteral("ftp.example.net"); }, false},
+        {"the port", [](ProjectForm &form) { form.port = 2121; }, false},
+        {"the protocol", [](ProjectForm &form) { form.protocol = ServerProtocol::Sftp; }, false},
+    };
+    const PasswordProtection protection;
+    for (const Case &c : cases) {
+        ProjectSettings settings =
+            settingsOf(QStringLiteral("url=ftp.example.org\r\nuser=web\r\nRenameMode=1\r\nPartialUploads=a.html\r\n"));
+        ProjectForm form = ProjectForm::read(settings, protection);
+        c.change(form);
+        form.write(settings, protection);
+        EXPECT_EQ(settings.contains(QStringLiteral("RenameMode")), c.kept) << c.name;
+        EXPECT_EQ(settings.contains(QStringLiteral("PartialUploads")), c.kept) << c.name;
+    }
+}
+
 TEST(ProjectFormTest, TheModemBoxIsStoredInverted)
 {
     const PasswordProtection protection;

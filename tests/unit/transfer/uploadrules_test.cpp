@@ -175,4 +175,49 @@ TEST(UploadRules, MassDeletionIsAllOfTheListOrMoreThanHalfAndAtLeastTen)
         EXPECT_EQ(isMassDeletion(c.toDelete, c.listed), c.mass) << c.toDelete << " of " << c.listed;
 }
 
+TEST(UploadRules, PagesAreTheWebPageTypesAndThePageTypesTheAsciiListNames)
+{
+    struct Case
+    {
+        const char *asciiList; // as ProjectConfig holds it
+        const char *file;
+        bool page;
+    };
+    const Case cases[] = {
+        {",", "/s/index.html", true},
+        {",", "/s/INDEX.HTM", true},
+        {",", "/s/a.php", true},
+        {",", "/s/a.shtml", true},
+        {",", "/s/a.xhtml", true},
+        {",", "/s/bild.gif", false},
+        {",", "/s/style.css", false},
+        {",", "/s/html", false},              // no extension
+        {",", "/s/seite.html/bild.png", false}, // a folder's name proves nothing
+        {"pl,cgi,pm,dat,", "/s/cgi-bin/zaehler.cgi", true},
+        {"pl,cgi,pm,dat,", "/s/lib/Modul.pm", false}, // listed, but no page type
+        {",", "/s/zaehler.cgi", false},               // a page type the list does not name
+        {"asp,", "/s/a.asp", true},
+        {"phtml,", "/s/a.html", true},
+        {"xhtml,", "/s/a.htm", true},
+        {"sp,", "/s/a.asp", false}, // "sp," occurs in "asp," but names another type
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(isPage(QString::fromUtf8(c.asciiList), QString::fromUtf8(c.file)), c.page) << c.asciiList << " " << c.file;
+}
+
+TEST(UploadRules, PagesGoAfterTheOtherFilesEachPartInItsOrder)
+{
+    TransferList jobs;
+    for (const char *name : {"index.html", "a.gif", "sub/seite.htm", "b.css", "zaehler.cgi", "c.js"}) {
+        TransferJob job;
+        job.localPath = QStringLiteral("/s/") + QString::fromUtf8(name);
+        jobs.push_back(job);
+    }
+    putPagesLast(jobs, QStringLiteral("cgi,"));
+    QStringList order;
+    for (const TransferJob &job : jobs)
+        order.append(job.localPath.mid(3));
+    EXPECT_EQ(order, (QStringList{"a.gif", "b.css", "c.js", "index.html", "sub/seite.htm", "zaehler.cgi"}));
+}
+
 } // namespace

@@ -4,6 +4,8 @@
 #include "core/base/textprompt.h"
 #include "core/filelist/changecheck.h"
 #include "core/ftp/ftpclient.h"
+#include "core/projects/passwordprotection.h"
+#include "core/projects/projectstore.h"
 #include "core/sftp/sftpclient.h"
 #include "core/transfer/serversession.h"
 #include "core/transfer/sessiondisplay.h"
@@ -12,6 +14,7 @@
 #include "support/launchedserver.h"
 #include "support/recordingpresenter.h"
 #include "support/scriptedftpserver.h"
+#include "support/temporaryhome.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,6 +89,9 @@ struct Fixture
         project.config.port = port;
         project.config.timeout = 5;
         project.config.asciiExtensions = QStringLiteral(",");
+        // Most transcripts here are about folders, stops and states: their files go straight to
+        // their names. The transcripts of the temporary names and renames set the mode they test.
+        project.config.renameMode = RenameMode::Direct;
     }
 
     // An entry with its local file of `size` bytes (no file when size is negative).
@@ -575,6 +581,197 @@ TEST(UploadRunner, DeletingTheLocallyDeletedFilesOfTheWholeListAsksFirst)
     EXPECT_EQ(f.rig.fileList().size(), 3);
     for (const char *name : {"a.txt", "b.txt", "c.txt"})
         EXPECT_EQ(f.entry(QString::fromUtf8(name))->state, EntryState::DeletedLocally) << name;
+}
+
+// A file sent under its temporary name and renamed over its real name.
+QString published(const QString &name, const QString &beforeRename = {})
+{
+    return stored(QStringLiteral(".%1.loftwing-part").arg(name)) + beforeRename
+           + QStringLiteral("C: RNFR .%1.loftwing-part\nS: 350 Weiter\nC: RNTO %1\nS: 250 Umbenannt\n").arg(name);
+}
+
+// Each file goes to its temporary name and is renamed over its own once complete; where the
+// server cannot rename over a file, or "DeleteBefore" asks for it, the old file is deleted just
+// before the rename. Pages go after the other files of the run, in list order otherwise. The
+// log names the real files only.
+TEST(UploadRunner, FilesGoToTemporaryNamesAndPagesLast)
+{
+    struct Case
+    {
+        const char *name;
+        RenameMode mode;
+        bool deleteBefore;
+        bool deletes;
+    };
+    const Case cases[] = {
+        {"rename over", RenameMode::Replace, false, false},
+        {"rename over, DeleteBefore", RenameMode::Replace, true, true},
+        {"delete, then rename", RenameMode::DeleteThenRename, false, true},
+    };
+    for (const Case &c : cases) {
+        const auto file = [&c](const char *name) {
+            const QString real = QString::fromUtf8(name);
+            return published(real, c.deletes ? QStringLiteral("C: DELE %1\nS: 550 Gibt es nicht\n").arg(real)
+                                             : QString());
+        };
+        ScriptedFtpServer server(login() + QStringLiteral("C: TYPE I\nS: 200 I\n") + file("bild.gif")
+                                 + file("style.css") + file("index.html") + file("seite.php") + QStringLiteral("IDLE\n"));
+        Fixture f(server.port());
+        f.rig.project().config.renameMode = c.mode;
+        f.rig.project().config.deleteBefore = c.deleteBefore;
+        for (const char *name : {"index.html", "bild.gif", "seite.php", "style.css"})
+            f.add(QString::fromUtf8(name), EntryState::Changed);
+        ChangeCheck(f.rig.listUpdateContext(), f.messages).refreshStates();
+        int errorSounds = 0;
+        QObject::connect(&f.display, &SessionDisplay::errorSound, [&errorSounds] { ++errorSounds; });
+
+        const UploadReport report = f.runner.run({UploadSender::Upload});
+
+        expectScriptDone(server);
+        EXPECT_EQ(report.sent, 4) << c.name;
+        const QString log = f.log();
+        EXPECT_TRUE(log.contains(QLatin1String("> STOR index.html"))) << c.name << log.toStdString();
+        EXPECT_FALSE(log.contains(QLatin1String("loftwing-part"))) << c.name << log.toStdString();
+        EXPECT_FALSE(log.contains(QLatin1String("RNFR"))) << c.name;
+        EXPECT_FALSE(log.contains(QLatin1String("Gibt es nicht"))) << c.name << ": a missing old file is no failure";
+        EXPECT_EQ(errorSounds, 0) << c.name;
+        EXPECT_FALSE(f.rig.log().isMuted()) << c.name;
+        EXPECT_EQ(f.rig.log().sentFileLines().size(), 4) << c.name;
+    }
+}
+
+// The first upload of a project finds out, with two empty files, what the server does with a
+// rename onto an existing name, writes one line about it and keeps it with the project.
+TEST(UploadRunner, TheFirstUploadFindsOutHowTheServerRenames)
+{
+    const QString probeFiles =
+        QStringLiteral("C: TYPE I\nS: 200 I\n") + stored(QStringLiteral(".loftwing-probe-1.loftwing-part"))
+        + stored(QStringLiteral(".loftwing-probe-2.loftwing-part"))
+        + QStringLiteral("C: RNFR .loftwing-probe-1.loftwing-part\nS: 350 Weiter\n"
+                         "C: RNTO .loftwing-probe-2.loftwing-part\n");
+    struct Case
+    {
+        const char *name;
+        QString afterFirstRename; // from the RNTO's reply to the removal of the probe's files
+        RenameMode found;
+        QString line;
+        QString file;
+    };
+    const Case cases[] = {
+        {"pyftpdlib, vsftpd: the rename replaces", QStringLiteral("S: 250 Umbenannt\nC: DELE .loftwing-probe-2.loftwing-part\nS: 250 Weg\n"),
+         RenameMode::Replace, QStringLiteral("+ Der Server ersetzt Dateien beim Umbenennen"), published(QStringLiteral("a.txt"))},
+        {"no rename over an existing file",
+         QStringLiteral("S: 553 Datei existiert\nC: DELE .loftwing-probe-2.loftwing-part\nS: 250 Weg\n"
+                        "C: RNFR .loftwing-probe-1.loftwing-part\nS: 350 Weiter\n"
+                        "C: RNTO .loftwing-probe-2.loftwing-part\nS: 250 Umbenannt\n"
+                        "C: DELE .loftwing-probe-2.loftwing-part\nS: 250 Weg\n"),
+         RenameMode::DeleteThenRename, QStringLiteral("+ Der Server ersetzt beim Umbenennen keine Dateien"),
+         published(QStringLiteral("a.txt"), QStringLiteral("C: DELE a.txt\nS: 550 Gibt es nicht\n"))},
+        {"no renames at all",
+         QStringLiteral("S: 502 Nicht erlaubt\nC: DELE .loftwing-probe-2.loftwing-part\nS: 250 Weg\n"
+                        "C: RNFR .loftwing-probe-1.loftwing-part\nS: 502 Nicht erlaubt\n"
+                        "C: DELE .loftwing-probe-1.loftwing-part\nS: 250 Weg\n"),
+         RenameMode::Direct, QStringLiteral("! Der Server erlaubt kein Umbenennen"), stored(QStringLiteral("a.txt"))},
+    };
+    for (const Case &c : cases) {
+        test::TemporaryHome home;
+        ScriptedFtpServer server(login() + probeFiles + c.afterFirstRename + c.file + QStringLiteral("IDLE\n"));
+        Fixture f(server.port());
+        f.rig.project().config.renameMode = RenameMode::Unknown;
+        ASSERT_TRUE(ProjectStore(f.rig.settings()).create(QStringLiteral("Test"), ProjectSettings()));
+        f.add(QStringLiteral("a.txt"), EntryState::Changed);
+        ChangeCheck(f.rig.listUpdateContext(), f.messages).refreshStates();
+
+        const UploadReport report = f.runner.run({UploadSender::Upload});
+
+        expectScriptDone(server);
+        EXPECT_EQ(report.sent, 1) << c.name;
+        EXPECT_EQ(f.rig.project().config.renameMode, c.found) << c.name;
+        const QString log = f.log();
+        EXPECT_EQ(log.count(c.line), 1) << c.name << log.toStdString();
+        EXPECT_FALSE(log.contains(QLatin1String("probe"))) << c.name << log.toStdString();
+        const ProjectContainer::ReadResult stored = ProjectStore(f.rig.settings()).readSettingsContainer(QStringLiteral("Test"));
+        ASSERT_EQ(stored.status, ProjectContainer::Status::Ok) << c.name;
+        EXPECT_EQ(renameModeOf(ProjectSettings::fromBytes(stored.data).getInteger(QStringLiteral("RenameMode"), 0)), c.found)
+            << c.name;
+    }
+}
+
+// A connection cut while a file goes out leaves the old version under its name (no rename, no
+// deletion) and the temporary file recorded with the project; the next run that does not send
+// that file again removes the temporary file first.
+TEST(UploadRunner, ACutUploadLeavesTheOldFileAndTheNextRunRemovesItsTemporaryFile)
+{
+    test::TemporaryHome home;
+    {
+        ScriptedFtpServer server(login() + QStringLiteral("C: TYPE I\nS: 200 I\n")
+                                 + published(QStringLiteral("a.txt"), QStringLiteral("C: DELE a.txt\nS: 250 Weg\n"))
+                                 + QStringLiteral("C: PASV\nPASV\nS: 227 Passiv (127,0,0,1,%P1,%P2)\n"
+                                                  "C: STOR .b.txt.loftwing-part\nS: 150 Her damit\nCLOSE\n"));
+        Fixture f(server.port());
+        f.rig.project().config.renameMode = RenameMode::Replace;
+        f.rig.project().config.deleteBefore = true;
+        ASSERT_TRUE(ProjectStore(f.rig.settings()).create(QStringLiteral("Test"), ProjectSettings()));
+        f.add(QStringLiteral("a.txt"), EntryState::Changed, 3, kModified);
+        f.add(QStringLiteral("b.txt"), EntryState::Changed, 3, kModified);
+        ChangeCheck(f.rig.listUpdateContext(), f.messages).refreshStates();
+
+        const UploadReport report = f.runner.run({UploadSender::Upload});
+
+        server.waitForEnd();
+        EXPECT_EQ(report.sent, 1);
+        EXPECT_EQ(report.failed, 1);
+        const QString received = server.received().join(u'\n');
+        EXPECT_FALSE(received.contains(QLatin1String("DELE b.txt"))) << "the old file stays";
+        EXPECT_EQ(f.rig.project().config.partialUploads, QStringList{QStringLiteral("b.txt")});
+    }
+    ScriptedFtpServer server(login() + QStringLiteral("C: DELE .b.txt.loftwing-part\nS: 250 Weg\nC: TYPE I\nS: 200 I\n")
+                             + published(QStringLiteral("c.txt")) + QStringLiteral("IDLE\n"));
+    Fixture f(server.port());
+    f.rig.project().config.renameMode = RenameMode::Replace;
+    const ProjectContainer::ReadResult stored = ProjectStore(f.rig.settings()).readSettingsContainer(QStringLiteral("Test"));
+    ASSERT_EQ(stored.status, ProjectContainer::Status::Ok);
+    ProjectSettings settings = ProjectSettings::fromBytes(stored.data);
+    f.rig.project().config.partialUploads = ProjectConfig::read(settings, PasswordProtection()).partialUploads;
+    EXPECT_EQ(f.rig.project().config.partialUploads, QStringList{QStringLiteral("b.txt")}) << "kept with the project";
+    f.add(QStringLiteral("b.txt"), EntryState::UpToDate, 3, kModified);
+    f.add(QStringLiteral("c.txt"), EntryState::Changed, 3, kModified);
+    ChangeCheck(f.rig.listUpdateContext(), f.messages).refreshStates();
+
+    EXPECT_EQ(f.runner.run({UploadSender::Upload}).sent, 1);
+
+    expectScriptDone(server);
+    EXPECT_TRUE(f.rig.project().config.partialUploads.isEmpty());
+    EXPECT_FALSE(f.log().contains(QLatin1String("loftwing-part")));
+    const ProjectContainer::ReadResult after = ProjectStore(f.rig.settings()).readSettingsContainer(QStringLiteral("Test"));
+    EXPECT_FALSE(ProjectSettings::fromBytes(after.data).contains(QStringLiteral("PartialUploads")));
+}
+
+// A resumed upload continues the server's copy under its real name: no temporary name for it.
+TEST(UploadRunner, AResumedFileContinuesTheServerCopyItself)
+{
+    ScriptedFtpServer server(login()
+                             + QStringLiteral("C: SIZE a.txt\nS: 213 1\nC: TYPE I\nS: 200 I\n"
+                                              "C: PASV\nPASV\nS: 227 Passiv (127,0,0,1,%P1,%P2)\nC: REST 1\nS: 350 Ab 1\n"
+                                              "C: STOR a.txt\nS: 150 Her damit\nDATA-RECV\nS: 226 Gespeichert\nIDLE\n"));
+    Fixture f(server.port());
+    f.rig.project().config.renameMode = RenameMode::Replace;
+    const QString local = f.root.filePath(QStringLiteral("a.txt"));
+    QFile file(local);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("abc");
+    file.close();
+    ASSERT_TRUE(f.session.connectToServer());
+
+    FileUploadRequest request;
+    TransferJob job;
+    job.size = 3;
+    job.remotePath = QStringLiteral("a.txt");
+    job.localPath = local;
+    request.jobs = {job};
+    request.resume = true;
+    EXPECT_EQ(f.runner.sendFiles(request).sent, 1);
+    expectScriptDone(server);
 }
 
 } // namespace
