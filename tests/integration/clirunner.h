@@ -37,11 +37,13 @@ inline CliResult runCliProgram(const QString &program, const QProcessEnvironment
                 + QStringLiteral("\n[loftwing-cli did not end within 60 s and was stopped]\n")};
 }
 
-// Runs loftwing-cli with its program folder at home, feeding input to its standard input.
+// Runs loftwing-cli with its program folder at home, feeding input to its standard input. It
+// gets no session bus, so that it never keeps a password in the user's keyring.
 inline CliResult runCli(const QString &home, const QStringList &arguments, const QByteArray &input = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LOFTWING_HOME"), home);
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     return runCliProgram(QStringLiteral(LOFTWING_CLI_PATH), environment, arguments, input);
 }
 

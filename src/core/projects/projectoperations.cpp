@@ -5,6 +5,7 @@
 #include "core/base/programfolders.h"
 #include "core/base/settingskeys.h"
 #include "core/base/settingsstore.h"
+#include "core/projects/projectpasswords.h"
 #include "core/projects/projectstore.h"
 
 #include <QDir>
@@ -46,10 +47,16 @@ bool ProjectOperations::writeContainersUnder(const QString &from, const QString 
         (settings.status == ProjectContainer::Status::Missing
          || ProjectContainer::write(ProjectStore::settingsFile(to), to, settings.data, &problem))
         && (list.status == ProjectContainer::Status::Missing || store.writeList(to, list.data, &problem));
-    if (!written)
+    if (!written) {
         m_error = QStringLiteral("Die Projektdateien von ") + to + QStringLiteral(" konnten nicht geschrieben werden: ")
                 + problem;
-    return written;
+        return false;
+    }
+    if (!ProjectPasswords(m_settings).copy(from, to, &problem)) {
+        m_error = problem;
+        return false;
+    }
+    return true;
 }
 
 ProjectOperations::Outcome ProjectOperations::copy(const QString &from, const QString &to)
@@ -82,6 +89,9 @@ void ProjectOperations::remove(const QString &name)
     if (name.isEmpty())
         return;
     m_settings.deleteValue(settingskeys::Projects, name);
+    // A keyring that refuses leaves an entry no project reads; the project is gone all the same.
+    QString ignored;
+    ProjectPasswords(m_settings).remove(name, &ignored);
     const QString folder = ProgramFolders::projectFolder(name);
     fileops::deleteFilesIn(folder);
     if (fileops::folderIsEmpty(folder))
