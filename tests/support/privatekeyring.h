@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <optional>
+
+namespace loftwing::test {
+
+// A Secret Service of the test's own: a private session bus (dbus-daemon) with
+// gnome-keyring-daemon on it, whose login keyring lives in a temporary home. Nothing of the
+// user's own session or keyring is touched. Both daemons end with the object (the keyring daemon
+// leaves when its bus goes).
+class PrivateKeyring
+{
+public:
+    PrivateKeyring() = default;
+    ~PrivateKeyring();
+    PrivateKeyring(const PrivateKeyring &) = delete;
+    PrivateKeyring &operator=(const PrivateKeyring &) = delete;
+
+    // Empty on success, else "cannot start: <reason>", for GTEST_SKIP.
+    QString start();
+
+    QString busAddress() const { return m_address; }
+    // The system environment with the private bus as the session bus and the temporary home:
+    // for loftwing-cli and secret-tool.
+    QProcessEnvironment environment() const;
+
+    // The secret Loftwing keeps under that name, asked with secret-tool; nothing when there is
+    // none.
+    std::optional<QString> lookup(const QString &name) const;
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_bus;
+    QString m_address;
+};
+
+} // namespace loftwing::test
