@@ -20,28 +20,26 @@ constexpr int kBusAnswerMilliseconds = 2000;
 const QStringList kKeyringServices = {QStringLiteral("org.freedesktop.secrets"), QStringLiteral("org.kde.kwalletd5")};
 
 // Asks the bus itself, waiting at most kBusAnswerMilliseconds.
-QVariant askBus(const QDBusConnection &bus, const QString &method, const QVariantList &arguments = {})
+QVariant askBus(const QDBusConnection &bus, const QString &method)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
                                                        QStringLiteral("/org/freedesktop/DBus"),
                                                        QStringLiteral("org.freedesktop.DBus"), method);
-    call.setArguments(arguments);
     const QDBusMessage reply = bus.call(call, QDBus::Block, kBusAnswerMilliseconds);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return {};
     return reply.arguments().constFirst();
 }
 
+// A keyring service runs on the bus, or the bus starts one when asked.
 bool keyringServiceOnBus(const QDBusConnection &bus)
 {
-    for (const QString &service : kKeyringServices) {
-        if (askBus(bus, QStringLiteral("NameHasOwner"), {service}).toBool())
-            return true;
-    }
-    const QStringList activatable = askBus(bus, QStringLiteral("ListActivatableNames")).toStringList();
-    for (const QString &service : kKeyringServices) {
-        if (activatable.contains(service))
-            return true;
+    for (const char *question : {"ListNames", "ListActivatableNames"}) {
+        const QStringList names = askBus(bus, QLatin1String(question)).toStringList();
+        for (const QString &service : kKeyringServices) {
+            if (names.contains(service))
+                return true;
+        }
     }
     return false;
 }
@@ -96,10 +94,19 @@ DesktopKeyring::DesktopKeyring(std::chrono::seconds answerTime) : m_answerTime(a
 
 std::unique_ptr<DesktopKeyring> DesktopKeyring::open(std::chrono::seconds answerTime)
 {
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    if (address.isEmpty())
         return nullptr;
-    const QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !keyringServiceOnBus(bus))
+    // A connection of its own to the address as it is now: the process's shared session bus
+    // connection keeps whatever address it was first made with.
+    const QString connectionName = QStringLiteral("loftwing-keyring-check");
+    bool found = false;
+    {
+        const QDBusConnection bus = QDBusConnection::connectToBus(address, connectionName);
+        found = bus.isConnected() && keyringServiceOnBus(bus);
+    }
+    QDBusConnection::disconnectFromBus(connectionName);
+    if (!found)
         return nullptr;
     return std::unique_ptr<DesktopKeyring>(new DesktopKeyring(answerTime));
 }

@@ -17,7 +17,8 @@ public:
     // The keyring of the session, when a Secret Service (or KWallet) is registered on the
     // session bus or can be started by it; nothing without a session bus
     // (DBUS_SESSION_BUS_ADDRESS unset or empty, as for a cron job) or without such a service.
-    // Asking the bus takes at most two seconds.
+    // The bus is asked twice (running and startable services), each time for at most two
+    // seconds.
     static std::unique_ptr<DesktopKeyring> open(std::chrono::seconds answerTime);
 
     Lookup read(const QString &name) override;

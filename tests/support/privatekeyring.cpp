@@ -1,3 +1,7 @@
+// GLib's headers name struct members "signals", which Qt defines as a keyword.
+#undef signals
+#include <gio/gio.h>
+
 #include "privatekeyring.h"
 
 #include "launchedserver.h"
@@ -77,6 +81,33 @@ std::optional<QString> PrivateKeyring::lookup(const QString &name) const
     if (!tool.waitForFinished(15000) || tool.exitCode() != 0)
         return std::nullopt;
     return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+PrivateKeyring::InThisProcess::InThisProcess(const PrivateKeyring &keyring)
+{
+    for (const char *name : {"DBUS_SESSION_BUS_ADDRESS", "XDG_CURRENT_DESKTOP", "KDE_FULL_SESSION", "DESKTOP_SESSION"}) {
+        m_previous.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+        qunsetenv(name);
+    }
+    qputenv("DBUS_SESSION_BUS_ADDRESS", keyring.busAddress().toUtf8());
+    // The bus connection libsecret will share, made now to the private bus. GLib ends a program
+    // whose session bus closes; this one goes on with other tests after the private bus is gone.
+    if (GDBusConnection *connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+        g_dbus_connection_set_exit_on_close(connection, FALSE);
+        m_glibConnection = connection;
+    }
+}
+
+PrivateKeyring::InThisProcess::~InThisProcess()
+{
+    if (m_glibConnection)
+        g_object_unref(m_glibConnection);
+    for (const auto &[name, value] : m_previous) {
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    }
 }
 
 } // namespace loftwing::test

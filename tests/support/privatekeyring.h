@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace loftwing::test {
 
@@ -32,6 +34,23 @@ public:
     // The secret Loftwing keeps under that name, asked with secret-tool; nothing when there is
     // none.
     std::optional<QString> lookup(const QString &name) const;
+
+    // For the life of the object this test program's own session bus is the keyring's, and no
+    // desktop is named, so that QtKeychain takes the Secret Service. The earlier values come back
+    // afterwards. QtKeychain keeps the first keyring connection of the process: one private
+    // keyring per test program.
+    class InThisProcess
+    {
+    public:
+        explicit InThisProcess(const PrivateKeyring &keyring);
+        ~InThisProcess();
+        InThisProcess(const InThisProcess &) = delete;
+        InThisProcess &operator=(const InThisProcess &) = delete;
+
+    private:
+        std::vector<std::pair<const char *, std::optional<QByteArray>>> m_previous;
+        void *m_glibConnection = nullptr;
+    };
 
 private:
     QTemporaryDir m_home;
