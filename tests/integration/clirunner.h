@@ -15,6 +15,15 @@ struct CliResult
     QString err;
 };
 
+// The environment of this test program for a loftwing-cli it starts, without the session bus,
+// so that the program never keeps a password in the user's keyring.
+inline QProcessEnvironment cliEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    return environment;
+}
+
 // Runs a loftwing-cli executable in the environment given, feeding input to its standard input.
 inline CliResult runCliProgram(const QString &program, const QProcessEnvironment &environment,
                                const QStringList &arguments, const QByteArray &input = {})
@@ -37,13 +46,11 @@ inline CliResult runCliProgram(const QString &program, const QProcessEnvironment
                 + QStringLiteral("\n[loftwing-cli did not end within 60 s and was stopped]\n")};
 }
 
-// Runs loftwing-cli with its program folder at home, feeding input to its standard input. It
-// gets no session bus, so that it never keeps a password in the user's keyring.
+// Runs loftwing-cli with its program folder at home, feeding input to its standard input.
 inline CliResult runCli(const QString &home, const QStringList &arguments, const QByteArray &input = {})
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = cliEnvironment();
     environment.insert(QStringLiteral("LOFTWING_HOME"), home);
-    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     return runCliProgram(QStringLiteral(LOFTWING_CLI_PATH), environment, arguments, input);
 }
 
