@@ -9,10 +9,15 @@
 #include <QDir>
 #include <QFile>
 
+#include <csignal>
+
 namespace loftwing::test {
 
 PrivateKeyring::~PrivateKeyring()
 {
+    // The keyring daemon usually leaves with its bus, but not always: it is ended first.
+    if (m_keyringDaemon > 0)
+        ::kill(m_keyringDaemon, SIGTERM);
     if (m_bus.state() != QProcess::NotRunning) {
         m_bus.terminate();
         if (!m_bus.waitForFinished(3000))
@@ -69,6 +74,17 @@ QString PrivateKeyring::start()
     keyring.closeWriteChannel();
     if (!keyring.waitForFinished(15000) || keyring.exitCode() != 0)
         return QStringLiteral("cannot start: gnome-keyring-daemon: ") + QString::fromUtf8(keyring.readAllStandardError());
+
+    // The daemon's process, as the bus knows it, so that it can be ended with the test.
+    QProcess ask;
+    ask.start(findProgram(QStringLiteral("dbus-send")),
+              {QStringLiteral("--bus=") + m_address, QStringLiteral("--print-reply"),
+               QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+               QStringLiteral("org.freedesktop.DBus.GetConnectionUnixProcessID"),
+               QStringLiteral("string:org.freedesktop.secrets")});
+    ask.waitForFinished(5000);
+    const QString reply = QString::fromUtf8(ask.readAllStandardOutput());
+    m_keyringDaemon = reply.section(QStringLiteral("uint32 "), 1).trimmed().toInt();
     return {};
 }
 

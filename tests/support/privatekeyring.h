@@ -13,8 +13,7 @@ namespace loftwing::test {
 
 // A Secret Service of the test's own: a private session bus (dbus-daemon) with
 // gnome-keyring-daemon on it, whose login keyring lives in a temporary home. Nothing of the
-// user's own session or keyring is touched. Both daemons end with the object (the keyring daemon
-// leaves when its bus goes).
+// user's own session or keyring is touched. Both daemons end with the object.
 class PrivateKeyring
 {
 public:
@@ -56,6 +55,7 @@ private:
     QTemporaryDir m_home;
     QProcess m_bus;
     QString m_address;
+    int m_keyringDaemon = 0; // its process id, 0 when unknown
 };
 
 } // namespace loftwing::test
