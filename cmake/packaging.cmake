@@ -17,14 +17,14 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://localhost/loftwing")
 find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # Loaded at run time, so dpkg-shlibdeps cannot see them: the window system plugins and the
-  # German texts of Qt's own dialogs.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n")
+  # Loaded at run time, so dpkg-shlibdeps cannot see them: the window system plugins, the
+  # German texts of Qt's own dialogs and libsecret, which QtKeychain talks to the keyring with.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n, libsecret-1-0")
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libqt6core6 (>= 6.4), libqt6network6 (>= 6.4), libqt6dbus6 (>= 6.4), libqt6gui6 (>= 6.4), \
 libqt6widgets6 (>= 6.4), libqt6printsupport6 (>= 6.4), libqt6multimedia6 (>= 6.4), \
-libqscintilla2-qt6-15, libzip4, libssh-4, qt6-qpa-plugins, qt6-translations-l10n")
+libqscintilla2-qt6-15, libqt6keychain1, libsecret-1-0, libzip4, libssh-4, qt6-qpa-plugins, qt6-translations-l10n")
 endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hicolor-icon-theme, xdg-utils")
 set(CPACK_GENERATOR DEB)

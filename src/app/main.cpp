@@ -11,7 +11,9 @@
 #include "gui/projects/projectmanagercontroller.h"
 #include "gui/scheduler/schedulercontroller.h"
 #include "gui/widgets/applicationicon.h"
+#include "core/projects/projectpasswords.h"
 #include "platform/crashreport.h"
+#include "platform/desktopkeyring.h"
 #include "platform/singleinstance.h"
 #include "platform/suspendwatcher.h"
 #include "platform/terminationwatcher.h"
@@ -62,9 +64,14 @@ int main(int argc, char *argv[])
 
     SettingsStore settings(ProgramFolders::settingsFile());
     migrateSystemSettings(settings, systemSettingsFile());
+    // Two minutes: a locked keyring asks for its password, and a person needs time to type it.
+    const std::unique_ptr<DesktopKeyring> keyring = DesktopKeyring::open(std::chrono::minutes(2));
+    settings.attachKeyring(keyring.get());
 
     Workspace workspace(settings);
     workspace.setWaitHook([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+    if (!keyring)
+        workspace.writeToLog(ProjectPasswords::noKeyringNotice());
 
     MainWindow window(workspace);
     QObject::connect(&instance, &SingleInstance::restoreRequested, &window, &MainWindow::restoreFromBackground);

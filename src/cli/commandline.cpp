@@ -7,6 +7,7 @@
 #include "core/base/programfolders.h"
 #include "core/base/settingsnotice.h"
 #include "core/projects/projectfields.h"
+#include "core/projects/projectpasswords.h"
 #include "core/projects/projectstore.h"
 #include "core/transfer/sessionlog.h"
 #include "loftwing_version.h"
@@ -30,9 +31,14 @@ void onInterrupt(int)
 
 } // namespace
 
-Context::Context() : m_settings(ProgramFolders::settingsFile()), m_messages(m_presenter), m_workspace(m_settings)
+Context::Context()
+    : m_settings(ProgramFolders::settingsFile()),
+      m_keyring(DesktopKeyring::open(std::chrono::seconds(15))),
+      m_messages(m_presenter),
+      m_workspace(m_settings)
 {
     ProgramFolders::preparePrivateFolders();
+    m_settings.attachKeyring(m_keyring.get());
     const QString notice = brokenSettingsNotice(m_settings);
     if (!notice.isEmpty())
         err() << notice << Qt::endl;
@@ -71,6 +77,10 @@ void Context::echoLog(LogEcho echo)
         for (qsizetype line = first; line <= last; ++line)
             stream << log.line(line) << Qt::endl;
     });
+    if (!m_keyring && !m_keyringNoticeLogged) {
+        m_keyringNoticeLogged = true;
+        m_workspace.writeToLog(ProjectPasswords::noKeyringNotice());
+    }
 }
 
 QString Context::existingProject(const QString &name)

@@ -5,6 +5,7 @@
 #include "core/base/messages.h"
 #include "core/base/settingsstore.h"
 #include "core/workspace/workspace.h"
+#include "platform/desktopkeyring.h"
 
 #include <QStringList>
 
@@ -13,8 +14,8 @@
 
 namespace loftwing::cli {
 
-// What every command works on: the program's settings, a workspace and message boxes that write
-// to standard error.
+// What every command works on: the program's settings with the desktop's keyring when one is
+// reachable, a workspace and message boxes that write to standard error.
 class Context
 {
 public:
@@ -28,7 +29,8 @@ public:
     // there is no such project.
     QString existingProject(const QString &name);
     // What of the session log a command prints from now on: every line on standard output, or
-    // only the error ("!") lines, on standard error (the quiet form for cron and timers).
+    // only the error ("!") lines, on standard error (the quiet form for cron and timers). Without
+    // a keyring, the log's first line says so.
     enum class LogEcho { Everything, ErrorsOnly };
     void echoLog(LogEcho echo = LogEcho::Everything);
     // Ctrl+C was pressed: the running work stops like "Stop" does.
@@ -41,10 +43,12 @@ public:
 
 private:
     SettingsStore m_settings;
+    std::unique_ptr<DesktopKeyring> m_keyring;
     CliMessagePresenter m_presenter;
     Messages m_messages;
     Workspace m_workspace;
     std::unique_ptr<TerminalProgress> m_progress;
+    bool m_keyringNoticeLogged = false;
 };
 
 struct Command

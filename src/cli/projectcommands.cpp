@@ -11,6 +11,7 @@
 #include "core/projects/projectfields.h"
 #include "core/projects/projectlock.h"
 #include "core/projects/projectnames.h"
+#include "core/projects/projectpasswords.h"
 #include "core/projects/projectstore.h"
 
 #include <QDir>
@@ -21,8 +22,6 @@
 namespace loftwing::cli {
 
 namespace {
-
-const QStringList kSecretKeys = {QStringLiteral("pw"), QStringLiteral("proxyPw"), QStringLiteral("connPW")};
 
 int usage(const QString &text)
 {
@@ -106,7 +105,7 @@ bool parseChanges(const QStringList &arguments, ChangeRequest &request, QString 
         const QString &argument = arguments.at(i);
         if (argument == QLatin1String("--password-stdin")) {
             request.secretKey = QStringLiteral("pw");
-            if (i + 1 < arguments.size() && kSecretKeys.contains(arguments.at(i + 1), Qt::CaseInsensitive))
+            if (i + 1 < arguments.size() && ProjectPasswords::keys().contains(arguments.at(i + 1), Qt::CaseInsensitive))
                 request.secretKey = projectfields::field(arguments.at(++i))->key;
             continue;
         }
@@ -194,10 +193,13 @@ int newProject(Context &context, const QStringList &arguments)
     ProjectSettings settings = projectfields::newProjectSettings();
     if (!applyChanges(context, settings, request, &problem))
         return usage(problem);
-    if (!store.create(name, settings, &problem)) {
+    QString keyringProblem;
+    if (!store.create(name, settings, &problem, &keyringProblem)) {
         err() << problem << Qt::endl;
         return exitcode::Failed;
     }
+    if (!keyringProblem.isEmpty())
+        err() << keyringProblem << Qt::endl;
     // An empty file list, so that loading the project (in the window or in an automatic run)
     // does not stop at a missing list.
     if (!store.writeList(name, liststream::write({}, liststream::ColumnWidths{}), &problem)) {
@@ -226,18 +228,26 @@ int setProject(Context &context, const QStringList &arguments)
         return exitcode::ProjectUnavailable;
     }
     ProjectStore store(context.settings());
-    const ProjectContainer::ReadResult container = store.readSettingsContainer(name);
-    if (container.status != ProjectContainer::Status::Ok) {
+    ProjectStore::SettingsRead read = store.readSettings(name);
+    if (read.status != ProjectContainer::Status::Ok) {
         err() << "Die Projektdatei " << name << " konnte nicht gelesen werden" << Qt::endl;
         return exitcode::Failed;
     }
-    ProjectSettings settings = ProjectSettings::fromBytes(container.data);
+    // Saving without a password the keyring could not give would remove it there.
+    if (!read.keyringProblem.isEmpty()) {
+        err() << read.keyringProblem << "\nNichts wurde geändert." << Qt::endl;
+        return exitcode::Failed;
+    }
+    ProjectSettings &settings = read.settings;
     if (!applyChanges(context, settings, request, &problem))
         return usage(problem);
-    if (!store.writeSettings(name, settings, &problem)) {
+    QString keyringProblem;
+    if (!store.writeSettings(name, settings, &problem, &keyringProblem)) {
         err() << "Die Projektdatei " << name << " konnte nicht gespeichert werden: " << problem << Qt::endl;
         return exitcode::Failed;
     }
+    if (!keyringProblem.isEmpty())
+        err() << keyringProblem << Qt::endl;
     return exitcode::Success;
 }
 
@@ -248,20 +258,32 @@ int showProject(Context &context, const QStringList &arguments)
     const QString name = context.existingProject(arguments.first());
     if (name.isEmpty())
         return exitcode::ProjectUnavailable;
-    const ProjectContainer::ReadResult container = ProjectStore(context.settings()).readSettingsContainer(name);
-    if (container.status != ProjectContainer::Status::Ok) {
+    const ProjectStore::SettingsRead read = ProjectStore(context.settings()).readSettings(name);
+    if (read.status != ProjectContainer::Status::Ok) {
         err() << "Die Projektdatei " << name << " konnte nicht gelesen werden" << Qt::endl;
         return exitcode::Failed;
     }
-    const ProjectSettings settings = ProjectSettings::fromBytes(container.data);
+    if (!read.keyringProblem.isEmpty())
+        err() << read.keyringProblem << Qt::endl;
+    const ProjectSettings &settings = read.settings;
     // The protocol and key file as the project reads them, also when the keys are missing.
     const bool sftp = serverProtocolOf(settings.getInteger(QStringLiteral("Protocol"), 0)) == ServerProtocol::Sftp;
     const QString keyFile = settings.getString(QStringLiteral("SshKeyFile"));
     out() << "Protokoll: " << (sftp ? "SFTP" : "FTP") << '\n';
     out() << "Schlüsseldatei: " << (keyFile.isEmpty() ? QStringLiteral("keine") : keyFile) << '\n';
+    const bool keyring = ProjectPasswords(context.settings()).usesKeyring();
+    for (const QString &key : ProjectPasswords::keys()) {
+        out() << "Kennwort " << key << ": ";
+        if (read.keyringPasswords.contains(key))
+            out() << "im Schlüsselbund\n";
+        else if (!settings.value(key).isEmpty())
+            out() << "in der Projektdatei\n";
+        else
+            out() << (keyring ? "keines\n" : "keines in der Projektdatei (kein Schlüsselbund erreichbar)\n");
+    }
     for (const QString &line : settings.lines()) {
         const QString key = line.section(QLatin1Char('='), 0, 0);
-        const bool secret = kSecretKeys.contains(key, Qt::CaseInsensitive);
+        const bool secret = ProjectPasswords::keys().contains(key, Qt::CaseInsensitive);
         out() << (secret && !settings.value(key).isEmpty() ? key + QStringLiteral("=********") : line) << '\n';
     }
     return exitcode::Success;
@@ -307,7 +329,9 @@ QList<Command> projectCommands()
          "keyfile=DATEI)",
          setProject},
         {"show", "show NAME",
-         "zeigt Protokoll, Schlüsseldatei und die Einstellungen eines Projekts (Kennwörter verdeckt)", showProject},
+         "zeigt Protokoll, Schlüsseldatei, wo die Kennwörter liegen (im Schlüsselbund oder in der Projektdatei) und "
+         "die Einstellungen eines Projekts (Kennwörter verdeckt)",
+         showProject},
         {"list", "list NAME",
          "zeigt die Dateiliste: Zustand, Status, Name, Größe, geändert, gesendet, Transfer (durch Tab getrennt)",
          listFiles},

@@ -143,7 +143,7 @@ QStringList completions(const QString &home, const QStringList &words)
                                           "printf '%s\\n' \"${COMPREPLY[@]}\"\n")
                                .arg(sourceFile(QStringLiteral("data/completion/loftwing-cli")), quoted.join(u' '))
                                .arg(words.size());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = loftwing::test::cliEnvironment();
     environment.insert(QStringLiteral("LOFTWING_HOME"), home);
     QProcess bash;
     bash.setProcessEnvironment(environment);

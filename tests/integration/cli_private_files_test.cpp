@@ -70,7 +70,7 @@ TEST(CliPrivateFiles, APortableInstallKeepsTheModeOfTheExecutablesFolder)
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
     marker.close();
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = loftwing::test::cliEnvironment();
     environment.remove(QStringLiteral("LOFTWING_HOME"));
     const CliResult created = test::runCliProgram(
         program, environment, {"new", "Homepage", "--root", site.path(), "--host", "h", "--user", "u"});

@@ -15,6 +15,15 @@ struct CliResult
     QString err;
 };
 
+// The environment of this test program for a loftwing-cli it starts, without the session bus,
+// so that the program never keeps a password in the user's keyring.
+inline QProcessEnvironment cliEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    return environment;
+}
+
 // Runs a loftwing-cli executable in the environment given, feeding input to its standard input.
 inline CliResult runCliProgram(const QString &program, const QProcessEnvironment &environment,
                                const QStringList &arguments, const QByteArray &input = {})
@@ -40,7 +49,7 @@ inline CliResult runCliProgram(const QString &program, const QProcessEnvironment
 // Runs loftwing-cli with its program folder at home, feeding input to its standard input.
 inline CliResult runCli(const QString &home, const QStringList &arguments, const QByteArray &input = {})
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = cliEnvironment();
     environment.insert(QStringLiteral("LOFTWING_HOME"), home);
     return runCliProgram(QStringLiteral(LOFTWING_CLI_PATH), environment, arguments, input);
 }

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QSslCertificate>
 
@@ -17,7 +16,8 @@ QString supportFile(const QString &name)
     const QByteArray sourceDir = qgetenv("LOFTWING_TEST_SOURCE_DIR");
     if (!sourceDir.isEmpty())
         return QString::fromLocal8Bit(sourceDir) + QStringLiteral("/tests/support/") + name;
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QLatin1Char('/') + name;
+    // __FILE__ may be relative to the build folder, which is not the tests' working folder.
+    return QStringLiteral(LOFTWING_SOURCE_DIR "/tests/support/") + name;
 }
 
 QString makeTestCertificate(const QString &folder, bool rsa)

@@ -10,6 +10,9 @@ TemporaryHome::TemporaryHome()
     m_previous = qgetenv("LOFTWING_HOME");
     qputenv("LOFTWING_HOME", m_dir.path().toUtf8());
     ProgramFolders::reset();
+    m_hadBus = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
+    m_previousBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 TemporaryHome::~TemporaryHome()
@@ -19,6 +22,8 @@ TemporaryHome::~TemporaryHome()
     else
         qunsetenv("LOFTWING_HOME");
     ProgramFolders::reset();
+    if (m_hadBus)
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_previousBus);
 }
 
 QString TemporaryHome::path() const

@@ -5,14 +5,17 @@
 #include "core/base/programfolders.h"
 #include "core/base/settingskeys.h"
 #include "core/base/settingsstore.h"
+#include "core/projects/projectstore.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 namespace loftwing::configurationbackup {
@@ -28,6 +31,59 @@ bool isContainerEntry(const QString &name)
 {
     return name.startsWith(QLatin1String("Config/")) && name.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)
         && name.count(QLatin1Char('/')) >= 1;
+}
+
+// The project whose settings container the file is ("Config/<project>/Projekt.zip"); empty for
+// every other file.
+QString projectOfSettingsFile(const QString &path)
+{
+    const QFileInfo file(path);
+    const QString project = file.dir().dirName();
+    return QDir::cleanPath(ProjectStore::settingsFile(project)) == QDir::cleanPath(file.absoluteFilePath()) ? project
+                                                                                                : QString();
+}
+
+// What the archive holds of a container file: the file as it is, or, for a project whose
+// passwords the keyring keeps, its settings with those passwords in the form of a project file
+// without keyring, so that a restore on a machine without one still has them.
+std::optional<ziparchive::Source> containerSource(SettingsStore &store, const QString &programFolder,
+                                                  const QString &path, QString *problem)
+{
+    ziparchive::Source source{QDir(programFolder).relativeFilePath(path), path, {}, ziparchive::Compression::Store};
+    const QString project = projectOfSettingsFile(path);
+    if (project.isEmpty() || !store.keyring())
+        return source;
+    const ProjectStore::SettingsRead read = ProjectStore(store).readSettings(project);
+    if (!read.keyringProblem.isEmpty()) {
+        *problem = read.keyringProblem;
+        return std::nullopt;
+    }
+    if (read.keyringPasswords.isEmpty())
+        return source;
+    source.localPath.clear();
+    source.data = ProjectContainer::pack(project, read.settings.toBytes(), problem);
+    if (source.data.isEmpty())
+        return std::nullopt;
+    return source;
+}
+
+// The passwords of the restored projects go where this machine keeps them: with a keyring
+// there, their fields in the project files emptied. Without one they stay in the files. A
+// password the keyring refuses stays in its file too.
+void keepRestoredPasswords(SettingsStore &store, const QStringList &restoredFiles)
+{
+    if (!store.keyring())
+        return;
+    ProjectStore projects(store);
+    for (const QString &path : restoredFiles) {
+        const QString project = projectOfSettingsFile(path);
+        if (project.isEmpty())
+            continue;
+        const ProjectContainer::ReadResult container = projects.readSettingsContainer(project);
+        if (container.status != ProjectContainer::Status::Ok)
+            continue;
+        projects.writeSettings(project, ProjectSettings::fromBytes(container.data));
+    }
 }
 
 } // namespace
@@ -49,7 +105,14 @@ Outcome backUp(SettingsStore &store, const QString &archivePath)
                             QDirIterator::Subdirectories);
     while (containers.hasNext()) {
         const QString path = containers.next();
-        sources.append({QDir(programFolder).relativeFilePath(path), path, {}, ziparchive::Compression::Store});
+        QString problem;
+        std::optional<ziparchive::Source> source = containerSource(store, programFolder, path, &problem);
+        if (!source) {
+            outcome.error = QStringLiteral("Die Sicherung ") + outcome.archivePath
+                          + QStringLiteral(" konnte nicht geschrieben werden: ") + problem;
+            return outcome;
+        }
+        sources.append(std::move(*source));
     }
     std::sort(sources.begin(), sources.end(),
               [](const ziparchive::Source &a, const ziparchive::Source &b) { return a.entryName < b.entryName; });
@@ -69,7 +132,7 @@ Outcome backUp(SettingsStore &store, const QString &archivePath)
         QFile::remove(outcome.archivePath);
         return outcome;
     }
-    // The archive holds the scrambled passwords: for the user alone.
+    // The archive holds the scrambled passwords, those of the keyring too: for the user alone.
     privatefiles::restrictFile(outcome.archivePath);
     outcome.ok = true;
     return outcome;
@@ -159,6 +222,8 @@ Outcome restore(SettingsStore &store, const QString &archivePath)
         outcome.error = QStringLiteral("Die Einstellungen konnten nicht ersetzt werden: ") + store.lastWriteError();
         return outcome;
     }
+    // After the settings, whose password protection keys the restored passwords were written with.
+    keepRestoredPasswords(store, written);
     outcome.projectFiles = int(containers.size());
     outcome.ok = true;
     return outcome;

@@ -9,7 +9,9 @@ class SettingsStore;
 // The configuration backup: "Restore.zip" in the program folder with every project container
 // ("*.zip" below "Config", stored as they are, under their path from the program folder) and
 // "registry", a copy of the whole settings store in its .reg form (deflated). The archive is
-// encrypted with the password of the settings ("backupstore" unless changed).
+// encrypted with the password of the settings ("backupstore" unless changed). The passwords a
+// keyring keeps travel in the archive's project containers, in the form of a project file
+// without keyring; a restore puts them where the machine keeps passwords (ProjectPasswords).
 namespace configurationbackup {
 
 inline constexpr char kArchiveName[] = "Restore.zip";

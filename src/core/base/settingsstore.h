@@ -10,6 +10,8 @@
 
 namespace loftwing {
 
+class SecretStore;
+
 // The program's settings: a tree of keys ("Software\\Orvanta\\Loftwing\\Forms\\Form1") holding
 // typed values, kept in one text file in the .reg format of the Windows registry editor.
 //
@@ -88,6 +90,11 @@ public:
     QByteArray exportKey(const QString &key) const;
     bool importKey(const QByteArray &regText, const QString &targetKey = {});
 
+    // The desktop's keyring, when one is reachable: the projects' passwords are kept there
+    // instead of in their project files. Not owned; null (the default) keeps them in the files.
+    void attachKeyring(SecretStore *keyring) { m_keyring = keyring; }
+    SecretStore *keyring() const { return m_keyring; }
+
     // Groups writes into one file update: changes made while a Batch lives are written when the
     // last Batch ends.
     class Batch
@@ -105,6 +112,7 @@ public:
 private:
     struct Private;
     std::unique_ptr<Private> d;
+    SecretStore *m_keyring = nullptr;
 };
 
 } // namespace loftwing

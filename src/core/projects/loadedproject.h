@@ -17,6 +17,9 @@ struct LoadedProject
     // RootFolder: the local root folder with a trailing "/"; empty when not set or missing.
     QString rootFolder;
     bool rootFolderExists = false;
+    // A password the keyring could not give at loading. Settings saved from here on would hold
+    // no such password, and saving them would remove it from the keyring, so they are not saved.
+    QString keyringProblem;
 };
 
 } // namespace loftwing

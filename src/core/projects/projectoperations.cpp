@@ -5,6 +5,7 @@
 #include "core/base/programfolders.h"
 #include "core/base/settingskeys.h"
 #include "core/base/settingsstore.h"
+#include "core/projects/projectpasswords.h"
 #include "core/projects/projectstore.h"
 
 #include <QDir>
@@ -56,6 +57,10 @@ bool ProjectOperations::writeContainersUnder(const QString &from, const QString 
     QFile digests(ProjectStore::digestsFile(from));
     if (digests.open(QIODevice::ReadOnly))
         privatefiles::writeFile(ProjectStore::digestsFile(to), digests.readAll());
+    if (!ProjectPasswords(m_settings).copy(from, to, &problem)) {
+        m_error = problem;
+        return false;
+    }
     return true;
 }
 
@@ -89,6 +94,9 @@ void ProjectOperations::remove(const QString &name)
     if (name.isEmpty())
         return;
     m_settings.deleteValue(settingskeys::Projects, name);
+    // A keyring that refuses leaves an entry no project reads; the project is gone all the same.
+    QString ignored;
+    ProjectPasswords(m_settings).remove(name, &ignored);
     const QString folder = ProgramFolders::projectFolder(name);
     fileops::deleteFilesIn(folder);
     if (fileops::folderIsEmpty(folder))

@@ -8,7 +8,8 @@ class SettingsStore;
 
 // Copies, renames and deletes projects: their value in the project index, their folder and the
 // two containers, whose entry name and password are the project name and so must be rewritten
-// under a new name. Nothing of the old project is removed before the new one is complete.
+// under a new name, and the passwords the keyring keeps for it. Nothing of the old project is
+// removed before the new one is complete.
 class ProjectOperations
 {
 public:

@@ -4,6 +4,7 @@
 #include "core/base/programfolders.h"
 #include "core/base/settingskeys.h"
 #include "core/base/settingsstore.h"
+#include "core/projects/projectpasswords.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,9 +66,28 @@ ProjectContainer::ReadResult ProjectStore::readSettingsContainer(const QString &
     return ProjectContainer::read(settingsFile(name), name);
 }
 
-bool ProjectStore::writeSettings(const QString &name, const ProjectSettings &settings, QString *error)
+ProjectStore::SettingsRead ProjectStore::readSettings(const QString &name) const
 {
-    return ProjectContainer::write(settingsFile(name), name, settings.toBytes(), error);
+    SettingsRead read;
+    const ProjectContainer::ReadResult container = readSettingsContainer(name);
+    read.status = container.status;
+    if (container.status != ProjectContainer::Status::Ok)
+        return read;
+    read.settings = ProjectSettings::fromBytes(container.data);
+    ProjectPasswords::Filled filled = ProjectPasswords(m_settings).fillFromKeyring(name, read.settings);
+    read.keyringPasswords = std::move(filled.keys);
+    read.keyringProblem = std::move(filled.problem);
+    return read;
+}
+
+bool ProjectStore::writeSettings(const QString &name, const ProjectSettings &settings, QString *error,
+                                 QString *keyringProblem)
+{
+    QString problem;
+    const ProjectSettings stored = ProjectPasswords(m_settings).fileForm(name, settings, &problem);
+    if (keyringProblem)
+        *keyringProblem = problem;
+    return ProjectContainer::write(settingsFile(name), name, stored.toBytes(), error);
 }
 
 ProjectContainer::ReadResult ProjectStore::readListContainer(const QString &name) const
@@ -86,7 +106,8 @@ void ProjectStore::removeList(const QString &name)
     QFile::remove(digestsFile(name));
 }
 
-bool ProjectStore::create(const QString &name, const ProjectSettings &settings, QString *error)
+bool ProjectStore::create(const QString &name, const ProjectSettings &settings, QString *error,
+                          QString *keyringProblem)
 {
     if (!privatefiles::ensureFolder(ProgramFolders::projectFolder(name))) {
         if (error)
@@ -94,7 +115,7 @@ bool ProjectStore::create(const QString &name, const ProjectSettings &settings, 
                          .arg(QDir::toNativeSeparators(ProgramFolders::projectFolder(name)));
         return false;
     }
-    if (!writeSettings(name, settings, error))
+    if (!writeSettings(name, settings, error, keyringProblem))
         return false;
     setAutorun(name, false);
     return true;

@@ -35,10 +35,13 @@ QString store(SettingsStore &settingsStore, const QString &projectName, const QS
     if (!lock.isLocked())
         return lock.busyMessage();
     ProjectStore store(settingsStore);
-    const ProjectContainer::ReadResult container = store.readSettingsContainer(projectName);
-    if (container.status != ProjectContainer::Status::Ok)
+    ProjectStore::SettingsRead read = store.readSettings(projectName);
+    if (read.status != ProjectContainer::Status::Ok)
         return QStringLiteral("Die Projektdatei ") + projectName + QStringLiteral(" konnte nicht gelesen werden");
-    ProjectSettings settings = ProjectSettings::fromBytes(container.data);
+    // A password the keyring could not give would be taken for an empty one and removed there.
+    if (!read.keyringProblem.isEmpty())
+        return read.keyringProblem;
+    ProjectSettings &settings = read.settings;
     if (!add(settings, fingerprint))
         return {};
     QString error;

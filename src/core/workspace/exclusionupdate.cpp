@@ -52,6 +52,10 @@ bool ExclusionUpdate::store(const ExclusionChoice &choice)
         m_messages.showWarning(lock.busyMessage() + QStringLiteral("\nDie Ausschlussliste wurde nicht gespeichert."));
         return false;
     }
+    if (!project.keyringProblem.isEmpty()) {
+        m_messages.showWarning(project.keyringProblem + QStringLiteral("\nDie Ausschlussliste wurde nicht gespeichert."));
+        return false;
+    }
     QString error;
     if (!ProjectStore(m_workspace.settings()).writeSettings(project.name, project.settings, &error)) {
         m_messages.showWarning(QStringLiteral("Die Projektdatei ") + project.name

@@ -53,13 +53,16 @@ bool ProjectLoader::loadProjectSettings(const QString &name)
 
     SettingsStore &store = m_workspace.settings();
     LoadedProject &project = m_workspace.project();
-    const ProjectContainer::ReadResult container = ProjectStore(store).readSettingsContainer(name);
-    bool ok = container.status == ProjectContainer::Status::Ok;
+    ProjectStore::SettingsRead read = ProjectStore(store).readSettings(name);
+    bool ok = read.status == ProjectContainer::Status::Ok;
     if (!ok) {
         m_messages.showWarning(QStringLiteral("Die Projektdatei ") + name + QStringLiteral(" konnte nicht gelesen werden"));
     } else {
+        if (!read.keyringProblem.isEmpty())
+            m_workspace.writeToLog(QStringLiteral("! ") + read.keyringProblem);
+        project.keyringProblem = read.keyringProblem;
         project.name = name;
-        project.settings = ProjectSettings::fromBytes(container.data);
+        project.settings = std::move(read.settings);
         project.config = ProjectConfig::read(project.settings, PasswordProtection::fromSettings(store));
         const QString root = project.config.root;
         project.rootFolderExists = !root.isEmpty() && QFileInfo(root).isDir();

@@ -232,11 +232,14 @@ void ProjectManagerDialog::loadProject(const QString &name)
 {
     m_editedSettings = ProjectSettings();
     m_loadedSettings = ProjectSettings();
-    const ProjectContainer::ReadResult container = ProjectStore(m_workspace.settings()).readSettingsContainer(name);
-    if (container.status == ProjectContainer::Status::Ok)
-        m_editedSettings = ProjectSettings::fromBytes(container.data);
-    else if (container.status != ProjectContainer::Status::Missing)
+    ProjectStore::SettingsRead read = ProjectStore(m_workspace.settings()).readSettings(name);
+    m_keyringProblem = read.keyringProblem;
+    if (read.status == ProjectContainer::Status::Ok)
+        m_editedSettings = std::move(read.settings);
+    else if (read.status != ProjectContainer::Status::Missing)
         m_messages.showWarning(QStringLiteral("Die Projektdatei ") + name + QStringLiteral(" konnte nicht gelesen werden"));
+    if (!m_keyringProblem.isEmpty())
+        m_messages.showWarning(m_keyringProblem);
     showForm(ProjectForm::read(m_editedSettings, PasswordProtection::fromSettings(m_workspace.settings())));
     saveProject(name, WriteMode::RememberOnly);
     m_editedProject = name;
@@ -261,12 +264,20 @@ void ProjectManagerDialog::saveProject(QString name, WriteMode mode)
                                             MessageButton::Yes);
     if (answer != MessageResult::Yes)
         return;
+    if (!m_keyringProblem.isEmpty()) {
+        m_messages.showWarning(m_keyringProblem + QStringLiteral("\nDie Änderungen am Projekt ") + name
+                               + QStringLiteral(" wurden nicht gespeichert."));
+        return;
+    }
     QString error;
-    if (!ProjectStore(m_workspace.settings()).writeSettings(name, m_editedSettings, &error)) {
+    QString keyringProblem;
+    if (!ProjectStore(m_workspace.settings()).writeSettings(name, m_editedSettings, &error, &keyringProblem)) {
         m_messages.showWarning(QStringLiteral("Die Projektdatei ") + name
                             + QStringLiteral(" konnte nicht gespeichert werden: ") + error);
         return;
     }
+    if (!keyringProblem.isEmpty())
+        m_messages.showWarning(keyringProblem);
     m_loadedSettings = m_editedSettings;
 }
 
@@ -334,6 +345,7 @@ void ProjectManagerDialog::runFirstProjectWizard()
     m_editedProject = name;
     // Nothing is stored yet: leaving the new project always offers to save it.
     m_loadedSettings = ProjectSettings();
+    m_keyringProblem.clear();
     ProjectStore(m_workspace.settings()).setAutorun(name, false);
     privatefiles::ensureFolder(ProgramFolders::projectFolder(name));
     m_dialUpPage->useNoModem();

@@ -127,6 +127,9 @@ private:
     QString m_editedProject;
     ProjectSettings m_editedSettings;
     ProjectSettings m_loadedSettings;
+    // A password of the edited project the keyring could not give: its changes are not saved,
+    // which would remove that password from the keyring.
+    QString m_keyringProblem;
     bool m_currentProjectChanged = false;
     bool m_shownBefore = false;
     bool m_closing = false;

@@ -4,6 +4,7 @@
 #include "core/ftp/ftpclient.h"
 #include "core/projects/passwordprotection.h"
 #include "core/projects/projectfields.h"
+#include "core/projects/projectpasswords.h"
 #include "core/projects/projectstore.h"
 #include "core/transfer/serversession.h"
 #include "core/transfer/sessiondisplay.h"
@@ -12,7 +13,9 @@
 #include "gui/mainwindow/mainstatusbar.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/transfer/sessioncontroller.h"
+#include "platform/desktopkeyring.h"
 #include "support/ftptestservers.h"
+#include "support/privatekeyring.h"
 #include "support/recordingpresenter.h"
 #include "support/temporaryhome.h"
 
@@ -94,6 +97,30 @@ TEST_F(SessionWindowTest, ConnectShowsTheReportAndTheSessionUntilDisconnected)
     EXPECT_FALSE(window->session().display().trafficTimer()->isActive());
     EXPECT_TRUE(bar.panelText(MainStatusBar::ConnectedTime).isEmpty());
     EXPECT_FALSE(window->actions().action(QStringLiteral("stopClient"))->isEnabled());
+}
+
+TEST_F(SessionWindowTest, LogsInWithThePasswordTheKeyringKeeps)
+{
+    test::PrivateKeyring keyring;
+    const QString failure = keyring.start();
+    if (!failure.isEmpty())
+        GTEST_SKIP() << failure.toStdString();
+    const test::PrivateKeyring::InThisProcess bus(keyring);
+    const std::unique_ptr<DesktopKeyring> desktop = DesktopKeyring::open(std::chrono::seconds(15));
+    ASSERT_TRUE(desktop) << "the Secret Service answers on the bus";
+    m_store.attachKeyring(desktop.get());
+
+    auto window = startWindow({}, test::PyftpdlibServer::password());
+    EXPECT_EQ(keyring.lookup(ProjectPasswords::entryName(QStringLiteral("Web"), QStringLiteral("pw"))),
+              test::PyftpdlibServer::password());
+    const ProjectContainer::ReadResult file = ProjectStore(m_store).readSettingsContainer(QStringLiteral("Web"));
+    EXPECT_TRUE(ProjectSettings::fromBytes(file.data).value(QStringLiteral("pw")).isEmpty());
+
+    window->actions().action(QStringLiteral("connectToServer"))->trigger();
+    EXPECT_TRUE(window->session().session().isLoggedIn()) << log().toStdString();
+    EXPECT_TRUE(log().contains(QStringLiteral("< 230"))) << log().toStdString();
+    window.reset();
+    m_store.attachKeyring(nullptr);
 }
 
 TEST_F(SessionWindowTest, AWrongPasswordLeavesTheServersRefusalInTheLog)

@@ -309,7 +309,7 @@ TEST(CliParallelUpload, TheBandLimitHoldsForTheWholeRunOnOneAndOnFourConnections
 // Starts loftwing-cli upload over four connections and waits until `stores` files were begun.
 void startAndWaitForStores(QProcess &process, const ManyFilesSite &s, int stores)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = loftwing::test::cliEnvironment();
     environment.insert(QStringLiteral("LOFTWING_HOME"), s.home.path());
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(LOFTWING_CLI_PATH), {"upload", kProject, "--parallel", "4", "--verbose"});

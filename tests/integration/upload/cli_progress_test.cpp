@@ -107,7 +107,7 @@ TEST(CliProgress, UploadOnATerminalDrawsTheLineAndLeavesOnlyItsReport)
     ASSERT_EQ(created.exitCode, 0) << created.err.toStdString();
 
     // script(1) runs the upload on a pseudo-terminal without a size: the width is $COLUMNS.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = loftwing::test::cliEnvironment();
     environment.insert(QStringLiteral("LOFTWING_HOME"), home.path());
     environment.insert(QStringLiteral("TERM"), QStringLiteral("xterm"));
     environment.insert(QStringLiteral("COLUMNS"), QString::number(kColumns));

@@ -348,7 +348,7 @@ TEST(CliUpload, ALostConnectionFailsItsFileAndLeavesTheRestToTheNextRun)
 // Starts loftwing-cli upload and waits until it has sent its first file.
 void startAndWaitForSecondStore(QProcess &process, const UploadSite &s)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = loftwing::test::cliEnvironment();
     environment.insert(QStringLiteral("LOFTWING_HOME"), s.home.path());
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(LOFTWING_CLI_PATH), {"upload", kProject, "--verbose"});

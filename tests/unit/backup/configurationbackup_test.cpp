@@ -3,7 +3,11 @@
 #include "core/base/programfolders.h"
 #include "core/base/settingskeys.h"
 #include "core/base/settingsstore.h"
+#include "core/projects/passwordprotection.h"
+#include "core/projects/projectconfig.h"
+#include "core/projects/projectpasswords.h"
 #include "core/projects/projectstore.h"
+#include "support/memorykeyring.h"
 #include "support/temporaryhome.h"
 #include "support/testfiles.h"
 
@@ -153,6 +157,45 @@ TEST_F(ConfigurationBackupTest, ARestoreThatFailsHalfWayLeavesTheOldContainers)
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(snapshot(), before);
     EXPECT_FALSE(QFile::exists(ProjectStore::listFile(QStringLiteral("Alpha")) + QStringLiteral(".wiederherstellen")));
+}
+
+TEST_F(ConfigurationBackupTest, TheKeyringsPasswordsTravelInTheArchiveAndComeBackWhereTheMachineKeepsThem)
+{
+    const QString password = QStringLiteral("geheim-Alpha");
+    test::MemoryKeyring keyring;
+    m_store.attachKeyring(&keyring);
+    ProjectStore projects(m_store);
+    ProjectSettings settings = ProjectSettings::fromBytes("url=ftp.alpha.de\r\n");
+    settings.setString(QStringLiteral("pw"), PasswordProtection::fromSettings(m_store).protect(password));
+    ASSERT_TRUE(projects.create(QStringLiteral("Alpha"), settings));
+    ASSERT_EQ(keyring.entries().size(), 1);
+    const QByteArray fileBefore = readFile(ProjectStore::settingsFile(QStringLiteral("Alpha")));
+    const configurationbackup::Outcome made = configurationbackup::backUp(m_store);
+    ASSERT_TRUE(made.ok) << made.error.toStdString();
+    EXPECT_EQ(readFile(ProjectStore::settingsFile(QStringLiteral("Alpha"))), fileBefore)
+        << "the backup takes the password along without changing the project file";
+
+    const struct
+    {
+        const char *machine;
+        bool keyring;
+    } cases[] = {{"with a keyring", true}, {"without a keyring", false}};
+    for (const auto &c : cases) {
+        // Another machine: a keyring that holds nothing yet, or none.
+        test::MemoryKeyring otherKeyring;
+        m_store.attachKeyring(c.keyring ? &otherKeyring : nullptr);
+        const configurationbackup::Outcome restored = configurationbackup::restore(m_store, archive());
+        ASSERT_TRUE(restored.ok) << restored.error.toStdString();
+
+        const ProjectSettings file = ProjectSettings::fromBytes(projects.readSettingsContainer(QStringLiteral("Alpha")).data);
+        EXPECT_EQ(file.value(QStringLiteral("pw")).isEmpty(), c.keyring) << c.machine;
+        EXPECT_EQ(otherKeyring.entries().value(ProjectPasswords::entryName(QStringLiteral("Alpha"), QStringLiteral("pw"))),
+                  c.keyring ? password : QString())
+            << c.machine;
+        ProjectSettings read = projects.readSettings(QStringLiteral("Alpha")).settings;
+        EXPECT_EQ(ProjectConfig::read(read, PasswordProtection::fromSettings(m_store)).password, password) << c.machine;
+    }
+    m_store.attachKeyring(nullptr);
 }
 
 } // namespace
