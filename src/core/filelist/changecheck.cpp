@@ -11,7 +11,9 @@
 #include "core/filelist/filewalker.h"
 #include "core/filelist/listpresentation.h"
 #include "core/filelist/listsorting.h"
+#include "core/filelist/localfilefacts.h"
 #include "core/filelist/newfilesearch.h"
+#include "core/filelist/parallelstat.h"
 #include "core/projects/loadedproject.h"
 
 #include <QElapsedTimer>
@@ -19,28 +21,13 @@
 #include <QHash>
 
 #include <cmath>
+#include <optional>
 
 #include <dirent.h>
-#include <sys/stat.h>
 
 namespace loftwing {
 
 namespace {
-
-struct LocalFile
-{
-    bool exists = false;
-    qint64 size = 0;
-    qint64 modifiedSeconds = 0;
-};
-
-LocalFile statFile(const QString &path)
-{
-    struct stat status;
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
-        return {};
-    return {true, qint64(status.st_size), qint64(status.st_mtim.tv_sec)};
-}
 
 // Finds files whose name differs from their entry only in letter case. The folders below the
 // root are collected once; a folder's files are listed only when an entry in it is not found
@@ -62,6 +49,7 @@ public:
         };
         walker.onFile = [](const QString &, const DirectoryEntry &) {};
         walker.includeHiddenFolders = true;
+        walker.foldersOnly = true;
         walker.walkMatching(m_root);
     }
 
@@ -152,7 +140,7 @@ qsizetype ChangeCheck::restoreReturnedFiles()
             const FileEntry &current = edit.at(row);
             if (current.state != EntryState::DeletedLocally && current.state != EntryState::DeleteOnServer)
                 continue;
-            const LocalFile file = statFile(root + pathtext::unixFullName(current.entryName));
+            const LocalFileFacts file = LocalFileFacts::of(root + pathtext::unixFullName(current.entryName));
             if (!file.exists)
                 continue;
             FileEntry entry = current;
@@ -203,27 +191,54 @@ bool ChangeCheck::checkForChanges()
     const LoadedProject &project = m_context.project;
     const QString root = project.rootFolder;
     const bool autoDelete = project.config.autoDeleteLost;
-    LetterCaseResolver resolver(root);
-    ResponsiveLoop responsive(m_context.runControl.waitHook());
     const qsizetype count = list.size();
+    // The percentage shown for the entry at row.
+    const auto percentAt = [count](qsizetype row) {
+        return count > 1 ? int(std::lround(100.0 * double(row) / double(count - 1))) : 0;
+    };
     int shownProgress = 0;
-    bool stopped = false;
+    const auto showProgress = [&](qsizetype row) {
+        const int progress = percentAt(row);
+        if (progress > shownProgress) {
+            shownProgress = progress;
+            m_context.status.setProgress(progress, true);
+        }
+    };
+
+    // First the local facts of every entry, gathered on worker threads while this thread keeps
+    // the window alive; then the decisions, one entry after the other, as always.
+    std::vector<QString> names;
+    if (!root.isEmpty()) {
+        names.reserve(size_t(count));
+        for (const FileEntry &entry : list.entries())
+            names.push_back(entry.entryName);
+    }
+    ParallelStat localFacts(root, std::move(names));
+    const WaitHook &waitHook = m_context.runControl.waitHook();
+    bool stopped = !localFacts.run([&] {
+        showProgress(std::min(localFacts.done(), count - 1));
+        if (waitHook)
+            waitHook();
+        if (abort.isSet())
+            localFacts.stop();
+    });
+    // Only entries that are not found as spelled need the folders' spellings.
+    std::optional<LetterCaseResolver> resolver;
+    ResponsiveLoop responsive(waitHook);
     {
         FileList::BulkEdit edit(list);
-        for (qsizetype row = 0; row < count; ++row) {
-            const int progress = count > 1 ? int(std::lround(100.0 * double(row) / double(count - 1))) : 0;
-            if (progress != shownProgress) {
-                shownProgress = progress;
-                m_context.status.setProgress(progress, true);
-            }
+        for (qsizetype row = 0; row < count && row < edit.size() && !stopped; ++row) {
+            showProgress(row);
             FileEntry entry = edit.at(row);
             const EntryState stateBefore = entry.state;
-            LocalFile file = root.isEmpty() ? LocalFile{} : statFile(root + pathtext::unixFullName(entry.entryName));
+            LocalFileFacts file = root.isEmpty() ? LocalFileFacts{} : localFacts.factsOf(row, entry.entryName);
             QString respelled;
             if (!file.exists && !root.isEmpty()) {
-                respelled = resolver.respelled(entry.entryName);
+                if (!resolver)
+                    resolver.emplace(root);
+                respelled = resolver->respelled(entry.entryName);
                 if (!respelled.isEmpty())
-                    file = statFile(root + pathtext::unixFullName(respelled));
+                    file = LocalFileFacts::of(root + pathtext::unixFullName(respelled));
             }
             if (file.exists) {
                 const QString modified = textforms::fileTimestamp(file.modifiedSeconds);
@@ -259,10 +274,7 @@ bool ChangeCheck::checkForChanges()
             m_statesChanged = m_statesChanged || entry.state != stateBefore;
             edit.set(row, std::move(entry));
             responsive.step();
-            if (abort.isSet()) {
-                stopped = true;
-                break;
-            }
+            stopped = abort.isSet();
         }
     }
     if (!stopped) {
