@@ -8,7 +8,7 @@
 #include "core/base/statusdisplay.h"
 #include "core/base/textforms.h"
 #include "core/filelist/filelist.h"
-#include "core/filelist/filewalker.h"
+#include "core/filelist/lettercaseresolver.h"
 #include "core/filelist/listpresentation.h"
 #include "core/filelist/listsorting.h"
 #include "core/filelist/localfilefacts.h"
@@ -17,81 +17,11 @@
 #include "core/projects/loadedproject.h"
 
 #include <QElapsedTimer>
-#include <QFile>
-#include <QHash>
 
 #include <cmath>
 #include <optional>
 
-#include <dirent.h>
-
 namespace loftwing {
-
-namespace {
-
-// Finds files whose name differs from their entry only in letter case. The folders below the
-// root are collected once; a folder's files are listed only when an entry in it is not found
-// as spelled.
-class LetterCaseResolver
-{
-public:
-    explicit LetterCaseResolver(const QString &rootFolder) : m_root(rootFolder)
-    {
-        // Every folder below the root, hidden ones too: entry form ("..\bilder\") by its folded
-        // form.
-        FileWalker walker;
-        walker.recursive = true;
-        walker.onFolder = [this](const QString &folder) {
-            if (folder.size() <= m_root.size())
-                return;
-            const QString entryForm = QStringLiteral("..\\") + pathtext::slashesToBackslashes(folder.mid(m_root.size()));
-            m_folders.insert(entryForm.toCaseFolded(), entryForm);
-        };
-        walker.onFile = [](const QString &, const DirectoryEntry &) {};
-        walker.includeHiddenFolders = true;
-        walker.foldersOnly = true;
-        walker.walkMatching(m_root);
-    }
-
-    // The entry name as the file system spells it, when the entry is not found as spelled but
-    // a file differing only in letter case is; empty otherwise. Files directly in the root
-    // folder are not looked for.
-    QString respelled(const QString &entryName)
-    {
-        const qsizetype lastBackslash = entryName.lastIndexOf(QLatin1Char('\\'));
-        const QString folderPart = entryName.left(lastBackslash + 1);
-        const auto folder = m_folders.constFind(folderPart.toCaseFolded());
-        if (folder == m_folders.cend())
-            return {};
-        const QHash<QString, QString> &files = filesOf(*folder);
-        const auto file = files.constFind(entryName.mid(lastBackslash + 1).toCaseFolded());
-        return file == files.cend() ? QString() : *folder + *file;
-    }
-
-private:
-    const QHash<QString, QString> &filesOf(const QString &folderEntryForm)
-    {
-        auto cached = m_files.find(folderEntryForm);
-        if (cached != m_files.end())
-            return *cached;
-        QHash<QString, QString> files;
-        const QString path = m_root + pathtext::unixFullName(folderEntryForm);
-        if (DIR *directory = ::opendir(QFile::encodeName(path).constData())) {
-            while (const dirent *item = ::readdir(directory)) {
-                const QString name = QFile::decodeName(item->d_name);
-                files.insert(name.toCaseFolded(), name);
-            }
-            ::closedir(directory);
-        }
-        return *m_files.insert(folderEntryForm, files);
-    }
-
-    QString m_root;
-    QHash<QString, QString> m_folders;
-    QHash<QString, QHash<QString, QString>> m_files;
-};
-
-} // namespace
 
 ChangeCheck::ChangeCheck(const ListUpdateContext &context, Messages &messages)
     : m_context(context), m_messages(messages)
