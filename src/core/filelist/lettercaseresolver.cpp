@@ -1,8 +1,6 @@
 #include "core/filelist/lettercaseresolver.h"
 
 #include "core/base/pathtext.h"
-#include "core/base/workerthreads.h"
-#include "core/filelist/folderreadahead.h"
 
 #include <QFile>
 
@@ -36,11 +34,17 @@ LetterCaseResolver::LetterCaseResolver(const QString &rootFolder) : m_root(rootF
 
 void LetterCaseResolver::collect(const FolderToRead &start)
 {
-    FolderReadAhead folders(start, m_options, WorkerThreads::defaultCount());
-    while (const QString *folder = folders.nextFolder()) {
-        const QString entryForm = QStringLiteral("..\\") + pathtext::slashesToBackslashes(folder->mid(m_root.size()));
+    // On this thread: one subfolder of the root is mostly small, and threads of their own would
+    // cost more than they save. Depth first, as the walk goes.
+    std::vector<FolderToRead> stack{start};
+    while (!stack.empty()) {
+        const FolderToRead folder = std::move(stack.back());
+        stack.pop_back();
+        const QString entryForm = QStringLiteral("..\\") + pathtext::slashesToBackslashes(folder.path.mid(m_root.size()));
         m_folders.insert(entryForm.toCaseFolded(), entryForm);
-        folders.takeListing();
+        FolderListing listing = FolderListing::read(folder, m_options);
+        for (auto subfolder = listing.subfolders.rbegin(); subfolder != listing.subfolders.rend(); ++subfolder)
+            stack.push_back(std::move(*subfolder));
     }
 }
 
