@@ -2,6 +2,8 @@
 
 #include "core/base/workerthreads.h"
 
+#include <chrono>
+
 namespace loftwing {
 
 FolderReadAhead::FolderReadAhead(FolderToRead start, WalkOptions options, int threadCount)
@@ -84,6 +86,9 @@ FolderListing FolderReadAhead::takeListing()
     Node &node = *m_current;
     FolderListing listing;
     std::unique_lock lock(m_mutex);
+    // A worker at it is done sooner than a second reading here, unless it was put aside.
+    if (node.state == Node::State::Reading)
+        m_workChanged.wait_for(lock, std::chrono::milliseconds(2), [&node] { return node.state != Node::State::Reading; });
     if (node.state == Node::State::Read) {
         listing = std::move(node.listing);
     } else {

@@ -14,9 +14,9 @@ class WorkerThreads;
 // Reads the folders of a walk on worker threads ahead of the thread that walks, which takes them
 // in the order of a walk on one thread: depth first, a folder, then each of its subfolders in
 // the order found, each with everything below it, before the next subfolder. The workers read
-// in that order as well (the next folders of the walk first). The walking thread never waits
-// for a worker: a folder no worker has finished yet it reads itself, and a worker's later
-// listing of it is dropped. Each listing is read in one piece, so a folder changed while it is
+// in that order as well (the next folders of the walk first). The walking thread hardly waits
+// for a worker: a folder no worker has begun it reads itself, one a worker is reading it waits
+// for at most 2 ms before it reads it itself (the worker's listing is then dropped). Each listing is read in one piece, so a folder changed while it is
 // walked gives what a walk on one thread would have seen at one moment of the walk.
 class FolderReadAhead
 {
