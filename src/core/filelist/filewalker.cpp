@@ -64,9 +64,11 @@ void FileWalker::find(const QString &startFolder, Mode mode)
         return;
 
     const bool excludesNothing = namepatterns::excludesNothing(m_masks);
+    // One reader more than usual: the walking thread spends most of its time on its handlers,
+    // and readers that stay well ahead of it let it take every folder ready-made.
     FolderReadAhead folders({start.endsWith(QLatin1Char('/')) ? start : start + QLatin1Char('/'), {startIdentity}},
                             {skippedFolders, recursive, includeHiddenFolders, foldersOnly},
-                            WorkerThreads::defaultCount());
+                            WorkerThreads::defaultCount() + 1);
     while (!stopRequested) {
         const QString *folder = folders.nextFolder();
         if (!folder)
