@@ -6,11 +6,13 @@
 //   new-file search on an empty list             1 s
 //   change check of the full list                1 s
 //   sorting by name or by modification time      0.2 s
-//   resident memory the loaded list adds         100 MB
+//   resident memory the loaded list keeps        40 MB, and adds while loading 45 MB
 // The search also runs "find ROOT -type f" on the same tree; "per_find" is the search's time
 // divided by find's ("per_find_cpu" the same in CPU time). find only reads the folders, while
 // the search needs every file's size and time, so "per_find_stat" compares with a find that
-// asks for those as well.
+// asks for those as well: one folder read per folder and one stat per file, the floor of a
+// walk on one thread. The change check reports "per_find_stat" as well; both must stay at or
+// below 1.
 
 #include "core/base/messages.h"
 #include "core/base/settingsstore.h"
@@ -231,8 +233,8 @@ double processCpuSeconds()
 }
 
 // Times one run by itself, so that the shares leave out what the loop pauses for.
-// "budget_share" is wall time; "cpu_share" is the process's CPU time, which a busy machine
-// inflates less (every benchmarked step runs on one thread).
+// "budget_share" is wall time; "cpu_share" is the process's CPU time (of all its threads: the
+// search and the check work on several), which a busy machine inflates less.
 class BudgetClock
 {
 public:
@@ -267,10 +269,11 @@ private:
 // Loads the stored list into the list: the archive, the stream, the list. False on failure.
 bool loadList(FileList &list, const QString &file)
 {
-    const ProjectContainer::ReadResult container = ProjectContainer::read(file, kProjectName);
+    ProjectContainer::ReadResult container = ProjectContainer::read(file, kProjectName);
     if (container.status != ProjectContainer::Status::Ok)
         return false;
     liststream::ReadResult stream = liststream::read(container.data);
+    container.data = QByteArray(); // as the program's loading does
     if (!stream.ok)
         return false;
     list.reset(std::move(stream.entries));
@@ -348,14 +351,20 @@ CommandTime timeCommand(const std::string &command)
     return time;
 }
 
+// find over the site, plain and asking every file's size and time.
+std::string findCommand(const Site &s, bool withStat)
+{
+    const std::string root = QFile::encodeName(s.root).toStdString();
+    return "find '" + root + "' -type f" + (withStat ? " -printf '%s %T@\\n'" : "") + " > /dev/null";
+}
+
 void BM_NewFileSearch(benchmark::State &state)
 {
     if (!siteReady(state))
         return;
     Site &s = site();
-    const std::string root = QFile::encodeName(s.root).toStdString();
-    const std::string find = "find '" + root + "' -type f > /dev/null";
-    const std::string findStat = "find '" + root + "' -type f -printf '%s %T@\\n' > /dev/null";
+    const std::string find = findCommand(s, false);
+    const std::string findStat = findCommand(s, true);
     // Both walk a warm tree.
     timeCommand(find);
     timeCommand(findStat);
@@ -402,10 +411,19 @@ void BM_ChangeCheck(benchmark::State &state)
     if (!siteReady(state))
         return;
     Site &s = site();
+    const std::string findStat = findCommand(s, true);
+    timeCommand(findStat);
     BudgetClock clock(1.0);
+    double findStatSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         s.list().reset(s.stored);
+        const CommandTime withStat = timeCommand(findStat);
+        if (!withStat.ok) {
+            state.SkipWithError("find failed");
+            break;
+        }
+        findStatSeconds += withStat.seconds;
         state.ResumeTiming();
         clock.start();
         const bool finished = s.check->checkForChanges();
@@ -418,6 +436,9 @@ void BM_ChangeCheck(benchmark::State &state)
     const ListTotals &totals = s.list().totals;
     state.counters["to_send"] = double(totals.filesToSend);
     clock.report(state);
+    state.counters["find_stat_ms"] = benchmark::Counter(findStatSeconds * 1000.0, benchmark::Counter::kAvgIterations);
+    if (findStatSeconds > 0)
+        state.counters["per_find_stat"] = clock.seconds() / findStatSeconds;
     s.list().reset({});
 }
 BENCHMARK(BM_ChangeCheck)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -519,10 +540,32 @@ double residentBytes()
     return double(resident) * double(::sysconf(_SC_PAGESIZE));
 }
 
+// The highest resident set since the last resetPeakResident(), in bytes; 0 when unknown.
+double peakResidentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() * 1024.0;
+    }
+    return 0;
+}
+
+void resetPeakResident()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
+}
+
 // What loading the list adds to the resident set: "rss_growth_MB" right after loading (with
 // what reading left freed but not yet given back), "rss_kept_MB" once the allocator gave the
 // free pages back, which is what the list itself holds. Before each run the allocator gives
 // back what earlier benchmarks freed, so that the load cannot hide in reused memory.
+// "rss_peak_MB" is the highest the resident set rose above its start during the load (the
+// stream and the entries at the same time), for information.
 void BM_ListMemory(benchmark::State &state)
 {
     if (!siteReady(state))
@@ -531,15 +574,18 @@ void BM_ListMemory(benchmark::State &state)
     s.list().reset({});
     double growth = 0;
     double kept = 0;
+    double peak = 0;
     for (auto _ : state) {
         auto list = std::make_unique<FileList>();
         ::malloc_trim(0);
         const double before = residentBytes();
+        resetPeakResident();
         if (!loadList(*list, s.listFile)) {
             state.SkipWithError("the stored list did not load");
             break;
         }
         growth = std::max(growth, residentBytes() - before);
+        peak = std::max(peak, peakResidentBytes() - before);
         ::malloc_trim(0);
         kept = std::max(kept, residentBytes() - before);
         state.PauseTiming();
@@ -548,7 +594,8 @@ void BM_ListMemory(benchmark::State &state)
     }
     state.counters["rss_growth_MB"] = growth / 1e6;
     state.counters["rss_kept_MB"] = kept / 1e6;
-    state.counters["budget_share"] = growth / 100e6;
+    state.counters["rss_peak_MB"] = peak / 1e6;
+    state.counters["budget_share"] = std::max(growth / 45e6, kept / 40e6);
 }
 BENCHMARK(BM_ListMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks as a Release build in build-bench/, runs them and prints every figure
-# against its budget, with the search's ratio to find. Installs nothing (scripts/install-deps.sh
+# against its budget, with the ratios of the search and the change check to find with stat (a
+# ratio above 1 misses its budget as well). Installs nothing (scripts/install-deps.sh
 # does). Exits with 3 when a figure misses its budget.
 #
 # LOFTWING_BENCH_FILTER picks the benchmarks (a regular expression, "." for all); the default is
@@ -37,14 +38,16 @@ budgets = {
     "BM_ChangeCheck": "check 1 s",
     "BM_SortList/by_name": "sort 0.2 s",
     "BM_SortList/by_modified": "sort 0.2 s",
-    "BM_ListMemory": "memory 100 MB",
+    "BM_ListMemory": "40/45 MB",
     "BM_ListStreamWrite": "0.2 s",
     "BM_ListStreamRead": "0.2 s",
     "BM_ListingParserUnix": "1e6 lines/s",
     "BM_ListingParserDos": "1e6 lines/s",
     "BM_ListingParserMachine": "1e6 lines/s",
 }
-ratios = ("lines_per_second", "per_find", "per_find_cpu", "per_find_stat", "find_ms", "find_stat_ms", "rss_growth_MB", "rss_kept_MB")
+# Benchmarks that must be no slower than find asking every file's size and time.
+at_most_find_stat = ("BM_NewFileSearch", "BM_ChangeCheck")
+ratios = ("lines_per_second", "per_find", "per_find_cpu", "per_find_stat", "find_ms", "find_stat_ms", "rss_growth_MB", "rss_kept_MB", "rss_peak_MB")
 
 
 def shown(value):
@@ -69,6 +72,10 @@ for run in runs:
     if share is not None and share > 1.0:
         missed.append(name)
         verdict = "  MISSED" if cpu is None or cpu > 1.0 else "  MISSED in wall time only (busy machine?)"
+    if name in at_most_find_stat and run.get("per_find_stat", 0.0) > 1.0:
+        if name not in missed:
+            missed.append(name)
+        verdict += f"  MISSED: {run['per_find_stat']:.2f}x of find with stat (budget 1.0x)"
     print(f"{name:24} {run['real_time']:8.1f} {run['time_unit']:2} {budgets.get(name, '-'):>14} "
           f"{shown(share)} {shown(cpu)}  {extras}{verdict}")
 print()

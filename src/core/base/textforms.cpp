@@ -104,23 +104,32 @@ namespace {
 
 // "dd.mm.yyyy" + separator + "hh:mm:ss", written by hand: the list and the log make many of
 // them. The year must have four digits.
-QString dayAndClock(const QDate &date, const QTime &time, char16_t separator, int second)
+QString dayAndClock(int year, int month, int day, int hour, int minute, char16_t separator, int second)
 {
     std::array<char16_t, 19> buffer;
     char16_t *out = buffer.data();
-    appendTwoDigits(out, date.day());
+    appendTwoDigits(out, day);
     *out++ = u'.';
-    appendTwoDigits(out, date.month());
+    appendTwoDigits(out, month);
     *out++ = u'.';
-    appendTwoDigits(out, date.year() / 100);
-    appendTwoDigits(out, date.year() % 100);
+    appendTwoDigits(out, year / 100);
+    appendTwoDigits(out, year % 100);
     *out++ = separator;
-    appendTwoDigits(out, time.hour());
+    appendTwoDigits(out, hour);
     *out++ = u':';
-    appendTwoDigits(out, time.minute());
+    appendTwoDigits(out, minute);
     *out++ = u':';
     appendTwoDigits(out, second);
     return QString(reinterpret_cast<const QChar *>(buffer.data()), qsizetype(buffer.size()));
+}
+
+QString dayAndClock(const QDate &date, const QTime &time, char16_t separator, int second)
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day);
+    return dayAndClock(year, month, day, time.hour(), time.minute(), separator, second);
 }
 
 QString formatTimestamp(const QDate &date, const QTime &time)
@@ -151,8 +160,12 @@ QString fileTimestamp(qint64 secondsSinceEpoch)
     std::tm local{};
     if (!localtime_r(&seconds, &local))
         return {};
-    return formatTimestamp(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
-                           QTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59)));
+    // What formatTimestamp makes of the same date and time, without a QDate to take apart again.
+    const int year = local.tm_year + 1900;
+    if (year < 1980 || year > 2107)
+        return {};
+    return dayAndClock(year, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, u'-',
+                       std::min(local.tm_sec, 59) & ~1);
 }
 
 QString dateTimeText(const QDateTime &time, QChar separator)

@@ -9,104 +9,21 @@
 #include "core/base/statusdisplay.h"
 #include "core/base/textforms.h"
 #include "core/filelist/filelist.h"
-#include "core/filelist/filewalker.h"
+#include "core/filelist/lettercaseresolver.h"
 #include "core/filelist/listpresentation.h"
 #include "core/filelist/listsorting.h"
+#include "core/filelist/localfilefacts.h"
 #include "core/filelist/newfilesearch.h"
+#include "core/filelist/parallelstat.h"
 #include "core/filelist/sentcontenttracker.h"
 #include "core/projects/loadedproject.h"
 
 #include <QElapsedTimer>
-#include <QFile>
-#include <QHash>
 
 #include <cmath>
-
-#include <dirent.h>
-#include <sys/stat.h>
+#include <optional>
 
 namespace loftwing {
-
-namespace {
-
-struct LocalFile
-{
-    bool exists = false;
-    qint64 size = 0;
-    qint64 modifiedSeconds = 0;
-    FileStamp stamp;
-};
-
-LocalFile statFile(const QString &path)
-{
-    struct stat status;
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
-        return {};
-    return {true, qint64(status.st_size), qint64(status.st_mtim.tv_sec), FileStamp::of(status)};
-}
-
-// Finds files whose name differs from their entry only in letter case. The folders below the
-// root are collected once; a folder's files are listed only when an entry in it is not found
-// as spelled.
-class LetterCaseResolver
-{
-public:
-    explicit LetterCaseResolver(const QString &rootFolder) : m_root(rootFolder)
-    {
-        // Every folder below the root, hidden ones too: entry form ("..\bilder\") by its folded
-        // form.
-        FileWalker walker;
-        walker.recursive = true;
-        walker.onFolder = [this](const QString &folder) {
-            if (folder.size() <= m_root.size())
-                return;
-            const QString entryForm = QStringLiteral("..\\") + pathtext::slashesToBackslashes(folder.mid(m_root.size()));
-            m_folders.insert(entryForm.toCaseFolded(), entryForm);
-        };
-        walker.onFile = [](const QString &, const DirectoryEntry &) {};
-        walker.includeHiddenFolders = true;
-        walker.walkMatching(m_root);
-    }
-
-    // The entry name as the file system spells it, when the entry is not found as spelled but
-    // a file differing only in letter case is; empty otherwise. Files directly in the root
-    // folder are not looked for.
-    QString respelled(const QString &entryName)
-    {
-        const qsizetype lastBackslash = entryName.lastIndexOf(QLatin1Char('\\'));
-        const QString folderPart = entryName.left(lastBackslash + 1);
-        const auto folder = m_folders.constFind(folderPart.toCaseFolded());
-        if (folder == m_folders.cend())
-            return {};
-        const QHash<QString, QString> &files = filesOf(*folder);
-        const auto file = files.constFind(entryName.mid(lastBackslash + 1).toCaseFolded());
-        return file == files.cend() ? QString() : *folder + *file;
-    }
-
-private:
-    const QHash<QString, QString> &filesOf(const QString &folderEntryForm)
-    {
-        auto cached = m_files.find(folderEntryForm);
-        if (cached != m_files.end())
-            return *cached;
-        QHash<QString, QString> files;
-        const QString path = m_root + pathtext::unixFullName(folderEntryForm);
-        if (DIR *directory = ::opendir(QFile::encodeName(path).constData())) {
-            while (const dirent *item = ::readdir(directory)) {
-                const QString name = QFile::decodeName(item->d_name);
-                files.insert(name.toCaseFolded(), name);
-            }
-            ::closedir(directory);
-        }
-        return *m_files.insert(folderEntryForm, files);
-    }
-
-    QString m_root;
-    QHash<QString, QString> m_folders;
-    QHash<QString, QHash<QString, QString>> m_files;
-};
-
-} // namespace
 
 ChangeCheck::ChangeCheck(const ListUpdateContext &context, Messages &messages)
     : m_context(context), m_messages(messages)
@@ -155,7 +72,7 @@ qsizetype ChangeCheck::restoreReturnedFiles()
             const FileEntry &current = edit.at(row);
             if (current.state != EntryState::DeletedLocally && current.state != EntryState::DeleteOnServer)
                 continue;
-            const LocalFile file = statFile(root + pathtext::unixFullName(current.entryName));
+            const LocalFileFacts file = LocalFileFacts::of(root + pathtext::unixFullName(current.entryName));
             if (!file.exists)
                 continue;
             FileEntry entry = current;
@@ -206,29 +123,56 @@ bool ChangeCheck::checkForChanges()
     const LoadedProject &project = m_context.project;
     const QString root = project.rootFolder;
     const bool autoDelete = project.config.autoDeleteLost;
-    LetterCaseResolver resolver(root);
     SentContentTracker sentContent(m_context.digests);
     qsizetype restamped = 0;
-    ResponsiveLoop responsive(m_context.runControl.waitHook());
     const qsizetype count = list.size();
+    // The percentage shown for the entry at row.
+    const auto percentAt = [count](qsizetype row) {
+        return count > 1 ? int(std::lround(100.0 * double(row) / double(count - 1))) : 0;
+    };
     int shownProgress = 0;
-    bool stopped = false;
+    const auto showProgress = [&](qsizetype row) {
+        const int progress = percentAt(row);
+        if (progress > shownProgress) {
+            shownProgress = progress;
+            m_context.status.setProgress(progress, true);
+        }
+    };
+
+    // First the local facts of every entry, gathered on worker threads while this thread keeps
+    // the window alive; then the decisions, one entry after the other, as always.
+    std::vector<QString> names;
+    if (!root.isEmpty()) {
+        names.reserve(size_t(count));
+        for (const FileEntry &entry : list.entries())
+            names.push_back(entry.entryName);
+    }
+    ParallelStat localFacts(root, std::move(names));
+    const WaitHook &waitHook = m_context.runControl.waitHook();
+    bool stopped = !localFacts.run([&] {
+        showProgress(std::min(localFacts.done(), count - 1));
+        if (waitHook)
+            waitHook();
+        if (abort.isSet())
+            localFacts.stop();
+    });
+    // Only entries that are not found as spelled need the folders' spellings.
+    std::optional<LetterCaseResolver> resolver;
+    ResponsiveLoop responsive(waitHook);
     {
         FileList::BulkEdit edit(list);
-        for (qsizetype row = 0; row < count; ++row) {
-            const int progress = count > 1 ? int(std::lround(100.0 * double(row) / double(count - 1))) : 0;
-            if (progress != shownProgress) {
-                shownProgress = progress;
-                m_context.status.setProgress(progress, true);
-            }
+        for (qsizetype row = 0; row < count && row < edit.size() && !stopped; ++row) {
+            showProgress(row);
             FileEntry entry = edit.at(row);
             const EntryState stateBefore = entry.state;
-            LocalFile file = root.isEmpty() ? LocalFile{} : statFile(root + pathtext::unixFullName(entry.entryName));
+            LocalFileFacts file = root.isEmpty() ? LocalFileFacts{} : localFacts.factsOf(row, entry.entryName);
             QString respelled;
             if (!file.exists && !root.isEmpty()) {
-                respelled = resolver.respelled(entry.entryName);
+                if (!resolver)
+                    resolver.emplace(root);
+                respelled = resolver->respelled(entry.entryName);
                 if (!respelled.isEmpty())
-                    file = statFile(root + pathtext::unixFullName(respelled));
+                    file = LocalFileFacts::of(root + pathtext::unixFullName(respelled));
             }
             if (file.exists) {
                 const QString modified = textforms::fileTimestamp(file.modifiedSeconds);
@@ -275,10 +219,7 @@ bool ChangeCheck::checkForChanges()
             m_needsSaving = m_needsSaving || entry.state != stateBefore;
             edit.set(row, std::move(entry));
             responsive.step();
-            if (abort.isSet()) {
-                stopped = true;
-                break;
-            }
+            stopped = abort.isSet();
         }
     }
     if (!stopped) {

@@ -65,6 +65,7 @@ ExclusionFolderTree ExclusionFolderTree::read(const QString &rootFolder, const Q
     if (!rootFolder.isEmpty()) {
         FileWalker finder;
         finder.recursive = true;
+        finder.foldersOnly = true;
         finder.onFolder = [&folders](const QString &folder) { folders.append(folder); };
         finder.onFile = [](const QString &, const DirectoryEntry &) {};
         finder.walkNotMatching(rootFolder);

@@ -2,7 +2,16 @@
 
 #include <algorithm>
 
+#include <malloc.h>
+
 namespace loftwing {
+
+namespace {
+
+// From this many entries a reset gives the allocator's free memory back to the system.
+constexpr size_t kLargeList = 10'000;
+
+} // namespace
 
 FileList::FileList(QObject *parent) : QObject(parent)
 {
@@ -18,7 +27,7 @@ void FileList::rebuildIndex() const
     m_index.clear();
     m_index.reserve(qsizetype(m_entries.size()));
     for (size_t row = 0; row < m_entries.size(); ++row)
-        m_index.insert(foldedName(m_entries[row].entryName), qsizetype(row));
+        m_index.insert(m_entries, qsizetype(row));
     m_indexValid = true;
 }
 
@@ -26,7 +35,7 @@ qsizetype FileList::find(const QString &name) const
 {
     if (!m_indexValid)
         rebuildIndex();
-    return m_index.value(foldedName(name), -1);
+    return m_index.find(m_entries, name);
 }
 
 void FileList::setUnsaved(bool unsaved)
@@ -56,17 +65,21 @@ void FileList::reset(std::vector<FileEntry> entries)
     if (m_index.size() != qsizetype(m_entries.size())) {
         std::vector<FileEntry> unique;
         unique.reserve(m_entries.size());
-        QHash<QString, qsizetype> seen;
+        EntryNameIndex seen;
+        seen.reserve(qsizetype(m_entries.size()));
         for (FileEntry &entry : m_entries) {
-            const QString folded = foldedName(entry.entryName);
-            if (seen.contains(folded))
-                continue;
-            seen.insert(folded, qsizetype(unique.size()));
             unique.push_back(std::move(entry));
+            if (seen.insert(unique, qsizetype(unique.size()) - 1) >= 0)
+                unique.pop_back();
         }
         m_entries = std::move(unique);
         m_index = std::move(seen);
     }
+    // A large list was just read: what the reading used and let go (the archive, the stream)
+    // is free but still held by the allocator, in holes between the entries; it goes back to
+    // the system instead of staying resident as long as the program runs.
+    if (m_entries.size() >= kLargeList)
+        ::malloc_trim(0);
     emit listReset();
     setUnsaved(false);
 }
@@ -90,8 +103,8 @@ bool FileList::append(FileEntry entry)
         return false;
     const qsizetype row = size();
     emit entriesAboutToBeAppended(row, row);
-    m_index.insert(foldedName(entry.entryName), row);
     m_entries.push_back(std::move(entry));
+    m_index.insert(m_entries, row);
     emit entriesAppended();
     setUnsaved(true);
     return true;
@@ -101,24 +114,20 @@ qsizetype FileList::appendAll(std::vector<FileEntry> entries)
 {
     if (!m_indexValid)
         rebuildIndex();
-    // Each name is folded and hashed once: the index itself tells names that exist or came
-    // earlier in the batch, and takes the new rows at the same time. It grows once for the whole
-    // batch. It knows the new rows a moment before the entries are there; the announcement in
-    // between only lets views prepare for them.
+    // Each name is hashed once: the index tells names that exist or came earlier in the batch,
+    // and takes the new rows at the same time. The new entries wait at the end of the list
+    // while the index looks at them, and leave it again until the views were told.
     const qsizetype first = size();
-    m_index.reserve(first + qsizetype(entries.size()));
-    std::vector<FileEntry> fresh;
-    fresh.reserve(entries.size());
     for (FileEntry &entry : entries) {
-        const qsizetype known = m_index.size();
-        qsizetype &row = m_index[foldedName(entry.entryName)];
-        if (m_index.size() == known)
-            continue;
-        row = first + qsizetype(fresh.size());
-        fresh.push_back(std::move(entry));
+        m_entries.push_back(std::move(entry));
+        if (m_index.insert(m_entries, size() - 1) >= 0)
+            m_entries.pop_back();
     }
-    if (fresh.empty())
+    if (size() == first)
         return 0;
+    std::vector<FileEntry> fresh(std::make_move_iterator(m_entries.begin() + first),
+                                 std::make_move_iterator(m_entries.end()));
+    m_entries.resize(size_t(first));
     emit entriesAboutToBeAppended(first, first + qsizetype(fresh.size()) - 1);
     m_entries.insert(m_entries.end(), std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
     emit entriesAppended();
@@ -139,8 +148,9 @@ bool FileList::update(qsizetype row, const FileEntry &entry)
         if (oldFolded != newFolded) {
             if (find(entry.entryName) >= 0)
                 return false;
-            m_index.remove(oldFolded);
-            m_index.insert(newFolded, row);
+            m_index.remove(m_entries, row);
+            current = entry;
+            m_index.insert(m_entries, row);
         }
     }
     current = entry;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/filelist/entrynameindex.h"
 #include "core/filelist/fileentry.h"
 
-#include <QHash>
 #include <QObject>
 
 #include <functional>
@@ -38,7 +38,9 @@ public:
     // The row of the entry with that name ignoring case; -1 when there is none.
     qsizetype find(const QString &name) const;
 
-    // Replaces the whole list (after loading); clears the unsaved mark.
+    // Replaces the whole list (after loading); clears the unsaved mark. Callers drop the bytes
+    // the entries were read from before, so that a large list's reset can give them back to the
+    // system.
     void reset(std::vector<FileEntry> entries);
     void clear();
     // Appends an entry; false (and nothing changes) when the name exists ignoring case.
@@ -107,8 +109,8 @@ private:
     void setUnsaved(bool unsaved);
 
     std::vector<FileEntry> m_entries;
-    // Folded name -> row; rebuilt lazily after rows moved.
-    mutable QHash<QString, qsizetype> m_index;
+    // Rebuilt lazily after rows moved.
+    mutable EntryNameIndex m_index;
     mutable bool m_indexValid = true;
     bool m_unsavedChanges = false;
 };

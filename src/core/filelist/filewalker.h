@@ -16,7 +16,9 @@ struct DirectoryEntry
 };
 
 // Walks a local folder, optionally with its subfolders, and reports its files. All files of a
-// folder are reported before those of its subfolders.
+// folder are reported before those of its subfolders. The folders are read on worker threads
+// ahead of the walk (FolderReadAhead); the handlers run on the calling thread, in the order a
+// walk on one thread would call them.
 //
 // What counts as hidden: a folder whose name begins with "." (tool data such as .git or .svn
 // that must never reach a web server), except ".well-known", which web sites serve. Files are
@@ -39,6 +41,8 @@ public:
     bool recursive = false;
     // Enter hidden folders too (the change check needs every folder's spelling).
     bool includeHiddenFolders = false;
+    // Only the folders are wanted: files are neither asked about nor reported.
+    bool foldersOnly = false;
     // Set by a handler to end the walk after the current entry.
     bool stopRequested = false;
     // Folders visited and files seen by walkNotMatching.
@@ -62,7 +66,6 @@ public:
 private:
     enum class Mode { Including, Excluding };
     void find(const QString &startFolder, Mode mode);
-    bool skipped(const QString &folder) const;
 
     QStringList m_masks;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 // Layout of what write() produces (every integer little-endian):
 //
@@ -285,19 +286,23 @@ QString decodeText(const uchar *data, qsizetype size)
 }
 
 // Sub-texts repeat a lot: a handful of status texts, the same sizes and dates. A text whose
-// bytes equal one of the last few in its column shares that string instead of being decoded
-// into a new one. The bytes compared are those of the stream, which outlives the reading.
+// bytes equal an earlier one of its column that is still in the column's table shares that
+// string instead of being decoded into a new one; a list of 100,000 files then holds each size
+// text once instead of 100,000 times. The table has one slot per hash of the bytes, and a text
+// takes over its slot from the one before. The bytes compared are those of the stream, which
+// outlives the reading.
 class RepeatingTextDecoder
 {
 public:
     const QString &decode(const uchar *data, int size)
     {
-        for (Slot &slot : m_slots) {
-            if (slot.size == size && std::memcmp(slot.data, data, size_t(size)) == 0)
-                return slot.text;
-        }
-        Slot &slot = m_slots[m_next];
-        m_next = (m_next + 1) % m_slots.size();
+        // FNV-1a over the bytes (sub-texts are short).
+        quint32 hash = 2166136261u;
+        for (int i = 0; i < size; ++i)
+            hash = (hash ^ data[i]) * 16777619u;
+        Slot &slot = m_slots[(hash ^ (hash >> 15)) % kSlots];
+        if (slot.size == size && std::memcmp(slot.data, data, size_t(size)) == 0)
+            return slot.text;
         slot.data = data;
         slot.size = size;
         slot.text = decodeText(data, size);
@@ -305,14 +310,14 @@ public:
     }
 
 private:
+    static constexpr size_t kSlots = 2048;
     struct Slot
     {
         const uchar *data = nullptr;
         int size = -1;
         QString text;
     };
-    std::array<Slot, 4> m_slots;
-    size_t m_next = 0;
+    std::vector<Slot> m_slots = std::vector<Slot>(kSlots);
 };
 
 bool sameAsciiIgnoringCase(const uchar *data, qsizetype size, const char *ascii)

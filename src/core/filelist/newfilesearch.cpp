@@ -133,13 +133,17 @@ void NewFileSearch::walk(Mode mode, const ExclusionRules &rules)
     walker.setMasks(commatext::join(rules.namePatterns()));
     walker.skippedFolders = rules.excludedFolders();
     walker.recursive = true;
+    // The entry names of a folder's files begin alike: "..\bilder\".
+    const QString &root = m_context.project.rootFolder;
+    QString entryPrefix;
     walker.onFolder = [&](const QString &folder) {
+        entryPrefix = QStringLiteral("..") + pathtext::slashesToBackslashes(folder.mid(root.size() - 1));
         m_context.status.showStatus(QStringLiteral("Suche Dateien : ") + folder);
         responsive.step();
         walker.stopRequested = abort.isSet();
     };
     walker.onFile = [&](const QString &folder, const DirectoryEntry &file) {
-        fileFound(mode, rules, folder, file);
+        fileFound(mode, rules, folder, entryPrefix, file);
         if (sinceFlush.elapsed() >= kFlushIntervalMs) {
             flushPending();
             sinceFlush.restart();
@@ -163,7 +167,7 @@ void NewFileSearch::flushPending()
 }
 
 void NewFileSearch::fileFound(Mode mode, const ExclusionRules &rules, const QString &folder,
-                              const DirectoryEntry &file)
+                              const QString &entryPrefix, const DirectoryEntry &file)
 {
     const QString &root = m_context.project.rootFolder;
     if (rules.noRootFiles() && folder.compare(root, Qt::CaseInsensitive) == 0)
@@ -172,8 +176,7 @@ void NewFileSearch::fileFound(Mode mode, const ExclusionRules &rules, const QStr
         m_log.writeToLog(QStringLiteral("! Datei übersprungen, ihr Name enthält einen Backslash: ") + folder + file.name);
         return;
     }
-    const QString name =
-        QStringLiteral("..") + pathtext::slashesToBackslashes(folder.mid(root.size() - 1)) + file.name;
+    const QString name = entryPrefix + file.name;
     FileList &list = m_context.list;
     const QString modified = textforms::fileTimestamp(file.modifiedSeconds);
 

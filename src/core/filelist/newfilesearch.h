@@ -36,7 +36,9 @@ public:
 private:
     enum class Mode { AddNew, AddAll };
     void walk(Mode mode, const ExclusionRules &rules);
-    void fileFound(Mode mode, const ExclusionRules &rules, const QString &folder, const DirectoryEntry &file);
+    // entryPrefix: the beginning of the entry names in that folder ("..\bilder\").
+    void fileFound(Mode mode, const ExclusionRules &rules, const QString &folder, const QString &entryPrefix,
+                   const DirectoryEntry &file);
     void flushPending();
 
     ListUpdateContext m_context;

@@ -99,7 +99,7 @@ void ProjectLoader::loadFileList(const QString &name, bool checkAfterLoading)
     } else {
         QElapsedTimer timer;
         timer.start();
-        const ProjectContainer::ReadResult container = ProjectStore(m_workspace.settings()).readListContainer(name);
+        ProjectContainer::ReadResult container = ProjectStore(m_workspace.settings()).readListContainer(name);
         if (container.status == ProjectContainer::Status::Missing) {
             m_messages.showWarning(QStringLiteral("Die Dateiliste zum Projekt ") + name
                                 + QStringLiteral(" ist nicht vorhanden"));
@@ -109,6 +109,8 @@ void ProjectLoader::loadFileList(const QString &name, bool checkAfterLoading)
                                 + QStringLiteral(" konnte nicht gelesen werden"));
         } else {
             liststream::ReadResult stream = liststream::read(container.data);
+            // The stream's bytes go before the list builds its index, which can take their place.
+            container.data = QByteArray();
             if (stream.column1Caption != QLatin1String("Status"))
                 convertEarlierLayout(stream.entries, project.rootFolder);
             if (stream.widthsFound)

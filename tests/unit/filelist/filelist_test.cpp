@@ -39,6 +39,37 @@ TEST(FileList, FindsNamesIgnoringCaseAndKeepsThemUnique)
     EXPECT_EQ(list.size(), 2) << "a stored list with names differing only in case keeps the first";
 }
 
+TEST(FileList, FindsEveryNameAfterManyRenames)
+{
+    // Enough names that the index grows several times over and neighbours share runs of slots;
+    // the renames take names out of the middle of such runs.
+    const auto nameOf = [](int i) { return QStringLiteral("..\\ordner%1\\Datei%2.html").arg(i % 37).arg(i); };
+    std::vector<FileEntry> entries;
+    for (int i = 0; i < 3000; ++i)
+        entries.push_back(FileEntry{nameOf(i), {}, {}, {}, {}, {}, {}, EntryState::UpToDate});
+    FileList list;
+    list.appendAll(entries);
+    for (int i = 0; i < 3000; i += 3) {
+        FileEntry renamed = list.at(i);
+        renamed.entryName = QStringLiteral("..\\neu\\%1").arg(i);
+        ASSERT_TRUE(list.update(i, renamed));
+    }
+    for (int i = 0; i < 3000; ++i) {
+        if (i % 3 == 0) {
+            ASSERT_EQ(list.find(nameOf(i)), -1) << i;
+            ASSERT_EQ(list.find(QStringLiteral("..\\NEU\\%1").arg(i)), i);
+        } else {
+            ASSERT_EQ(list.find(nameOf(i).toUpper()), i);
+        }
+    }
+
+    // Letter case beyond ASCII, as Qt folds it: "Ä" and "ä", the Kelvin sign and "k".
+    list.reset({entry("..\\Ärger.html"), entry("..\\\u212Aelvin.html")});
+    EXPECT_EQ(list.find(QStringLiteral("..\\ärger.HTML")), 0);
+    EXPECT_EQ(list.find(QStringLiteral("..\\kelvin.html")), 1);
+    EXPECT_FALSE(list.append(entry("..\\KELVIN.html")));
+}
+
 TEST(FileList, UnsavedChangesFollowEveryChangeButNotLoadingOrSaving)
 {
     FileList list;
