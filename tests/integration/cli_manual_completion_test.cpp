@@ -4,6 +4,7 @@
 #include "clirunner.h"
 #include "core/base/settingskeys.h"
 #include "core/base/settingsstore.h"
+#include "support/ftptestservers.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,14 +23,6 @@ namespace {
 
 using loftwing::test::CliResult;
 using loftwing::test::runCli;
-
-QString sourceFile(const QString &relative)
-{
-    const QByteArray sourceDir = qgetenv("LOFTWING_TEST_SOURCE_DIR");
-    const QString root = !sourceDir.isEmpty() ? QString::fromLocal8Bit(sourceDir)
-                                              : QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../..");
-    return QDir::cleanPath(root + u'/' + relative);
-}
 
 QString readText(const QString &path)
 {
@@ -99,7 +92,7 @@ TEST(CliManual, NamesEveryCommandAndOptionOfTheHelpAndNoOthers)
     QTemporaryDir home;
     const CliResult help = runCli(home.path(), {QStringLiteral("--help")});
     ASSERT_EQ(help.exitCode, 0) << help.err.toStdString();
-    const QString page = plainRoff(readText(sourceFile(QStringLiteral("data/man/loftwing-cli.1"))));
+    const QString page = plainRoff(readText(loftwing::test::sourceTreeFile(QStringLiteral("data/man/loftwing-cli.1"))));
 
     const QSet<QString> commands = helpCommands(help.out);
     EXPECT_GE(commands.size(), 16) << help.out.toStdString();
@@ -122,7 +115,7 @@ TEST(CliManual, RendersWithoutWarnings)
         GTEST_SKIP() << "groff is not installed";
     QProcess process;
     process.start(groff, {QStringLiteral("-k"), QStringLiteral("-man"), QStringLiteral("-Tutf8"), QStringLiteral("-ww"),
-                          QStringLiteral("-z"), sourceFile(QStringLiteral("data/man/loftwing-cli.1"))});
+                          QStringLiteral("-z"), loftwing::test::sourceTreeFile(QStringLiteral("data/man/loftwing-cli.1"))});
     ASSERT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()), QString());
@@ -141,7 +134,7 @@ QStringList completions(const QString &home, const QStringList &words)
                                           "COMP_CWORD=%3\n"
                                           "_loftwing_cli\n"
                                           "printf '%s\\n' \"${COMPREPLY[@]}\"\n")
-                               .arg(sourceFile(QStringLiteral("data/completion/loftwing-cli")), quoted.join(u' '))
+                               .arg(loftwing::test::sourceTreeFile(QStringLiteral("data/completion/loftwing-cli")), quoted.join(u' '))
                                .arg(words.size());
     QProcessEnvironment environment = loftwing::test::cliEnvironment();
     environment.insert(QStringLiteral("LOFTWING_HOME"), home);

@@ -11,13 +11,16 @@
 
 namespace loftwing::test {
 
+QString sourceTreeFile(const QString &relative)
+{
+    // The folder CMake names: __FILE__ may be relative to the build folder, which is not the
+    // tests' working folder.
+    return QDir::cleanPath(QStringLiteral(LOFTWING_SOURCE_DIR "/") + relative);
+}
+
 QString supportFile(const QString &name)
 {
-    const QByteArray sourceDir = qgetenv("LOFTWING_TEST_SOURCE_DIR");
-    if (!sourceDir.isEmpty())
-        return QString::fromLocal8Bit(sourceDir) + QStringLiteral("/tests/support/") + name;
-    // __FILE__ may be relative to the build folder, which is not the tests' working folder.
-    return QStringLiteral(LOFTWING_SOURCE_DIR "/tests/support/") + name;
+    return sourceTreeFile(QStringLiteral("tests/support/") + name);
 }
 
 QString makeTestCertificate(const QString &folder, bool rsa)

@@ -60,6 +60,8 @@ protected:
     QString failureDetails() const override { return log(); }
 };
 
+// A file of the source tree, by its path below the tree's root.
+QString sourceTreeFile(const QString &relative);
 // The path of a file in tests/support.
 QString supportFile(const QString &name);
 

@@ -20,6 +20,16 @@ public:
     // Removes the lines without time stamp.
     virtual void dropUnstampedLines() = 0;
     virtual void recordSentFile(const QString &line) = 0;
+
+    // Writes one line whether or not the log is muted: a line of another connection, or one
+    // the muted requests must still show.
+    void writeDespiteMute(const QString &line)
+    {
+        const bool muted = isMuted();
+        setMuted(false);
+        writeToLog(line);
+        setMuted(muted);
+    }
 };
 
 // Mutes the log for the life of the object and restores what was before.
@@ -32,12 +42,7 @@ public:
     LogMuteGuard &operator=(const LogMuteGuard &) = delete;
 
     // Writes one line although the log is muted.
-    void logAnyway(const QString &line)
-    {
-        m_log.setMuted(false);
-        m_log.writeToLog(line);
-        m_log.setMuted(true);
-    }
+    void logAnyway(const QString &line) { m_log.writeDespiteMute(line); }
 
 private:
     SessionLogBook &m_log;

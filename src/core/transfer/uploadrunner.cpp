@@ -390,7 +390,9 @@ void UploadRunner::sendJobsInParallel(int connections)
     // The extra connections log in as the main connection did, without asking anything again.
     const ExtraConnectionSetup setup = ExtraConnectionSetup::of(m_session, m_transfer.log.debugLinesWanted());
 
-    ParallelUploadPool pool([this](const QString &line) { m_transfer.log.writeToLog(line); },
+    // The extra connections' lines arrive while the main connection waits, perhaps in a request
+    // whose own lines are muted: they are written all the same.
+    ParallelUploadPool pool([this](const QString &line) { m_transfer.log.writeDespiteMute(line); },
                             [this](qint64 bytes) {
                                 m_progress.onBytesMoved(bytes);
                                 m_session.noteOtherConnectionsTraffic(bytes);

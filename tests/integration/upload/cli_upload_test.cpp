@@ -562,12 +562,14 @@ TEST(CliUpload, TouchingEveryFileSendsNothingButASameSizeEditIsSent)
 {
     UploadSite s;
     START_OR_SKIP(s);
-    ASSERT_EQ(s.cli({"upload", kProject}).exitCode, 0);
     const auto setTime = [&](const QString &relative, const QDateTime &time) {
         QFile file(s.site.filePath(relative));
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
     };
+    // Written a minute ago, so that the touch below gives it another time text.
+    ASSERT_NO_FATAL_FAILURE(setTime(QStringLiteral("index.html"), QDateTime::currentDateTime().addSecs(-60)));
+    ASSERT_EQ(s.cli({"upload", kProject}).exitCode, 0);
     for (auto file = siteFiles().cbegin(); file != siteFiles().cend(); ++file)
         ASSERT_NO_FATAL_FAILURE(
             setTime(file.key(), QFileInfo(s.site.filePath(file.key())).lastModified().addSecs(3600)));

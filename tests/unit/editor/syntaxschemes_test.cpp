@@ -1,4 +1,5 @@
 #include "core/editor/syntaxschemes.h"
+#include "support/ftptestservers.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,8 +28,7 @@ TEST(SyntaxSchemes, TheSchemeFollowsTheExtension)
 
 TEST(SyntaxSchemes, EveryShippedExtensionRuleFindsItsSchemeFile)
 {
-    // The source tree's data folder, found from this file's place in it.
-    const QString folder = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../../data/syntax");
+    const QString folder = test::sourceTreeFile(QStringLiteral("data/syntax"));
     QStringList names;
     for (const syntaxschemes::Scheme &scheme : syntaxschemes::list(folder)) {
         names.append(scheme.name);
