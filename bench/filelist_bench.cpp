@@ -22,6 +22,7 @@
 #include "core/filelist/listsorting.h"
 #include "core/filelist/liststream.h"
 #include "core/filelist/newfilesearch.h"
+#include "core/filelist/sentcontenttracker.h"
 #include "core/projects/projectcontainer.h"
 #include "core/workspace/workspace.h"
 
@@ -40,6 +41,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -198,7 +200,10 @@ struct Site
             return;
         }
         // A list in use holds the digests of its files, taken when they were sent or at the
-        // first check of a list made before digests were kept: this check takes them.
+        // first check of a list made before digests were kept: this check takes them. Files
+        // written within a time step of their reading would stay "racy" and be read at every
+        // check; a site in use was written long before, so the tree is given that step first.
+        std::this_thread::sleep_for(std::chrono::nanoseconds(SentContentTracker::kTimeStepNs + 100'000'000));
         workspace->fileList().reset(stored);
         check->checkForChanges();
         workspace->fileList().reset({});

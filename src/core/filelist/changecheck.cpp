@@ -184,7 +184,7 @@ bool ChangeCheck::checkForChanges()
                     entry.state = EntryState::Changed;
                 } else if (entry.state == EntryState::UpToDate) {
                     // The content decides; the time and size only tell which files to read.
-                    const QString path = root + pathtext::unixFullName(entry.entryName);
+                    const auto path = [&] { return root + pathtext::unixFullName(entry.entryName); };
                     if (!sentContent.holdsSentContent(entry, path, file.stamp, modified)) {
                         entry.state = EntryState::Changed;
                         entry.sizeText = textforms::sizeText(quint64(file.size));

@@ -22,8 +22,8 @@ std::optional<SentContent> SentContentTracker::readContent(const QString &path)
     return content;
 }
 
-bool SentContentTracker::holdsSentContent(const FileEntry &entry, const QString &path, const FileStamp &stamp,
-                                          const QString &modifiedText)
+bool SentContentTracker::holdsSentContent(const FileEntry &entry, const std::function<QString()> &pathOfFile,
+                                          const FileStamp &stamp, const QString &modifiedText)
 {
     const bool timeChanged = modifiedText != entry.sentText;
     const SentContent *recorded = m_digests.find(entry.entryName);
@@ -35,7 +35,7 @@ bool SentContentTracker::holdsSentContent(const FileEntry &entry, const QString 
             return false;
         // No digest of this sending (a list made before digests were kept, an entry marked as
         // sent by hand): with its time unchanged the file counts as sent as it is.
-        recordUnchanged(entry.entryName, modifiedText, path, std::nullopt);
+        recordUnchanged(entry.entryName, modifiedText, pathOfFile(), std::nullopt);
         return true;
     }
     if (!recorded->known || stamp.size != recorded->stamp.size) {
@@ -51,7 +51,7 @@ bool SentContentTracker::holdsSentContent(const FileEntry &entry, const QString 
         }
         return true;
     }
-    if (recordUnchanged(entry.entryName, modifiedText, path, recorded->digest))
+    if (recordUnchanged(entry.entryName, modifiedText, pathOfFile(), recorded->digest))
         return true;
     forget(entry.entryName);
     return false;

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace loftwing {
@@ -27,13 +28,13 @@ public:
     // time step; the sent time is left for recordSent. Nothing when it cannot be read.
     static std::optional<SentContent> readContent(const QString &path);
 
-    // At the change check, for an up-to-date entry whose local file exists under its name at
-    // path with stamp, and whose time text is now modifiedText: whether the file still holds
+    // At the change check, for an up-to-date entry whose local file exists under its name (at
+    // the path pathOfFile gives, asked only when the file is to be read) with stamp, and whose time text is now modifiedText: whether the file still holds
     // the content that was sent. When it does, the digest belongs to modifiedText from here on
     // (the caller takes it as the sent time too). An entry without a digest keeps the time's
     // answer; when its time is unchanged, the file's digest is taken now, once.
-    bool holdsSentContent(const FileEntry &entry, const QString &path, const FileStamp &stamp,
-                          const QString &modifiedText);
+    bool holdsSentContent(const FileEntry &entry, const std::function<QString()> &pathOfFile,
+                          const FileStamp &stamp, const QString &modifiedText);
     // A send of the entry succeeded, its sent time now sentText; readBeforeSending is what
     // readContent gave before the send began. Without it, what the server holds is not known
     // and the next check sends the file again.

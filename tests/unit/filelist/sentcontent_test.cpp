@@ -221,7 +221,7 @@ TEST_F(SentSiteTest, ARecordedStampSparesTheReadingUnlessItIsRacy)
         recorded.sentTextKey = filedigest::digestOfText(row.recordedSentText);
         digests.set(entry.entryName, recorded);
         SentContentTracker tracker(digests);
-        EXPECT_EQ(tracker.holdsSentContent(entry, path(QStringLiteral("datei.html")), stamp, sentText), row.holds)
+        EXPECT_EQ(tracker.holdsSentContent(entry, [&] { return path(QStringLiteral("datei.html")); }, stamp, sentText), row.holds)
             << row.what;
         const SentContent *after = digests.find(entry.entryName);
         if (row.holds) {
