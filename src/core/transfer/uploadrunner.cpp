@@ -276,7 +276,9 @@ void UploadRunner::sendJobs()
     recordPartialUploads();
 
     m_list.presentation.selection().clear();
-    m_sounds.playSuccessSound();
+    // A batch with failures ends with the error sound of the run's outcome, not with this one.
+    if (m_report.failed == 0 && m_report.notTried == 0)
+        m_sounds.playSuccessSound();
     endBatch();
 }
 

@@ -269,10 +269,21 @@ TEST(UploadRunner, AFileThatFailsInAnUncheckedFolderChecksItAndGoesAgain)
     f.add(QStringLiteral("alt/sub/neu.txt"), EntryState::Changed);
     f.add(QStringLiteral("alt/sub/zwei.txt"), EntryState::Changed);
     ChangeCheck(f.rig.listUpdateContext(), f.messages).refreshStates();
+    struct RecordingPlayer : SoundPlayer
+    {
+        void play(const QString &file) override { played.append(file); }
+        QStringList played;
+    } player;
+    QTemporaryDir soundFolder;
+    const QString okSound = soundFolder.filePath(QStringLiteral("ok.wav"));
+    ASSERT_TRUE(QFile(okSound).open(QIODevice::WriteOnly));
+    f.rig.sounds().setOkSoundFile(okSound);
+    f.rig.sounds().setPlayer(&player);
 
     const UploadReport report = f.runner.run({UploadSender::Upload});
 
     expectScriptDone(server);
+    EXPECT_FALSE(player.played.contains(okSound)) << "no success sound after a failure";
     EXPECT_EQ(f.entry(QStringLiteral("alt/sub/neu.txt"))->state, EntryState::UpToDate);
     EXPECT_EQ(f.entry(QStringLiteral("alt/sub/zwei.txt"))->state, EntryState::SendFailed)
         << "its folder was checked already: no second try";
