@@ -239,8 +239,10 @@ int setProject(Context &context, const QStringList &arguments)
         return exitcode::Failed;
     }
     ProjectSettings &settings = read.settings;
+    const ProjectSettings before = settings;
     if (!applyChanges(context, settings, request, &problem))
         return usage(problem);
+    projectfields::forgetServerFindingsOnNewServer(before, settings);
     QString keyringProblem;
     if (!store.writeSettings(name, settings, &problem, &keyringProblem)) {
         err() << "Die Projektdatei " << name << " konnte nicht gespeichert werden: " << problem << Qt::endl;

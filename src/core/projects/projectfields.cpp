@@ -4,6 +4,7 @@
 #include "core/projects/projectsettings.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace loftwing::projectfields {
 
@@ -193,6 +194,19 @@ ProjectSettings newProjectSettings()
     }
     settings.setString(QStringLiteral("lvattr"), attributerules::writeRows(attributerules::defaultRows()));
     return settings;
+}
+
+void forgetServerFindingsOnNewServer(const ProjectSettings &before, ProjectSettings &after)
+{
+    const auto server = [](const ProjectSettings &settings) {
+        return std::make_tuple(settings.value(QStringLiteral("url")).trimmed(),
+                               settings.getInteger(QStringLiteral("port"), 21),
+                               settings.getInteger(QStringLiteral("Protocol"), 0));
+    };
+    if (server(before) == server(after))
+        return;
+    after.remove(QStringLiteral("RenameMode"));
+    after.remove(QStringLiteral("PartialUploads"));
 }
 
 } // namespace loftwing::projectfields

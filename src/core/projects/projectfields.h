@@ -47,5 +47,10 @@ QString normalised(const QString &key, const QString &value);
 // The settings of a new project: every field with its new-project value.
 ProjectSettings newProjectSettings();
 
+// What uploads learnt of a server ("RenameMode", how it renames; "PartialUploads", what a cut
+// run left there) belongs to that server: when host, port or protocol differ between before and
+// after, it is dropped from after and found out anew.
+void forgetServerFindingsOnNewServer(const ProjectSettings &before, ProjectSettings &after);
+
 } // namespace projectfields
 } // namespace loftwing

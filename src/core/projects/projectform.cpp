@@ -100,12 +100,7 @@ void ProjectForm::write(ProjectSettings &settings, const PasswordProtection &pro
     const auto secret = [&settings, &protection](const char *key, const QString &value) {
         settings.setString(QLatin1String(key), protection.protect(value.trimmed()));
     };
-    // What uploads learnt of the server belongs to that server: another one is found out anew.
-    if (settings.value(QStringLiteral("url")) != host.trimmed() || settings.getInteger(QStringLiteral("port"), 21) != port
-        || serverProtocolOf(settings.getInteger(QStringLiteral("Protocol"), 0)) != protocol) {
-        settings.remove(QStringLiteral("RenameMode"));
-        settings.remove(QStringLiteral("PartialUploads"));
-    }
+    const ProjectSettings before = settings;
     text("url", host);
     text("user", user);
     secret("pw", password);
@@ -146,6 +141,7 @@ void ProjectForm::write(ProjectSettings &settings, const PasswordProtection &pro
         settings.setInteger(QStringLiteral("Protocol"), static_cast<int>(protocol));
     if (!keyFile.trimmed().isEmpty() || settings.contains(QStringLiteral("SshKeyFile")))
         text("SshKeyFile", keyFile);
+    projectfields::forgetServerFindingsOnNewServer(before, settings);
 }
 
 } // namespace loftwing

@@ -442,6 +442,24 @@ TEST(CliUpload, RunUploadsEveryTickedProject)
     EXPECT_EQ(treeDifferences(s.site.path(), s.server.rootFolder()), QStringList());
 }
 
+// How a server renames is learnt by the first upload and kept with the project; "set" pointing the
+// project at another server drops it, so that the next upload finds out anew.
+TEST(CliUpload, SetToAnotherServerForgetsHowTheOldOneRenames)
+{
+    UploadSite s;
+    START_OR_SKIP(s);
+    ASSERT_EQ(s.cli({"upload", kProject}).exitCode, 0);
+    const auto renameMode = [] {
+        SettingsStore store(ProgramFolders::settingsFile());
+        return ProjectStore(store).readSettings(kProject).settings.value(QStringLiteral("RenameMode"));
+    };
+    EXPECT_FALSE(renameMode().isEmpty()) << "the upload found out how the server renames";
+    ASSERT_EQ(s.cli({"set", kProject, "timeout=30"}).exitCode, 0);
+    EXPECT_FALSE(renameMode().isEmpty()) << "the same server";
+    ASSERT_EQ(s.cli({"set", kProject, "port=2121"}).exitCode, 0);
+    EXPECT_TRUE(renameMode().isEmpty());
+}
+
 // Every file below a folder with its size, time and content: what a command wrote shows as a
 // difference.
 QMap<QString, QString> folderSnapshot(const QString &root)
