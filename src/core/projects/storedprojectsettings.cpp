@@ -13,10 +13,15 @@ QString update(SettingsStore &settingsStore, const QString &projectName,
     if (!lock.isLocked())
         return lock.busyMessage();
     ProjectStore store(settingsStore);
-    const ProjectContainer::ReadResult container = store.readSettingsContainer(projectName);
-    if (container.status != ProjectContainer::Status::Ok)
+    // The passwords too, wherever they are kept: a settings write without them would remove them
+    // from the keyring.
+    ProjectStore::SettingsRead read = store.readSettings(projectName);
+    if (read.status != ProjectContainer::Status::Ok)
         return QStringLiteral("Die Projektdatei ") + projectName + QStringLiteral(" konnte nicht gelesen werden");
-    ProjectSettings settings = ProjectSettings::fromBytes(container.data);
+    // A password the keyring could not give would be taken for an empty one and removed there.
+    if (!read.keyringProblem.isEmpty())
+        return read.keyringProblem;
+    ProjectSettings &settings = read.settings;
     if (!change(settings))
         return {};
     QString error;

@@ -2,9 +2,8 @@
 
 #include "core/base/commatext.h"
 #include "core/ftp/ftptls.h"
-#include "core/projects/projectlock.h"
 #include "core/projects/projectsettings.h"
-#include "core/projects/projectstore.h"
+#include "core/projects/storedprojectsettings.h"
 
 namespace loftwing::trustedcertificates {
 
@@ -31,24 +30,8 @@ bool add(ProjectSettings &settings, const QString &fingerprint)
 
 QString store(SettingsStore &settingsStore, const QString &projectName, const QString &fingerprint)
 {
-    const ProjectLock lock(projectName);
-    if (!lock.isLocked())
-        return lock.busyMessage();
-    ProjectStore store(settingsStore);
-    ProjectStore::SettingsRead read = store.readSettings(projectName);
-    if (read.status != ProjectContainer::Status::Ok)
-        return QStringLiteral("Die Projektdatei ") + projectName + QStringLiteral(" konnte nicht gelesen werden");
-    // A password the keyring could not give would be taken for an empty one and removed there.
-    if (!read.keyringProblem.isEmpty())
-        return read.keyringProblem;
-    ProjectSettings &settings = read.settings;
-    if (!add(settings, fingerprint))
-        return {};
-    QString error;
-    if (!store.writeSettings(projectName, settings, &error))
-        return QStringLiteral("Die Projektdatei ") + projectName + QStringLiteral(" konnte nicht gespeichert werden: ")
-               + error;
-    return {};
+    return storedprojectsettings::update(settingsStore, projectName,
+                                         [&fingerprint](ProjectSettings &settings) { return add(settings, fingerprint); });
 }
 
 } // namespace loftwing::trustedcertificates

@@ -5,6 +5,7 @@
 #include "core/projects/projectoperations.h"
 #include "core/projects/projectpasswords.h"
 #include "core/projects/projectstore.h"
+#include "core/projects/storedprojectsettings.h"
 #include "core/projects/trustedcertificates.h"
 #include "support/memorykeyring.h"
 #include "support/temporaryhome.h"
@@ -144,6 +145,19 @@ TEST_F(ProjectPasswordsTest, AKeyringThatCannotBeReadIsReportedAndASaveOfTheProj
     // for an empty one.
     EXPECT_FALSE(trustedcertificates::store(m_store, kProject, QStringLiteral("AB:CD")).isEmpty());
     m_keyring.refuse({});
+    EXPECT_EQ(keyringEntry(QStringLiteral("pw")), QStringLiteral("geheim"));
+}
+
+// A setting an upload stores (what it learnt of the server) keeps the password in the keyring.
+TEST_F(ProjectPasswordsTest, ASettingStoredByARunKeepsTheKeyringsPassword)
+{
+    useKeyring();
+    ASSERT_TRUE(m_projects.create(kProject, settingsWith(QStringLiteral("pw"), QStringLiteral("geheim"))));
+    EXPECT_TRUE(storedprojectsettings::update(m_store, kProject, [](ProjectSettings &settings) {
+                    settings.setString(QStringLiteral("RenameMode"), QStringLiteral("1"));
+                    return true;
+                }).isEmpty());
+    EXPECT_EQ(stored().value(QStringLiteral("RenameMode")), QStringLiteral("1"));
     EXPECT_EQ(keyringEntry(QStringLiteral("pw")), QStringLiteral("geheim"));
 }
 
