@@ -137,6 +137,10 @@ QString SshdServer::start(const Options &options)
                         | QFileDevice::ReadOther);
 
     if (::geteuid() == 0) {
+        // sshd started by root refuses to run without its privilege separation folder, which
+        // the system's service makes at boot; a machine that never ran the service lacks it.
+        if (!QDir().mkpath(QStringLiteral("/run/sshd")))
+            return QStringLiteral("cannot start: /run/sshd cannot be made");
         error = ensureAccount();
         if (!error.isEmpty())
             return QStringLiteral("cannot start: ") + error;
