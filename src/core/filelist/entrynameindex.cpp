@@ -1,6 +1,7 @@
 #include "core/filelist/entrynameindex.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace loftwing {
 
@@ -9,13 +10,6 @@ namespace {
 char16_t asciiFolded(char16_t unit)
 {
     return unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit;
-}
-
-constexpr quint64 kHashStart = 14695981039346656037ull;
-
-quint64 hashStep(quint64 hash, char16_t unit)
-{
-    return (hash ^ unit) * 1099511628211ull;
 }
 
 size_t slotCountFor(qsizetype count)
@@ -27,23 +21,76 @@ size_t slotCountFor(qsizetype count)
     return slotCount;
 }
 
+// Mixes in UTF-16 units four at a time, one multiply per 64-bit word.
+class FoldedNameHash
+{
+public:
+    void addWord(quint64 word)
+    {
+        m_hash = (m_hash ^ word) * 0x9E3779B97F4A7C15ull;
+        m_hash ^= m_hash >> 29;
+    }
+    quint32 value() const { return quint32(m_hash ^ (m_hash >> 32)); }
+
+private:
+    quint64 m_hash = 0x2545F4914F6CDD1Dull;
+};
+
+constexpr quint64 inEveryUnit(quint64 unit)
+{
+    return unit * 0x0001000100010001ull;
+}
+
+// Whether one of the four units of a word lies beyond ASCII.
+bool beyondAscii(quint64 word)
+{
+    return (word & inEveryUnit(0xFF80)) != 0;
+}
+
+// The four ASCII units of a word with 'A' to 'Z' made lower case at once: a unit gains the 0x80
+// bit in the first sum when it is 'A' or above, in the second when it is above 'Z'. Units below
+// 0x80 never carry into the unit beside them.
+quint64 asciiFoldedWord(quint64 word)
+{
+    const quint64 fromA = word + inEveryUnit(0x80 - 'A');
+    const quint64 pastZ = word + inEveryUnit(0x80 - 'Z' - 1);
+    const quint64 upper = fromA & ~pastZ & inEveryUnit(0x80);
+    return word | (upper >> 2);
+}
+
+// Up to four units as one word, laid out as in memory; missing units are zero.
+quint64 wordAt(const char16_t *units, qsizetype count)
+{
+    quint64 word = 0;
+    std::memcpy(&word, units, size_t(count) * sizeof(char16_t));
+    return word;
+}
+
+const char16_t *unitsOf(const QString &text)
+{
+    return reinterpret_cast<const char16_t *>(text.constData());
+}
+
 } // namespace
 
 quint32 EntryNameIndex::hashOf(const QString &name)
 {
-    // FNV-1a over the UTF-16 units of the folded name. ASCII, by far the most common, is folded
-    // on the way; a name with anything else is folded by Qt first.
-    quint64 hash = kHashStart;
-    for (const QChar c : name) {
-        if (c.unicode() >= 0x80) {
-            hash = kHashStart;
-            for (const QChar folded : name.toCaseFolded())
-                hash = hashStep(hash, folded.unicode());
-            break;
+    // ASCII, by far the most common, is folded on the way; a name with anything else is folded
+    // by Qt first. Either way the hash is that of the folded units.
+    FoldedNameHash hash;
+    const qsizetype size = name.size();
+    for (qsizetype at = 0; at < size; at += 4) {
+        const quint64 word = wordAt(unitsOf(name) + at, std::min<qsizetype>(4, size - at));
+        if (beyondAscii(word)) {
+            const QString folded = name.toCaseFolded();
+            FoldedNameHash foldedHash;
+            for (qsizetype from = 0; from < folded.size(); from += 4)
+                foldedHash.addWord(wordAt(unitsOf(folded) + from, std::min<qsizetype>(4, folded.size() - from)));
+            return foldedHash.value();
         }
-        hash = hashStep(hash, asciiFolded(c.unicode()));
+        hash.addWord(asciiFoldedWord(word));
     }
-    return quint32(hash ^ (hash >> 32));
+    return hash.value();
 }
 
 bool EntryNameIndex::sameIgnoringCase(const QString &left, const QString &right)

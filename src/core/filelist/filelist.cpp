@@ -118,6 +118,10 @@ qsizetype FileList::appendAll(std::vector<FileEntry> entries)
     // and takes the new rows at the same time. The new entries wait at the end of the list
     // while the index looks at them, and leave it again until the views were told.
     const qsizetype first = size();
+    // Room for the batch at once, growing as push_back would, so that batch after batch costs
+    // no more moves than one large one.
+    if (m_entries.capacity() < m_entries.size() + entries.size())
+        m_entries.reserve(std::max(m_entries.size() + entries.size(), m_entries.capacity() * 2));
     for (FileEntry &entry : entries) {
         m_entries.push_back(std::move(entry));
         if (m_index.insert(m_entries, size() - 1) >= 0)

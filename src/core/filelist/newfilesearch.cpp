@@ -24,8 +24,12 @@ namespace loftwing {
 namespace {
 
 // New entries reach the list in groups, so that the window shows the search progressing
-// without redrawing the list for every file.
+// without redrawing the list for every file. A group also closes at a number of entries, so
+// that the list takes them while the readers are still at work, not all at the end.
 constexpr qint64 kFlushIntervalMs = 300;
+constexpr size_t kFlushEntries = 4096;
+// The clocks behind the flush and the window's turn are read once per so many files.
+constexpr unsigned kFilesPerClockCheck = 64;
 
 ExclusionRules rulesOf(const LoadedProject &project)
 {
@@ -142,14 +146,18 @@ void NewFileSearch::walk(Mode mode, const ExclusionRules &rules)
         responsive.step();
         walker.stopRequested = abort.isSet();
     };
+    unsigned filesSinceClockCheck = 0;
     walker.onFile = [&](const QString &folder, const DirectoryEntry &file) {
         fileFound(mode, rules, folder, entryPrefix, file);
-        if (sinceFlush.elapsed() >= kFlushIntervalMs) {
+        walker.stopRequested = abort.isSet();
+        if (++filesSinceClockCheck < kFilesPerClockCheck && m_pending.size() < kFlushEntries)
+            return;
+        filesSinceClockCheck = 0;
+        if (m_pending.size() >= kFlushEntries || sinceFlush.elapsed() >= kFlushIntervalMs) {
             flushPending();
             sinceFlush.restart();
         }
         responsive.step();
-        walker.stopRequested = abort.isSet();
     };
     walker.onSkipped = [this](const QString &message) { m_log.writeToLog(message); };
     walker.walkNotMatching(m_context.project.rootFolder);
@@ -176,9 +184,10 @@ void NewFileSearch::fileFound(Mode mode, const ExclusionRules &rules, const QStr
         m_log.writeToLog(QStringLiteral("! Datei übersprungen, ihr Name enthält einen Backslash: ") + folder + file.name);
         return;
     }
-    const QString name = entryPrefix + file.name;
+    QString name;
+    name.reserve(entryPrefix.size() + file.name.size());
+    name.append(entryPrefix).append(file.name);
     FileList &list = m_context.list;
-    const QString modified = textforms::fileTimestamp(file.modifiedSeconds);
 
     if (mode == Mode::AddNew) {
         const qsizetype row = list.find(name);
@@ -198,7 +207,7 @@ void NewFileSearch::fileFound(Mode mode, const ExclusionRules &rules, const QStr
             corrected.entryName = name;
             corrected.statusText = letterCaseChangedStatusText();
             corrected.markerText.clear();
-            corrected.modifiedText = modified;
+            corrected.modifiedText = textforms::fileTimestamp(file.modifiedSeconds);
             corrected.sentText.clear();
             if (corrected.state != EntryState::Ignored)
                 corrected.state = EntryState::Changed;
@@ -211,7 +220,7 @@ void NewFileSearch::fileFound(Mode mode, const ExclusionRules &rules, const QStr
     entry.entryName = name;
     entry.statusText = newFileStatusText();
     entry.sizeText = textforms::sizeText(quint64(file.size));
-    entry.modifiedText = modified;
+    entry.modifiedText = textforms::fileTimestamp(file.modifiedSeconds);
     entry.state = EntryState::UpToDate;
     m_pending.push_back(std::move(entry));
 }

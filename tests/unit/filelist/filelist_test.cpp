@@ -105,3 +105,24 @@ TEST(FileList, UnsavedChangesFollowEveryChangeButNotLoadingOrSaving)
 }
 
 } // namespace
+
+TEST(FileList, FindsEveryLetterInEitherCaseAtEveryPlaceOfAName)
+{
+    // Names are hashed several characters at a time: each ASCII character, in every place of
+    // names of every length up to two such groups and more, must fold as a single one would.
+    for (int length = 1; length <= 10; ++length) {
+        for (int place = 0; place < length; ++place) {
+            for (char16_t c = 0x20; c < 0x7F; ++c) {
+                QString name(length, QLatin1Char('x'));
+                name[place] = QChar(c);
+                QString other = name;
+                other[place] = QChar(char16_t(c ^ 0x20));
+                FileList list;
+                list.reset({FileEntry{name, {}, {}, {}, {}, {}, {}, EntryState::UpToDate}});
+                const bool letter = (c | 0x20) >= u'a' && (c | 0x20) <= u'z';
+                ASSERT_EQ(list.find(other), letter ? 0 : -1) << name.toStdString() << " / " << other.toStdString();
+                ASSERT_EQ(list.find(name), 0);
+            }
+        }
+    }
+}
