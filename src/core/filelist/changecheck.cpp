@@ -139,8 +139,8 @@ bool ChangeCheck::checkForChanges()
         }
     };
 
-    // First the local facts of every entry, gathered on worker threads while this thread keeps
-    // the window alive; then the decisions, one entry after the other, as always.
+    // The local facts of the entries are gathered on worker threads ahead of the decisions,
+    // which this thread takes one entry after the other, as always.
     std::vector<QString> names;
     if (!root.isEmpty()) {
         names.reserve(size_t(count));
@@ -149,13 +149,15 @@ bool ChangeCheck::checkForChanges()
     }
     ParallelStat localFacts(root, std::move(names));
     const WaitHook &waitHook = m_context.runControl.waitHook();
-    bool stopped = !localFacts.run([&] {
-        showProgress(std::min(localFacts.done(), count - 1));
+    const auto whileWaiting = [&] {
         if (waitHook)
             waitHook();
         if (abort.isSet())
             localFacts.stop();
-    });
+    };
+    if (!root.isEmpty())
+        localFacts.start();
+    bool stopped = false;
     // Only entries that are not found as spelled need the folders' spellings.
     std::optional<LetterCaseResolver> resolver;
     ResponsiveLoop responsive(waitHook);
@@ -165,6 +167,10 @@ bool ChangeCheck::checkForChanges()
             showProgress(row);
             FileEntry entry = edit.at(row);
             const EntryState stateBefore = entry.state;
+            if (!root.isEmpty() && !localFacts.waitFor(row, whileWaiting)) {
+                stopped = true;
+                break;
+            }
             LocalFileFacts file = root.isEmpty() ? LocalFileFacts{} : localFacts.factsOf(row, entry.entryName);
             QString respelled;
             if (!file.exists && !root.isEmpty()) {

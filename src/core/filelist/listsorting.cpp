@@ -121,6 +121,22 @@ std::vector<qsizetype> sortedOrder(qsizetype count, bool descending, const Compa
     return order;
 }
 
+// The rows in sorted order, stable, by a key of few values (a state, a mark): counted into
+// buckets in one pass instead of compared.
+std::vector<qsizetype> orderByBuckets(const std::vector<int> &bucketOfRow, int bucketCount, bool descending)
+{
+    std::vector<qsizetype> firstOfBucket(size_t(bucketCount) + 1, 0);
+    for (const int bucket : bucketOfRow)
+        ++firstOfBucket[size_t(descending ? bucketCount - 1 - bucket : bucket) + 1];
+    std::partial_sum(firstOfBucket.begin(), firstOfBucket.end(), firstOfBucket.begin());
+    std::vector<qsizetype> order(bucketOfRow.size());
+    for (size_t row = 0; row < bucketOfRow.size(); ++row) {
+        const int bucket = descending ? bucketCount - 1 - bucketOfRow[row] : bucketOfRow[row];
+        order[size_t(firstOfBucket[size_t(bucket)]++)] = qsizetype(row);
+    }
+    return order;
+}
+
 } // namespace
 
 int compare(const FileEntry &left, const FileEntry &right, Key key)
@@ -188,9 +204,19 @@ std::vector<qsizetype> sort(FileList &list, Key key, bool descending, std::vecto
         });
         break;
     }
-    case BySelection:
-        order = sortedOrder(count, descending, [&](size_t a, size_t b) { return int(selected[a]) - int(selected[b]); });
+    case ByState: {
+        std::vector<int> states;
+        states.reserve(entries.size());
+        for (const FileEntry &entry : entries)
+            states.push_back(int(entry.state));
+        order = orderByBuckets(states, kEntryStateCount, descending);
         break;
+    }
+    case BySelection: {
+        std::vector<int> marks(selected.begin(), selected.end());
+        order = orderByBuckets(marks, 2, descending);
+        break;
+    }
     default:
         order = sortedOrder(count, descending, [&](size_t a, size_t b) { return compare(entries[a], entries[b], key); });
         break;

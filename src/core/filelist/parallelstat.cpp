@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <chrono>
 #include <string>
 
 #include <fcntl.h>
@@ -16,6 +17,13 @@ namespace {
 // Entries a worker takes at a time: few enough that both workers stay busy to the end, many
 // enough that neighbours in one folder share its descriptor.
 constexpr qsizetype kRunLength = 512;
+// How often a caller waiting for the workers lets the window in.
+constexpr std::chrono::milliseconds kBetweenInterval{15};
+
+qsizetype runCountFor(qsizetype entryCount)
+{
+    return (entryCount + kRunLength - 1) / kRunLength;
+}
 
 // Appends the UTF-8 bytes of an entry's path below the root, backslashes turned into "/"
 // ("..\bilder\logo.gif" gives "bilder/logo.gif"), as QFile::encodeName would spell them. A
@@ -90,30 +98,65 @@ private:
 };
 
 ParallelStat::ParallelStat(const QString &rootFolder, std::vector<QString> entryNames)
-    : m_root(QFile::encodeName(rootFolder)), m_entryNames(std::move(entryNames)), m_facts(m_entryNames.size())
+    : m_root(QFile::encodeName(rootFolder)),
+      m_entryNames(std::move(entryNames)),
+      m_facts(m_entryNames.size()),
+      m_runDone(std::make_unique<std::atomic<bool>[]>(size_t(runCountFor(qsizetype(m_entryNames.size())))))
 {
+}
+
+ParallelStat::~ParallelStat()
+{
+    stop();
+    m_workers.reset();
+}
+
+void ParallelStat::start(int threadCount)
+{
+    m_callerCursor = std::make_unique<Cursor>();
+    m_workers = std::make_unique<WorkerThreads>(threadCount > 0 ? threadCount : WorkerThreads::defaultCount(),
+                                                [this](int) {
+                                                    Cursor cursor;
+                                                    while (gatherNextRun(cursor)) {
+                                                    }
+                                                });
+}
+
+bool ParallelStat::waitFor(qsizetype row, const std::function<void()> &between)
+{
+    const qsizetype run = row / kRunLength;
+    auto lastBetween = std::chrono::steady_clock::now();
+    for (;;) {
+        if (m_stopped.load(std::memory_order_relaxed))
+            return false;
+        if (runIsDone(run))
+            return true;
+        // No one has begun the run yet: the runs before it are taken in order, so this thread
+        // gathers the next one, which brings its own nearer.
+        if (m_next.load(std::memory_order_relaxed) <= run * kRunLength) {
+            gatherNextRun(*m_callerCursor);
+        } else {
+            std::unique_lock lock(m_mutex);
+            m_runFinished.wait_until(lock, lastBetween + kBetweenInterval, [&] {
+                return runIsDone(run) || m_stopped.load(std::memory_order_relaxed);
+            });
+        }
+        if (std::chrono::steady_clock::now() - lastBetween >= kBetweenInterval) {
+            if (between)
+                between();
+            lastBetween = std::chrono::steady_clock::now();
+        }
+    }
 }
 
 bool ParallelStat::run(const std::function<void()> &between, int threadCount)
 {
-    m_next = 0;
-    m_done = 0;
-    m_stopped = false;
-    WorkerThreads workers(threadCount > 0 ? threadCount : WorkerThreads::defaultCount(), [this](int) {
-        Cursor cursor;
-        work(cursor, nullptr);
-    });
-    Cursor cursor;
-    for (;;) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(15);
-        const bool allTaken = work(cursor, &deadline);
-        if (between)
-            between();
-        if (allTaken)
-            break;
+    start(threadCount);
+    for (qsizetype row = 0; row < qsizetype(m_entryNames.size()); row += kRunLength) {
+        if (!waitFor(row, between))
+            return false;
     }
-    workers.waitResponsively(between);
-    return !m_stopped.load(std::memory_order_relaxed);
+    return true;
 }
 
 LocalFileFacts ParallelStat::factsOf(qsizetype row, const QString &entryName) const
@@ -125,29 +168,32 @@ LocalFileFacts ParallelStat::factsOf(qsizetype row, const QString &entryName) co
     return LocalFileFacts::of(AT_FDCWD, path.c_str());
 }
 
-bool ParallelStat::work(Cursor &cursor, const std::chrono::steady_clock::time_point *deadline)
+bool ParallelStat::gatherNextRun(Cursor &cursor)
 {
+    if (m_stopped.load(std::memory_order_relaxed))
+        return false;
     const auto count = qsizetype(m_entryNames.size());
+    const qsizetype first = m_next.fetch_add(kRunLength, std::memory_order_relaxed);
+    if (first >= count)
+        return false;
+    const qsizetype last = std::min(first + kRunLength, count);
     std::string &path = cursor.path;
-    while (!m_stopped.load(std::memory_order_relaxed)) {
-        if (deadline && std::chrono::steady_clock::now() >= *deadline)
-            return false;
-        const qsizetype first = m_next.fetch_add(kRunLength, std::memory_order_relaxed);
-        if (first >= count)
-            return true;
-        const qsizetype last = std::min(first + kRunLength, count);
-        for (qsizetype row = first; row < last; ++row) {
-            path.assign(m_root.constData(), size_t(m_root.size()));
-            appendLocalPath(path, m_entryNames[size_t(row)]);
-            const size_t slash = path.rfind('/');
-            const int fd = slash == std::string::npos ? -1 : cursor.open(std::string_view(path).substr(0, slash + 1));
-            // Without the folder's descriptor the whole path is asked for, which fails or
-            // succeeds as the plain stat of the path does.
-            m_facts[size_t(row)] = fd >= 0 ? LocalFileFacts::of(fd, path.c_str() + slash + 1)
-                                           : LocalFileFacts::of(AT_FDCWD, path.c_str());
-        }
-        m_done.fetch_add(last - first, std::memory_order_relaxed);
+    for (qsizetype row = first; row < last; ++row) {
+        path.assign(m_root.constData(), size_t(m_root.size()));
+        appendLocalPath(path, m_entryNames[size_t(row)]);
+        const size_t slash = path.rfind('/');
+        const int fd = slash == std::string::npos ? -1 : cursor.open(std::string_view(path).substr(0, slash + 1));
+        // Without the folder's descriptor the whole path is asked for, which fails or
+        // succeeds as the plain stat of the path does.
+        m_facts[size_t(row)] = fd >= 0 ? LocalFileFacts::of(fd, path.c_str() + slash + 1)
+                                       : LocalFileFacts::of(AT_FDCWD, path.c_str());
     }
+    m_done.fetch_add(last - first, std::memory_order_relaxed);
+    {
+        const std::lock_guard lock(m_mutex);
+        m_runDone[size_t(first / kRunLength)].store(true, std::memory_order_release);
+    }
+    m_runFinished.notify_all();
     return true;
 }
 

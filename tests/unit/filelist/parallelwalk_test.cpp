@@ -182,6 +182,20 @@ TEST_F(ParallelWalkTest, GatheredFactsEqualOneStatPerPathInListOrder)
     EXPECT_TRUE(gathering.factsOf(0, QStringLiteral("..\\viele\\f0.txt")).exists);
     EXPECT_FALSE(gathering.factsOf(0, QStringLiteral("..\\viele\\f0.txt.alt")).exists);
     EXPECT_TRUE(gathering.factsOf(qsizetype(names.size()), QStringLiteral("..\\index.html")).exists);
+
+    // Taken one after the other while the workers gather ahead (the change check's way), the
+    // facts are the same; once stopped, no wait succeeds.
+    ParallelStat inOrder(m_root, names);
+    inOrder.start(2);
+    for (size_t row = 0; row < names.size(); ++row) {
+        ASSERT_TRUE(inOrder.waitFor(qsizetype(row), {}));
+        EXPECT_EQ(inOrder.facts()[row].exists, gathering.facts()[row].exists) << names[row].toStdString();
+        EXPECT_EQ(inOrder.facts()[row].size, gathering.facts()[row].size) << names[row].toStdString();
+    }
+    ParallelStat stopped(m_root, names);
+    stopped.start(1);
+    stopped.stop();
+    EXPECT_FALSE(stopped.waitFor(qsizetype(names.size()) - 1, {}));
 }
 
 } // namespace
