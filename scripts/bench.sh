@@ -41,9 +41,9 @@ budgets = {
     "BM_ListMemory": "40/45 MB",
     "BM_ListStreamWrite": "0.2 s",
     "BM_ListStreamRead": "0.2 s",
-    "BM_ListingParserUnix": "1e6 lines/s",
-    "BM_ListingParserDos": "1e6 lines/s",
-    "BM_ListingParserMachine": "1e6 lines/s",
+    "BM_ListingParserUnix": "1.5e6 lines/s",
+    "BM_ListingParserDos": "1.5e6 lines/s",
+    "BM_ListingParserMachine": "1.5e6 lines/s",
 }
 # Benchmarks that must be no slower than find asking every file's size and time.
 at_most_find_stat = ("BM_NewFileSearch", "BM_ChangeCheck")
