@@ -4,6 +4,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <array>
 
 namespace loftwing {
@@ -123,8 +124,9 @@ Status ContainerEntryReader::failedRead()
 
 Status ContainerEntryReader::finish()
 {
+    // Without an entry, error() still holds why opening failed.
     if (!m_entry)
-        return unreadable(m_error.isEmpty() ? QStringLiteral("Der Eintrag ist nicht geöffnet") : m_error);
+        return Status::Unreadable;
     std::array<char, 64 * 1024> rest;
     while (m_done < m_size && read(rest.data(), qint64(rest.size())) > 0) {
     }

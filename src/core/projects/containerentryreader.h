@@ -35,9 +35,9 @@ public:
     // Copies the next bytes of the entry to buffer, at most capacity of them, and returns how
     // many; 0 at the end of the entry or when reading failed (finish() then tells which).
     qint64 read(char *buffer, qint64 capacity);
-    // Reads past what the caller left of the entry and one byte beyond its end, which lets libzip
-    // compare the checksum and notice data the entry should not have: Ok, BadChecksum (wrong
-    // password or damage) or Unreadable.
+    // Once reading is over: reads past what the caller left of the entry and one byte beyond its
+    // end, which lets libzip compare the checksum and notice data the entry should not have: Ok,
+    // BadChecksum (wrong password or damage) or Unreadable.
     ProjectContainer::Status finish();
 
     // What libzip reported, for the log.

@@ -20,8 +20,9 @@ QString libzipError(zip_error_t *error)
     return QString::fromUtf8(zip_error_strerror(error));
 }
 
-// The whole entry of an opened container.
-ProjectContainer::ReadResult readWhole(ContainerEntryReader &entry)
+// The bytes of an opened entry, as many as can be read; its finish() tells whether they are
+// whole and right.
+QByteArray readAll(ContainerEntryReader &entry)
 {
     QByteArray data(qsizetype(entry.size()), Qt::Uninitialized);
     qint64 done = 0;
@@ -31,10 +32,7 @@ ProjectContainer::ReadResult readWhole(ContainerEntryReader &entry)
             break;
         done += got;
     }
-    const ProjectContainer::Status status = entry.finish();
-    if (status != ProjectContainer::Status::Ok)
-        return {status, {}, entry.error()};
-    return {status, std::move(data), {}};
+    return data;
 }
 
 } // namespace
@@ -102,19 +100,25 @@ QByteArray ProjectContainer::pack(const QString &projectName, const QByteArray &
 ProjectContainer::ReadResult ProjectContainer::unpack(const QByteArray &archiveBytes, const QString &projectName)
 {
     ContainerEntryReader entry;
-    const Status opened = entry.openBytes(archiveBytes, projectName);
-    if (opened != Status::Ok)
-        return {opened, {}, entry.error()};
-    return readWhole(entry);
+    Status status = entry.openBytes(archiveBytes, projectName);
+    QByteArray data;
+    if (status == Status::Ok) {
+        data = readAll(entry);
+        status = entry.finish();
+    }
+    if (status != Status::Ok)
+        return {status, {}, entry.error()};
+    return {status, std::move(data), {}};
 }
 
 ProjectContainer::ReadResult ProjectContainer::read(const QString &filePath, const QString &projectName)
 {
     ReadResult result;
+    QByteArray data;
     result.status = readInPieces(
-        filePath, projectName, [&result](ContainerEntryReader &entry) { result = readWhole(entry); }, &result.error);
-    if (result.status != Status::Ok)
-        result.data = QByteArray();
+        filePath, projectName, [&data](ContainerEntryReader &entry) { data = readAll(entry); }, &result.error);
+    if (result.status == Status::Ok)
+        result.data = std::move(data);
     return result;
 }
 
