@@ -452,7 +452,11 @@ private:
             m_result.error = u"Byte %1: %2"_s.arg(m_window.offset()).arg(what);
         return false;
     }
-    bool failTruncated() { return fail(u"der Datenstrom endet vorzeitig"_s); }
+    Q_DECL_COLD_FUNCTION bool failTruncated() { return fail(u"der Datenstrom endet vorzeitig"_s); }
+    Q_DECL_COLD_FUNCTION bool failPastBlock(int entry)
+    {
+        return fail(u"Eintrag %1 reicht über das Ende von Items.Data hinaus"_s.arg(entry));
+    }
 
     // Makes the next count bytes available in one piece, if the stream holds them.
     bool have(qint64 count)
@@ -820,16 +824,11 @@ bool StreamReader::readItems()
     // window together with those before them; on failure the window moves to where they start.
     qsizetype at = kItemsHeaderSize;
     const auto fits = [&](qsizetype from, qsizetype bytes, int entry) {
-        const qsizetype start = at + from;
-        if (declared - start < bytes) {
-            m_window.advance(from);
-            return fail(u"Eintrag %1 reicht über das Ende von Items.Data hinaus"_s.arg(entry));
-        }
-        if (available - start < bytes || !m_window.ensure(from + bytes)) {
-            m_window.advance(from);
-            return failTruncated();
-        }
-        return true;
+        // The available bytes are never more than the declared ones.
+        if (available - (at + from) >= bytes && m_window.ensure(from + bytes)) [[likely]]
+            return true;
+        m_window.advance(from);
+        return declared - (at + from) < bytes ? failPastBlock(entry) : failTruncated();
     };
     qint64 subTextTotal = 0;
     for (qint32 n = 0; n < count; ++n) {
