@@ -24,6 +24,7 @@
 #include "core/filelist/newfilesearch.h"
 #include "core/filelist/sentcontenttracker.h"
 #include "core/projects/projectcontainer.h"
+#include "core/workspace/storedfilelist.h"
 #include "core/workspace/workspace.h"
 
 #include <benchmark/benchmark.h>
@@ -271,17 +272,14 @@ private:
     double m_cpuSeconds = 0;
 };
 
-// Loads the stored list into the list: the archive, the stream, the list. False on failure.
+// Loads the stored list into the list the way the program does: the archive's entry read in
+// pieces into the stream reader, then the list. False on failure.
 bool loadList(FileList &list, const QString &file)
 {
-    ProjectContainer::ReadResult container = ProjectContainer::read(file, kProjectName);
-    if (container.status != ProjectContainer::Status::Ok)
+    StoredFileList stored = readStoredFileList(file, kProjectName);
+    if (stored.status != ProjectContainer::Status::Ok || !stored.list.ok)
         return false;
-    liststream::ReadResult stream = liststream::read(container.data);
-    container.data = QByteArray(); // as the program's loading does
-    if (!stream.ok)
-        return false;
-    list.reset(std::move(stream.entries));
+    list.reset(std::move(stored.list.entries));
     return list.size() == kFileCount;
 }
 
@@ -569,8 +567,8 @@ void resetPeakResident()
 // what reading left freed but not yet given back), "rss_kept_MB" once the allocator gave the
 // free pages back, which is what the list itself holds. Before each run the allocator gives
 // back what earlier benchmarks freed, so that the load cannot hide in reused memory.
-// "rss_peak_MB" is the highest the resident set rose above its start during the load (the
-// stream and the entries at the same time), for information.
+// "rss_peak_MB" is the highest the resident set rose above its start at any moment of the load
+// (the entries with the reader's buffer and what the list builds): the 45 MB are its budget.
 void BM_ListMemory(benchmark::State &state)
 {
     if (!siteReady(state))
@@ -600,7 +598,7 @@ void BM_ListMemory(benchmark::State &state)
     state.counters["rss_growth_MB"] = growth / 1e6;
     state.counters["rss_kept_MB"] = kept / 1e6;
     state.counters["rss_peak_MB"] = peak / 1e6;
-    state.counters["budget_share"] = std::max(growth / 45e6, kept / 40e6);
+    state.counters["budget_share"] = std::max(peak / 45e6, kept / 40e6);
 }
 BENCHMARK(BM_ListMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of the FTP and SFTP parsers with clang in build-fuzz/ and runs each for a
-# short time on its seed corpus in fuzz/corpus/<target>/. Installs nothing (scripts/install-deps.sh
+# Builds the libFuzzer targets of the FTP and SFTP parsers and of the file list's stream reader
+# with clang in build-fuzz/ and runs each for a short time on its seed corpus in
+# fuzz/corpus/<target>/. Installs nothing (scripts/install-deps.sh
 # does). Exits non-zero when a target finds a crash or a broken invariant; the input that shows it
 # is kept as build-fuzz/artifacts/<target>-crash-*, and `build-fuzz/fuzz/<target> FILE` replays it.
 #
@@ -9,7 +10,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-fuzz"
 seconds="${LOFTWING_FUZZ_SECONDS:-20}"
-targets=(ftp_reply_parser_fuzzer ftp_address_parsers_fuzzer listing_parser_fuzzer sftp_packets_fuzzer)
+targets=(ftp_reply_parser_fuzzer ftp_address_parsers_fuzzer listing_parser_fuzzer sftp_packets_fuzzer
+  list_stream_fuzzer)
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++-14 \

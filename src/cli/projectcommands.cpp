@@ -13,6 +13,7 @@
 #include "core/projects/projectnames.h"
 #include "core/projects/projectpasswords.h"
 #include "core/projects/projectstore.h"
+#include "core/workspace/storedfilelist.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -298,14 +299,14 @@ int listFiles(Context &context, const QStringList &arguments)
     const QString name = context.existingProject(arguments.first());
     if (name.isEmpty())
         return exitcode::ProjectUnavailable;
-    const ProjectContainer::ReadResult container = ProjectStore(context.settings()).readListContainer(name);
-    if (container.status == ProjectContainer::Status::Missing)
+    const StoredFileList stored = readStoredFileList(name);
+    if (stored.status == ProjectContainer::Status::Missing)
         return exitcode::Success;
-    if (container.status != ProjectContainer::Status::Ok) {
+    if (stored.status != ProjectContainer::Status::Ok) {
         err() << "Die Dateiliste zum Projekt " << name << " konnte nicht gelesen werden" << Qt::endl;
         return exitcode::Failed;
     }
-    const liststream::ReadResult list = liststream::read(container.data);
+    const liststream::ReadResult &list = stored.list;
     for (const FileEntry &entry : list.entries) {
         out() << int(entry.state) << '\t' << entry.statusText << '\t' << entry.entryName << '\t' << entry.sizeText
               << '\t' << entry.modifiedText << '\t' << entry.sentText << '\t' << entry.transferText << '\n';

@@ -2,6 +2,8 @@
 
 #include "core/base/legacytext.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -289,8 +291,9 @@ QString decodeText(const uchar *data, qsizetype size)
 // bytes equal an earlier one of its column that is still in the column's table shares that
 // string instead of being decoded into a new one; a list of 100,000 files then holds each size
 // text once instead of 100,000 times. The table has one slot per hash of the bytes, and a text
-// takes over its slot from the one before. The bytes compared are those of the stream, which
-// outlives the reading.
+// takes over its slot from the one before. A slot keeps a copy of its text's bytes, because the
+// window the stream is read through is refilled over them; the copy stays inside the slot for
+// texts as short as sizes and dates.
 class RepeatingTextDecoder
 {
 public:
@@ -301,10 +304,10 @@ public:
         for (int i = 0; i < size; ++i)
             hash = (hash ^ data[i]) * 16777619u;
         Slot &slot = m_slots[(hash ^ (hash >> 15)) % kSlots];
-        if (slot.size == size && std::memcmp(slot.data, data, size_t(size)) == 0)
+        if (slot.bytes.size() == size && std::memcmp(slot.bytes.constData(), data, size_t(size)) == 0)
             return slot.text;
-        slot.data = data;
-        slot.size = size;
+        slot.bytes.resize(size);
+        std::memcpy(slot.bytes.data(), data, size_t(size));
         slot.text = decodeText(data, size);
         return slot.text;
     }
@@ -313,8 +316,7 @@ private:
     static constexpr size_t kSlots = 2048;
     struct Slot
     {
-        const uchar *data = nullptr;
-        int size = -1;
+        QVarLengthArray<uchar, 32> bytes;
         QString text;
     };
     std::vector<Slot> m_slots = std::vector<Slot>(kSlots);
@@ -343,61 +345,153 @@ qint32 int32At(const uchar *p)
     return qint32(quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24));
 }
 
-class StreamReader
+// The bytes of the stream the reader works on: a window that starts at the reading position and
+// is refilled from a source. Over a whole array the window is the array, and nothing is ever
+// refilled or copied.
+class StreamWindow
 {
 public:
-    StreamReader(const QByteArray &stream, ReadResult &result)
+    explicit StreamWindow(const QByteArray &stream)
         : m_begin(reinterpret_cast<const uchar *>(stream.constData())),
           m_pos(m_begin),
           m_end(m_begin + stream.size()),
-          m_result(result)
+          m_size(stream.size())
     {
     }
+    explicit StreamWindow(StreamSource &source) : m_source(&source), m_size(std::max<qint64>(source.size(), 0)) {}
+
+    // The bytes from the reading position that are in the window.
+    const uchar *data() const { return m_pos; }
+    qsizetype buffered() const { return m_end - m_pos; }
+    // The reading position in the stream, and how many bytes of the stream follow it.
+    qint64 offset() const { return m_base + (m_pos - m_begin); }
+    qint64 left() const { return m_size - offset(); }
+
+    // Moves the reading position on by count bytes, which must be in the window.
+    void advance(qsizetype count) { m_pos += count; }
+    // Makes count bytes from the reading position available in one piece. A refill moves them in
+    // memory: pointers taken into the window before are then no longer valid. False when the
+    // stream holds fewer bytes or the source stops early.
+    bool ensure(qsizetype count) { return buffered() >= count || refill(count); }
+    // Moves the reading position on by count bytes without keeping them. False when the stream
+    // holds fewer bytes or the source stops early.
+    bool skip(qint64 count)
+    {
+        while (count > buffered()) {
+            count -= buffered();
+            m_pos = m_end;
+            if (!refill(1))
+                return false;
+        }
+        m_pos += count;
+        return true;
+    }
+
+private:
+    static constexpr qsizetype kBufferSize = 256 * 1024;
+
+    bool refill(qsizetype count)
+    {
+        if (!m_source || count > left())
+            return false;
+        // What is left of the window moves to the buffer's start; the source fills up behind it.
+        const qsizetype kept = buffered();
+        m_base = offset();
+        const qsizetype capacity = std::max(count, kBufferSize);
+        if (qsizetype(m_buffer.size()) < capacity) {
+            std::vector<uchar> larger(size_t(capacity), 0);
+            if (kept > 0)
+                std::memcpy(larger.data(), m_pos, size_t(kept));
+            m_buffer.swap(larger);
+        } else if (kept > 0) {
+            std::memmove(m_buffer.data(), m_pos, size_t(kept));
+        }
+        m_begin = m_buffer.data();
+        m_pos = m_begin;
+        m_end = m_begin + kept;
+        while (buffered() < count) {
+            // Never more than the stream holds, so the source is not read past its end.
+            const qint64 room = std::min<qint64>(qsizetype(m_buffer.size()) - buffered(), left() - buffered());
+            const qint64 got = m_source->readInto(reinterpret_cast<char *>(m_buffer.data()) + buffered(), room);
+            if (got <= 0)
+                return false;
+            m_end += std::min(got, room);
+        }
+        return true;
+    }
+
+    StreamSource *m_source = nullptr;
+    std::vector<uchar> m_buffer;
+    const uchar *m_begin = nullptr; // the byte at offset m_base of the stream
+    const uchar *m_pos = nullptr;
+    const uchar *m_end = nullptr;
+    qint64 m_base = 0;
+    qint64 m_size = 0;
+};
+
+class StreamReader
+{
+public:
+    StreamReader(StreamWindow &window, ReadResult &result) : m_window(window), m_result(result) {}
 
     bool run();
 
 private:
+    // A short string's bytes in the window: valid until the reader asks the window for more.
     struct Text
     {
         const uchar *data = nullptr;
         int size = 0;
     };
 
-    qsizetype left() const { return m_end - m_pos; }
+    qint64 left() const { return m_window.left(); }
 
     bool fail(const QString &what)
     {
         if (m_result.error.isEmpty())
-            m_result.error = u"Byte %1: %2"_s.arg(m_pos - m_begin).arg(what);
+            m_result.error = u"Byte %1: %2"_s.arg(m_window.offset()).arg(what);
         return false;
     }
-    bool failTruncated() { return fail(u"der Datenstrom endet vorzeitig"_s); }
-
-    bool take(qsizetype count, const uchar *&data)
+    Q_DECL_COLD_FUNCTION bool failTruncated() { return fail(u"der Datenstrom endet vorzeitig"_s); }
+    Q_DECL_COLD_FUNCTION bool failPastBlock(int entry)
     {
-        if (count < 0 || left() < count)
+        return fail(u"Eintrag %1 reicht über das Ende von Items.Data hinaus"_s.arg(entry));
+    }
+
+    // Makes the next count bytes available in one piece, if the stream holds them.
+    bool have(qint64 count)
+    {
+        if (count < 0 || left() < count || !m_window.ensure(qsizetype(count)))
             return failTruncated();
-        data = m_pos;
-        m_pos += count;
         return true;
     }
-    bool skip(qsizetype count)
+    bool take(qint64 count, const uchar *&data)
     {
-        const uchar *ignored = nullptr;
-        return take(count, ignored);
+        if (!have(count))
+            return false;
+        data = m_window.data();
+        m_window.advance(qsizetype(count));
+        return true;
+    }
+    bool skip(qint64 count)
+    {
+        if (count < 0 || left() < count || !m_window.skip(count))
+            return failTruncated();
+        return true;
     }
     bool readByte(uchar &value)
     {
-        if (left() < 1)
-            return failTruncated();
-        value = *m_pos++;
+        if (!have(1))
+            return false;
+        value = *m_window.data();
+        m_window.advance(1);
         return true;
     }
     bool peekByte(uchar &value)
     {
-        if (left() < 1)
-            return failTruncated();
-        value = *m_pos;
+        if (!have(1))
+            return false;
+        value = *m_window.data();
         return true;
     }
     bool readLength32(qsizetype &length)
@@ -426,9 +520,7 @@ private:
     bool readColumns();
     bool readItems();
 
-    const uchar *m_begin;
-    const uchar *m_pos;
-    const uchar *m_end;
+    StreamWindow &m_window;
     ReadResult &m_result;
 };
 
@@ -544,13 +636,13 @@ bool StreamReader::skipComponents(int depth)
         if (!peekByte(next))
             return false;
         if (next == vaNull) {
-            ++m_pos;
+            m_window.advance(1);
             return true;
         }
         if (depth >= kMaximumDepth)
             return fail(u"zu tief geschachtelt"_s);
         if ((next & 0xF0) == 0xF0) {
-            ++m_pos;
+            m_window.advance(1);
             if (next & 0x02) {
                 uchar type = 0;
                 if (!readByte(type))
@@ -664,13 +756,16 @@ bool StreamReader::readColumns()
                 return false;
             if (name.size == 0)
                 break;
+            // The name's bytes are gone once the value type is read.
+            const bool isCaption = sameAsciiIgnoringCase(name.data, name.size, "Caption");
+            const bool isWidth = !isCaption && sameAsciiIgnoringCase(name.data, name.size, "Width");
             uchar valueType = 0;
             if (!readByte(valueType))
                 return false;
-            if (sameAsciiIgnoringCase(name.data, name.size, "Caption")) {
+            if (isCaption) {
                 if (!readTextValue(valueType, caption))
                     return false;
-            } else if (sameAsciiIgnoringCase(name.data, name.size, "Width")) {
+            } else if (isWidth) {
                 if (!readIntegerValue(valueType, width))
                     return false;
                 hasWidth = true;
@@ -706,109 +801,128 @@ bool StreamReader::readItems()
     if (!readLength32(declared))
         return false;
     const bool cutOff = declared > left();
-    const qsizetype available = cutOff ? left() : declared;
-    const uchar *block = m_pos;
+    const qsizetype available = cutOff ? qsizetype(left()) : declared;
     if (declared < kItemsHeaderSize)
         return fail(u"Items.Data ist kürzer als sein Kopf"_s);
-    if (available < kItemsHeaderSize)
+    if (available < kItemsHeaderSize || !m_window.ensure(kItemsHeaderSize))
         return failTruncated();
-    const qsizetype size = quint32(int32At(block));
-    const qint32 count = int32At(block + 4);
+    const qsizetype size = quint32(int32At(m_window.data()));
+    const qint32 count = int32At(m_window.data() + 4);
     if (size != declared)
         return fail(u"Größe in Items.Data (%1) passt nicht zur Länge des Werts (%2)"_s.arg(size).arg(declared));
     if (count < 0 || count > (declared - kItemsHeaderSize) / kEntryHeaderSize)
         return fail(u"Anzahl in Items.Data (%1) passt nicht in den Block"_s.arg(count));
+    m_window.advance(kItemsHeaderSize);
 
     std::vector<FileEntry> &entries = m_result.entries;
     entries.clear();
     entries.reserve(size_t(std::min<qsizetype>(count, (available - kItemsHeaderSize) / kEntryHeaderSize)));
     std::array<RepeatingTextDecoder, kSubTextCount> decoders;
-    // Offsets into the block; what lies past the declared length is damage, what lies past the
-    // available bytes a stream that was cut off.
+    // The window stands at offset `at` of the block. What lies past the declared length is
+    // damage, what lies past the available bytes a stream that was cut off. `fits` checks the
+    // bytes that start `from` bytes after the window's position and makes them available in the
+    // window together with those before them; on failure the window moves to where they start.
     qsizetype at = kItemsHeaderSize;
-    const auto stop = [&](const QString &what) {
-        m_pos = block + at;
-        return fail(what);
-    };
-    const auto fits = [&](qsizetype bytes, int entry) {
-        if (declared - at < bytes)
-            return stop(u"Eintrag %1 reicht über das Ende von Items.Data hinaus"_s.arg(entry));
-        if (available - at < bytes) {
-            m_pos = block + at;
-            return failTruncated();
-        }
-        return true;
+    const auto fits = [&](qsizetype from, qsizetype bytes, int entry) {
+        // The available bytes are never more than the declared ones.
+        if (available - (at + from) >= bytes && m_window.ensure(from + bytes)) [[likely]]
+            return true;
+        m_window.advance(from);
+        return declared - (at + from) < bytes ? failPastBlock(entry) : failTruncated();
     };
     qint64 subTextTotal = 0;
     for (qint32 n = 0; n < count; ++n) {
-        if (!fits(kEntryHeaderSize, n))
+        // The header, name and first six sub-texts are made available in one piece before any of
+        // them is decoded; until then their places are offsets from the entry's start.
+        if (!fits(0, kEntryHeaderSize, n))
             return false;
-        const qint32 imageIndex = int32At(block + at);
-        const qint32 subTexts = int32At(block + at + 12);
-        at += kEntryHeaderSize - 1;
+        const qint32 imageIndex = int32At(m_window.data());
+        const qint32 subTexts = int32At(m_window.data() + 12);
+        qsizetype used = kEntryHeaderSize - 1;
         // Each sub-text takes at least its length byte.
-        if (subTexts < 0 || subTexts > declared - at - 1)
-            return stop(u"Eintrag %1 gibt %2 Untertexte an"_s.arg(n).arg(subTexts));
+        if (subTexts < 0 || subTexts > declared - at - used - 1) {
+            m_window.advance(used);
+            return fail(u"Eintrag %1 gibt %2 Untertexte an"_s.arg(n).arg(subTexts));
+        }
+        const qsizetype nameSize = m_window.data()[used];
+        if (!fits(used, 1 + nameSize, n))
+            return false;
+        const qsizetype nameAt = used + 1;
+        used += 1 + nameSize;
+        const int columnTexts = std::min<qint32>(subTexts, kSubTextCount);
+        std::array<qsizetype, kSubTextCount> textAt{};
+        std::array<qsizetype, kSubTextCount> textSize{};
+        for (int k = 0; k < columnTexts; ++k) {
+            if (!fits(used, 1, n))
+                return false;
+            textSize[size_t(k)] = m_window.data()[used];
+            if (!fits(used, 1 + textSize[size_t(k)], n))
+                return false;
+            textAt[size_t(k)] = used + 1;
+            used += 1 + textSize[size_t(k)];
+        }
+
+        const uchar *bytes = m_window.data();
         FileEntry entry;
         entry.state = entryStateFromNumber(imageIndex);
+        entry.entryName = decodeText(bytes + nameAt, nameSize);
         const std::array<QString *, kSubTextCount> fields = {
             &entry.statusText, &entry.markerText, &entry.sizeText,
             &entry.modifiedText, &entry.sentText, &entry.transferText};
-        const qsizetype nameSize = block[at];
-        if (!fits(1 + nameSize, n))
-            return false;
-        entry.entryName = decodeText(block + at + 1, nameSize);
-        at += 1 + nameSize;
-        const uchar *previous = nullptr;
-        qsizetype previousSize = -1;
-        for (qint32 k = 0; k < subTexts; ++k) {
-            if (!fits(1, n))
+        for (size_t k = 0; k < size_t(columnTexts); ++k) {
+            const qsizetype textLength = textSize[k];
+            if (textLength == 0)
+                continue;
+            const uchar *text = bytes + textAt[k];
+            // A text equal to the one before it (the sent date of an unchanged file) shares its
+            // string.
+            if (k > 0 && textLength == textSize[k - 1] && std::memcmp(text, bytes + textAt[k - 1], size_t(textLength)) == 0)
+                *fields[k] = *fields[k - 1];
+            else
+                *fields[k] = decoders[k].decode(text, int(textLength));
+        }
+        m_window.advance(used);
+        at += used;
+        // Sub-texts past the sixth belong to no column and are passed over.
+        for (qint32 k = columnTexts; k < subTexts; ++k) {
+            if (!fits(0, 1, n))
                 return false;
-            const qsizetype textSize = block[at];
-            if (!fits(1 + textSize, n))
+            const qsizetype textLength = *m_window.data();
+            if (!fits(0, 1 + textLength, n))
                 return false;
-            const uchar *text = block + at + 1;
-            // Sub-texts past the sixth belong to no column and are passed over. A text equal to
-            // the one before it (the sent date of an unchanged file) shares its string.
-            if (k < kSubTextCount && textSize > 0) {
-                if (textSize == previousSize && std::memcmp(text, previous, size_t(textSize)) == 0)
-                    *fields[size_t(k)] = *fields[size_t(k) - 1];
-                else
-                    *fields[size_t(k)] = decoders[size_t(k)].decode(text, int(textSize));
-            }
-            previous = text;
-            previousSize = textSize;
-            at += 1 + textSize;
+            m_window.advance(1 + textLength);
+            at += 1 + textLength;
         }
         subTextTotal += subTexts;
         entries.push_back(std::move(entry));
     }
     if (cutOff) {
-        m_pos = block + available;
+        m_window.skip(available - at);
         return failTruncated();
     }
     // The image indexes of the sub-texts: all of them, or (from older writers) none.
     const qsizetype rest = declared - at;
     if (rest != 0 && rest != 2 * subTextTotal)
-        return stop(u"%1 Byte nach den Einträgen, erwartet %2"_s.arg(rest).arg(2 * subTextTotal));
-    m_pos = block + declared;
-    return true;
+        return fail(u"%1 Byte nach den Einträgen, erwartet %2"_s.arg(rest).arg(2 * subTextTotal));
+    return skip(rest);
 }
 
 bool StreamReader::run()
 {
-    const uchar *signature = nullptr;
-    if (!take(4, signature))
+    if (!have(4))
         return false;
-    if (std::memcmp(signature, kSignature, 4) != 0) {
-        m_pos = m_begin;
+    if (std::memcmp(m_window.data(), kSignature, 4) != 0)
         return fail(u"keine Kennung TPF0"_s);
-    }
+    m_window.advance(4);
     Text className;
-    Text componentName;
-    if (!readShortString(className) || !readShortString(componentName))
+    if (!readShortString(className))
         return false;
-    if (!sameAsciiIgnoringCase(className.data, className.size, kClassName))
+    // The class name's bytes are gone once the component name is read.
+    const bool isListView = sameAsciiIgnoringCase(className.data, className.size, kClassName);
+    Text componentName;
+    if (!readShortString(componentName))
+        return false;
+    if (!isListView)
         return fail(u"Klasse ist nicht %1"_s.arg(QLatin1StringView(kClassName)));
     for (;;) {
         Text name;
@@ -878,14 +992,31 @@ QByteArray write(const std::vector<FileEntry> &entries, const ColumnWidths &widt
     return out;
 }
 
-ReadResult read(const QByteArray &stream)
+namespace {
+
+ReadResult readThrough(StreamWindow &window)
 {
     ReadResult result;
-    StreamReader reader(stream, result);
+    StreamReader reader(window, result);
     result.ok = reader.run();
     if (result.ok)
         result.error.clear();
     return result;
 }
 
+} // namespace
+
+ReadResult read(const QByteArray &stream)
+{
+    StreamWindow window(stream);
+    return readThrough(window);
+}
+
+ReadResult read(StreamSource &source)
+{
+    StreamWindow window(source);
+    return readThrough(window);
+}
+
 } // namespace loftwing::liststream
+

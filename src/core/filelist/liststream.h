@@ -36,9 +36,28 @@ struct ReadResult
     QString error;                  // on failure: what was wrong, for the log (not shown to users)
 };
 
+// Where read() takes a stream from piece by piece. Its length is known before the first byte;
+// the pieces may have any size.
+class StreamSource
+{
+public:
+    virtual ~StreamSource() = default;
+
+    // The length of the whole stream in bytes.
+    virtual qint64 size() const = 0;
+    // Copies the next bytes of the stream to buffer, at most capacity of them, and returns how
+    // many; 0 when no more come (at the end, or when reading failed).
+    virtual qint64 readInto(char *buffer, qint64 capacity) = 0;
+};
+
 // Reads a stream. Never crashes on hostile input: lengths past the end and counts that cannot
 // fit in the remaining bytes are refused.
 ReadResult read(const QByteArray &stream);
+
+// Reads a stream from a source through a window of 256 KiB (larger only for a single value that
+// is larger), so that the stream is never held whole. The result is the one read() gives for the
+// whole stream at once. A source that stops before its size fails the read.
+ReadResult read(StreamSource &source);
 
 } // namespace liststream
 } // namespace loftwing

@@ -1,36 +1,38 @@
 #include "core/projects/projectcontainer.h"
 
 #include "core/base/privatefiles.h"
+#include "core/projects/containerentryreader.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <zip.h>
-
-#include <memory>
 
 namespace loftwing {
 
 namespace {
 
-// An uncompressed entry may not grow past this; a larger claim is damage or an attack.
-constexpr zip_uint64_t kMaximumEntrySize = 2ull * 1024 * 1024 * 1024;
-
 // Level 6 packs a list of 100,000 entries in a fifth of the time level 9 needs (0.26 s
 // against 1.45 s) for an archive 2 % larger; any deflate reader reads both.
 constexpr zip_uint32_t kCompressionLevel = 6;
-struct ArchiveCloser
-{
-    void operator()(zip_t *archive) const { zip_discard(archive); }
-};
-struct EntryCloser
-{
-    void operator()(zip_file_t *entry) const { zip_fclose(entry); }
-};
 
 QString libzipError(zip_error_t *error)
 {
     return QString::fromUtf8(zip_error_strerror(error));
+}
+
+// The bytes of an opened entry, as many as can be read; its finish() tells whether they are
+// whole and right.
+QByteArray readAll(ContainerEntryReader &entry)
+{
+    QByteArray data(qsizetype(entry.size()), Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < entry.size()) {
+        const qint64 got = entry.read(data.data() + done, entry.size() - done);
+        if (got <= 0)
+            break;
+        done += got;
+    }
+    return data;
 }
 
 } // namespace
@@ -97,81 +99,49 @@ QByteArray ProjectContainer::pack(const QString &projectName, const QByteArray &
 
 ProjectContainer::ReadResult ProjectContainer::unpack(const QByteArray &archiveBytes, const QString &projectName)
 {
-    ReadResult result;
-    result.status = Status::Unreadable;
-    zip_error_t zipError;
-    zip_error_init(&zipError);
-    zip_source_t *source =
-        zip_source_buffer_create(archiveBytes.constData(), zip_uint64_t(archiveBytes.size()), 0, &zipError);
-    if (!source) {
-        result.error = libzipError(&zipError);
-        zip_error_fini(&zipError);
-        return result;
+    ContainerEntryReader entry;
+    Status status = entry.openBytes(archiveBytes, projectName);
+    QByteArray data;
+    if (status == Status::Ok) {
+        data = readAll(entry);
+        status = entry.finish();
     }
-    std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &zipError));
-    if (!archive) {
-        zip_source_free(source);
-        result.error = libzipError(&zipError);
-        zip_error_fini(&zipError);
-        return result;
-    }
-    zip_error_fini(&zipError);
-
-    const QByteArray name = projectName.toUtf8();
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat(archive.get(), name.constData(), ZIP_FL_ENC_GUESS, &stat) != 0) {
-        result.error = QString::fromUtf8(zip_strerror(archive.get()));
-        return result;
-    }
-    if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > kMaximumEntrySize) {
-        result.error = QStringLiteral("Der Eintrag ist zu groß");
-        return result;
-    }
-    std::unique_ptr<zip_file_t, EntryCloser> entry(
-        zip_fopen_encrypted(archive.get(), name.constData(), 0, name.constData()));
-    if (!entry) {
-        result.error = QString::fromUtf8(zip_strerror(archive.get()));
-        return result;
-    }
-    QByteArray data(qsizetype(stat.size), Qt::Uninitialized);
-    zip_uint64_t done = 0;
-    while (done < stat.size) {
-        const zip_int64_t got = zip_fread(entry.get(), data.data() + done, stat.size - done);
-        if (got <= 0)
-            break;
-        done += zip_uint64_t(got);
-    }
-    // One more read notices data beyond the stated size and lets libzip check the checksum.
-    char extra = 0;
-    const zip_int64_t tail = done == stat.size ? zip_fread(entry.get(), &extra, 1) : -1;
-    if (done != stat.size || tail != 0) {
-        zip_error_t *fileError = zip_file_get_error(entry.get());
-        result.status = zip_error_code_zip(fileError) == ZIP_ER_CRC ? Status::BadChecksum : Status::Unreadable;
-        result.error = libzipError(fileError);
-        return result;
-    }
-    result.status = Status::Ok;
-    result.data = std::move(data);
-    return result;
+    if (status != Status::Ok)
+        return {status, {}, entry.error()};
+    return {status, std::move(data), {}};
 }
 
 ProjectContainer::ReadResult ProjectContainer::read(const QString &filePath, const QString &projectName)
 {
     ReadResult result;
+    QByteArray data;
+    result.status = readInPieces(
+        filePath, projectName, [&data](ContainerEntryReader &entry) { data = readAll(entry); }, &result.error);
+    if (result.status == Status::Ok)
+        result.data = std::move(data);
+    return result;
+}
+
+ProjectContainer::Status ProjectContainer::readInPieces(const QString &filePath, const QString &projectName,
+                                                        const std::function<void(ContainerEntryReader &)> &readEntry,
+                                                        QString *error)
+{
+    Status status = Status::Missing;
+    QString reason;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        QFile file(filePath);
-        if (!file.exists())
-            return {Status::Missing, {}, {}};
-        if (!file.open(QIODevice::ReadOnly)) {
-            result = {Status::Unreadable, {}, file.errorString()};
-            continue;
+        ContainerEntryReader entry;
+        status = entry.openFile(filePath, projectName);
+        if (status == Status::Ok) {
+            readEntry(entry);
+            status = entry.finish();
         }
-        result = unpack(file.readAll(), projectName);
-        if (result.status == Status::Ok || result.status == Status::BadChecksum)
+        reason = entry.error();
+        if (status != Status::Unreadable)
             break;
     }
-    return result;
+    if (error)
+        *error = reason;
+    return status;
 }
 
 bool ProjectContainer::write(const QString &filePath, const QString &projectName, const QByteArray &data,

@@ -8,6 +8,7 @@
 #include "core/projects/passwordprotection.h"
 #include "core/projects/projectlock.h"
 #include "core/projects/projectstore.h"
+#include "core/workspace/storedfilelist.h"
 #include "core/workspace/workspace.h"
 
 #include <QDateTime>
@@ -99,18 +100,16 @@ void ProjectLoader::loadFileList(const QString &name, bool checkAfterLoading)
     } else {
         QElapsedTimer timer;
         timer.start();
-        ProjectContainer::ReadResult container = ProjectStore(m_workspace.settings()).readListContainer(name);
-        if (container.status == ProjectContainer::Status::Missing) {
+        StoredFileList stored = readStoredFileList(name);
+        if (stored.status == ProjectContainer::Status::Missing) {
             m_messages.showWarning(QStringLiteral("Die Dateiliste zum Projekt ") + name
                                 + QStringLiteral(" ist nicht vorhanden"));
-        } else if (container.status != ProjectContainer::Status::Ok) {
+        } else if (stored.status != ProjectContainer::Status::Ok) {
             m_workspace.keepUnreadableListAtSave = true;
             m_messages.showWarning(QStringLiteral("Die Dateiliste zum Projekt ") + name
                                 + QStringLiteral(" konnte nicht gelesen werden"));
         } else {
-            liststream::ReadResult stream = liststream::read(container.data);
-            // The stream's bytes go before the list builds its index, which can take their place.
-            container.data = QByteArray();
+            liststream::ReadResult &stream = stored.list;
             if (stream.column1Caption != QLatin1String("Status"))
                 convertEarlierLayout(stream.entries, project.rootFolder);
             if (stream.widthsFound)

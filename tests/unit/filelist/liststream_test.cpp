@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <random>
 
@@ -191,6 +193,32 @@ QByteArray streamWithEverything()
     return s.bytes();
 }
 
+// Texts in Windows-1252 as the Windows program wrote them, beside UTF-8.
+QByteArray windows1252Stream()
+{
+    return StreamBuilder()
+        .header()
+        .itemsData({
+            {3, "..\\\xE4rger.htm", sixTexts("\x80 5", "\x81\x8D\x9F\xA0\xFF", "\x84\x93")},
+            {0, "..\\gr\xC3\xB6\xC3\x9F" "er.htm", sixTexts("Gr\xF6\xDF" "e")},
+        })
+        .end()
+        .end()
+        .bytes();
+}
+
+// A list of the earlier layout: absolute names, and no "Status" column.
+QByteArray earlierLayoutStream()
+{
+    StreamBuilder s;
+    s.header().property("Columns").byte(14);
+    s.byte(1).property("Caption").stringValue("Lokale Dateien").property("Width").byte(3).int16(400).end();
+    s.byte(1).property("Caption").stringValue("Gr\xF6\xDF" "e").property("Width").byte(2).byte(60).end();
+    s.end();
+    s.itemsData({{0, "C:\\web\\index.htm", {}}}).end().end();
+    return s.bytes();
+}
+
 std::vector<FileEntry> entriesOfStreamWithEverything()
 {
     return {
@@ -202,6 +230,143 @@ std::vector<FileEntry> entriesOfStreamWithEverything()
         makeEntry(EntryState::DeletedLocally, u"..\\mehr.htm"_s, u"Wurde lokal gelöscht"_s, {}, u"5"_s,
                   u"d"_s, u"e"_s, u"f"_s),
     };
+}
+
+// Streams damaged in every way the reader guards against, with what reading them must give.
+struct HostileStream
+{
+    const char *what;
+    QByteArray stream;
+    bool ok;
+    size_t entries;
+};
+
+std::vector<HostileStream> hostileStreams()
+{
+    const auto twoEntries = [](StreamBuilder &s) -> StreamBuilder & {
+        return s.itemsData({{0, "..\\a", sixTexts("x")}, {0, "..\\b", sixTexts("y")}});
+    };
+    std::vector<HostileStream> cases;
+    // The offset of the Items.Data value in a stream with a bare header: "TPF0", two names and
+    // the property name.
+    const qsizetype value = 4 + 10 + 8 + 11;
+    const qsizetype block = value + 5;
+    const qsizetype firstEntry = block + 8;
+    const auto valid = [&] {
+        StreamBuilder s;
+        s.header();
+        twoEntries(s).end().end();
+        return s.bytes();
+    };
+    const auto patched = [&](qsizetype at, const QByteArray &bytes) {
+        QByteArray stream = valid();
+        stream.replace(at, bytes.size(), bytes);
+        return stream;
+    };
+    const auto int32 = [](std::int64_t v) { return StreamBuilder().int32(v).bytes(); };
+
+    cases.push_back({"the valid stream", valid(), true, 2});
+    cases.push_back({"bytes after the end are ignored", valid() + "junk", true, 2});
+    {
+        StreamBuilder s;
+        s.header().itemsData({{0, "..\\a", sixTexts("x")}, {0, "..\\b", sixTexts("y")}}, false).end().end();
+        cases.push_back({"no sub-text image indexes, as older writers", s.bytes(), true, 2});
+    }
+    cases.push_back({"wrong signature", patched(0, "TPF1"), false, 0});
+    cases.push_back({"another class", StreamBuilder().header("TTreeView").end().end().bytes(), false, 0});
+    cases.push_back({"size field above the value length", patched(block, int32(200)), false, 0});
+    cases.push_back({"size field below the value length", patched(block, int32(20)), false, 0});
+    cases.push_back({"count that cannot fit", patched(block + 4, int32(0x7FFFFFFF)), false, 0});
+    cases.push_back({"negative count", patched(block + 4, int32(-1)), false, 0});
+    cases.push_back({"value and size far past the end: the entries that arrived stay",
+                     patched(value + 1, int32(0xFFFFFFFF) + int32(0xFFFFFFFF)), false, 2});
+    cases.push_back({"negative sub-text count", patched(firstEntry + 12, int32(-1)), false, 0});
+    cases.push_back({"huge sub-text count", patched(firstEntry + 12, int32(0x7FFFFFFF)), false, 0});
+    // Entry 1 takes 20 + 5 + 2 + 5 bytes; entry 2 claims a seventh text whose length is the
+    // first image index (255).
+    cases.push_back({"a sub-text more than there are", patched(firstEntry + 32 + 12, int32(7)), false, 1});
+    cases.push_back({"name past the block", patched(firstEntry + 20, QByteArray(1, char(0xF0))), false, 0});
+    {
+        QByteArray stream = valid();
+        stream.insert(stream.size() - 2, char(0));
+        stream.replace(value + 1, 4, int32(stream.size() - 2 - block));
+        stream.replace(block, 4, int32(stream.size() - 2 - block));
+        cases.push_back({"one byte too many after the entries", stream, false, 2});
+    }
+    {
+        QByteArray deep = StreamBuilder().header().property("Deep").bytes();
+        deep.append(QByteArray(100000, '\x01'));
+        cases.push_back({"lists nested 100,000 deep", deep, false, 0});
+    }
+    {
+        StreamBuilder s;
+        s.header().property("Deep").byte(14);
+        for (int i = 0; i < 5000; ++i)
+            s.byte(1).property("Sub").byte(14);
+        cases.push_back({"collections nested 5,000 deep", s.bytes(), false, 0});
+    }
+    {
+        StreamBuilder s;
+        s.header().end();
+        for (int i = 0; i < 5000; ++i)
+            s.shortString("TPanel").shortString("p").end();
+        cases.push_back({"child components nested 5,000 deep", s.bytes(), false, 0});
+    }
+    cases.push_back({"unknown value type", StreamBuilder().header().property("X").byte(21).end().end().bytes(),
+                     false, 0});
+    cases.push_back({"wide string longer than the stream",
+                     StreamBuilder().header().property("X").byte(18).int32(0x7FFFFFFF).bytes(), false, 0});
+    cases.push_back({"binary longer than the stream",
+                     StreamBuilder().header().property("X").byte(10).int32(0xFFFFFFFF).bytes(), false, 0});
+    cases.push_back({"set without its end", StreamBuilder().header().property("X").byte(11).shortString("a").bytes(),
+                     false, 0});
+    cases.push_back({"Items.Data not binary",
+                     StreamBuilder().header().property("Items.Data").stringValue("x").end().end().bytes(), false, 0});
+    cases.push_back({"Columns not a collection",
+                     StreamBuilder().header().property("Columns").byte(2).byte(1).end().end().bytes(), false, 0});
+    cases.push_back({"width not a number",
+                     StreamBuilder().header().property("Columns").byte(14).byte(1).property("Width")
+                         .stringValue("x").end().end().end().end().bytes(), false, 0});
+    cases.push_back({"collection item without its list byte",
+                     StreamBuilder().header().property("Columns").byte(14).byte(5).end().end().bytes(), false, 0});
+    cases.push_back({"empty stream", QByteArray(), false, 0});
+
+    return cases;
+}
+
+// Hands a stream to the reader in pieces of one size, as a container's entry is inflated; with
+// deliverable set it stops after that many bytes, as an entry whose reading failed.
+class PieceSource : public liststream::StreamSource
+{
+public:
+    PieceSource(QByteArray stream, qint64 pieceSize, qint64 deliverable = -1)
+        : m_stream(std::move(stream)), m_pieceSize(pieceSize),
+          m_deliverable(deliverable < 0 ? m_stream.size() : deliverable)
+    {
+    }
+
+    qint64 size() const override { return m_stream.size(); }
+    qint64 readInto(char *buffer, qint64 capacity) override
+    {
+        const qint64 count = std::min({capacity, m_pieceSize, m_deliverable - m_done});
+        if (count <= 0)
+            return 0;
+        std::memcpy(buffer, m_stream.constData() + m_done, size_t(count));
+        m_done += count;
+        return count;
+    }
+
+private:
+    QByteArray m_stream;
+    qint64 m_pieceSize;
+    qint64 m_deliverable;
+    qint64 m_done = 0;
+};
+
+liststream::ReadResult readInPieces(const QByteArray &stream, qint64 pieceSize)
+{
+    PieceSource source(stream, pieceSize);
+    return liststream::read(source);
 }
 
 } // namespace
@@ -360,16 +525,7 @@ TEST(ListStream, SkipsEveryOtherValueType)
 
 TEST(ListStream, ReadsWindows1252Texts)
 {
-    const QByteArray stream = StreamBuilder()
-                                  .header()
-                                  .itemsData({
-                                      {3, "..\\\xE4rger.htm", sixTexts("\x80 5", "\x81\x8D\x9F\xA0\xFF", "\x84\x93")},
-                                      {0, "..\\gr\xC3\xB6\xC3\x9F" "er.htm", sixTexts("Gr\xF6\xDF" "e")},
-                                  })
-                                  .end()
-                                  .end()
-                                  .bytes();
-    const liststream::ReadResult read = liststream::read(stream);
+    const liststream::ReadResult read = liststream::read(windows1252Stream());
     ASSERT_TRUE(read.ok) << read.error.toStdString();
     ASSERT_EQ(read.entries.size(), 2u);
     EXPECT_EQ(read.entries[0].entryName, u"..\\ärger.htm"_s);
@@ -387,13 +543,7 @@ TEST(ListStream, ReadsWindows1252Texts)
 
 TEST(ListStream, ReportsAColumnOneCaptionOtherThanStatus)
 {
-    StreamBuilder s;
-    s.header().property("Columns").byte(14);
-    s.byte(1).property("Caption").stringValue("Lokale Dateien").property("Width").byte(3).int16(400).end();
-    s.byte(1).property("Caption").stringValue("Gr\xF6\xDF" "e").property("Width").byte(2).byte(60).end();
-    s.end();
-    s.itemsData({{0, "C:\\web\\index.htm", {}}}).end().end();
-    const liststream::ReadResult read = liststream::read(s.bytes());
+    const liststream::ReadResult read = liststream::read(earlierLayoutStream());
     ASSERT_TRUE(read.ok) << read.error.toStdString();
     EXPECT_EQ(read.column1Caption, u"Größe"_s);
     EXPECT_FALSE(read.widthsFound); // neither "Status" nor " Größe "
@@ -403,102 +553,7 @@ TEST(ListStream, ReportsAColumnOneCaptionOtherThanStatus)
 
 TEST(ListStream, RefusesHostileStreams)
 {
-    const auto twoEntries = [](StreamBuilder &s) -> StreamBuilder & {
-        return s.itemsData({{0, "..\\a", sixTexts("x")}, {0, "..\\b", sixTexts("y")}});
-    };
-    struct Case
-    {
-        const char *what;
-        QByteArray stream;
-        bool ok;
-        size_t entries;
-    };
-    std::vector<Case> cases;
-    // The offset of the Items.Data value in a stream with a bare header: "TPF0", two names and
-    // the property name.
-    const qsizetype value = 4 + 10 + 8 + 11;
-    const qsizetype block = value + 5;
-    const qsizetype firstEntry = block + 8;
-    const auto valid = [&] {
-        StreamBuilder s;
-        s.header();
-        twoEntries(s).end().end();
-        return s.bytes();
-    };
-    const auto patched = [&](qsizetype at, const QByteArray &bytes) {
-        QByteArray stream = valid();
-        stream.replace(at, bytes.size(), bytes);
-        return stream;
-    };
-    const auto int32 = [](std::int64_t v) { return StreamBuilder().int32(v).bytes(); };
-
-    cases.push_back({"the valid stream", valid(), true, 2});
-    cases.push_back({"bytes after the end are ignored", valid() + "junk", true, 2});
-    {
-        StreamBuilder s;
-        s.header().itemsData({{0, "..\\a", sixTexts("x")}, {0, "..\\b", sixTexts("y")}}, false).end().end();
-        cases.push_back({"no sub-text image indexes, as older writers", s.bytes(), true, 2});
-    }
-    cases.push_back({"wrong signature", patched(0, "TPF1"), false, 0});
-    cases.push_back({"another class", StreamBuilder().header("TTreeView").end().end().bytes(), false, 0});
-    cases.push_back({"size field above the value length", patched(block, int32(200)), false, 0});
-    cases.push_back({"size field below the value length", patched(block, int32(20)), false, 0});
-    cases.push_back({"count that cannot fit", patched(block + 4, int32(0x7FFFFFFF)), false, 0});
-    cases.push_back({"negative count", patched(block + 4, int32(-1)), false, 0});
-    cases.push_back({"value and size far past the end: the entries that arrived stay",
-                     patched(value + 1, int32(0xFFFFFFFF) + int32(0xFFFFFFFF)), false, 2});
-    cases.push_back({"negative sub-text count", patched(firstEntry + 12, int32(-1)), false, 0});
-    cases.push_back({"huge sub-text count", patched(firstEntry + 12, int32(0x7FFFFFFF)), false, 0});
-    // Entry 1 takes 20 + 5 + 2 + 5 bytes; entry 2 claims a seventh text whose length is the
-    // first image index (255).
-    cases.push_back({"a sub-text more than there are", patched(firstEntry + 32 + 12, int32(7)), false, 1});
-    cases.push_back({"name past the block", patched(firstEntry + 20, QByteArray(1, char(0xF0))), false, 0});
-    {
-        QByteArray stream = valid();
-        stream.insert(stream.size() - 2, char(0));
-        stream.replace(value + 1, 4, int32(stream.size() - 2 - block));
-        stream.replace(block, 4, int32(stream.size() - 2 - block));
-        cases.push_back({"one byte too many after the entries", stream, false, 2});
-    }
-    {
-        QByteArray deep = StreamBuilder().header().property("Deep").bytes();
-        deep.append(QByteArray(100000, '\x01'));
-        cases.push_back({"lists nested 100,000 deep", deep, false, 0});
-    }
-    {
-        StreamBuilder s;
-        s.header().property("Deep").byte(14);
-        for (int i = 0; i < 5000; ++i)
-            s.byte(1).property("Sub").byte(14);
-        cases.push_back({"collections nested 5,000 deep", s.bytes(), false, 0});
-    }
-    {
-        StreamBuilder s;
-        s.header().end();
-        for (int i = 0; i < 5000; ++i)
-            s.shortString("TPanel").shortString("p").end();
-        cases.push_back({"child components nested 5,000 deep", s.bytes(), false, 0});
-    }
-    cases.push_back({"unknown value type", StreamBuilder().header().property("X").byte(21).end().end().bytes(),
-                     false, 0});
-    cases.push_back({"wide string longer than the stream",
-                     StreamBuilder().header().property("X").byte(18).int32(0x7FFFFFFF).bytes(), false, 0});
-    cases.push_back({"binary longer than the stream",
-                     StreamBuilder().header().property("X").byte(10).int32(0xFFFFFFFF).bytes(), false, 0});
-    cases.push_back({"set without its end", StreamBuilder().header().property("X").byte(11).shortString("a").bytes(),
-                     false, 0});
-    cases.push_back({"Items.Data not binary",
-                     StreamBuilder().header().property("Items.Data").stringValue("x").end().end().bytes(), false, 0});
-    cases.push_back({"Columns not a collection",
-                     StreamBuilder().header().property("Columns").byte(2).byte(1).end().end().bytes(), false, 0});
-    cases.push_back({"width not a number",
-                     StreamBuilder().header().property("Columns").byte(14).byte(1).property("Width")
-                         .stringValue("x").end().end().end().end().bytes(), false, 0});
-    cases.push_back({"collection item without its list byte",
-                     StreamBuilder().header().property("Columns").byte(14).byte(5).end().end().bytes(), false, 0});
-    cases.push_back({"empty stream", QByteArray(), false, 0});
-
-    for (const Case &c : cases) {
+    for (const HostileStream &c : hostileStreams()) {
         const liststream::ReadResult read = liststream::read(c.stream);
         EXPECT_EQ(read.ok, c.ok) << c.what << ": " << read.error.toStdString();
         EXPECT_EQ(read.entries.size(), c.entries) << c.what;
@@ -540,5 +595,89 @@ TEST(ListStream, CorruptedStreamsFailCleanly)
             ASSERT_LE(read.entries.size(), size_t(damaged.size() / 21)) << round;
             ASSERT_EQ(read.error.isEmpty(), read.ok) << round;
         }
+    }
+}
+
+TEST(ListStreamInPieces, GivesWhatTheWholeStreamGives)
+{
+    struct Input
+    {
+        QString what;
+        QByteArray stream;
+    };
+    std::vector<Input> inputs = {
+        {u"every value type"_s, streamWithEverything()},
+        {u"Windows-1252 texts"_s, windows1252Stream()},
+        {u"the earlier layout"_s, earlierLayoutStream()},
+    };
+    std::vector<FileEntry> entries = entriesOfStreamWithEverything();
+    entries.push_back(makeEntry(EntryState::AlwaysSend, QString(300, u'ö'), u"€"_s, {}, {}, {}, {}, {}));
+    const QByteArray written = liststream::write(entries, {190, 70});
+    inputs.push_back({u"a written list"_s, written});
+    for (const HostileStream &hostile : hostileStreams())
+        inputs.push_back({QString::fromLatin1(hostile.what), hostile.stream});
+    // A caption larger than the window has to be read in one piece all the same.
+    StreamBuilder largeCaption;
+    largeCaption.header().property("Columns").byte(14).byte(1).property("Caption").lstringValue(QByteArray(300'000, 'c'));
+    largeCaption.end().end().end().end();
+    inputs.push_back({u"a caption larger than the window"_s, largeCaption.bytes()});
+    for (const QByteArray &stream : {streamWithEverything(), written})
+        for (qsizetype length = 0; length < stream.size(); ++length)
+            inputs.push_back({u"cut off after %1 bytes"_s.arg(length), stream.left(length)});
+    std::mt19937 random(4711);
+    for (int round = 0; round < 300; ++round) {
+        QByteArray damaged = round % 2 ? written : streamWithEverything();
+        for (int k = 0; k < 3; ++k)
+            damaged[qsizetype(random() % quint32(damaged.size()))] = char(random() & 0xFF);
+        inputs.push_back({u"damage %1"_s.arg(round), damaged});
+    }
+
+    for (const Input &input : inputs) {
+        const liststream::ReadResult whole = liststream::read(input.stream);
+        for (const qint64 pieceSize : {qint64(1), qint64(7), qint64(1) << 20}) {
+            const liststream::ReadResult pieces = readInPieces(input.stream, pieceSize);
+            const std::string where = input.what.toStdString() + ", pieces of " + std::to_string(pieceSize);
+            ASSERT_EQ(pieces.ok, whole.ok) << where;
+            ASSERT_EQ(pieces.error, whole.error) << where;
+            ASSERT_EQ(pieces.entries, whole.entries) << where;
+            ASSERT_EQ(pieces.widths.status, whole.widths.status) << where;
+            ASSERT_EQ(pieces.widths.size, whole.widths.size) << where;
+            ASSERT_EQ(pieces.widthsFound, whole.widthsFound) << where;
+            ASSERT_EQ(pieces.column1Caption, whole.column1Caption) << where;
+        }
+    }
+}
+
+TEST(ListStreamInPieces, RepeatingTextsAreSharedAcrossRefills)
+{
+    const QString dates[] = {u"01.02.2003-04:05:06"_s, u"24.12.2023-18:43:56"_s, u"31.12.2023-23:59:58"_s};
+    std::vector<FileEntry> entries;
+    for (int i = 0; i < 3000; ++i) {
+        const QString &date = dates[i % 3];
+        entries.push_back(makeEntry(EntryState::UpToDate, u"..\\ordner\\datei%1.html"_s.arg(i), statusTextOf(EntryState::UpToDate),
+                                    {}, i % 2 ? u"1.234"_s : u"56.789"_s, date, date, {}));
+    }
+    const QByteArray stream = liststream::write(entries, {});
+    for (const qint64 pieceSize : {1, 7}) {
+        const liststream::ReadResult read = readInPieces(stream, pieceSize);
+        ASSERT_TRUE(read.ok) << read.error.toStdString();
+        ASSERT_EQ(read.entries, entries) << pieceSize;
+        // Each text is decoded once and its string shared, however far the window moved on.
+        for (size_t i = 2; i < entries.size(); ++i) {
+            ASSERT_EQ(read.entries[i].sizeText.constData(), read.entries[i % 2].sizeText.constData()) << i;
+            ASSERT_EQ(read.entries[i].modifiedText.constData(), read.entries[i % 3].modifiedText.constData()) << i;
+            ASSERT_EQ(read.entries[i].sentText.constData(), read.entries[i].modifiedText.constData()) << i;
+        }
+    }
+}
+
+TEST(ListStreamInPieces, ASourceThatStopsEarlyFailsTheRead)
+{
+    const QByteArray stream = liststream::write(entriesOfStreamWithEverything(), {});
+    for (const qint64 delivered : {qint64(0), qint64(10), stream.size() / 2, stream.size() - 3}) {
+        PieceSource source(stream, 7, delivered);
+        const liststream::ReadResult read = liststream::read(source);
+        EXPECT_FALSE(read.ok) << delivered;
+        EXPECT_FALSE(read.error.isEmpty()) << delivered;
     }
 }

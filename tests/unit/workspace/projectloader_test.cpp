@@ -103,6 +103,32 @@ TEST_F(ProjectLoaderTest, FailuresAreToldAndLeaveNothingHalfLoaded)
     EXPECT_TRUE(m_store.readString(settingskeys::Default, QStringLiteral("LastAccount")).isEmpty());
 }
 
+TEST_F(ProjectLoaderTest, AListWhoseChecksumFailsIsUnreadableThoughItsStreamReads)
+{
+    createProject(QStringLiteral("Homepage"), m_site.path());
+    ASSERT_TRUE(ProjectStore(m_store).writeList(
+        QStringLiteral("Homepage"), liststream::write({entry(QStringLiteral("..\\index.html"))}, {})));
+    // The checksum is only compared after the stream was read; a changed low byte of it (in the
+    // local header and the central directory) leaves the password check and the data intact.
+    const QString listFile = ProjectStore::listFile(QStringLiteral("Homepage"));
+    QFile file(listFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray archive = file.readAll();
+    const QByteArray crc = archive.mid(14, 4);
+    QByteArray otherCrc = crc;
+    otherCrc[0] = char(crc[0] ^ 0x5A);
+    archive.replace(crc, otherCrc);
+    ASSERT_TRUE(file.seek(0));
+    ASSERT_EQ(file.write(archive), archive.size());
+    file.close();
+
+    m_loader.loadFileList(QStringLiteral("Homepage"), false);
+    EXPECT_EQ(m_presenter.texts(),
+              QStringList{QStringLiteral("Die Dateiliste zum Projekt Homepage konnte nicht gelesen werden")});
+    EXPECT_TRUE(m_workspace.fileList().isEmpty());
+    EXPECT_TRUE(m_workspace.keepUnreadableListAtSave);
+}
+
 TEST_F(ProjectLoaderTest, AnUnreadableListIsKeptBesideTheFirstSave)
 {
     createProject(QStringLiteral("Homepage"), m_site.path());
