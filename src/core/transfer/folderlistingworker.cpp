@@ -1,7 +1,6 @@
 #include "core/transfer/folderlistingworker.h"
 
 #include "core/base/abortflag.h"
-#include "core/remote/remoteserver.h"
 
 namespace loftwing {
 
@@ -16,7 +15,7 @@ FolderListingWorker::~FolderListingWorker() = default;
 void FolderListingWorker::loginDone(bool loggedIn)
 {
     if (loggedIn)
-        m_reader = connection().server().folderReader(m_options);
+        m_reader = connection().folderReader(m_options);
 }
 
 void FolderListingWorker::list(const QString &folder)
