@@ -17,12 +17,6 @@ using loftwing::test::ScriptedFtpServer;
 
 namespace {
 
-const char *const kLogin = "S: 220 Willkommen\n"
-                           "C: USER anna\n"
-                           "S: 331 Passwort bitte\n"
-                           "C: PASS geheim\n"
-                           "S: 230 Angemeldet\n";
-
 ExtraConnectionSetup setupFor(const ScriptedFtpServer &server)
 {
     ExtraConnectionSetup setup;
@@ -60,7 +54,7 @@ TEST(FolderListingWorker, AsksForTheServersFeaturesOnceAndListsByTheLoginsAnswer
     loftwing::test::ensureCoreApplication();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedFtpServer server(QString::fromUtf8(kLogin) + "C: FEAT\nS: 211-Erweiterungen\n"
+        ScriptedFtpServer server(QString::fromUtf8(loftwing::test::kScriptedLogin) + "C: FEAT\nS: 211-Erweiterungen\n"
                                  + QString::fromUtf8(c.features) + "S: 211 Ende\n" + QString::fromUtf8(c.afterLogin)
                                  + "DATA-SEND: " + QString::fromUtf8(c.listingLine)
                                  + "\\r\\n\nS: 226 Fertig\nC: QUIT\nS: 221 Tschuess\n");
@@ -93,7 +87,7 @@ TEST(FolderListingWorker, AsksForTheServersFeaturesOnceAndListsByTheLoginsAnswer
 TEST(FolderListingPool, FoldersOfALostConnectionGoBackToTheQueue)
 {
     loftwing::test::ensureCoreApplication();
-    ScriptedFtpServer server(QString::fromUtf8(kLogin)
+    ScriptedFtpServer server(QString::fromUtf8(loftwing::test::kScriptedLogin)
                              + "C: FEAT\nS: 211-Erweiterungen\nS:  SIZE\nS: 211 Ende\nC: CWD /web/\nS: 250 OK\n"
                                "C: PWD\nS: 257 \"/web\"\nC: CWD /web/a\nCLOSE\n");
     QStringList log;
