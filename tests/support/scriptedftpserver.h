@@ -37,6 +37,13 @@ namespace loftwing::test {
 //
 // A mismatch or a step that times out is recorded in failures() and ends the script with the
 // connection closed. After the last step every further client line is a failure too.
+// The start of a transcript: the greeting and a login as "anna" with the password "geheim".
+inline constexpr char kScriptedLogin[] = "S: 220 Willkommen\n"
+                                         "C: USER anna\n"
+                                         "S: 331 Passwort bitte\n"
+                                         "C: PASS geheim\n"
+                                         "S: 230 Angemeldet\n";
+
 class ScriptedFtpServer
 {
 public:

@@ -10,6 +10,12 @@ FtpFolderReader::FtpFolderReader(FtpClient &client, const FolderReadOptions &opt
 {
 }
 
+FtpFolderReader::FtpFolderReader(FtpClient &client, const FolderReadOptions &options,
+                                 const QStringList &serverFeatures, const ListingReference &reference)
+    : m_client(client), m_options(options), m_reference(reference), m_serverFeatures(serverFeatures)
+{
+}
+
 bool FtpFolderReader::usable() const
 {
     return m_client.connected();
@@ -21,25 +27,8 @@ std::optional<ListingReadResult> FtpFolderReader::listFolder(const QString &fold
         const FolderResult where = m_client.printDirectory();
         if (where.ok())
             m_startFolder = where.folder;
-        bool offered = false;
-        const FeaturesResult features = m_client.features();
-        for (const QString &feature : features.features) {
-            if (feature.section(u' ', 0, 0).compare(QLatin1String("MLST"), Qt::CaseInsensitive) != 0)
-                continue;
-            offered = true;
-            // Ask for the facts the listing reads, among those offered (servers such as
-            // pyftpdlib leave the mode out unless asked).
-            static const QStringList wanted{"type", "size", "modify", "unix.mode", "unique"};
-            QString facts;
-            for (QString fact : feature.section(u' ', 1).split(u';', Qt::SkipEmptyParts)) {
-                fact.remove(u'*');
-                if (wanted.contains(fact, Qt::CaseInsensitive))
-                    facts += fact + u';';
-            }
-            if (!facts.isEmpty())
-                m_client.raw(QStringLiteral("OPTS MLST ") + facts);
-        }
-        m_machineList = offered;
+        const QStringList features = m_serverFeatures ? *m_serverFeatures : m_client.features().features;
+        m_machineList = askForMachineListings(features);
     }
     if (!m_client.changeDirectory(folder.isEmpty() ? QStringLiteral("/") : folder).ok())
         return std::nullopt;
@@ -58,6 +47,28 @@ std::optional<ListingReadResult> FtpFolderReader::listFolder(const QString &fold
     if (!listing.ok())
         return std::nullopt;
     return readListing(listing.listing, m_reference);
+}
+
+bool FtpFolderReader::askForMachineListings(const QStringList &features)
+{
+    bool offered = false;
+    for (const QString &feature : features) {
+        if (feature.section(u' ', 0, 0).compare(QLatin1String("MLST"), Qt::CaseInsensitive) != 0)
+            continue;
+        offered = true;
+        // Ask for the facts the listing reads, among those offered (servers such as pyftpdlib
+        // leave the mode out unless asked).
+        static const QStringList wanted{"type", "size", "modify", "unix.mode", "unique"};
+        QString facts;
+        for (QString fact : feature.section(u' ', 1).split(u';', Qt::SkipEmptyParts)) {
+            fact.remove(u'*');
+            if (wanted.contains(fact, Qt::CaseInsensitive))
+                facts += fact + u';';
+        }
+        if (!facts.isEmpty())
+            m_client.raw(QStringLiteral("OPTS MLST ") + facts);
+    }
+    return offered;
 }
 
 void FtpFolderReader::finish()

@@ -4,6 +4,7 @@
 #include "core/remote/remotelisting.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -18,7 +19,12 @@ class FtpClient;
 class FtpFolderReader final : public RemoteFolderSource
 {
 public:
+    // Asks the server for its features (FEAT) before the first listing.
     FtpFolderReader(FtpClient &client, const FolderReadOptions &options,
+                    const ListingReference &reference = ListingReference::of(QDate::currentDate()));
+    // serverFeatures: the features the server named when the connection asked at its login; no
+    // FEAT of its own.
+    FtpFolderReader(FtpClient &client, const FolderReadOptions &options, const QStringList &serverFeatures,
                     const ListingReference &reference = ListingReference::of(QDate::currentDate()));
 
     std::optional<ListingReadResult> listFolder(const QString &folder) override;
@@ -30,9 +36,13 @@ public:
     bool readsMachineListings() const { return m_machineList.value_or(false); }
 
 private:
+    // Whether the features name MLST; if so, asks for the facts the listing reads.
+    bool askForMachineListings(const QStringList &features);
+
     FtpClient &m_client;
     FolderReadOptions m_options;
     ListingReference m_reference;
+    std::optional<QStringList> m_serverFeatures; // as the login learnt them; else asked with FEAT
     std::optional<bool> m_machineList; // MLSD offered; known after the first listFolder
     QString m_startFolder;
 };

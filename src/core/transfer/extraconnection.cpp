@@ -3,6 +3,7 @@
 #include "core/base/abortflag.h"
 #include "core/ftp/errortexts.h"
 #include "core/ftp/ftpclient.h"
+#include "core/ftp/ftpfolderreader.h"
 #include "core/ftp/ftpremoteserver.h"
 #include "core/sftp/sftpclient.h"
 #include "core/sftp/sftpremoteserver.h"
@@ -100,16 +101,24 @@ bool ExtraConnection::logInSteps()
 {
     if (m_engine->connected())
         m_engine->abort();
+    m_serverFeatures.clear();
     if (m_stop.isSet() || !m_server->open().ok() || !m_server->logIn().ok())
         return false;
     if (m_ftpClient) {
-        // FEAT only to switch the names to UTF-8 where the server offers it, as the main
-        // connection does.
+        // FEAT switches the names to UTF-8 where the server offers it, as the main connection
+        // does; a folder reader learns from the same answer whether MLSD is offered.
         m_quiet = true;
-        m_ftpClient->features();
+        m_serverFeatures = m_ftpClient->features().features;
         m_quiet = false;
     }
     return m_setup.loginFolder.isEmpty() || m_server->changeFolder(m_setup.loginFolder).ok();
+}
+
+std::unique_ptr<RemoteFolderSource> ExtraConnection::folderReader(const FolderReadOptions &options)
+{
+    if (m_ftpClient)
+        return std::make_unique<ftp::FtpFolderReader>(*m_ftpClient, options, m_serverFeatures);
+    return m_server->folderReader(options);
 }
 
 bool ExtraConnection::connected() const
@@ -127,6 +136,7 @@ void ExtraConnection::close()
     }
     m_server.reset();
     m_ftpClient = nullptr;
+    m_serverFeatures.clear();
     m_engine.reset();
 }
 

@@ -2,10 +2,12 @@
 
 #include "core/ftp/ftptypes.h"
 #include "core/projects/projectconfig.h"
+#include "core/remote/remotelisting.h"
 #include "core/sftp/sshsettings.h"
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -60,6 +62,9 @@ public:
     bool logIn();
     bool connected() const;
     RemoteServer &server() { return *m_server; }
+    // A reader of server folders over the logged-in connection. Over FTP it goes by the features
+    // the login asked for, so FEAT is sent once per connection.
+    std::unique_ptr<RemoteFolderSource> folderReader(const FolderReadOptions &options);
     // While quiet, the lines of requests nobody needs (FEAT, MKD of a folder that exists) stay
     // out of the log.
     void setQuiet(bool quiet) { m_quiet = quiet; }
@@ -90,6 +95,7 @@ private:
     std::unique_ptr<RemoteEngine> m_engine;
     std::unique_ptr<RemoteServer> m_server; // the requests, over m_engine
     ftp::FtpClient *m_ftpClient = nullptr;   // m_engine when it speaks FTP
+    QStringList m_serverFeatures;            // FTP: what FEAT named at the last login
     bool isHidden() const { return m_shaping.hidden && m_shaping.hidden(); }
 
     LineShaping m_shaping;

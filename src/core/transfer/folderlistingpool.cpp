@@ -1,32 +1,21 @@
 #include "core/transfer/folderlistingpool.h"
 
-#include "core/ftp/waitcontext.h"
-#include "core/transfer/sessionlog.h"
-
-#include <QCoreApplication>
-#include <QThread>
-
 #include <algorithm>
 
 namespace loftwing {
 
-namespace {
-
-// How many folders a worker holds at once: one it lists and one ready behind it, so that it
-// goes on while this thread is busy with a listing of its own.
-constexpr std::size_t kBacklog = 2;
-
-} // namespace
-
 FolderListingPool::FolderListingPool(std::function<void(const QString &)> writeLine, QObject *parent)
-    : QObject(parent), m_writeLine(std::move(writeLine))
+    : QObject(parent),
+      m_connections(*this, {std::move(writeLine),
+                            [this](const std::deque<QString> &held) { m_queue.insert(held.cbegin(), held.cend()); },
+                            [this] { dispatch(); }})
 {
     qRegisterMetaType<loftwing::ListedFolder>();
 }
 
 FolderListingPool::~FolderListingPool()
 {
-    if (!m_connections.empty()) {
+    if (m_connections.started()) {
         stop();
         finish({});
     }
@@ -34,27 +23,13 @@ FolderListingPool::~FolderListingPool()
 
 void FolderListingPool::start(const ExtraConnectionSetup &setup, const FolderReadOptions &options, int connections)
 {
-    m_stop.clear();
-    m_connections.resize(std::size_t(std::max(connections, 0)));
-    for (std::size_t index = 0; index < m_connections.size(); ++index) {
-        Connection &connection = m_connections[index];
-        const int number = int(index) + 2;
-        connection.thread = new QThread;
-        connection.thread->setObjectName(QStringLiteral("Listing %1").arg(number));
-        connection.worker = new FolderListingWorker(number, setup, options, m_stop, m_news);
-        connection.worker->moveToThread(connection.thread);
-        // Queued: the reports are handled here, on this object's thread, one after the other.
-        connect(connection.worker, &FolderListingWorker::loginFinished, this, &FolderListingPool::onLoginFinished,
-                Qt::QueuedConnection);
-        connect(connection.worker, &FolderListingWorker::folderListed, this, &FolderListingPool::onFolderListed,
-                Qt::QueuedConnection);
-        connect(connection.worker, &FolderListingWorker::lineWritten, this,
-                [this](int from, const QString &line) { m_writeLine(sessionlog::taggedMessage(line, from)); },
-                Qt::QueuedConnection);
-        connection.thread->start();
-        FolderListingWorker *worker = connection.worker;
-        QMetaObject::invokeMethod(worker, [worker] { worker->start(); }, Qt::QueuedConnection);
-    }
+    m_connections.start(connections, QStringLiteral("Listing"),
+                        [&](int number, const AbortFlag &stop, QSemaphore &news) {
+                            auto *worker = new FolderListingWorker(number, setup, options, stop, news);
+                            connect(worker, &FolderListingWorker::folderListed, this,
+                                    &FolderListingPool::onFolderListed, Qt::QueuedConnection);
+                            return worker;
+                        });
 }
 
 void FolderListingPool::queue(const QString &folder)
@@ -70,16 +45,26 @@ bool FolderListingPool::take(const QString &folder)
 
 bool FolderListingPool::takeFirst(QString &folder)
 {
-    if (m_queue.empty())
+    const std::optional<QString> first = nextFolder();
+    if (!first)
         return false;
-    folder = *m_queue.begin();
-    m_queue.erase(m_queue.begin());
+    folder = *first;
     return true;
+}
+
+std::optional<QString> FolderListingPool::nextFolder()
+{
+    if (m_queue.empty())
+        return std::nullopt;
+    QString folder = *m_queue.begin();
+    m_queue.erase(m_queue.begin());
+    return folder;
 }
 
 bool FolderListingPool::isAtWorker(const QString &folder) const
 {
-    return std::any_of(m_connections.cbegin(), m_connections.cend(), [&](const Connection &connection) {
+    const auto &connections = m_connections.connections();
+    return std::any_of(connections.cbegin(), connections.cend(), [&](const auto &connection) {
         return std::find(connection.atWorker.cbegin(), connection.atWorker.cend(), folder) != connection.atWorker.cend();
     });
 }
@@ -93,45 +78,13 @@ std::vector<ListedFolder> FolderListingPool::takeListed()
 
 void FolderListingPool::serve(int waitMs)
 {
-    // Every report is posted before it releases the semaphore once: after the count is taken,
-    // sending the posted events delivers at least the reports it stood for.
-    while (m_news.tryAcquire())
-        ;
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    if (m_listed.empty() && waitMs > 0 && m_news.tryAcquire(1, waitMs))
-        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    dispatch();
-}
-
-int FolderListingPool::liveConnections() const
-{
-    return int(std::count_if(m_connections.cbegin(), m_connections.cend(),
-                             [](const Connection &connection) { return !connection.retired; }));
-}
-
-FolderListingPool::Connection *FolderListingPool::connectionOf(int number)
-{
-    const std::size_t index = std::size_t(number - 2);
-    return number >= 2 && index < m_connections.size() ? &m_connections[index] : nullptr;
-}
-
-void FolderListingPool::onLoginFinished(int number, bool loggedIn)
-{
-    Connection *connection = connectionOf(number);
-    if (!connection)
-        return;
-    if (loggedIn)
-        connection->loggedIn = true;
-    else if (!m_stop.isSet())
-        retire(*connection, QStringLiteral("Anmeldung nicht möglich"));
-    else
-        connection->retired = true;
+    m_connections.deliverReports(waitMs, [this] { return !m_listed.empty(); });
     dispatch();
 }
 
 void FolderListingPool::onFolderListed(int number, const ListedFolder &listed)
 {
-    Connection *connection = connectionOf(number);
+    auto *connection = m_connections.connectionOf(number);
     if (!connection)
         return;
     auto &held = connection->atWorker;
@@ -139,13 +92,12 @@ void FolderListingPool::onFolderListed(int number, const ListedFolder &listed)
     if (found == held.end())
         return;
     held.erase(found);
-    if (m_stop.isSet())
+    if (m_connections.stopped())
         return;
     if (listed.connectionLost) {
         // The folder goes to another connection, with whatever else this one held.
         m_queue.insert(listed.folder);
-        if (!connection->retired)
-            retire(*connection, QStringLiteral("Verbindung verloren"));
+        m_connections.connectionLost(*connection);
         dispatch();
         return;
     }
@@ -153,70 +105,14 @@ void FolderListingPool::onFolderListed(int number, const ListedFolder &listed)
     dispatch();
 }
 
-void FolderListingPool::retire(Connection &connection, const QString &why)
-{
-    connection.retired = true;
-    connection.loggedIn = false;
-    m_queue.insert(connection.atWorker.cbegin(), connection.atWorker.cend());
-    connection.atWorker.clear();
-    m_writeLine(QStringLiteral("+ %1: Verbindung %2 beendet, weiter mit %3 Verbindungen")
-                    .arg(why)
-                    .arg(connection.worker->number())
-                    .arg(liveConnections() + 1));
-}
-
 void FolderListingPool::dispatch()
 {
-    if (m_stop.isSet())
-        return;
-    for (Connection &connection : m_connections) {
-        if (!connection.loggedIn || connection.retired)
-            continue;
-        while (connection.atWorker.size() < kBacklog && !m_queue.empty()) {
-            const QString folder = *m_queue.begin();
-            m_queue.erase(m_queue.begin());
-            connection.atWorker.push_back(folder);
-            FolderListingWorker *worker = connection.worker;
-            QMetaObject::invokeMethod(worker, [worker, folder] { worker->list(folder); }, Qt::QueuedConnection);
-        }
-    }
-}
-
-void FolderListingPool::stop()
-{
-    m_stop.set();
+    m_connections.handOut([this] { return nextFolder(); }, &FolderListingWorker::list);
 }
 
 void FolderListingPool::finish(const WaitHook &waitHook)
 {
-    // A connection still logging in has nothing left to do: its login is cut short, and then
-    // every connection ends at once, without QUIT.
-    for (const Connection &connection : m_connections) {
-        if (!connection.loggedIn && !connection.retired)
-            m_stop.set();
-    }
-    for (Connection &connection : m_connections) {
-        FolderListingWorker *worker = connection.worker;
-        QMetaObject::invokeMethod(worker, [worker] {
-            worker->finish();
-            QThread::currentThread()->quit();
-        }, Qt::QueuedConnection);
-    }
-    for (Connection &connection : m_connections) {
-        while (!connection.thread->wait(ftp::kWaitSliceMs)) {
-            if (waitHook)
-                waitHook();
-        }
-    }
-    // The last log lines; a listing that comes back now is not needed any more.
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    while (m_news.tryAcquire())
-        ;
-    for (Connection &connection : m_connections) {
-        delete connection.worker;
-        delete connection.thread;
-    }
-    m_connections.clear();
+    m_connections.finish(waitHook);
     m_queue.clear();
     m_listed.clear();
 }

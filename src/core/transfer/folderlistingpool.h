@@ -1,20 +1,17 @@
 #pragma once
 
-#include "core/base/abortflag.h"
 #include "core/base/waithook.h"
 #include "core/remote/remotelisting.h"
 #include "core/transfer/extraconnection.h"
+#include "core/transfer/extraconnectionthreads.h"
 #include "core/transfer/folderlistingworker.h"
 
 #include <QObject>
-#include <QSemaphore>
 
-#include <deque>
 #include <functional>
+#include <optional>
 #include <set>
 #include <vector>
-
-class QThread;
 
 namespace loftwing {
 
@@ -35,7 +32,7 @@ public:
 
     // Starts `connections` extra connections, numbered 2 and up.
     void start(const ExtraConnectionSetup &setup, const FolderReadOptions &options, int connections);
-    bool started() const { return !m_connections.empty(); }
+    bool started() const { return m_connections.started(); }
 
     void queue(const QString &folder);
     // Takes folder out of the queue for another connection; false when it is not queued.
@@ -50,35 +47,22 @@ public:
     // when there was none.
     void serve(int waitMs);
     // Workers logging in or logged in.
-    int liveConnections() const;
+    int liveConnections() const { return m_connections.liveConnections(); }
     // Ends every extra connection at once.
-    void stop();
+    void stop() { m_connections.stop(); }
     // Ends the connections (QUIT after a normal end) and joins the threads, calling waitHook
-    // meanwhile.
+    // meanwhile; a listing that comes back now is not needed any more.
     void finish(const WaitHook &waitHook);
 
 private:
-    struct Connection
-    {
-        FolderListingWorker *worker = nullptr;
-        QThread *thread = nullptr;
-        bool loggedIn = false;
-        bool retired = false;
-        std::deque<QString> atWorker; // handed out, not yet back
-    };
-
-    void onLoginFinished(int number, bool loggedIn);
     void onFolderListed(int number, const ListedFolder &listed);
     void dispatch();
-    void retire(Connection &connection, const QString &why);
-    Connection *connectionOf(int number);
+    // The first folder of the queue, taken out of it.
+    std::optional<QString> nextFolder();
 
-    std::function<void(const QString &)> m_writeLine;
-    std::vector<Connection> m_connections;
     std::set<QString> m_queue;
     std::vector<ListedFolder> m_listed;
-    AbortFlag m_stop;
-    QSemaphore m_news;
+    ExtraConnectionThreads<FolderListingWorker, QString> m_connections;
 };
 
 } // namespace loftwing

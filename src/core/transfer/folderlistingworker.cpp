@@ -1,56 +1,40 @@
 #include "core/transfer/folderlistingworker.h"
 
 #include "core/base/abortflag.h"
-#include "core/remote/remoteserver.h"
-
-#include <QSemaphore>
 
 namespace loftwing {
 
 FolderListingWorker::FolderListingWorker(int number, ExtraConnectionSetup setup, FolderReadOptions options,
                                          const AbortFlag &stop, QSemaphore &news)
-    : m_number(number), m_setup(std::move(setup)), m_options(options), m_stop(stop), m_news(news)
+    : ExtraConnectionWorker(number, std::move(setup), stop, news), m_options(options)
 {
 }
 
 FolderListingWorker::~FolderListingWorker() = default;
 
-void FolderListingWorker::report(const std::function<void()> &emitSignal)
+void FolderListingWorker::loginDone(bool loggedIn)
 {
-    emitSignal();
-    m_news.release();
-}
-
-void FolderListingWorker::start()
-{
-    m_connection = std::make_unique<ExtraConnection>(m_setup, m_stop);
-    connect(m_connection.get(), &ExtraConnection::lineWritten, this,
-            [this](const QString &line) { report([&] { emit lineWritten(m_number, line); }); });
-    const bool loggedIn = m_connection->logIn();
     if (loggedIn)
-        m_reader = m_connection->server().folderReader(m_options);
-    report([&] { emit loginFinished(m_number, loggedIn); });
+        m_reader = connection().folderReader(m_options);
 }
 
 void FolderListingWorker::list(const QString &folder)
 {
     ListedFolder listed;
     listed.folder = folder;
-    if (m_stop.isSet() || !m_reader || !m_reader->usable()) {
+    if (stopFlag().isSet() || !m_reader || !m_reader->usable()) {
         listed.connectionLost = true;
     } else {
         listed.listing = m_reader->listFolder(folder);
         listed.connectionLost = !listed.listing && !m_reader->usable();
     }
-    report([&] { emit folderListed(m_number, listed); });
+    report([&] { emit folderListed(number(), listed); });
 }
 
 void FolderListingWorker::finish()
 {
     m_reader.reset();
-    if (m_connection)
-        m_connection->close();
-    m_connection.reset();
+    closeConnection();
 }
 
 } // namespace loftwing

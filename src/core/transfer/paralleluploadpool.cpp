@@ -1,34 +1,26 @@
 #include "core/transfer/paralleluploadpool.h"
 
-#include "core/ftp/waitcontext.h"
-#include "core/transfer/sessionlog.h"
-#include "core/transfer/uploadworker.h"
-
-#include <QCoreApplication>
-#include <QThread>
-
 #include <algorithm>
 
 namespace loftwing {
 
-namespace {
-
-// How many orders a worker holds at once: one it sends and one ready behind it, so that it
-// goes on while this thread is busy with a file of its own.
-constexpr std::size_t kBacklog = 2;
-
-} // namespace
-
 ParallelUploadPool::ParallelUploadPool(std::function<void(const QString &)> writeLine,
                                        std::function<void(qint64)> bytesMoved, QObject *parent)
-    : QObject(parent), m_writeLine(std::move(writeLine)), m_bytesMoved(std::move(bytesMoved))
+    : QObject(parent),
+      m_bytesMoved(std::move(bytesMoved)),
+      m_connections(*this, {std::move(writeLine),
+                            [this](const std::deque<UploadOrder> &held) {
+                                // Back to the front of the queue, first order first.
+                                m_queue.insert(m_queue.begin(), held.cbegin(), held.cend());
+                            },
+                            [this] { dispatch(); }})
 {
     qRegisterMetaType<loftwing::UploadOutcome>();
 }
 
 ParallelUploadPool::~ParallelUploadPool()
 {
-    if (!m_connections.empty()) {
+    if (m_connections.started()) {
         stop();
         finish({});
     }
@@ -36,39 +28,23 @@ ParallelUploadPool::~ParallelUploadPool()
 
 void ParallelUploadPool::start(const ExtraConnectionSetup &setup, int connections, std::deque<UploadOrder> orders)
 {
-    m_stop.clear();
     m_queue = std::move(orders);
     m_finished.clear();
-    m_connections.resize(std::size_t(std::max(connections, 0)));
-    for (std::size_t index = 0; index < m_connections.size(); ++index) {
-        Connection &connection = m_connections[index];
-        const int number = int(index) + 2;
-        connection.thread = new QThread;
-        connection.thread->setObjectName(QStringLiteral("Upload %1").arg(number));
-        connection.worker = new UploadWorker(number, setup, m_stop, m_news);
-        connection.worker->moveToThread(connection.thread);
-        // Queued: the reports are handled here, on this object's thread, one after the other.
-        connect(connection.worker, &UploadWorker::loginFinished, this, &ParallelUploadPool::onLoginFinished,
+    m_connections.start(connections, QStringLiteral("Upload"), [&](int number, const AbortFlag &stop, QSemaphore &news) {
+        auto *worker = new UploadWorker(number, setup, stop, news);
+        connect(worker, &UploadWorker::orderFinished, this, &ParallelUploadPool::onOrderFinished, Qt::QueuedConnection);
+        connect(worker, &UploadWorker::bytesMoved, this, [this](qint64 bytes) { m_bytesMoved(bytes); },
                 Qt::QueuedConnection);
-        connect(connection.worker, &UploadWorker::orderFinished, this, &ParallelUploadPool::onOrderFinished,
-                Qt::QueuedConnection);
-        connect(connection.worker, &UploadWorker::lineWritten, this,
-                [this](int from, const QString &line) { m_writeLine(sessionlog::taggedMessage(line, from)); },
-                Qt::QueuedConnection);
-        connect(connection.worker, &UploadWorker::bytesMoved, this, [this](qint64 bytes) { m_bytesMoved(bytes); },
-                Qt::QueuedConnection);
-        connection.thread->start();
-        UploadWorker *worker = connection.worker;
-        QMetaObject::invokeMethod(worker, [worker] { worker->start(); }, Qt::QueuedConnection);
-    }
+        return worker;
+    });
 }
 
 bool ParallelUploadPool::takeOrder(UploadOrder &order)
 {
-    if (m_queue.empty() || !mayHandOut(m_queue.front()))
+    std::optional<UploadOrder> next = nextOrder();
+    if (!next)
         return false;
-    order = m_queue.front();
-    m_queue.pop_front();
+    order = std::move(*next);
     m_mainHoldsOtherFile = !order.page;
     return true;
 }
@@ -85,10 +61,20 @@ bool ParallelUploadPool::mayHandOut(const UploadOrder &order) const
         return true;
     if (m_mainHoldsOtherFile)
         return false;
-    return std::none_of(m_connections.cbegin(), m_connections.cend(), [](const Connection &connection) {
+    const auto &connections = m_connections.connections();
+    return std::none_of(connections.cbegin(), connections.cend(), [](const auto &connection) {
         return std::any_of(connection.atWorker.cbegin(), connection.atWorker.cend(),
                            [](const UploadOrder &held) { return !held.page; });
     });
+}
+
+std::optional<UploadOrder> ParallelUploadPool::nextOrder()
+{
+    if (m_queue.empty() || !mayHandOut(m_queue.front()))
+        return std::nullopt;
+    UploadOrder order = m_queue.front();
+    m_queue.pop_front();
+    return order;
 }
 
 void ParallelUploadPool::putBack(const UploadOrder &order)
@@ -105,55 +91,21 @@ QList<UploadOutcome> ParallelUploadPool::takeFinished()
 
 void ParallelUploadPool::serve(int waitMs)
 {
-    // Every report is posted before it releases the semaphore once: after the count is taken,
-    // sending the posted events delivers at least the reports it stood for.
-    while (m_news.tryAcquire())
-        ;
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    if (m_finished.isEmpty() && waitMs > 0 && m_news.tryAcquire(1, waitMs))
-        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    m_connections.deliverReports(waitMs, [this] { return !m_finished.isEmpty(); });
     dispatch();
-}
-
-int ParallelUploadPool::liveConnections() const
-{
-    int live = 0;
-    for (const Connection &connection : m_connections)
-        live += connection.retired ? 0 : 1;
-    return live;
 }
 
 int ParallelUploadPool::outstanding() const
 {
     int orders = 0;
-    for (const Connection &connection : m_connections)
+    for (const auto &connection : m_connections.connections())
         orders += int(connection.atWorker.size());
     return orders;
 }
 
-ParallelUploadPool::Connection *ParallelUploadPool::connectionOf(int number)
-{
-    const std::size_t index = std::size_t(number - 2);
-    return number >= 2 && index < m_connections.size() ? &m_connections[index] : nullptr;
-}
-
-void ParallelUploadPool::onLoginFinished(int number, bool loggedIn)
-{
-    Connection *connection = connectionOf(number);
-    if (!connection)
-        return;
-    if (loggedIn)
-        connection->loggedIn = true;
-    else if (!m_stop.isSet())
-        retire(*connection, QStringLiteral("Anmeldung nicht möglich"));
-    else
-        connection->retired = true;
-    dispatch();
-}
-
 void ParallelUploadPool::onOrderFinished(int number, const UploadOutcome &outcome)
 {
-    Connection *connection = connectionOf(number);
+    auto *connection = m_connections.connectionOf(number);
     if (!connection)
         return;
     auto &held = connection->atWorker;
@@ -162,10 +114,9 @@ void ParallelUploadPool::onOrderFinished(int number, const UploadOutcome &outcom
         return;
     const UploadOrder order = *found;
     held.erase(found);
-    if (outcome.result == UploadOutcome::Result::Returned && !m_stop.isSet()) {
+    if (outcome.result == UploadOutcome::Result::Returned && !m_connections.stopped()) {
         // The worker could not log in again: the order goes to another connection.
-        if (!connection->retired)
-            retire(*connection, QStringLiteral("Verbindung verloren"));
+        m_connections.connectionLost(*connection);
         m_queue.push_front(order);
         return;
     }
@@ -173,76 +124,16 @@ void ParallelUploadPool::onOrderFinished(int number, const UploadOutcome &outcom
     dispatch();
 }
 
-void ParallelUploadPool::retire(Connection &connection, const QString &why)
-{
-    connection.retired = true;
-    connection.loggedIn = false;
-    // What the worker holds comes back to the front of the queue, first order first.
-    for (auto order = connection.atWorker.rbegin(); order != connection.atWorker.rend(); ++order)
-        m_queue.push_front(*order);
-    connection.atWorker.clear();
-    m_writeLine(QStringLiteral("+ %1: Verbindung %2 beendet, weiter mit %3 Verbindungen")
-                    .arg(why)
-                    .arg(connection.worker->number())
-                    .arg(liveConnections() + 1));
-}
-
 void ParallelUploadPool::dispatch()
 {
-    if (m_stop.isSet())
-        return;
-    for (Connection &connection : m_connections) {
-        if (!connection.loggedIn || connection.retired)
-            continue;
-        while (connection.atWorker.size() < kBacklog && !m_queue.empty() && mayHandOut(m_queue.front())) {
-            const UploadOrder order = m_queue.front();
-            m_queue.pop_front();
-            connection.atWorker.push_back(order);
-            UploadWorker *worker = connection.worker;
-            QMetaObject::invokeMethod(worker, [worker, order] { worker->send(order); }, Qt::QueuedConnection);
-        }
-    }
-}
-
-void ParallelUploadPool::stop()
-{
-    m_stop.set();
+    m_connections.handOut([this] { return nextOrder(); }, &UploadWorker::send);
 }
 
 std::deque<UploadOrder> ParallelUploadPool::finish(const WaitHook &waitHook)
 {
-    // A connection still logging in has nothing left to do: its login is cut short, and then
-    // every connection ends at once, without QUIT.
-    for (const Connection &connection : m_connections) {
-        if (!connection.loggedIn && !connection.retired)
-            m_stop.set();
-    }
-    // Each worker first works off what it holds (at once after a stop), then ends its connection
-    // and its thread; they do so side by side while this thread waits.
-    for (Connection &connection : m_connections) {
-        UploadWorker *worker = connection.worker;
-        QMetaObject::invokeMethod(worker, [worker] {
-            worker->finish();
-            QThread::currentThread()->quit();
-        }, Qt::QueuedConnection);
-    }
-    for (Connection &connection : m_connections) {
-        while (!connection.thread->wait(ftp::kWaitSliceMs)) {
-            if (waitHook)
-                waitHook();
-        }
-    }
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    while (m_news.tryAcquire())
-        ;
-    for (Connection &connection : m_connections) {
-        // Orders a stopped worker handed back count as not tried.
-        for (const UploadOrder &order : connection.atWorker)
-            m_queue.push_back(order);
-        delete connection.worker;
-        delete connection.thread;
-    }
-    m_connections.clear();
+    // Orders a stopped worker handed back count as not tried.
+    const std::deque<UploadOrder> held = m_connections.finish(waitHook);
+    m_queue.insert(m_queue.end(), held.cbegin(), held.cend());
     std::deque<UploadOrder> left;
     left.swap(m_queue);
     return left;

@@ -1,24 +1,19 @@
 #pragma once
 
-#include "core/base/abortflag.h"
 #include "core/base/waithook.h"
 #include "core/transfer/extraconnection.h"
+#include "core/transfer/extraconnectionthreads.h"
 #include "core/transfer/uploadorder.h"
+#include "core/transfer/uploadworker.h"
 
 #include <QList>
 #include <QObject>
-#include <QSemaphore>
 
 #include <deque>
 #include <functional>
-#include <memory>
-#include <vector>
-
-class QThread;
+#include <optional>
 
 namespace loftwing {
-
-class UploadWorker;
 
 // The extra connections of a parallel upload, seen from the user-interface thread: starts one
 // UploadWorker per connection on a thread of its own, keeps the queue of orders not handed out
@@ -61,40 +56,27 @@ public:
     bool hasWork() const { return !m_queue.empty() || outstanding() > 0; }
     bool hasQueuedOrders() const { return !m_queue.empty(); }
     // Workers logging in or logged in.
-    int liveConnections() const;
+    int liveConnections() const { return m_connections.liveConnections(); }
     // Ends every extra connection at once; orders at the workers come back as not tried.
-    void stop();
+    void stop() { m_connections.stop(); }
     // Ends the connections (QUIT after a normal end), joins the threads, calling waitHook
     // meanwhile, and delivers their last reports; the orders still queued are returned.
     std::deque<UploadOrder> finish(const WaitHook &waitHook);
 
 private:
-    struct Connection
-    {
-        UploadWorker *worker = nullptr;
-        QThread *thread = nullptr;
-        bool loggedIn = false;
-        bool retired = false;
-        std::deque<UploadOrder> atWorker; // handed out, not yet finished, in their order
-    };
-
-    void onLoginFinished(int number, bool loggedIn);
     void onOrderFinished(int number, const UploadOutcome &outcome);
     void dispatch();
-    void retire(Connection &connection, const QString &why);
-    Connection *connectionOf(int number);
+    // The next order for a worker, if the front of the queue may go out now.
+    std::optional<UploadOrder> nextOrder();
     int outstanding() const;
     // Whether the order may go out now: not a page, or no other file is under way.
     bool mayHandOut(const UploadOrder &order) const;
 
-    std::function<void(const QString &)> m_writeLine;
     std::function<void(qint64)> m_bytesMoved;
-    std::vector<Connection> m_connections;
     std::deque<UploadOrder> m_queue;
     QList<UploadOutcome> m_finished;
     bool m_mainHoldsOtherFile = false; // the main connection sends an order that is not a page
-    AbortFlag m_stop;
-    QSemaphore m_news;
+    ExtraConnectionThreads<UploadWorker, UploadOrder> m_connections;
 };
 
 } // namespace loftwing

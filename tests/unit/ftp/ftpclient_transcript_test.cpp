@@ -19,11 +19,7 @@ using namespace loftwing::test;
 
 namespace {
 
-const char *const kLogin = "S: 220 Willkommen\n"
-                           "C: USER anna\n"
-                           "S: 331 Passwort bitte\n"
-                           "C: PASS geheim\n"
-                           "S: 230 Angemeldet\n";
+const char *const kLogin = kScriptedLogin;
 
 // A client wired to a scripted server, with everything it shows collected.
 class Session
