@@ -754,16 +754,18 @@ TEST(CliUpload, VerifyOverSeveralConnectionsFindsWhatOneConnectionFinds)
 }
 
 // A server that allows one session per user refuses the extra connections; the main connection
-// walks the whole tree alone.
+// walks the whole tree alone. Its replies come slowly, so the walk still runs when the refusals
+// arrive.
 TEST(CliUpload, VerifyWalksEverythingWhenNoExtraConnectionMayLogIn)
 {
-    UploadSite s({}, {}, 1);
+    UploadSite s(QStringLiteral("slow"), {}, 1);
     START_OR_SKIP(s);
     ASSERT_EQ(s.cli({"upload", kProject}).exitCode, 0);
     const CliResult checked = s.cli({"verify", kProject, "--parallel", "3", "--verbose"});
     EXPECT_EQ(checked.exitCode, 0) << checked.out.toStdString() << checked.err.toStdString();
-    EXPECT_TRUE(checked.out.contains(QStringLiteral("+ Anmeldung nicht möglich: Verbindung 2 beendet")))
-        << checked.out.toStdString();
+    // Which extra connection the server turns away first depends on which asks first.
+    static const QRegularExpression refused(QStringLiteral("\\+ Anmeldung nicht möglich: Verbindung [23] beendet"));
+    EXPECT_TRUE(checked.out.contains(refused)) << checked.out.toStdString();
     EXPECT_TRUE(checked.out.contains(QStringLiteral("0 fehlen, 0 andere Größe, 0 auf dem Server geändert, 0 unbekannt; "
                                                     "7 Dateien der Liste geprüft")))
         << checked.out.toStdString();
