@@ -129,14 +129,16 @@ qsizetype FileList::appendAll(std::vector<FileEntry> entries)
     }
     if (size() == first)
         return 0;
-    std::vector<FileEntry> fresh(std::make_move_iterator(m_entries.begin() + first),
-                                 std::make_move_iterator(m_entries.end()));
+    // The batch's own vector holds the new entries meanwhile: it has room for them.
+    entries.clear();
+    entries.insert(entries.end(), std::make_move_iterator(m_entries.begin() + first),
+                   std::make_move_iterator(m_entries.end()));
     m_entries.resize(size_t(first));
-    emit entriesAboutToBeAppended(first, first + qsizetype(fresh.size()) - 1);
-    m_entries.insert(m_entries.end(), std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+    emit entriesAboutToBeAppended(first, first + qsizetype(entries.size()) - 1);
+    m_entries.insert(m_entries.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
     emit entriesAppended();
     setUnsaved(true);
-    return qsizetype(fresh.size());
+    return qsizetype(entries.size());
 }
 
 bool FileList::update(qsizetype row, const FileEntry &entry)

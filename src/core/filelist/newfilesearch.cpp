@@ -162,6 +162,7 @@ void NewFileSearch::walk(Mode mode, const ExclusionRules &rules)
     walker.onSkipped = [this](const QString &message) { m_log.writeToLog(message); };
     walker.walkNotMatching(m_context.project.rootFolder);
     flushPending();
+    m_pending = {};
     m_folders = walker.foldersVisited;
     m_files = walker.filesSeen;
 }
@@ -171,7 +172,9 @@ void NewFileSearch::flushPending()
     if (m_pending.empty())
         return;
     m_context.list.appendAll(std::move(m_pending));
+    // A group's room at once: a vector grown entry by entry would move its entries many times.
     m_pending.clear();
+    m_pending.reserve(kFlushEntries);
 }
 
 void NewFileSearch::fileFound(Mode mode, const ExclusionRules &rules, const QString &folder,
