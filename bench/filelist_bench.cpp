@@ -599,6 +599,15 @@ void BM_ListMemory(benchmark::State &state)
     state.counters["rss_kept_MB"] = kept / 1e6;
     state.counters["rss_peak_MB"] = peak / 1e6;
     state.counters["budget_share"] = std::max(peak / 45e6, kept / 40e6);
+
+    // For information: what the content digests loaded beside the list keep ("Inhalte.dat").
+    const QByteArray digestBytes = s.workspace->contentDigests().toBytes(s.stored);
+    ::malloc_trim(0);
+    const double beforeDigests = residentBytes();
+    const ContentDigests digests = ContentDigests::fromBytes(digestBytes);
+    ::malloc_trim(0);
+    state.counters["digests_kept_MB"] = (residentBytes() - beforeDigests) / 1e6;
+    state.counters["digests"] = double(digests.size());
 }
 BENCHMARK(BM_ListMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 

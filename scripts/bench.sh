@@ -47,7 +47,7 @@ budgets = {
 }
 # Benchmarks that must be no slower than find asking every file's size and time.
 at_most_find_stat = ("BM_NewFileSearch", "BM_ChangeCheck")
-ratios = ("lines_per_second", "per_find", "per_find_cpu", "per_find_stat", "find_ms", "find_stat_ms", "rss_growth_MB", "rss_kept_MB", "rss_peak_MB")
+ratios = ("lines_per_second", "per_find", "per_find_cpu", "per_find_stat", "find_ms", "find_stat_ms", "rss_growth_MB", "rss_kept_MB", "rss_peak_MB", "digests_kept_MB", "digests")
 
 
 def shown(value):
