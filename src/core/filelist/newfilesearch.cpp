@@ -19,6 +19,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace loftwing {
 
 namespace {
@@ -155,6 +157,9 @@ void NewFileSearch::walk(Mode mode, const ExclusionRules &rules)
         filesSinceClockCheck = 0;
         if (m_pending.size() >= kFlushEntries || sinceFlush.elapsed() >= kFlushIntervalMs) {
             flushPending();
+            // The next group's room at once: grown entry by entry, it would move its entries
+            // many times.
+            m_pending.reserve(kFlushEntries);
             sinceFlush.restart();
         }
         responsive.step();
@@ -162,7 +167,6 @@ void NewFileSearch::walk(Mode mode, const ExclusionRules &rules)
     walker.onSkipped = [this](const QString &message) { m_log.writeToLog(message); };
     walker.walkNotMatching(m_context.project.rootFolder);
     flushPending();
-    m_pending = {};
     m_folders = walker.foldersVisited;
     m_files = walker.filesSeen;
 }
@@ -171,10 +175,7 @@ void NewFileSearch::flushPending()
 {
     if (m_pending.empty())
         return;
-    m_context.list.appendAll(std::move(m_pending));
-    // A group's room at once: a vector grown entry by entry would move its entries many times.
-    m_pending.clear();
-    m_pending.reserve(kFlushEntries);
+    m_context.list.appendAll(std::exchange(m_pending, {}));
 }
 
 void NewFileSearch::fileFound(Mode mode, const ExclusionRules &rules, const QString &folder,
